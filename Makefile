@@ -14,23 +14,29 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# Every build of the program folder speaks the user's language, started
+# with `make run` or directly.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/language-from-locale $(BUILD)/program
 
 # The program alone: the tests and benchmarks are built by `make test`.
 program: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zk_program
+	@scripts/language-from-locale $(BUILD)/program
 
 run: program
-	@scripts/language-from-locale $(BUILD)/program
 	cd $(BUILD)/program && ./zentrika40
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark offscreen, then the large boards as users build them once
+# more in a real X window.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	@set -e; for b in $(BUILD)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
+	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bench/bench_scale --benchmark_filter=User
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

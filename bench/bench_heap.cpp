@@ -27,6 +27,7 @@
 #include "ui/controls/UCLHiTimer.h"
 #include "webaddon/WebAddOnTestSupport.h"
 #include "webaddon/WebServer.h"
+#include "BenchWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,62 +53,6 @@ std::size_t LiveHeap()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
-
-// The program folder of the window: its settings (speed "Slow", so that a
-// start returns at once) and a Data folder for the recordings.
-class TProgramFolder {
-public:
-    TProgramFolder()
-    {
-        QDir(folder_.path()).mkpath("Settings");
-        QDir(folder_.path()).mkpath("Data");
-        QFile speed(folder_.filePath("Settings/SPEED.INI"));
-        speed.open(QIODevice::WriteOnly);
-        speed.write("[Speed]\r\nFast=0\r\n");
-        speed.close();
-        SetProgramFolder(Path());
-        SetRegistryFolder(Path() + "registry");
-        ResetGlobals();
-    }
-    ~TProgramFolder()
-    {
-        SetRegistryFolder("");
-        SetProgramFolder("");
-        ResetGlobals();
-    }
-    AnsiString Path() const { return folder_.path().toStdString() + "/"; }
-
-private:
-    QTemporaryDir folder_;
-};
-
-// One action's window: shown and active as a user finds it.
-struct TWindow {
-    TProgramFolder folder;
-    std::unique_ptr<TForm1> form;
-
-    TWindow()
-    {
-        form = std::make_unique<TForm1>(QStringList{QString::fromStdString(folder.Path() + "zentrika40")});
-        form->resize(1000, 700);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-    }
-    TPlatine& Board() const { return *form->MainBoard; }
-    // A menu command as a person gives it: the window idle and active, the menu opened
-    // (its items follow the board's state) and the item clicked.
-    void Trigger(const char* name) const
-    {
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-        QAction* action = form->findChild<QAction*>(name);
-        for (QObject* holder : action->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(holder))
-                emit menu->aboutToShow();
-        action->trigger();
-    }
-};
 
 // A component as the palette places it: its one-object stream pasted and put down.
 TIOBauteil* Place(TPlatine& board, const char* className, Integer x, Integer y)

@@ -8,8 +8,16 @@
 // transparent). The rows measured at several sizes end with the growth
 // exponent fitted to them (time ~ N^k): 1 is linear; beside it the exponent
 // from 10,000 objects up.
+//
+// Boards as users build them (BM_User...): the example "Gates" of the
+// program folder doubled again and again as a user doubles a board, every
+// command given through the main window's own menu items with the window
+// painted after it. Offscreen by default; in a real X window with
+//   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_scale --benchmark_filter=User
+#include "BenchWindow.h"
 #include "engine/Globals.h"
 #include "engine/Platine.h"
+#include "engine/PlatineView.h"
 #include "engine/Segment.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/framework/Design.h"
@@ -26,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -424,6 +433,193 @@ void BM_TidyUp(benchmark::State& state)
         });
 }
 
+// ---- Boards as users build them
+
+// The pasted selection put down beside the board, to the right on odd
+// doublings and below on even ones, as a user drops a copy beside the
+// last; its panel elements, pasted over the ones they copy, go beside the
+// panel's others alike.
+void PutDownBeside(TWindow& window, int doubling)
+{
+    TPlatine& board = window.Board();
+    const TRect r = board.Objects.GetObjectsRect(true);
+    const bool right = doubling % 2 == 1;
+    const Integer step = ((right ? r.Width() : r.Height()) + 200) / board.Grid * board.Grid;
+    const TPoint d = right ? TPoint{step, 0} : TPoint{0, step};
+    board.DetachWires();
+    for (TBauteil* object : board.Objects)
+        if (object->IsSelected())
+            object->MoveBy(d);
+    board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
+
+    // The panel grows as a user enlarges it to make room.
+    auto& design = dynamic_cast<TDesign&>(*window.form->CurrentDesign);
+    Integer extentX = 0, extentY = 0;
+    for (TFP_Element* element : design.Elements)
+        if (design.IsSelected(element)) {
+            extentX = std::max<Integer>(extentX, element->x() + element->width());
+            extentY = std::max<Integer>(extentY, element->y() + element->height());
+        }
+    const Integer dx = right ? extentX + 10 : 0;
+    const Integer dy = right ? 0 : extentY + 10;
+    design.SetBounds(design.x(), design.y(), std::max(design.width(), extentX + dx + 20),
+                     std::max(design.height(), extentY + dy + 20));
+    design.MoveSelectionBy(dx, dy);
+    design.DeselectIndex(-1);
+}
+
+// The example doubled `doublings` times and saved, made once per size.
+const std::string& UserBoardFile(int doublings)
+{
+    static QTemporaryDir folder;
+    static std::map<int, std::string> files;
+    std::string& file = files[doublings];
+    if (file.empty()) {
+        file = folder.filePath(QString("gates-doubled-%1.prj").arg(doublings)).toStdString();
+        TWindow window;
+        window.form->OpenProject(AnsiString(ZK_PROGRAM_FOLDER) + "/Examples/Gates.prj");
+        TPlatine& board = window.Board();
+        board.BoardWidth = board.BoardHeight = 1000000;
+        for (int doubling = 1; doubling <= doublings; ++doubling) {
+            window.Trigger("Allesauswhlen1");
+            window.Trigger("Duplizieren1");
+            PutDownBeside(window, doubling);
+        }
+        board.Objects.SelectAll(false);
+        window.form->SaveProject(file);
+    }
+    return file;
+}
+
+// Times one command in the window with the doubled example opened: from the
+// idle window (its events handled) until it is idle again, painted.
+template <class Prepare, class F>
+void InUserWindow(benchmark::State& state, Prepare&& prepare, F&& command)
+{
+    const auto doublings = static_cast<int>(state.range(0));
+    const std::string& file = UserBoardFile(doublings);
+    for (auto _ : state) {
+        TWindow window;
+        window.form->OpenProject(file);
+        window.Board().BoardWidth = window.Board().BoardHeight = 1000000;
+        state.counters["objects"] = static_cast<double>(window.Board().Objects.size());
+        prepare(window);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(Seconds([&] {
+            command(window);
+            QCoreApplication::processEvents();
+        }));
+    }
+}
+
+template <class F>
+void InUserWindow(benchmark::State& state, F&& command)
+{
+    InUserWindow(state, [](TWindow&) {}, command);
+}
+
+void SelectAllIn(TWindow& window)
+{
+    window.Trigger("Allesauswhlen1");
+}
+
+void BM_UserOpen(benchmark::State& state)
+{
+    const std::string& file = UserBoardFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TWindow window;
+        QCoreApplication::processEvents();
+        state.SetIterationTime(Seconds([&] {
+            window.form->OpenProject(file);
+            QCoreApplication::processEvents();
+        }));
+        state.counters["objects"] = static_cast<double>(window.Board().Objects.size());
+    }
+}
+
+void BM_UserSave(benchmark::State& state)
+{
+    InUserWindow(state, [](TWindow& window) { window.Trigger("Speichern1"); });
+}
+
+void BM_UserSelectAll(benchmark::State& state)
+{
+    InUserWindow(state, SelectAllIn);
+}
+
+void BM_UserCopy(benchmark::State& state)
+{
+    InUserWindow(state, SelectAllIn, [](TWindow& window) { window.Trigger("Kopieren1"); });
+}
+
+// Everything on the clipboard pasted and put down beside the board.
+void BM_UserPaste(benchmark::State& state)
+{
+    InUserWindow(
+        state,
+        [](TWindow& window) {
+            SelectAllIn(window);
+            window.Trigger("Kopieren1");
+        },
+        [](TWindow& window) {
+            window.Trigger("Einfgen1");
+            PutDownBeside(window, 1);
+        });
+}
+
+void BM_UserDuplicate(benchmark::State& state)
+{
+    InUserWindow(state, SelectAllIn, [](TWindow& window) {
+        window.Trigger("Duplizieren1");
+        PutDownBeside(window, 1);
+    });
+}
+
+void BM_UserCut(benchmark::State& state)
+{
+    InUserWindow(state, SelectAllIn, [](TWindow& window) { window.Trigger("Ausschneiden1"); });
+}
+
+void BM_UserDelete(benchmark::State& state)
+{
+    InUserWindow(state, SelectAllIn, [](TWindow& window) { window.Trigger("Lschen1"); });
+}
+
+void BM_UserStart(benchmark::State& state)
+{
+    InUserWindow(state, [](TWindow& window) { window.form->StartSimulation(); });
+}
+
+void BM_UserStop(benchmark::State& state)
+{
+    InUserWindow(
+        state, [](TWindow& window) { window.form->StartSimulation(); },
+        [](TWindow& window) { window.form->SB_StopClick(); });
+}
+
+// Zoomed to show every object, then back in one step.
+void BM_UserZoom(benchmark::State& state)
+{
+    InUserWindow(state, [](TWindow& window) {
+        window.Trigger("tb_ZoomObjects");
+        QCoreApplication::processEvents();
+        window.Trigger("tb_ZoomPlus");
+    });
+}
+
+// Zoomed to show every object, then a page down and a page to the right.
+void BM_UserScroll(benchmark::State& state)
+{
+    InUserWindow(
+        state, [](TWindow& window) { window.Trigger("tb_ZoomObjects"); },
+        [](TWindow& window) {
+            auto* view = dynamic_cast<TPlatineView*>(window.Board().View);
+            view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QCoreApplication::processEvents();
+            view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        });
+}
+
 // The console table, and per benchmark measured at several sizes the least
 // squares slope of log time over log objects, fitted to each size's median.
 class TGrowthReporter : public benchmark::ConsoleReporter {
@@ -511,6 +707,26 @@ static void AtScales(benchmark::internal::Benchmark* b)
     b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
+// The example (51 objects) doubled 5, 8 and 10 times: 1,632, 13,056 and 52,224 objects.
+static void AtUserScales(benchmark::internal::Benchmark* b)
+{
+    b->Arg(5)->Arg(8)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(BM_UserOpen)->Apply(AtUserScales);
+BENCHMARK(BM_UserSave)->Apply(AtUserScales);
+BENCHMARK(BM_UserSelectAll)->Apply(AtUserScales);
+BENCHMARK(BM_UserCopy)->Apply(AtUserScales);
+BENCHMARK(BM_UserPaste)->Apply(AtUserScales);
+BENCHMARK(BM_UserDuplicate)->Apply(AtUserScales);
+BENCHMARK(BM_UserCut)->Apply(AtUserScales);
+BENCHMARK(BM_UserDelete)->Apply(AtUserScales);
+BENCHMARK(BM_UserStart)->Apply(AtUserScales);
+BENCHMARK(BM_UserStop)->Apply(AtUserScales);
+BENCHMARK(BM_UserZoom)->Apply(AtUserScales);
+BENCHMARK(BM_UserScroll)->Apply(AtUserScales);
 BENCHMARK(BM_Open)->Apply(AtScales);
 BENCHMARK(BM_Close)->Apply(AtScales);
 BENCHMARK(BM_New)->Apply(AtScales);

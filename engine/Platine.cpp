@@ -248,13 +248,18 @@ void TPlatine::InsertObject(TBauteil* object)
 void TPlatine::WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly)
 {
     auto written = [&](const TBauteil* o) { return !IsStub(o) && (!selectionOnly || o->IsSelected()); };
-    writer.WriteInteger(std::count_if(Objects.begin(), Objects.end(), written));
+    const auto count = std::count_if(Objects.begin(), Objects.end(), written);
+    writer.WriteInteger(static_cast<Integer>(count));
     const bool root = ownerMacro_ == nullptr;
+    Integer done = 0;
     for (TBauteil* object : Objects) {
         if (!written(object))
             continue;
-        // A large board takes its time: the windows paint meanwhile, and a
-        // request to end stops the write (the caller drops what it wrote).
+        // A large board takes its time: the windows paint meanwhile, the
+        // progress shows how far it is, and a stop or a request to end stops
+        // the write (the caller drops what it wrote).
+        if (root && ShellHooks.Progress.SetPosition)
+            ShellHooks.Progress.SetPosition(static_cast<Integer>(100.0 * ++done / count));
         if (root && ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
             throw EOperationCancelled();
         writer.WriteString(object->ClassName());

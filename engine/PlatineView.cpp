@@ -322,6 +322,15 @@ TPoint TPlatineView::ControlPoint(const QMouseEvent& event)
     return {p.x() + board_->ScrollX, p.y() + board_->ScrollY};
 }
 
+bool TPlatineView::FromPressElsewhere(const QMouseEvent& event, Qt::MouseButtons buttons) const
+{
+    // A button that went down elsewhere (the palette's pick, which hangs a
+    // component at the pointer): over the board its move and release act as
+    // they would after a press here; anywhere else they are not the board's,
+    // and neither hold the pointer at the board's edge nor put anything down.
+    return (buttons & ~pressed_) && !viewport()->rect().contains(event.position().toPoint());
+}
+
 bool TPlatineView::ScrollBoxPoint(TPoint p) const
 {
     return locked_ || p.X >= board_->Width || p.Y >= board_->Height;
@@ -332,6 +341,7 @@ void TPlatineView::mousePressEvent(QMouseEvent* event)
     const auto button = ButtonOf(event->button());
     if (!board_ || !button)
         return;
+    pressed_ |= event->button();
     const TPoint p = ControlPoint(*event);
     const Byte shift = ShiftStateOfEvent(*event);
     if (scrollBoxGrab_ || ScrollBoxPoint(p)) {
@@ -348,6 +358,9 @@ void TPlatineView::mouseReleaseEvent(QMouseEvent* event)
     const auto button = ButtonOf(event->button());
     if (!board_ || !button)
         return;
+    if (FromPressElsewhere(*event, event->button()))
+        return;
+    pressed_ &= ~event->button();
     const TPoint p = ControlPoint(*event);
     const Byte shift = ShiftStateOfEvent(*event);
     if (scrollBoxGrab_) {
@@ -362,7 +375,7 @@ void TPlatineView::mouseReleaseEvent(QMouseEvent* event)
 
 void TPlatineView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!board_)
+    if (!board_ || FromPressElsewhere(*event, event->buttons()))
         return;
     const TPoint p = ControlPoint(*event);
     const Byte shift = ShiftStateOfEvent(*event);

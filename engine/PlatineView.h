@@ -84,6 +84,8 @@ private:
     void UpdatePointerHold();
     // Whether a mouse event at this control point belongs to the scroll box.
     bool ScrollBoxPoint(TPoint controlPoint) const;
+    // A move or release of buttons that went down outside the board view, off it.
+    bool FromPressElsewhere(const QMouseEvent& event, Qt::MouseButtons buttons) const;
     // Runs an editor call; an error ends in the error box, never in Qt's loop.
     template <class F>
     void Guarded(F&& f);
@@ -96,6 +98,7 @@ private:
     Integer cursor_ = 0;
     bool locked_ = false;
     bool scrollBoxGrab_ = false;   // a button went down on the scroll box
+    Qt::MouseButtons pressed_;     // the buttons that went down over the board view
     bool holdPointer_ = false;     // the board confines the pointer
     QPoint lastGlobalPos_;
     bool haveGlobalPos_ = false;

@@ -333,16 +333,24 @@ void TPlatine::CopyAsMetafile()
     const TRect r = Objects.GetObjectsRect(true);
     // Twice the board's real size (0.2 mm per board unit), the scale of the
     // picture frame: 192 pixels per 254 units at 96 dots per inch.
-    constexpr Integer PixelsPerInch = 192;
-    const QSize size(static_cast<int>(Int64{r.Width()} * PixelsPerInch / 254) + 1,
-                     static_cast<int>(Int64{r.Height()} * PixelsPerInch / 254) + 1);
-    auto draw = [&](QPaintDevice* device) {
+    constexpr double PixelsPerUnit = 192.0 / 254.0;
+    // The bitmap beside it shrinks a selection spread over a large board to
+    // a bounded number of pixels: its memory and the time to fill it would
+    // otherwise grow with the area, not with what is drawn.
+    constexpr double MaxBitmapPixels = 4.0e6;
+    const QSize full(static_cast<int>(r.Width() * PixelsPerUnit) + 1, static_cast<int>(r.Height() * PixelsPerUnit) + 1);
+    const double area = static_cast<double>(full.width()) * full.height();
+    const double bitmapScale = area > MaxBitmapPixels ? std::sqrt(MaxBitmapPixels / area) : 1.0;
+    auto draw = [&](QPaintDevice* device, double scale) {
+        // The mapping in whole numbers, fine enough for a shrunk bitmap.
+        constexpr Integer Units = 254 * 40;
         TCanvas canvas(device);
         canvas.SetMapMode(TMapMode::MM_ANISOTROPIC);
         canvas.SetWindowOrg(r.Left, r.Top);
-        canvas.SetWindowExt(254, 254);
+        canvas.SetWindowExt(Units, Units);
         canvas.SetViewportOrg(0, 0);
-        canvas.SetViewportExt(PixelsPerInch, PixelsPerInch);
+        const auto pixels = static_cast<Integer>(std::lround(192 * 40 * scale));
+        canvas.SetViewportExt(pixels, pixels);
         canvas.SelectPalette(BoardPalette);
         for (std::size_t i = 0; i < Objects.size(); ++i) {
             TBauteil* object = Objects[i];
@@ -359,14 +367,16 @@ void TPlatine::CopyAsMetafile()
     {
         QSvgGenerator svg;
         svg.setOutputDevice(&svgBytes);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setSize(full);
+        svg.setViewBox(QRect(QPoint(0, 0), full));
         svg.setResolution(96);
-        draw(&svg);
+        draw(&svg, 1.0);
     }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QSize bitmap(std::max(1, static_cast<int>(full.width() * bitmapScale)),
+                       std::max(1, static_cast<int>(full.height() * bitmapScale)));
+    QImage image(bitmap, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    draw(&image);
+    draw(&image, bitmapScale);
 
     auto* mime = new QMimeData;
     mime->setData("image/svg+xml", svgBytes.data());

@@ -156,6 +156,9 @@ QWidget* TForm1::CreateLibraryPanel(QWidget* parent)
     BiboButton->SetDropDownMenu(PopupBibo);
     BiboButton->ButtonLayout().SetArrow(true);
     FlatToolButton(*BiboButton);
+    // Its caption names the shown category: the flat face stays the window's
+    // colour while hot or dropped, so the caption keeps its own colour there.
+    BiboButton->SetEnterColorChange(false);
     column->addWidget(BiboButton);
 
     SB_Bibliothek = new QScrollArea(P_Bibo);

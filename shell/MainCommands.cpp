@@ -23,6 +23,7 @@
 #include "shell/MainForm.h"
 #include "shell/TranslateUI.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QSignalBlocker>
@@ -85,15 +86,22 @@ void TMainCommands::Quit()
 
 // ---- Edit -------------------------------------------------------------------
 
-bool TMainCommands::RunLong(const std::function<void()>& work)
+bool TMainCommands::RunLong(const AnsiString& title, const std::function<void()>& work)
 {
     const TWaitCursor wait;
     try {
-        form_.LongOperation(work, nullptr);
+        form_.LongOperation(work, nullptr, title);
     } catch (const EOperationCancelled&) {
         return false;
     }
     return true;
+}
+
+AnsiString TMainCommands::Title(const char* command) const
+{
+    // The menu item's caption in the program's language.
+    const auto* action = form_.findChild<QAction*>(command);
+    return action ? QStringToAnsi(QString(action->text()).remove('&')) + "..." : AnsiString();
 }
 
 void TMainCommands::Cut()
@@ -103,7 +111,7 @@ void TMainCommands::Cut()
     if (!form_.CurrentBoard->Objects.AnySelected())
         return;
     // Stopped while it copies, nothing is cut; once it deletes, it ends.
-    if (RunLong([this] {
+    if (RunLong(Title("Ausschneiden1"), [this] {
             Board().CopySelection();
             Board().TakeSnapshot();
             Board().DeleteSelected();
@@ -116,7 +124,12 @@ void TMainCommands::Copy()
     if (!form_.CurrentBoard->Objects.AnySelected())
         return;
     // Stopped, the clipboard keeps what it held.
-    RunLong([this] { Board().CopySelection(); });
+    RunLong(Title("Kopieren1"), [this] { Board().CopySelection(); });
+}
+
+bool TMainCommands::CopyForDuplicate()
+{
+    return RunLong(Title("Duplizieren1"), [this] { Board().CopySelection(); });
 }
 
 void TMainCommands::Paste()
@@ -124,7 +137,7 @@ void TMainCommands::Paste()
     if (!form_.ClipboardStream)
         return;
     // After half a second the progress window shows as well.
-    if (!RunLong([this] {
+    if (!RunLong(Title("Einfgen1"), [this] {
             form_.ClipboardStream->SetPosition(0);
             Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
         }))
@@ -137,7 +150,9 @@ void TMainCommands::Duplicate()
 {
     if (!form_.CurrentBoard->Objects.AnySelected())
         return;
-    Copy();
+    // Stopped while it copies, nothing is pasted.
+    if (!CopyForDuplicate())
+        return;
     Paste();
     // The copies show their states as the rest of the board does (the root
     // board keeps the state button's setting).
@@ -164,7 +179,8 @@ void TMainCommands::Delete()
     // A board's Del belongs to the main window only; another window keeps its key.
     if (!form_.isActiveWindow() || !form_.CurrentBoard->Objects.AnySelected())
         return;
-    RunLong([this] {
+    // A deletion, once begun, ends: it offers no stop.
+    RunLong({}, [this] {
         Board().TakeSnapshot();
         Board().DeleteSelected();
     });

@@ -78,9 +78,14 @@ public:
 private:
     IBoardEditor& Board() const;
     // A command that takes its time on a large board: the busy cursor says
-    // so, the windows paint meanwhile and a close stops it (the board
-    // operation takes back what it had done). False when stopped; the close
-    // comes next.
-    bool RunLong(const std::function<void()>& work);
+    // so, the windows paint meanwhile, from half a second in the progress
+    // window shows under the command's title, and its stop button or a close
+    // stops it (the board operation takes back what it had done). False when
+    // stopped.
+    bool RunLong(const AnsiString& title, const std::function<void()>& work);
+    // Duplicate's copy under its own title; false when stopped.
+    bool CopyForDuplicate();
+    // The title of a long command: its menu item's caption.
+    AnsiString Title(const char* command) const;
     TForm1& form_;
 };

@@ -1,4 +1,5 @@
 #include "shell/MainForm.h"
+#include "shell/ProgressWindow.h"
 #include "shell/InfoDlg.h"
 
 #include "dialogs/DLG_Default.h"
@@ -765,8 +766,9 @@ void TForm1::EndOnRequest()
     endRequested_ = true;
     // An open dialog or question has its caller on the stack, which must
     // return before the project goes: it is cancelled, and the request
-    // comes back once the caller has returned.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    // comes back once the caller has returned. The progress window of a long
+    // command is no such dialog: the close stops the command.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != ProgressWindow) {
         modal->close();
         QTimer::singleShot(50, this, [this] { EndOnRequest(); });
         return;

@@ -118,8 +118,12 @@ public:
     // check waiting for its server): the editor is locked while it lasts, a
     // start or a stop asked for meanwhile comes once it is over, and a close
     // cancels it (cancel is called) and comes back once it has returned.
-    // False when a close came meanwhile.
-    bool LongOperation(const std::function<void()>& work, const std::function<void()>& cancel);
+    // False when a close came meanwhile. A title makes it a command the user
+    // may stop: from half a second in, the progress window shows under that
+    // title with its stop button, and a press stops the work
+    // (EOperationCancelled).
+    bool LongOperation(const std::function<void()>& work, const std::function<void()>& cancel,
+                       const AnsiString& title = {});
     // Between two steps of a board operation: within a long operation the
     // windows paint and a close or a request to end comes in, at most every
     // tenth of a second. False once a close waits for the operation to stop.
@@ -145,6 +149,9 @@ public:
     // project's name as they were; a failed open leaves the project as it
     // was. OpenProject is false when the save prompt was cancelled.
     void SaveProject(const AnsiString& fileName);
+    // The save command's writing, as a long operation the user may stop
+    // (EOperationCancelled).
+    void SaveLong(const AnsiString& fileName);
     // rescued: the project a rescue file holds ("" for one never saved); the
     // project then takes that name and folder, stays changed, and the rescue
     // file stays until the project is saved.
@@ -486,6 +493,9 @@ private:
     int holdDepth_ = 0;            // waits and the start-up check on the stack: they hold start and stop requests
     int waitDepth_ = 0;            // waits outside a run on the stack (LongOperation)
     Int64 lastYield_ = 0;          // performance counter at the last YieldToWindows that let messages in
+    Int64 longStarted_ = 0;        // performance counter at the start of the outermost long operation
+    AnsiString longTitle_;         // its title when the user may stop it
+    bool closeStopsLong_ = true;   // a close stops it (a save goes on: the close waits)
     std::function<void()> cancelWait_;   // ends the innermost of them
     // A start or a stop asked for while a start, a stop, a configuration
     // request or a wait holds the run: the last one asked comes once, from

@@ -1,5 +1,6 @@
 #include "shell/ProgressWindow.h"
 
+#include "engine/Language.h"
 #include "engine/Platine.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
@@ -7,12 +8,14 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TProgressWindow* ProgressWindow = nullptr;
 
 TProgressWindow::TProgressWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), title_(new QLabel(this)), bar_(new QProgressBar(this))
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), title_(new QLabel(this)), bar_(new QProgressBar(this)),
+      stop_(new QPushButton(AnsiToQString(ByLanguage("Abbrechen", "Cancel", "Annuler")), this))
 {
     setObjectName("ProgressWindow");
     setWindowTitle(QString::fromLatin1(ProgramTitle));
@@ -20,6 +23,10 @@ TProgressWindow::TProgressWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title_);
     layout->addWidget(bar_);
+    stop_->setObjectName("StopButton");
+    stop_->hide();
+    connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    layout->addWidget(stop_, 0, Qt::AlignHCenter);
     setFixedWidth(320);
 
     ProgressWindow = this;
@@ -37,10 +44,27 @@ void TProgressWindow::Start(const AnsiString& title, bool show)
     SetTitle(title);
     started_ = QueryPerformanceCounter();
     showDue_ = !show;
-    if (show) {
-        QWidget::show();
-        repaint();
+    if (show)
+        ShowNow();
+}
+
+void TProgressWindow::ShowNow()
+{
+    // Modality changes only while hidden.
+    const Qt::WindowModality modality = stoppable_ ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        hide();
+        setWindowModality(modality);
     }
+    QWidget::show();
+    repaint();
+}
+
+void TProgressWindow::SetStoppable(bool stoppable)
+{
+    stoppable_ = stoppable;
+    stopRequested_ = false;
+    stop_->setVisible(stoppable);
 }
 
 void TProgressWindow::SetTitle(const AnsiString& title)
@@ -53,8 +77,7 @@ void TProgressWindow::SetPosition(Integer percent)
     bar_->setValue(std::clamp(percent, 0, 100));
     if (showDue_ && QueryPerformanceCounter() - started_ >= QueryPerformanceFrequency() / 2) {
         showDue_ = false;
-        QWidget::show();
-        repaint();
+        ShowNow();
     }
 }
 

@@ -1,6 +1,7 @@
 // The small window that reports the progress of long board operations
-// (reading a project, preparing the simulation). The board reaches it through
-// the progress hooks it installs.
+// (reading a project, preparing the simulation, the editor's long commands).
+// The board reaches it through the progress hooks it installs; while a
+// command that can be stopped runs, it offers a button that stops it.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 class TProgressWindow : public QWidget {
     Q_OBJECT
@@ -23,13 +25,23 @@ public:
     void SetTitle(const AnsiString& title);
     void SetPosition(Integer percent);
     void Close();
+    // While set, the window shows its stop button and, shown, takes the
+    // program's input for itself (the other windows wait). Setting it
+    // forgets an earlier press.
+    void SetStoppable(bool stoppable);
+    bool StopRequested() const { return stopRequested_; }
 
     QString Title() const;
     int Position() const;
 
 private:
+    void ShowNow();
+
     QLabel* title_;
     QProgressBar* bar_;
+    QPushButton* stop_;
+    bool stoppable_ = false;
+    bool stopRequested_ = false;
     bool showDue_ = false;   // started hidden: shown once half a second has passed
     Int64 started_ = 0;      // performance counter at the start
 };

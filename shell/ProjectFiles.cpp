@@ -337,13 +337,25 @@ bool TForm1::Speichern1Click()
     if (ProjectFileName.empty())
         return Speichernals1Click();
     try {
-        SaveProject(ProjectFileName);
+        SaveLong(ProjectFileName);
+    } catch (const EOperationCancelled&) {
+        // Stopped: the file stays as it was, the project unsaved.
+        return false;
     } catch (const std::exception& error) {
         ReportSaveError(error);
         return false;
     }
     ProjectSaved();
     return true;
+}
+
+void TForm1::SaveLong(const AnsiString& fileName)
+{
+    // A large project takes its time: the windows paint, the progress shows
+    // and the user may stop the save, which leaves the file untouched. A
+    // close meanwhile waits for it: the project is saved first.
+    const TFlagScope closeWaits(closeStopsLong_, false);
+    LongOperation([&] { SaveProject(fileName); }, nullptr, SaveCaption() + "...");
 }
 
 bool TForm1::Speichernals1Click()
@@ -365,7 +377,7 @@ bool TForm1::Speichernals1Click()
     const bool project = !IsMacroFile(fileName);
     bool saved = false;
     try {
-        SaveProject(fileName);
+        SaveLong(fileName);
         saved = project;
         if (project)
             ProjectSaved();
@@ -373,6 +385,8 @@ bool TForm1::Speichernals1Click()
         if (Frontplatte->AutoSave())
             Frontplatte->SaveDefaultSettings(ProjectFileName);
         SaveRunState(*MainBoard, ProjectFileName);
+    } catch (const EOperationCancelled&) {
+        // Stopped: nothing written.
     } catch (const std::exception& error) {
         ReportSaveError(error);
     }
@@ -410,10 +424,11 @@ bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiSt
     TPlatine* board = CreateBoard();
     try {
         // A large file takes its time: the progress window shows it, the
-        // windows paint, and a close stops the read.
-        LongOperation([&] { ReadProjectFile(fileName, *board, panel.get(), Links); }, nullptr);
+        // windows paint, and its stop button or a close stops the read.
+        LongOperation([&] { ReadProjectFile(fileName, *board, panel.get(), Links); }, nullptr,
+                      ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... "));
     } catch (const EOperationCancelled&) {
-        // The project stays as it was; the close that stopped it comes next.
+        // The project stays as it was (a close that stopped it comes next).
         DeleteBoard(board);
         return false;
     } catch (...) {

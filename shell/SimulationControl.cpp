@@ -2,6 +2,7 @@
 // stepping the board (the free-running loop of speed "Fast" and one step per
 // 1 ms tick of speed "Slow"), the 50 ms tick with the step rate, and the stop.
 #include "shell/MainForm.h"
+#include "shell/ProgressWindow.h"
 
 #include "engine/Bibo.h"
 #include "engine/Globals.h"
@@ -134,29 +135,43 @@ void TForm1::ReleaseHeldRequest()
     }, Qt::QueuedConnection);
 }
 
-bool TForm1::LongOperation(const std::function<void()>& work, const std::function<void()>& cancel)
+bool TForm1::LongOperation(const std::function<void()>& work, const std::function<void()>& cancel,
+                           const AnsiString& title)
 {
     const bool locking = !editorLocked_;
     if (locking)
         LockEditor(true);
     // The windows' first turn comes a tenth of a second into this operation,
     // whenever the one before ended.
-    if (waitDepth_ == 0)
-        lastYield_ = QueryPerformanceCounter();
+    const bool outermost = waitDepth_ == 0;
+    if (outermost) {
+        lastYield_ = longStarted_ = QueryPerformanceCounter();
+        longTitle_ = title;
+        if (ProgressWindow && !title.empty())
+            ProgressWindow->SetStoppable(true);
+    }
     TRunScope holding(holdDepth_);
     TRunScope waiting(waitDepth_);
     std::function<void()> outer = std::exchange(cancelWait_, cancel);
+    // The progress window the command showed goes with it, on every way out.
+    const auto end = [&] {
+        cancelWait_ = std::move(outer);
+        if (outermost && ProgressWindow && !longTitle_.empty()) {
+            ProgressWindow->SetStoppable(false);
+            ProgressWindow->Close();
+        }
+        if (outermost)
+            longTitle_.clear();
+        if (locking && !SimulationRunning)
+            LockEditor(false);
+    };
     try {
         work();
     } catch (...) {
-        cancelWait_ = std::move(outer);
-        if (locking && !SimulationRunning)
-            LockEditor(false);
+        end();
         throw;
     }
-    cancelWait_ = std::move(outer);
-    if (locking && !SimulationRunning)
-        LockEditor(false);
+    end();
     return !CloseTimer->isActive() && !closed_;
 }
 
@@ -167,11 +182,20 @@ bool TForm1::YieldToWindows()
     if (waitDepth_ == 0)
         return true;
     const Int64 now = QueryPerformanceCounter();
+    // A command the user may stop shows its progress from half a second in,
+    // whether or not its own steps report any.
+    const bool stoppable = ProgressWindow && !longTitle_.empty();
+    if (stoppable && !ProgressWindow->isVisible() && now - longStarted_ >= QueryPerformanceFrequency() / 2)
+        ProgressWindow->Start(longTitle_, true);
     if (now - lastYield_ >= QueryPerformanceFrequency() / 10) {
         lastYield_ = now;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Shown, the progress window takes the input (its stop button); the
+        // other windows' input waits until the command is over.
+        QCoreApplication::processEvents(stoppable && ProgressWindow->isVisible() ? QEventLoop::AllEvents
+                                                                                 : QEventLoop::ExcludeUserInputEvents);
     }
-    return !CloseTimer->isActive() && !closed_;
+    const bool closing = CloseTimer->isActive() || closed_;
+    return !(closing && closeStopsLong_) && !(stoppable && ProgressWindow->StopRequested());
 }
 
 void TForm1::StartSimulation()

@@ -340,6 +340,9 @@ TEST_F(BoardStreamTest, ProgressReportsAndClosesOnEveryExit)
         BuildGoldenBoard(t);
         t.Board().Objects.SelectAll(true);
         const TBytes bytes = t.WriteToMemory();
+        // The write tells how far it is (the long command around it shows the window).
+        EXPECT_EQ(calls, (std::vector<std::string>{"25", "50", "75", "100"}));
+        calls.clear();
         TTestBoard copy;
         copy.ReadFromMemory(bytes);
         EXPECT_EQ(calls, (std::vector<std::string>{"start \xD6" "ffnen... ", "25", "50", "75", "100",

@@ -288,6 +288,38 @@ TEST_F(PlatineViewTest, SelectionPictureHoldsOnlyTheSelectedObjectsUnselected)
     EXPECT_TRUE(left->IsSelected());
 }
 
+// A selection spread far over the board: the bitmap beside the vector
+// picture is shrunk to a bounded size, its proportions kept, with both ends
+// of the selection still on it.
+TEST_F(PlatineViewTest, SelectionPictureOfAFarSpreadSelectionStaysBounded)
+{
+    board.BoardWidth = board.BoardHeight = 100000;
+    TIOBauteil* first = t.Place<TBTTestGate>(400, 400);
+    TIOBauteil* last = t.Place<TBTTestGate>(60400, 40400);
+    board.Objects.Select(first, true);
+    board.Objects.Select(last, true);
+    QGuiApplication::clipboard()->clear();
+    board.CopySelection();
+
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime);
+    const TRect spread{first->GetBounds().Left, first->GetBounds().Top, last->GetBounds().Right, last->GetBounds().Bottom};
+    EXPECT_TRUE(mime->data("image/svg+xml").contains("<svg"));
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(double(image.width()) * image.height(), 4.0e6);
+    EXPECT_NEAR(double(image.width()) / image.height(), double(spread.Width()) / spread.Height(), 0.01);
+    const auto drawnNear = [&](int x0, int y0) {
+        for (int y = std::max(0, y0 - 10); y < std::min(image.height(), y0 + 10); ++y)
+            for (int x = std::max(0, x0 - 10); x < std::min(image.width(), x0 + 10); ++x)
+                if (image.pixelColor(x, y).alpha() > 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnNear(5, 5)) << "the first gate";
+    EXPECT_TRUE(drawnNear(image.width() - 5, image.height() - 5)) << "the last gate";
+}
+
 TEST_F(PlatineViewTest, SelectorKeepsSquaresAndCentres)
 {
     struct TCase {

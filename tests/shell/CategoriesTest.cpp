@@ -14,12 +14,14 @@
 #include "engine/Bibo.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/PopupMenu.h"
 #include "shell/Categories.h"
 #include "project/ProjectFile.h"
 #include "ui/controls/UCLImageListBox.h"
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -215,6 +217,41 @@ TEST_F(CategoriesTest, ShowingACategoryLoadsItsLibraryIntoThePalette)
     EXPECT_EQ(form.Bibo->EntryBottoms, (std::vector<Integer>{99, 198, 297}));
     QTest::mouseClick(Control<TUCLSpeedButton>(form, "cb_NurText"), Qt::LeftButton);
     EXPECT_FALSE(form.Bibo->TextOnly);
+}
+
+// The category button names the shown category while the pointer rests on
+// it: after its menu was closed with Escape as much as before it opened.
+TEST_F(CategoriesTest, CategoryButtonReadsItsCategoryAfterTheMenuClosesWithNothingChosen)
+{
+    TForm1& form = Create();
+    form.show();
+    form.ShowLibraryCategory(nullptr);
+    auto* button = Control<TUCLSpeedButton>(form, "BiboButton");
+    ASSERT_EQ(button->Caption(), QStringLiteral("Anzeigen"));
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    int shown = 0;
+    SetPopupMenuHook([&](QMenu&, QPoint) { ++shown; });   // closed with Escape: nothing chosen
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    SetPopupMenuHook(nullptr);
+    ASSERT_EQ(shown, 1);
+    QApplication::processEvents();
+
+    // The caption's letters are dark pixels beyond those of the picture and
+    // the arrow, wherever the layout puts them.
+    const auto darkPixels = [&] {
+        const QImage image = button->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 96;
+        return dark;
+    };
+    const int withCaption = darkPixels();
+    button->SetUseCaption(false);
+    const int withoutCaption = darkPixels();
+    button->SetUseCaption(true);
+    EXPECT_GT(withCaption, withoutCaption + 20) << "the caption does not show";
+    EXPECT_EQ(button->Caption(), QStringLiteral("Anzeigen"));
 }
 
 TEST_F(CategoriesTest, SearchListHoldsEachTypeNameOnceWithItsFirstClass)

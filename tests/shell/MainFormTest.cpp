@@ -933,6 +933,8 @@ class TBusyClock : public TClock {
 public:
     Int64 Nanoseconds() override { return now_ += 10'000'000; }
     TDateTime Now() override { return 46000.0; }
+    // The time so far, without a look that moves it.
+    Int64 Passed() const { return now_; }
 
 private:
     Int64 now_ = 0;
@@ -1043,6 +1045,83 @@ TEST_F(MainFormTest, ARequestToEndDuringALongCutCopyDeleteOrOpenLeavesNothingHal
             next.OpenProject(Program() + "Rescue/Anlage.prj");
             EXPECT_EQ(next.MainBoard->Objects.size(), c.Left);
         }
+    }
+}
+
+// Every command of the long-operation runner on a board that takes its time
+// (401 objects, each look at the clock 10 ms later: seconds of work): within
+// a second its progress window shows under the command's title with a stop
+// button; pressed, the command stops within two seconds, closes the window
+// and leaves nothing half done: the board, the clipboard, the project and
+// its file as they were.
+TEST_F(MainFormTest, EveryLongCommandShowsItsProgressWithinASecondAndStopsWithinTwoWhenAsked)
+{
+    {
+        TForm1& other = Create();
+        for (int i = 0; i < 400; ++i)
+            AddComponent(other);
+        other.SaveProject(Program() + "Andere.prj");
+    }
+    const auto commands = [](TForm1& form) -> TMainCommands& { return form.findChild<TMainMenu*>()->Commands; };
+    const struct {
+        const char* Title;   // UTF-8
+        std::function<void(TForm1&)> Command;
+    } cases[] = {
+        {"Kopieren...", [&](TForm1& form) { commands(form).Copy(); }},
+        {"Ausschneiden...", [&](TForm1& form) { commands(form).Cut(); }},
+        {"Einfügen..."_utf8, [&](TForm1& form) { commands(form).Paste(); }},
+        {"Duplizieren...", [&](TForm1& form) { commands(form).Duplicate(); }},
+        {"Öffnen... "_utf8,
+         [this](TForm1& form) {
+             TModalHook keepChanges({TModalAnswer::Button(IDNO)});
+             EXPECT_FALSE(form.OpenProject(Program() + "Andere.prj"));
+         }},
+        {"Projekt speichern...", [](TForm1& form) { EXPECT_FALSE(form.Speichern1Click()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TForm1& form = Create();
+        TProgressWindow progress;
+        form.show();
+        for (int i = 0; i < 400; ++i)
+            AddComponent(form);
+        form.SetProjectName(Program() + "Anlage.prj");
+        ASSERT_TRUE(form.Speichern1Click());
+        const QByteArray saved = FileBytes(Path("Anlage.prj"));
+        AddComponent(form);   // changed since it was saved
+        ProjectModified = true;
+        form.MainBoard->Objects.SelectAll(true);
+        form.MainBoard->CopySelection();
+        const std::vector<Byte> clipboard = form.ClipboardStream->Bytes();
+
+        TBusyClock clock;
+        const TScopedClock busy(clock);
+        Int64 shownAt = -1;
+        QString title;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            auto* stop = progress.findChild<QPushButton*>("StopButton");
+            if (shownAt >= 0 || !progress.isVisible() || !stop || !stop->isVisible())
+                return;
+            shownAt = clock.Passed();
+            title = progress.Title();
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        stopper.start(0);
+        c.Command(form);
+        const Int64 endedAt = clock.Passed();
+        stopper.stop();
+
+        ASSERT_GE(shownAt, 0) << "no progress shown";
+        EXPECT_LE(shownAt, 1'000'000'000);
+        EXPECT_LE(endedAt - shownAt, 2'000'000'000);
+        EXPECT_EQ(title, QString::fromUtf8(c.Title));
+        EXPECT_FALSE(progress.isVisible());
+        EXPECT_EQ(form.MainBoard->Objects.size(), 401u);
+        EXPECT_EQ(form.ClipboardStream->Bytes(), clipboard);
+        EXPECT_EQ(form.ProjectFileName, Program() + "Anlage.prj");
+        EXPECT_EQ(FileBytes(Path("Anlage.prj")), saved);
+        EXPECT_TRUE(ProjectModified);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "fakes/FakeCard.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "shell/HookInstall.h"
+#include "support/RealXServer.h"
 #include "support/TestBoard.h"
 #include "support/TestComponents.h"
 
@@ -22,6 +23,10 @@
 #include "project/ProjectFile.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -263,6 +268,100 @@ TEST_F(PlacingTest, ALibraryPickHangsAtTheCursorWithItsElementOnThePageShown)
     EXPECT_EQ(panel.Root().BroughtToFront, 1);
     form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
     EXPECT_FALSE(form.MainBoard->PlacedFromLibrary);
+}
+
+// Placing as a user does it in a real window, the pointer moved by hand: a
+// click on a palette entry of each kind (a component with its panel
+// element, a gate whose input pin sticks out to the left, a hardware
+// component) hangs the component at the pointer, which the program puts at
+// the board's centre; from the first move on the component follows the
+// pointer, in small steps or dragged with the button held, and the click
+// (or the drag's release) puts it down where the pointer is; the next pick
+// hangs at the pointer again.
+TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealWindow)
+{
+    if (!OnRealXServer())
+        return;
+    TForm1::RegisterComponentClasses();
+    WriteLibraryFile(Program() + "mix.bib", {"TBTLed", "TBTInverter", "TFakeCard"});
+    TForm1& form = Shown({}, QSize(1100, 800));
+    form.Bibo->LoadFromFile(Program() + "mix.bib");
+    ASSERT_EQ(form.Bibo->Entries.size(), 3u);
+    TPlatine& board = *form.MainBoard;
+    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    // A hardware component opens its settings once it is put down: closed
+    // as soon as it shows.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    closer.start(50);
+
+    const auto number = [](int v) { return std::to_string(v); };
+    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
+    // The board point under the pointer, and the centre of what hangs there.
+    const auto pointerOnBoard = [&] {
+        const QPoint p = view->mapFromGlobal(QCursor::pos());
+        return board.DeviceToBoard(TPoint{p.x() + board.ScrollX, p.y() + board.ScrollY});
+    };
+    const auto hangsAtPointer = [&] {
+        const TRect r = board.Objects.GetObjectsRect(true);
+        const TPoint centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        const TPoint at = pointerOnBoard();
+        return std::abs(centre.X - at.X) <= board.Grid && std::abs(centre.Y - at.Y) <= board.Grid;
+    };
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    const struct {
+        const char* ClassName;
+        QPoint Target;     // in the view
+        bool Dragged;      // moved with the button held down from the pick
+    } picks[] = {
+        {"TBTLed", {150, 120}, false},
+        {"TBTInverter", {420, 300}, true},
+        {"TBTHardware", {600, 160}, false},   // holding the fake card
+        {"TBTLed", {250, 400}, false},
+    };
+    for (const auto& pick : picks) {
+        SCOPED_TRACE(pick.ClassName);
+        TBibo& palette = *form.Bibo;
+        std::size_t i = 0;
+        while (i < palette.Entries.size() && std::string(palette.Entries[i]->ClassName()) != pick.ClassName)
+            ++i;
+        ASSERT_LT(i, palette.Entries.size());
+        const TPoint sample = palette.Mapping().LPtoDP(TPoint{palette.StripWidth / 2, palette.Entries[i]->GetBounds().Top + 30});
+        const QPoint entry = palette.mapToGlobal(QPoint(sample.X, sample.Y));
+        moveTo(entry);
+        UserInput({pick.Dragged ? "mousedown" : "click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode == TBoardMode::Placing; }, 5000)) << "nothing picked";
+        // The pointer at the board's centre; what was picked comes to it with
+        // the first move.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, 5000))
+            << "pointer at " << QCursor::pos().x() << "," << QCursor::pos().y();
+
+        // In small steps to the target: it follows all the way.
+        const QPoint target = view->mapToGlobal(pick.Target);
+        for (int step = 1; step <= 4; ++step) {
+            moveTo(centre + (target - centre) * step / 4);
+            EXPECT_TRUE(QTest::qWaitFor(hangsAtPointer, 5000)) << "step " << step;
+        }
+        EXPECT_EQ(board.Mode, TBoardMode::Placing) << "put down before the click";
+        // Dragged, the release over the board puts it down as a click there would.
+        UserInput({pick.Dragged ? "mouseup" : "click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, 5000)) << "not put down";
+        // Where the pointer was when it was put down.
+        EXPECT_TRUE(hangsAtPointer());
+        const TPoint at = pointerOnBoard();
+        const TRect r = board.Objects.GetObjectsRect(true);
+        EXPECT_GT(r.Left, 0);
+        EXPECT_GT(r.Top, 0);
+        EXPECT_NEAR((r.Left + r.Right) / 2, at.X, board.Grid);
+        EXPECT_NEAR((r.Top + r.Bottom) / 2, at.Y, board.Grid);
+    }
+    EXPECT_EQ(dialogs, 1) << "the hardware component's settings, once it was down";
 }
 
 } // namespace

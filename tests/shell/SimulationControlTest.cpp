@@ -20,6 +20,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellFixture.h"
 #include "support/ChildProcess.h"
+#include "support/RealXServer.h"
 #include "support/TestBoard.h"
 #include "support/TestNames.h"
 #include "project/ProjectFile.h"
@@ -1258,34 +1259,11 @@ TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
 // a run started with F9 and stopped with Esc, and after opening a project:
 // the keyboard stays with the
 // editor. A menu shows only on a real window system, so under another
-// platform the test runs itself again on an X server of its own (Xvfb) with
-// xcb; without Xvfb it is skipped.
+// platform the test runs itself again on an X server of its own.
 TEST_F(SimulationTest, AltDOpensTheFileMenuAfterStartStopAndOpen)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
-            GTEST_SKIP() << "a menu shows only on a real window system: needs Xvfb and openbox";
-        TChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        const QByteArray display = server.Read(20000).trimmed();
-        ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
-        // A window manager, as a user has one: it gives the window the
-        // keyboard when it asks for it.
-        QTemporaryDir folder;
-        const QString started = folder.filePath("started");
-        TChildProcess manager("env", {"DISPLAY=:" + display.toStdString(), "openbox", "--sm-disable", "--startup",
-                                      "touch " + started.toStdString()});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) << "openbox did not start";
-        const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
-        TChildProcess test("env", {"DISPLAY=:" + display.toStdString(), "QT_QPA_PLATFORM=xcb",
-                                   QCoreApplication::applicationFilePath().toStdString(),
-                                   std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name()});
-        QByteArray output;
-        for (QByteArray more; !(more = test.Read(120000)).isEmpty();)
-            output += more;
-        EXPECT_EQ(test.ExitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    if (!OnRealXServer())
         return;
-    }
     TForm1& form = OpenGates(false);
     form.show();
     QApplication::setActiveWindow(&form);

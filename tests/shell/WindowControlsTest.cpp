@@ -166,8 +166,7 @@ const TControlRow ControlRows[] = {
      })},
     {"Form1", "BiboButton", IsControl<TUCLSpeedButton>([](TUCLSpeedButton& b) {
          EXPECT_EQ(b.ButtonStyle(), ubsFlat);
-         EXPECT_EQ(b.EnterColor(), clBtnFace);
-         EXPECT_TRUE(b.EnterColorChange());
+         EXPECT_FALSE(b.EnterColorChange()) << "its caption reads the category while hot";
          EXPECT_TRUE(b.ButtonLayout().Arrow());
          ASSERT_NE(b.DropDownMenu(), nullptr);
          EXPECT_EQ(b.DropDownMenu()->objectName(), "PopupBibo");

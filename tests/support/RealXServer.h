@@ -1,0 +1,20 @@
+// Tests of what only a real window system does (menus that grab the pointer,
+// the pointer moved by the program, the user's pointer and keys): the test
+// runs itself again on an X server of its own (Xvfb) with a window manager
+// (openbox) under the xcb platform, and the user's pointer and keys come
+// through XTest (xdotool).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// Call first in the test's body: OnRealXServer() is true in the run on the
+// X server, which does the test; elsewhere the test runs there, its result
+// becomes this one's (skipped without Xvfb, openbox or xdotool) and false
+// says the body is to end.
+bool OnRealXServer();
+
+// The user's pointer and keys through XTest, as xdotool's words say them
+// ("mousemove", "x", "y", "click", "1"); returns once xdotool is done, the
+// caller waits for what the events do.
+void UserInput(std::initializer_list<std::string> words);
