@@ -33,7 +33,7 @@ TEST_F(KeysByPlaceTest, MenuShortcutsAndAccessKeysOnEveryLayout)
     PressKeys({XKey::Alt, XKey::D});
     EXPECT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, 5000)) << "Alt+D on " << *layout;
     PressKeys({XKey::Escape});
-    QTest::qWaitFor([&] { return !fileMenu->isVisible(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fileMenu->isVisible(); }, 5000)) << "Escape on " << *layout;
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(opens, 1);
 }
