@@ -210,6 +210,21 @@ TWebServer::TWebServer(TWebServerSettings settings, QObject* parent)
         settings_.Folder += '/';
     connect(link_, &QTcpServer::newConnection, this, &TWebServer::AcceptProgram);
     connect(http_, &QTcpServer::newConnection, this, &TWebServer::AcceptBrowser);
+    for (QTcpServer* listener : {link_, http_})
+        connect(listener, &QTcpServer::acceptError, this, [this, listener] { ResumeAfterFailedAccept(listener); });
+}
+
+void TWebServer::ResumeAfterFailedAccept(QTcpServer* listener)
+{
+    // Qt stops listening after a failed accept (descriptors used up): the
+    // connections that come once some are free must still be taken.
+    QTimer::singleShot(AcceptRetryMs, listener, [listener] { listener->resumeAccepting(); });
+}
+
+std::size_t TWebServer::LinkCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(programs_.begin(), programs_.end(), [](const TProgramLink* p) { return p->Proven(); }));
 }
 
 TWebServer::~TWebServer()
@@ -296,6 +311,18 @@ int TWebServer::ChooseClientNumber(const TProgramLink* link, int proposed) const
 void TWebServer::AcceptProgram()
 {
     while (QTcpSocket* socket = link_->nextPendingConnection()) {
+        if (static_cast<int>(LinkCount()) >= MaxPrograms) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        std::vector<TProgramLink*> unproven;
+        for (TProgramLink* program : programs_)
+            if (!program->Proven())
+                unproven.push_back(program);
+        // The oldest first: its Gone takes it from the list.
+        if (static_cast<int>(unproven.size()) >= MaxUnproven)
+            unproven.front()->ShutDown();
         auto* program = new TProgramLink(
             socket, settings_.Folder, linkKey_,
             [this](const TProgramLink* link, int proposed) { return ChooseClientNumber(link, proposed); }, this);

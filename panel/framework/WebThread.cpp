@@ -156,8 +156,14 @@ bool TWebThread::PeerIsOurAddOn()
     // The key is read once the answer is there: the add-on writes it right
     // after it took the port.
     const std::optional<AnsiString> proof = ReadLine();
-    const QByteArray expected = proof ? WebLinkProof(ReadWebLinkKey(port_), challenge) : QByteArray();
-    return !expected.isEmpty() && *proof == expected.toStdString();
+    const QByteArray key = proof ? ReadWebLinkKey(port_) : QByteArray();
+    const QByteArray expected = WebLinkProof(key, challenge);
+    if (expected.isEmpty() || *proof != expected.toStdString())
+        return false;
+    // The add-on takes this program only once it proved itself in turn.
+    const std::optional<AnsiString> theirs = ReadLine();
+    return theirs && !theirs->empty() &&
+           WriteLines({WebLinkProgramProof(key, QByteArray::fromStdString(*theirs)).toStdString()});
 }
 
 void TWebThread::Execute()

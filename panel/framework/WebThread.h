@@ -96,7 +96,8 @@ private:
     std::thread worker_;
 
     void Execute();
-    // Sends a challenge and checks the peer's first line against the key.
+    // Sends a challenge, checks the peer's first line against the key and
+    // answers the peer's challenge.
     bool PeerIsOurAddOn();
     // A line; "" when the read time-out passes first; nothing when the
     // connection is closed, broken or stopped.
