@@ -165,9 +165,10 @@ void TFrontplatte::ConfirmWebServerPath()
 
 AnsiString TFrontplatte::WebAddOnNotice() const
 {
-    // Another program on the link port: as far as the user can tell, the
-    // add-on does not answer.
-    const TWebAddOnState state = WebThread && WebThread->Refused() ? TWebAddOnState::NotAnswering : webAddOn_.State;
+    // Another program on the link port, or one still to prove itself: as far
+    // as the user can tell, the add-on does not answer, from the start of
+    // the wait on.
+    const TWebAddOnState state = WebThread && !WebThread->Proven() ? TWebAddOnState::NotAnswering : webAddOn_.State;
     switch (state) {
     case TWebAddOnState::NotFound:
         return ByLanguage<const char*>("Add-on nicht gefunden", "Add-on not found", "Module introuvable");

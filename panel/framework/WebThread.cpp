@@ -170,10 +170,10 @@ void TWebThread::Execute()
 {
     if (!PeerIsOurAddOn()) {
         ::shutdown(socket_, SHUT_RDWR);
-        refused_ = true;
         serving_ = false;
         return;
     }
+    proven_ = true;
     bool afterAction = false;
     while (!shared_->Stop) {
         const std::optional<AnsiString> command = ReadNonEmptyLine();

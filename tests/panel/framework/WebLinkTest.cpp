@@ -820,6 +820,30 @@ TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
     EXPECT_EQ(WebStatusRow(*Panel), "");
 }
 
+// A program on the link port that stays silent: the settings say that the
+// add-on does not answer from the start of the wait for its proof, through
+// every retry, and no more once our add-on is back.
+TEST_F(WebLinkTest, WhileAProofIsAwaitedTheSettingsSayTheAddOnDoesNotAnswer)
+{
+    WebReadTimeoutMs = 60000;
+    TWebAddOnPeer standIn(TWebAddOnPeer::StandIn);
+    WebLinkPort = standIn.Port();
+    Panel->SetWebMode(2);
+    ASSERT_TRUE(standIn.Accept());
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on antwortet nicht");
+    // The retry of the main window's timer, while the stand-in holds on.
+    Panel->StopWebLink();
+    Panel->StartWebLink();
+    ASSERT_TRUE(standIn.Accept());
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on antwortet nicht");
+    Panel->StopWebLink();
+    WebLinkPort = Peer.Port();
+    Panel->StartWebLink();
+    ASSERT_TRUE(Peer.Accept());
+    Name();
+    EXPECT_EQ(WebStatusRow(*Panel), "");
+}
+
 TEST_F(WebLinkTest, WithoutAnAddOnTheWebSettingsSaySoOnce)
 {
     WebLinkPort = ClosedPort();
