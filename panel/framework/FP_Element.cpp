@@ -932,7 +932,10 @@ AnsiString TFP_Element::GetWebId() const
 
 AnsiString TFP_Element::WebPictureName() const
 {
-    AnsiString name = GetWebId();
+    // Programs sharing the add-on share its folder, and their elements
+    // their names: the program's client number keeps each one's pictures
+    // its own.
+    AnsiString name = Num(WebClientNumber) + "." + GetWebId();
     std::replace(name.begin(), name.end(), ':', ' ');
     return name;
 }

@@ -190,7 +190,8 @@ public:
     // ---- Web building blocks
     // FullName without any WebPanelPrefix + "." ("MainModul.LED3").
     AnsiString GetWebId() const;
-    // The picture's file name without extension: the web id, ":" made " ".
+    // The picture's file name without extension: the program's client
+    // number, ".", then the web id with ":" made " ".
     AnsiString WebPictureName() const;
     // Writes the element's picture to WebBaseFolder's TempFiles as a JPEG.
     void SaveSnapshotJpeg();

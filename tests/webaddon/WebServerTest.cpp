@@ -137,7 +137,7 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
         const THttpReply details = HttpGet(Port, toggle.Header("Location"));
         EXPECT_EQ(details.Status, 200);
         EXPECT_TRUE(schalter->State()) << reload;
-        EXPECT_NE(details.Body.find("/TempFiles/MainModul.S1.jpg"), std::string::npos) << details.Body;
+        EXPECT_NE(details.Body.find("/TempFiles/1.MainModul.S1.jpg"), std::string::npos) << details.Body;
         EXPECT_NE(details.Body.find("<meta http-equiv=\"refresh\" content=\"3\">"), std::string::npos);
     }
     // The action's field anywhere in the address; a HEAD request (a link

@@ -399,7 +399,7 @@ TEST_F(WebLinkTest, PagesCarryHeadHeaderAndTheElementsOfTheirPage)
     ASSERT_TRUE(detail);
     ASSERT_EQ(detail->size(), header.size() + 5);
     EXPECT_EQ((*detail)[header.size() + 4],
-              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.B.jpg\" Alt=\"\"> ");
+              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.B.jpg\" Alt=\"\"> ");
     ASSERT_TRUE(Peer.SendLine("Action!") && Peer.SendLine("MainModul.Q") && Peer.SendLine("1"));
     EXPECT_EQ(Peer.RequestPage("1", "MainModul.B")->size(), detail->size());
     EXPECT_EQ(Peer.RequestPage("0")->size(), Head("x").size() + header.size() + 1);
