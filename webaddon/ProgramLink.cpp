@@ -7,7 +7,8 @@
 
 TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, const QByteArray& key,
                            TNumberChoice choose, QObject* parent)
-    : QObject(parent), socket_(socket), choose_(std::move(choose)), folder_(folder), key_(key)
+    : QObject(parent), socket_(socket), choose_(std::move(choose)), folder_(folder), key_(key),
+      actionKey_(WebLinkChallenge().toStdString())
 {
     socket_->setParent(this);
     // Requests and the line after a page are small writes: waiting for the

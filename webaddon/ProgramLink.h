@@ -46,6 +46,11 @@ public:
     // The program proved to be one of this user's.
     bool Proven() const { return state_ != AwaitChallenge && state_ != AwaitProof; }
     bool Named() const { return named_; }
+    // What the add-on writes into the action links and forms of this
+    // program's pages, and what an action for this program must carry: a
+    // page of another program, which names this one's elements, has no way
+    // to know it.
+    const std::string& ActionKey() const { return actionKey_; }
     int ClientNumber() const { return number_; }
     const std::string& Caption() const { return caption_; }
 
@@ -80,6 +85,7 @@ private:
     bool named_ = false;
     int number_ = 0;
     std::string caption_;
+    std::string actionKey_;
     QByteArray buffer_;
     std::deque<TJob> jobs_;
     TJob current_;

@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/QueuedCall.h"
 #include "platform/WebLinkKey.h"
+#include "platform/WebPageScript.h"
 
 #include <QObject>
 #include <QPointer>
@@ -311,20 +312,15 @@ std::optional<std::vector<AnsiString>> TWebThread::Ask(const TWebRequest& reques
 
 void TWebThread::AddHtmlHead(std::vector<AnsiString>& lines, bool afterAction, Integer refreshSeconds)
 {
-    static const AnsiString Script[] = {
-        "<meta http-equiv=\"cache-control\" content=\"no-cache\">",
-        "<script type=\"text/JavaScript\">",
-        "function detectScrollbar()",
-        "{if (navigator.appName == \"Microsoft Internet Explorer\") {window.name=document.body.scrollTop;}",
-        "else {window.name=window.pageYOffset;}}",
-        "function doScroll()",
-        "{if (window.name) window.scrollTo(0, window.name);}</script></head>",
-        "<body onload=\"doScroll()\" onunload=\"detectScrollbar()\">",
-    };
     lines.emplace_back("<head>");
     if (afterAction)
         lines.emplace_back("<meta http-equiv=\"refresh\" content=\"5\">");
     else if (refreshSeconds > 0)
         lines.push_back("<head><meta http-equiv=\"refresh\" content=\"" + std::to_string(refreshSeconds) + "\">");
-    lines.insert(lines.end(), std::begin(Script), std::end(Script));
+    lines.emplace_back("<meta http-equiv=\"cache-control\" content=\"no-cache\">");
+    lines.emplace_back("<script type=\"text/JavaScript\">");
+    lines.insert(lines.end(), std::begin(WebPageScript::Lines), std::end(WebPageScript::Lines));
+    lines.back() += "</script></head>";
+    lines.push_back(AnsiString("<body onload=\"") + WebPageScript::OnLoad + "\" onunload=\"" + WebPageScript::OnUnload +
+                    "\">");
 }

@@ -3,7 +3,6 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
-#include "panel/elements/EntryField.h"
 #include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/MediaFrame.h"
 #include "platform/Stream.h"

@@ -407,6 +407,40 @@ TEST_F(WebLinkTest, PagesCarryHeadHeaderAndTheElementsOfTheirPage)
     EXPECT_EQ(Peer.RequestPage("0")->size(), Head("").size() + header.size() + 1);
 }
 
+// A stranger's project names its window, its tabs and its help file with
+// markup: the page header shows each as text, and the help link's address
+// stays one address.
+TEST_F(WebLinkTest, AProjectsNamesAreTextInThePageHeader)
+{
+    Add("A", 0);
+    Panel->TabControl1->setTabText(0, "<b>Eins</b>");
+    Panel->TabControl1->addTab("Z\"><script>");
+    Panel->ShowHelpBtn = true;
+    Panel->HelpFile = "/x/H\"><script>#.chm";
+    Connect();
+    Name();
+    Panel->setWindowTitle("K<script src=//127.0.0.1:9999/p.js></script>");
+    const auto page = Peer.RequestPage("1", "MainModul.A");
+    ASSERT_TRUE(page);
+    ASSERT_GE(page->size(), 13u);
+    const std::vector<AnsiString> header(page->begin(), page->begin() + 13);
+    EXPECT_EQ(header, (std::vector<AnsiString>{
+                          "<BASEFONT SIZE=\"2\">",
+                          header[1],
+                          "<TITLE>K&lt;script src=//127.0.0.1:9999/p.js&gt;&lt;/script&gt; - Z&quot;&gt;&lt;script&gt;</TITLE>",
+                          "<FONT Size=\"5\">K&lt;script src=//127.0.0.1:9999/p.js&gt;&lt;/script&gt;</FONT></BR></BR>",
+                          " | ",
+                          "<span style=\"font-weight:normal\">",
+                          "<A HREF=\"/Front?ClientNo=7&FPLNo=0\">&lt;b&gt;Eins&lt;/b&gt;</A>",
+                          "</span> | ",
+                          "<span style=\"font-weight:bold\">",
+                          "<A HREF=\"/Front?ClientNo=7&FPLNo=1\">Z&quot;&gt;&lt;script&gt;</A>",
+                          "</span> | ",
+                          "<a href=\"\\TempFiles\\H%22%3E%3Cscript%3E%23.chm\">Help</a>",
+                          "</BR>",
+                      }));
+}
+
 TEST_F(WebLinkTest, ActionsAreDecodedAndReachTheirElements)
 {
     TWebLinkElement* pump = Add("Pump 1");
