@@ -205,8 +205,8 @@ std::string WithActionKey(std::string body, int client, const std::string& key)
         for (std::size_t at = body.find(mark); at != std::string::npos; at = body.find(mark, at + text.size() + 1))
             body.insert(at + offset, text);
     };
-    const std::string link = "/Details?ClientNo=" + std::to_string(client) + "&";
-    insertAt(link, 9, "Key=" + key + "&");
+    const std::string details = "/Details?";
+    insertAt(details + "ClientNo=" + std::to_string(client) + "&", details.size(), "Key=" + key + "&");
     // The form's own fields keep their places.
     insertAt("</form>", 0, "<input type=\"hidden\" name=\"Key\" value=\"" + key + "\">");
     return body;
