@@ -43,6 +43,8 @@ public:
                  QObject* parent = nullptr);
     ~TProgramLink() override;
 
+    // The add-on's challenge to the program, once the program's came.
+    const QByteArray& Challenge() const { return challenge_; }
     // The program proved to be one of this user's.
     bool Proven() const { return state_ != AwaitChallenge && state_ != AwaitProof; }
     bool Named() const { return named_; }
