@@ -133,6 +133,7 @@ void TProgramLink::TakeLine(std::string line)
             Close();
             return;
         }
+        proven_ = true;
         Write({"Name?", folder_});
         state_ = AwaitCaption;
         break;

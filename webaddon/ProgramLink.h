@@ -46,7 +46,7 @@ public:
     // The add-on's challenge to the program, once the program's came.
     const QByteArray& Challenge() const { return challenge_; }
     // The program proved to be one of this user's.
-    bool Proven() const { return state_ != AwaitChallenge && state_ != AwaitProof; }
+    bool Proven() const { return proven_; }
     bool Named() const { return named_; }
     // What the add-on writes into the action links and forms of this
     // program's pages, and what an action for this program must carry: a
@@ -84,6 +84,7 @@ private:
     QByteArray key_;
     QByteArray challenge_;
     TState state_ = AwaitChallenge;
+    bool proven_ = false;
     bool named_ = false;
     int number_ = 0;
     std::string caption_;
