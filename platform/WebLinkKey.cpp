@@ -87,3 +87,8 @@ QByteArray WebLinkProof(const QByteArray& key, const QByteArray& challenge)
         return {};
     return QMessageAuthenticationCode::hash(challenge, key, QCryptographicHash::Sha256).toHex();
 }
+
+QByteArray WebLinkProgramProof(const QByteArray& key, const QByteArray& challenge)
+{
+    return WebLinkProof(key, "program " + challenge);
+}

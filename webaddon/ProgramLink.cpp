@@ -7,7 +7,8 @@
 
 TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, const QByteArray& key,
                            TNumberChoice choose, QObject* parent)
-    : QObject(parent), socket_(socket), choose_(std::move(choose)), folder_(folder), key_(key)
+    : QObject(parent), socket_(socket), choose_(std::move(choose)), folder_(folder), key_(key),
+      actionKey_(WebLinkChallenge().toStdString())
 {
     socket_->setParent(this);
     // Requests and the line after a page are small writes: waiting for the
@@ -45,6 +46,11 @@ void TProgramLink::ShutDown()
 {
     if (state_ == Closed)
         return;
+    // A peer that has not proved itself is told nothing.
+    if (!Proven()) {
+        Close();
+        return;
+    }
     Write({"ShutDown!"});
     // The add-on is ending: its last line must leave before the socket goes.
     socket_->waitForBytesWritten(1000);
@@ -116,7 +122,19 @@ void TProgramLink::TakeLine(std::string line)
 {
     switch (state_) {
     case AwaitChallenge:
-        Write({WebLinkProof(key_, QByteArray::fromStdString(line)).toStdString(), "Name?", folder_});
+        challenge_ = WebLinkChallenge();
+        Write({WebLinkProof(key_, QByteArray::fromStdString(line)).toStdString(), challenge_.toStdString()});
+        state_ = AwaitProof;
+        break;
+    case AwaitProof:
+        // Any local program may connect: one that cannot prove to be this
+        // user's learns nothing and is never taken for a program.
+        if (key_.isEmpty() || line != WebLinkProgramProof(key_, challenge_).toStdString()) {
+            Close();
+            return;
+        }
+        proven_ = true;
+        Write({"Name?", folder_});
         state_ = AwaitCaption;
         break;
     case AwaitCaption:

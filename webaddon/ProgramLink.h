@@ -34,14 +34,25 @@ public:
     using TNumberChoice = std::function<int(const TProgramLink* link, int proposed)>;
 
     // Takes over the connected socket; the program's first line is its
-    // challenge, answered with the proof under key (platform/WebLinkKey.h),
-    // then the program's name is asked; folder is the add-on's folder,
-    // ending with "/".
+    // challenge, answered with the proof under key and a challenge of the
+    // add-on's (platform/WebLinkKey.h); only once the program's proof is
+    // right is its name asked; folder is the add-on's folder, ending with "/".
+    // A program that does not prove itself within the answer time is
+    // disconnected.
     TProgramLink(QTcpSocket* socket, const std::string& folder, const QByteArray& key, TNumberChoice choose,
                  QObject* parent = nullptr);
     ~TProgramLink() override;
 
+    // The add-on's challenge to the program, once the program's came.
+    const QByteArray& Challenge() const { return challenge_; }
+    // The program proved to be one of this user's.
+    bool Proven() const { return proven_; }
     bool Named() const { return named_; }
+    // What the add-on writes into the action links and forms of this
+    // program's pages, and what an action for this program must carry: a
+    // page of another program, which names this one's elements, has no way
+    // to know it.
+    const std::string& ActionKey() const { return actionKey_; }
     int ClientNumber() const { return number_; }
     const std::string& Caption() const { return caption_; }
 
@@ -49,7 +60,8 @@ public:
     void RequestPage(int page, const std::string& detail, TPageDone done);
     // text as the browser sent it (the program decodes it).
     void SendAction(const std::string& text, int code);
-    // Asks the program to stop its link, then closes.
+    // Asks the program to stop its link, then closes (a peer that has not
+    // proved itself is only disconnected).
     void ShutDown();
     // Bytes from the program (what the socket delivers).
     void Receive(const QByteArray& bytes);
@@ -59,7 +71,7 @@ signals:
     void Gone();
 
 private:
-    enum TState { AwaitChallenge, AwaitCaption, AwaitNumber, Idle, AwaitCount, AwaitLines, Closed };
+    enum TState { AwaitChallenge, AwaitProof, AwaitCaption, AwaitNumber, Idle, AwaitCount, AwaitLines, Closed };
     struct TJob {
         bool Page = false;
         std::string First;
@@ -70,10 +82,13 @@ private:
     TNumberChoice choose_;
     std::string folder_;
     QByteArray key_;
+    QByteArray challenge_;
     TState state_ = AwaitChallenge;
+    bool proven_ = false;
     bool named_ = false;
     int number_ = 0;
     std::string caption_;
+    std::string actionKey_;
     QByteArray buffer_;
     std::deque<TJob> jobs_;
     TJob current_;

@@ -3,9 +3,12 @@
 #include "platform/AnsiUtf8.h"
 #include "platform/IniFile.h"
 #include "platform/WebLinkKey.h"
+#include "platform/WebPageScript.h"
 #include "webaddon/ProgramLink.h"
 
+#include <QCryptographicHash>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -165,6 +168,50 @@ std::optional<std::string> ReadTempFile(const std::string& folder, const std::st
     return bytes;
 }
 
+// What every answer carries: no page of another site may frame the add-on's
+// pages (and have them clicked unseen); no script runs in them but the
+// panel pages' own, whatever markup a project put into its pages; and
+// their addresses, which carry action keys, go to no other site.
+const std::string& SecurityHeaders()
+{
+    static const std::string headers = [] {
+        const auto hash = [](const std::string& text) {
+            return "'sha256-" +
+                   QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+                       .toBase64()
+                       .toStdString() +
+                   "'";
+        };
+        // The script as the browser reads it: the line end after its start
+        // tag and between its lines, each as a line feed.
+        std::string script;
+        for (const char* line : WebPageScript::Lines)
+            script += std::string("\n") + line;
+        return "Content-Security-Policy: default-src 'self'; script-src " + hash(script) + " 'unsafe-hashes' " +
+               hash(WebPageScript::OnLoad) + " " + hash(WebPageScript::OnUnload) +
+               "; style-src 'self' 'unsafe-inline'; img-src * data:; object-src 'none'; base-uri 'none'; "
+               "form-action 'self'; frame-ancestors 'none'\r\n"
+               "X-Frame-Options: DENY\r\nReferrer-Policy: same-origin\r\n";
+    }();
+    return headers;
+}
+
+// The program's page with its action key in each of its own action links
+// and forms, as the program writes them; links that name another program
+// and forms of another program's fields get nothing that works there.
+std::string WithActionKey(std::string body, int client, const std::string& key)
+{
+    const auto insertAt = [&body](const std::string& mark, std::size_t offset, const std::string& text) {
+        for (std::size_t at = body.find(mark); at != std::string::npos; at = body.find(mark, at + text.size() + 1))
+            body.insert(at + offset, text);
+    };
+    const std::string details = "/Details?";
+    insertAt(details + "ClientNo=" + std::to_string(client) + "&", details.size(), "Key=" + key + "&");
+    // The form's own fields keep their places.
+    insertAt("</form>", 0, "<input type=\"hidden\" name=\"Key\" value=\"" + key + "\">");
+    return body;
+}
+
 // The bytes written to the socket that its peer has not taken yet.
 int UnsentInSystem(const QTcpSocket& socket)
 {
@@ -210,6 +257,21 @@ TWebServer::TWebServer(TWebServerSettings settings, QObject* parent)
         settings_.Folder += '/';
     connect(link_, &QTcpServer::newConnection, this, &TWebServer::AcceptProgram);
     connect(http_, &QTcpServer::newConnection, this, &TWebServer::AcceptBrowser);
+    for (QTcpServer* listener : {link_, http_})
+        connect(listener, &QTcpServer::acceptError, this, [this, listener] { ResumeAfterFailedAccept(listener); });
+}
+
+void TWebServer::ResumeAfterFailedAccept(QTcpServer* listener)
+{
+    // Qt stops listening after a failed accept (descriptors used up): the
+    // connections that come once some are free must still be taken.
+    QTimer::singleShot(AcceptRetryMs, listener, [listener] { listener->resumeAccepting(); });
+}
+
+std::size_t TWebServer::LinkCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(programs_.begin(), programs_.end(), [](const TProgramLink* p) { return p->Proven(); }));
 }
 
 TWebServer::~TWebServer()
@@ -296,6 +358,18 @@ int TWebServer::ChooseClientNumber(const TProgramLink* link, int proposed) const
 void TWebServer::AcceptProgram()
 {
     while (QTcpSocket* socket = link_->nextPendingConnection()) {
+        if (static_cast<int>(LinkCount()) >= MaxPrograms) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        std::vector<TProgramLink*> unproven;
+        for (TProgramLink* program : programs_)
+            if (!program->Proven())
+                unproven.push_back(program);
+        // The oldest first: its Gone takes it from the list.
+        if (static_cast<int>(unproven.size()) >= MaxUnproven)
+            unproven.front()->ShutDown();
         auto* program = new TProgramLink(
             socket, settings_.Folder, linkKey_,
             [this](const TProgramLink* link, int proposed) { return ChooseClientNumber(link, proposed); }, this);
@@ -522,10 +596,14 @@ void TWebServer::ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgram
         // The action is done once; the browser goes on to the page without
         // it, so that the page's refresh, a reload or a second look only
         // show. A HEAD request changes nothing.
+        if (QueryValue(request.Query, "Key") != program->ActionKey()) {
+            Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, browser->Language)));
+            return;
+        }
         const std::optional<int> action = QueryNumber(QueryValue(request.Query, "Action").value_or(""));
         if (action && !browser->Head)
             program->SendAction(ProgramQuery(control), *action);
-        const std::string page = "/Details?" + QueryWithout(request.Query, "Action");
+        const std::string page = "/Details?" + QueryWithout(QueryWithout(request.Query, "Action"), "Key");
         const std::string link = HtmlEscaped(page);
         Answer(browser, 303, "text/html", SimplePage("303", "<a href=\"" + link + "\">" + link + "</a>"), page);
         return;
@@ -540,15 +618,17 @@ void TWebServer::ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgram
 void TWebServer::ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, int page,
                            const std::string& detail)
 {
-    program->RequestPage(page, detail, [this, browser](TProgramLink::TPage lines) {
-        if (!lines) {
+    const QPointer<TProgramLink> link(program);
+    program->RequestPage(page, detail, [this, browser, link](TProgramLink::TPage lines) {
+        if (!lines || !link) {
             AnswerNotAvailable(browser);
             return;
         }
         std::string body;
         for (const std::string& line : *lines)
             body += line + "\r\n";
-        Answer(browser, 200, "text/html; charset=utf-8", PageText(body));
+        Answer(browser, 200, "text/html; charset=utf-8",
+               PageText(WithActionKey(std::move(body), link->ClientNumber(), link->ActionKey())));
     });
 }
 
@@ -577,7 +657,11 @@ void TWebServer::ServeSubmit(const std::shared_ptr<TBrowser>& browser, const THt
             AnswerNotAvailable(browser);
             return;
         }
-        program->SendAction(ProgramQuery(query), 12);
+        if (QueryValue(query, "Key") != program->ActionKey()) {
+            Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, browser->Language)));
+            return;
+        }
+        program->SendAction(ProgramQuery(QueryWithout(query, "Key")), 12);
         const std::string front = "/Front?ClientNo=" + std::to_string(*number) + "&FPLNo=" + std::to_string(*page);
         Answer(browser, 303, "text/html", SimplePage("303", "<a href=\"" + front + "\">" + front + "</a>"), front);
         return;
@@ -629,7 +713,7 @@ void TWebServer::Answer(const std::shared_ptr<TBrowser>& browser, int status, co
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
     head += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     // Pages and pictures change with every request.
-    head += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    head += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n" + SecurityHeaders();
     if (!location.empty())
         head += "Location: " + location + "\r\n";
     head += browser->KeepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";

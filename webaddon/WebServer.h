@@ -50,6 +50,15 @@ class TWebServer : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxConnections = 64;
+    // Programs linked at once, and connections on the link port still to
+    // prove themselves; above the second the oldest of them goes, so a
+    // flood of silent ones neither exhausts the add-on's descriptors nor
+    // keeps a program that proves itself at once from linking.
+    static constexpr int MaxPrograms = 64;
+    static constexpr int MaxUnproven = 16;
+    // A listener that could not take a connection (no descriptor left)
+    // tries again after this long.
+    static constexpr int AcceptRetryMs = 200;
     static constexpr qint64 MaxFileSize = 64 << 20;
     // A browser's answers not yet sent: above this its next requests wait
     // until it reads (a client that asks and never reads costs no more).
@@ -70,8 +79,8 @@ public:
     quint16 LinkPort() const;
     // The connected programs that finished their name exchange.
     std::vector<const TProgramLink*> Programs() const;
-    // Programs connected to the link port, named or not yet.
-    std::size_t LinkCount() const { return programs_.size(); }
+    // Programs linked that proved to be this user's, named or not yet.
+    std::size_t LinkCount() const;
     // Tells every program to stop its link ("ShutDown!").
     void ShutDown();
 
@@ -91,6 +100,8 @@ private:
     int turnedAway_ = 0;
 
     void AcceptProgram();
+    // The listener takes connections again a little later.
+    void ResumeAfterFailedAccept(QTcpServer* listener);
     void AcceptBrowser();
     void TurnAway(QTcpSocket* socket);
     // The connection moved a byte: its idle time starts again.

@@ -31,22 +31,6 @@ QImage ReturnGlyph()
 
 } // namespace
 
-AnsiString HtmlEscaped(const AnsiString& text)
-{
-    AnsiString out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 TEntryField::TEntryField()
 {
     BevelOuter = bvLowered;
@@ -163,9 +147,7 @@ void TEntryField::WriteHtmlControls(THtmlLines& lines)
 void TEntryField::WriteHtmlDetails(THtmlLines& lines)
 {
     WriteHtmlTitle(lines);
-    const AnsiString field = "<input style=\"width:" + std::to_string(width()) + "px;\" name=\"Client" +
-                             std::to_string(WebClientNumber) + ".FPL" + std::to_string(FrontplattenNR()) + "." +
-                             GetWebId() + "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"" +
+    const AnsiString field = "<input style=\"width:" + std::to_string(width()) + "px;\" name=\"" + WebFieldName() + "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"" +
                              HtmlEscaped(EditText()) + "\">";
     const AnsiString submit = "<input type=\"submit\" value=\"" + Translate("Absenden") + "\">";
     lines.insert(lines.end(), {"</BR>", "<form action=\"/Submit\">", field, submit, "</form>"});

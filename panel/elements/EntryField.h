@@ -47,6 +47,3 @@ protected:
     void MarkUnaccepted();
 };
 
-// Characters that would end an HTML attribute value or start a tag, and the
-// ampersand, written as entities.
-AnsiString HtmlEscaped(const AnsiString& text);

@@ -36,7 +36,7 @@ AnsiString Num(long long n)
 // The form's name of an element: the client, the page and the web id.
 AnsiString FieldName(const TFP_Element& element)
 {
-    return "Client" + Num(WebClientNumber) + ".FPL" + Num(element.FrontplattenNR()) + "." + element.GetWebId();
+    return element.WebFieldName();
 }
 
 // The web picture with one area over the whole element that refreshes it.
@@ -52,7 +52,7 @@ void WriteOptions(THtmlLines& lines, const std::vector<AnsiString>& items, Integ
 {
     for (std::size_t i = 0; i < items.size(); ++i)
         lines.push_back("<option VALUE=\"" + Num(static_cast<long long>(i)) + "\"" +
-                        (static_cast<Integer>(i) == chosen ? "selected>" : ">") + items[i]);
+                        (static_cast<Integer>(i) == chosen ? "selected>" : ">") + HtmlEscaped(items[i]));
 }
 
 void WriteFormTail(THtmlLines& lines)
@@ -277,7 +277,7 @@ void TAuswahlliste::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back("<form style=\"display:inline;\" action=\"/Submit\"> ");
     lines.push_back("<select style=\"width:" + Num(Combo->width()) + "px; color:" + ColorToHtml(ZeichenFarbe) +
                     ";BACKGROUND-COLOR:" + ColorToHtml(HintergrundFarbe) + " \" name=\"" + FieldName(*this) +
-                    "\" Value=" + Text() + ">");
+                    "\" Value=\"" + HtmlEscaped(Text()) + "\">");
     WriteOptions(lines, Items(), Combo->ItemIndex());
     WriteFormTail(lines);
 }

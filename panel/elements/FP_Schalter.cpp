@@ -402,7 +402,7 @@ void TSchalter::HotkeyReleased(THotkey* hotkey)
 void TSchalter::WriteHtmlBody(THtmlLines& lines)
 {
     SaveSnapshotJpeg();
-    lines.push_back(HtmlImageLink("/TempFiles/" + WebPictureName() + ".jpg", Hint(), 2));
+    lines.push_back(HtmlImageLink("/TempFiles/" + WebUrlText(WebPictureName()) + ".jpg", Hint(), 2));
 }
 
 void TSchalter::WebAction(Byte code)

@@ -3,9 +3,9 @@
 void BeginImageMap(TFP_Element& element, THtmlLines& lines)
 {
     element.SaveSnapshotJpeg();
-    const AnsiString id = element.WebPictureName();
-    const AnsiString picture = "<img src=\"\\TempFiles\\" + id + ".jpg\" border=\"0\" alt=\"" + element.Hint() +
-                               "\" usemap=\"#" + id + "\">";
+    const AnsiString id = HtmlEscaped(element.WebPictureName());
+    const AnsiString picture = "<img src=\"\\TempFiles\\" + WebUrlText(element.WebPictureName()) +
+                               ".jpg\" border=\"0\" alt=\"" + HtmlEscaped(element.Hint()) + "\" usemap=\"#" + id + "\">";
     lines.push_back(picture);
     const AnsiString map = "<map name=\"" + id + "\">";
     lines.push_back(map);

@@ -1221,9 +1221,9 @@ void TDesign::WriteHtmlTitle(THtmlLines& lines)
     if (SimulationRunning) {
         lines.push_back(H33);
     } else {
-        lines.push_back(H34 + GetWebId() + H4);
+        lines.push_back(H34 + HtmlEscaped(GetWebId()) + H4);
     }
-    lines.push_back(H34 + ElementName() + H4);
+    lines.push_back(H34 + HtmlEscaped(ElementName()) + H4);
     lines.push_back(H35);
 }
 

@@ -851,6 +851,41 @@ bool IsSafeFileName(const AnsiString& name)
 
 } // namespace
 
+AnsiString HtmlEscaped(const AnsiString& text)
+{
+    AnsiString out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+AnsiString WebUrlText(const AnsiString& text)
+{
+    static constexpr std::string_view Reserved = "\"#%&'+<>?`";
+    AnsiString out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || Reserved.find(c) != std::string_view::npos) {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            out += '%';
+            out += Hex[byte >> 4];
+            out += Hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 AnsiString WebTempFilePath(const AnsiString& fileName)
 {
     if (!IsSafeFileName(fileName))
@@ -932,7 +967,10 @@ AnsiString TFP_Element::GetWebId() const
 
 AnsiString TFP_Element::WebPictureName() const
 {
-    AnsiString name = GetWebId();
+    // Programs sharing the add-on share its folder, and their elements
+    // their names: the program's client number keeps each one's pictures
+    // its own.
+    AnsiString name = Num(WebClientNumber) + "." + GetWebId();
     std::replace(name.begin(), name.end(), ':', ' ');
     return name;
 }
@@ -955,7 +993,7 @@ void TFP_Element::SaveSnapshotJpeg()
 
 AnsiString TFP_Element::WebQuery(Integer action) const
 {
-    return "ClientNo=" + Num(WebClientNumber) + "&FPLNo=" + Num(FrontplattenNR()) + "&Control=" + GetWebId() +
+    return "ClientNo=" + Num(WebClientNumber) + "&FPLNo=" + Num(FrontplattenNR()) + "&Control=" + WebUrlText(GetWebId()) +
            "&Action=" + Num(action);
 }
 
@@ -966,19 +1004,19 @@ AnsiString TFP_Element::WebHref(Integer action) const
 
 AnsiString TFP_Element::HtmlImageLink(const AnsiString& file, const AnsiString& alt, Integer action) const
 {
-    return H12 + WebHref(action) + "><IMG BORDER=\"0\" SRC=\"" + file + "\" Alt=\"" + alt + "\"></A> ";
+    return H12 + WebHref(action) + "><IMG BORDER=\"0\" SRC=\"" + file + "\" Alt=\"" + HtmlEscaped(alt) + "\"></A> ";
 }
 
 AnsiString TFP_Element::HtmlAreaRect(Integer action, const TRect& r, const AnsiString& name) const
 {
     return H14 + Num(r.Left) + "," + Num(r.Top) + "," + Num(r.Right) + "," + Num(r.Bottom) + H15 + WebHref(action) +
-           H16 + name + H17 + name + H18;
+           H16 + HtmlEscaped(name) + H17 + HtmlEscaped(name) + H18;
 }
 
 AnsiString TFP_Element::HtmlAreaPoly(Integer action, TPoint p1, TPoint p2, TPoint p3, const AnsiString& name) const
 {
     return H19 + Num(p1.X) + "," + Num(p1.Y) + "," + Num(p2.X) + "," + Num(p2.Y) + "," + Num(p3.X) + "," +
-           Num(p3.Y) + H15 + WebHref(action) + H16 + name + H17 + name + H18;
+           Num(p3.Y) + H15 + WebHref(action) + H16 + HtmlEscaped(name) + H17 + HtmlEscaped(name) + H18;
 }
 
 TRect TFP_Element::ControlRectInElement(const QWidget& control) const
@@ -987,15 +1025,19 @@ TRect TFP_Element::ControlRectInElement(const QWidget& control) const
     return Rect(topLeft.x(), topLeft.y(), topLeft.x() + control.width(), topLeft.y() + control.height());
 }
 
+AnsiString TFP_Element::WebFieldName() const
+{
+    return "Client" + Num(WebClientNumber) + H22 + Num(FrontplattenNR()) + "." + HtmlEscaped(GetWebId());
+}
+
 void TFP_Element::HtmlSelectFromCombo(THtmlLines& lines, const QComboBox& combo, char letter) const
 {
     const auto width = static_cast<long long>(std::nearbyint(combo.width() * 1.5));   // halves to even
-    lines.push_back(H20 + Num(width) + H21 + Num(WebClientNumber) + H22 + Num(FrontplattenNR()) + "." + GetWebId() +
-                    H18);
+    lines.push_back(H20 + Num(width) + H21 + WebFieldName() + H18);
     for (int i = 0; i < combo.count(); ++i)
         lines.push_back(H23 + AnsiString(1, letter) + Num(i) + (i == combo.currentIndex() ? H24 : H18) +
-                        QStringToAnsi(combo.itemText(i)));
-    lines.push_back(H25 + QStringToAnsi(combo.toolTip()) + H26);
+                        HtmlEscaped(QStringToAnsi(combo.itemText(i))));
+    lines.push_back(H25 + HtmlEscaped(QStringToAnsi(combo.toolTip())) + H26);
 }
 
 void TFP_Element::WriteHtmlTitle(THtmlLines& lines)
@@ -1005,11 +1047,11 @@ void TFP_Element::WriteHtmlTitle(THtmlLines& lines)
         lines.push_back(H2);
         lines.push_back(H2);
     } else {
-        lines.push_back(H3 + ElementName() + H4);
+        lines.push_back(H3 + HtmlEscaped(ElementName()) + H4);
         if (LinkedComponent())
-            lines.push_back(H3 + LinkedComponent()->GetCaption() + H4);
+            lines.push_back(H3 + HtmlEscaped(LinkedComponent()->GetCaption()) + H4);
     }
-    lines.push_back(H3 + Hint() + H4);
+    lines.push_back(H3 + HtmlEscaped(Hint()) + H4);
     lines.push_back(H5);
 }
 
@@ -1025,7 +1067,7 @@ void TFP_Element::WriteHtml(THtmlLines& lines)
 void TFP_Element::WriteHtmlBody(THtmlLines& lines)
 {
     SaveSnapshotJpeg();
-    lines.push_back(HtmlImageLink(H27 + WebPictureName() + H28, Hint(), 1));
+    lines.push_back(HtmlImageLink(H27 + WebUrlText(WebPictureName()) + H28, Hint(), 1));
     WriteHtmlControls(lines);
 }
 
@@ -1036,7 +1078,7 @@ void TFP_Element::WriteHtmlDetails(THtmlLines& lines)
     // The page reloads itself: each load shows the element as it is now,
     // not as the panel's page last painted it.
     SaveSnapshotJpeg();
-    lines.push_back(H6 + WebPictureName() + H7 + Hint() + H8);
+    lines.push_back(H6 + WebUrlText(WebPictureName()) + H7 + HtmlEscaped(Hint()) + H8);
     WriteHtmlControls(lines);
     lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());
 }

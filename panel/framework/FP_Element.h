@@ -190,7 +190,8 @@ public:
     // ---- Web building blocks
     // FullName without any WebPanelPrefix + "." ("MainModul.LED3").
     AnsiString GetWebId() const;
-    // The picture's file name without extension: the web id, ":" made " ".
+    // The picture's file name without extension: the program's client
+    // number, ".", then the web id with ":" made " ".
     AnsiString WebPictureName() const;
     // Writes the element's picture to WebBaseFolder's TempFiles as a JPEG.
     void SaveSnapshotJpeg();
@@ -208,6 +209,9 @@ public:
     // A drop-down list mirroring a combo box of the element; the value sent
     // back is the letter and the item index. The combo's tool tip is its hint.
     void HtmlSelectFromCombo(THtmlLines& lines, const QComboBox& combo, char letter) const;
+    // The name of the element's form field, as the attribute's text:
+    // "Client", the client number, ".FPL", the page, ".", the web id.
+    AnsiString WebFieldName() const;
 
     // Edit mode passes the mouse to the container and the selection frames.
     void SetMouseTransparent(bool transparent);
@@ -290,6 +294,16 @@ private:
     QImage webPicture_;
     AnsiString webPicturePath_;
 };
+
+// A text of the project, a device or a web page as it goes into a web page:
+// always text, never markup. Characters that would end an HTML attribute
+// value or start a tag, and the ampersand, are written as entities.
+AnsiString HtmlEscaped(const AnsiString& text);
+// A name as part of an address in a web page (a picture's file name, an
+// element's id in a link): the characters that would end the attribute or
+// change the address's parts are percent-encoded, which the add-on and the
+// action's decoding read back.
+AnsiString WebUrlText(const AnsiString& text);
 
 // The path of a file in the web-server add-on's "TempFiles" folder below
 // WebBaseFolder, which is made when missing; empty when there is no absolute

@@ -165,9 +165,10 @@ void TFrontplatte::ConfirmWebServerPath()
 
 AnsiString TFrontplatte::WebAddOnNotice() const
 {
-    // Another program on the link port: as far as the user can tell, the
-    // add-on does not answer.
-    const TWebAddOnState state = WebThread && WebThread->Refused() ? TWebAddOnState::NotAnswering : webAddOn_.State;
+    // Another program on the link port, or one still to prove itself: as far
+    // as the user can tell, the add-on does not answer, from the start of
+    // the wait on.
+    const TWebAddOnState state = WebThread && !WebThread->Proven() ? TWebAddOnState::NotAnswering : webAddOn_.State;
     switch (state) {
     case TWebAddOnState::NotFound:
         return ByLanguage<const char*>("Add-on nicht gefunden", "Add-on not found", "Module introuvable");
@@ -328,21 +329,24 @@ void TFrontplatte::WriteWebPageHeader(Integer page, THtmlLines& lines)
     lines.push_back("<BASEFONT SIZE=\"2\">");
     lines.push_back("<BODY BGCOLOR=" +
                     ColorToHtml(Root->BackgroundFollowsPanel ? PanelDefaultColor : Root->HintergrundFarbe) + ">");
+    // The caption and the tabs' names are the project's texts: text in the
+    // page, never markup.
     AnsiString title = caption;
     if (tabs > 1 && page >= 0 && page < tabs)
         title += " - " + QStringToAnsi(TabControl1->tabText(page));
-    lines.push_back("<TITLE>" + title + "</TITLE>");
-    lines.push_back("<FONT Size=\"5\">" + caption + "</FONT></BR></BR>");
+    lines.push_back("<TITLE>" + HtmlEscaped(title) + "</TITLE>");
+    lines.push_back("<FONT Size=\"5\">" + HtmlEscaped(caption) + "</FONT></BR></BR>");
     if (tabs > 1) {
         lines.push_back(" | ");
         for (int i = 0; i < tabs; ++i) {
             lines.push_back(i == page ? "<span style=\"font-weight:bold\">" : "<span style=\"font-weight:normal\">");
             lines.push_back("<A HREF=\"/Front?ClientNo=" + std::to_string(WebClientNumber) +
-                            "&FPLNo=" + std::to_string(i) + "\">" + QStringToAnsi(TabControl1->tabText(i)) + "</A>");
+                            "&FPLNo=" + std::to_string(i) + "\">" + HtmlEscaped(QStringToAnsi(TabControl1->tabText(i))) +
+                            "</A>");
             lines.push_back("</span> | ");
         }
     }
     if (ShowHelpBtn)
-        lines.push_back("<a href=\"\\TempFiles\\" + ExtractFileName(UnixPathName(HelpFile)) + "\">Help</a>");
+        lines.push_back("<a href=\"\\TempFiles\\" + WebUrlText(ExtractFileName(UnixPathName(HelpFile))) + "\">Help</a>");
     lines.push_back("</BR>");
 }

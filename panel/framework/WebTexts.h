@@ -21,7 +21,7 @@ inline constexpr const char* H17 = "\" title=\"";
 inline constexpr const char* H18 = "\">";
 inline constexpr const char* H19 = "<area shape=\"poly\" coords=\"";
 inline constexpr const char* H20 = "<select style=\"width:";
-inline constexpr const char* H21 = "px;\" name=\"Client";
+inline constexpr const char* H21 = "px;\" name=\"";   // then the field's name (WebFieldName)
 inline constexpr const char* H22 = ".FPL";
 inline constexpr const char* H23 = "<option VALUE=\"";
 inline constexpr const char* H24 = "\"selected>";

@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/QueuedCall.h"
 #include "platform/WebLinkKey.h"
+#include "platform/WebPageScript.h"
 
 #include <QObject>
 #include <QPointer>
@@ -156,18 +157,24 @@ bool TWebThread::PeerIsOurAddOn()
     // The key is read once the answer is there: the add-on writes it right
     // after it took the port.
     const std::optional<AnsiString> proof = ReadLine();
-    const QByteArray expected = proof ? WebLinkProof(ReadWebLinkKey(port_), challenge) : QByteArray();
-    return !expected.isEmpty() && *proof == expected.toStdString();
+    const QByteArray key = proof ? ReadWebLinkKey(port_) : QByteArray();
+    const QByteArray expected = WebLinkProof(key, challenge);
+    if (expected.isEmpty() || *proof != expected.toStdString())
+        return false;
+    // The add-on takes this program only once it proved itself in turn.
+    const std::optional<AnsiString> theirs = ReadLine();
+    return theirs && !theirs->empty() &&
+           WriteLines({WebLinkProgramProof(key, QByteArray::fromStdString(*theirs)).toStdString()});
 }
 
 void TWebThread::Execute()
 {
     if (!PeerIsOurAddOn()) {
         ::shutdown(socket_, SHUT_RDWR);
-        refused_ = true;
         serving_ = false;
         return;
     }
+    proven_ = true;
     bool afterAction = false;
     while (!shared_->Stop) {
         const std::optional<AnsiString> command = ReadNonEmptyLine();
@@ -305,20 +312,15 @@ std::optional<std::vector<AnsiString>> TWebThread::Ask(const TWebRequest& reques
 
 void TWebThread::AddHtmlHead(std::vector<AnsiString>& lines, bool afterAction, Integer refreshSeconds)
 {
-    static const AnsiString Script[] = {
-        "<meta http-equiv=\"cache-control\" content=\"no-cache\">",
-        "<script type=\"text/JavaScript\">",
-        "function detectScrollbar()",
-        "{if (navigator.appName == \"Microsoft Internet Explorer\") {window.name=document.body.scrollTop;}",
-        "else {window.name=window.pageYOffset;}}",
-        "function doScroll()",
-        "{if (window.name) window.scrollTo(0, window.name);}</script></head>",
-        "<body onload=\"doScroll()\" onunload=\"detectScrollbar()\">",
-    };
     lines.emplace_back("<head>");
     if (afterAction)
         lines.emplace_back("<meta http-equiv=\"refresh\" content=\"5\">");
     else if (refreshSeconds > 0)
         lines.push_back("<head><meta http-equiv=\"refresh\" content=\"" + std::to_string(refreshSeconds) + "\">");
-    lines.insert(lines.end(), std::begin(Script), std::end(Script));
+    lines.emplace_back("<meta http-equiv=\"cache-control\" content=\"no-cache\">");
+    lines.emplace_back("<script type=\"text/JavaScript\">");
+    lines.insert(lines.end(), std::begin(WebPageScript::Lines), std::end(WebPageScript::Lines));
+    lines.back() += "</script></head>";
+    lines.push_back(AnsiString("<body onload=\"") + WebPageScript::OnLoad + "\" onunload=\"" + WebPageScript::OnUnload +
+                    "\">");
 }

@@ -76,9 +76,9 @@ public:
     void Stop();
     // The worker still serves the connection (false once the add-on closed it).
     bool Connected() const { return serving_; }
-    // The peer on the port did not prove to be this user's add-on: whoever
-    // it is keeps ours from taking the port.
-    bool Refused() const { return refused_; }
+    // The peer on the port proved to be this user's add-on; until then (and
+    // for ever when it did not) whoever it is keeps ours from taking the port.
+    bool Proven() const { return proven_; }
 
     // The head of a page: the refresh after an action, the configured one or
     // none, and the script that keeps the browser's scroll position.
@@ -91,12 +91,13 @@ private:
     Integer port_;
     QObject* context_;   // outlives the link: the window stops it when it goes
     std::atomic<bool> serving_{true};
-    std::atomic<bool> refused_{false};
+    std::atomic<bool> proven_{false};
     TWebLineBuffer buffer_;
     std::thread worker_;
 
     void Execute();
-    // Sends a challenge and checks the peer's first line against the key.
+    // Sends a challenge, checks the peer's first line against the key and
+    // answers the peer's challenge.
     bool PeerIsOurAddOn();
     // A line; "" when the read time-out passes first; nothing when the
     // connection is closed, broken or stopped.

@@ -93,6 +93,9 @@ void TBTBrowser::ResetForStart()
 {
     LastURL.clear();
     EndWorker();
+    // The start is the user's act that opens the address a file named.
+    if (TFP_Browser* element = Element())
+        element->OpenStoredAddress();
 }
 
 void TBTBrowser::Calculate()

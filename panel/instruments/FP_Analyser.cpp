@@ -236,9 +236,7 @@ void TFP_Analyser::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back("<form action=\"/Submit\">");
     HtmlSelectFromCombo(lines, *w.TriggerCombo, 'T');
     const auto width = static_cast<long long>(std::nearbyint(w.TriggerCombo->width() * 1.5));
-    lines.push_back("<select style=\"width:" + std::to_string(width) + "px;\" name=\"Client" +
-                    std::to_string(WebClientNumber) + ".FPL" + std::to_string(FrontplattenNR()) + "." + GetWebId() +
-                    "\">");
+    lines.push_back("<select style=\"width:" + std::to_string(width) + "px;\" name=\"" + WebFieldName() + "\">");
     const char* const modes[] = {"Sys", "Time", "Ext"};
     for (Integer m = 0; m < 3; ++m)
         lines.push_back("<option VALUE=\"K" + std::to_string(m) + "\"" + (w.ClockMode() == m ? "selected" : "") +

@@ -3,7 +3,6 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
-#include "panel/elements/EntryField.h"
 #include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/MediaFrame.h"
 #include "platform/Stream.h"
@@ -53,7 +52,17 @@ void TFP_Browser::RebuildBrowser()
     // While the panel is edited the container takes every click.
     browser_->setAttribute(Qt::WA_TransparentForMouseEvents, testAttribute(Qt::WA_TransparentForMouseEvents));
     browser_->show();
-    browser_->Navigate(CurrentURL);
+    if (addressOpened_)
+        browser_->Navigate(CurrentURL);
+}
+
+void TFP_Browser::OpenStoredAddress()
+{
+    if (addressOpened_)
+        return;
+    addressOpened_ = true;
+    if (browser_)
+        browser_->Navigate(CurrentURL);
 }
 
 void TFP_Browser::Paint(TCanvas& canvas)
@@ -79,6 +88,8 @@ void TFP_Browser::ReadData(TStream& stream, TReader& reader, Byte version)
     SetBounds(x(), y(), w, h);
     HomeURL = reader.ReadString();
     CurrentURL = reader.ReadString();
+    // A stranger's file may name any address: reading is not running.
+    addressOpened_ = false;
     RebuildBrowser();
 }
 
@@ -88,8 +99,11 @@ Integer TFP_Browser::EditProperties()
     dlg.Props->AddCaption("HOME");
     dlg.Props->AddEdit("URL", HomeURL, MaxUrlLength, 300);
     const Integer result = dlg.ShowModal();
-    if (result == 1)
+    if (result == 1) {
         CurrentURL = HomeURL;
+        // The user's own address.
+        addressOpened_ = true;
+    }
     return result;
 }
 

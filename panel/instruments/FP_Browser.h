@@ -2,7 +2,9 @@
 // frame. The control is made when the element gets its parent and opens the
 // current address (the home address when there is none); the browser
 // component keeps the current address up to date with the page shown, and
-// the project stores it.
+// the project stores it. An address read from a file (a project, a macro, a
+// macro folder the palette reads) is opened only by the user's act: the
+// run's start.
 #pragma once
 
 #include "panel/framework/FP_Element.h"
@@ -27,8 +29,11 @@ public:
 
     void Paint(TCanvas& canvas) override;
     void WriteData(TStream& stream, TWriter& writer) override;
-    // Makes the control anew, with the address read.
+    // Makes the control anew, with the address read, which it does not open.
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
+    // Opens the address read, at a run's start (once; later controls open
+    // the current address as they are made).
+    void OpenStoredAddress();
     // The home address; OK makes it the current one, which the control opens
     // when it is made next.
     Integer EditProperties() override;
@@ -44,4 +49,6 @@ private:
     void RebuildBrowser();
 
     QPointer<TWebBrowser> browser_;
+    // The current address may be opened: false from reading it until the run starts.
+    bool addressOpened_ = true;
 };

@@ -221,7 +221,7 @@ void TSchaltUhr::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back(Translate("Alarm") + " (H:M:S-" + Translate("Wochentag") + ")");
     lines.push_back("<form action=\"/Submit\">");
     const AnsiString select =
-        "<select name=\"Client" + Num(WebClientNumber) + ".FPL" + Num(FrontplattenNR()) + "." + GetWebId() + "\">";
+        "<select name=\"" + WebFieldName() + "\">";
     const QTime time = TimeOf(AlarmTime);
     const auto options = [&](char letter, Integer count, Integer current, auto text) {
         lines.push_back(select);

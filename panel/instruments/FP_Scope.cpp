@@ -166,9 +166,7 @@ void TFP_Scope::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back("<form action=\"/Submit\">");
     HtmlSelectFromCombo(lines, *w.TriggerCombo, 'T');
     const auto width = static_cast<long long>(std::nearbyint(w.TriggerCombo->width() * 1.5));
-    lines.push_back("<input style=\"width:" + std::to_string(width) + "px;\" name=\"Client" +
-                    std::to_string(WebClientNumber) + ".FPL" + std::to_string(FrontplattenNR()) + "." + GetWebId() +
-                    "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"" + FloatToText(w.Threshold) + "\"> " +
+    lines.push_back("<input style=\"width:" + std::to_string(width) + "px;\" name=\"" + WebFieldName() + "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"" + FloatToText(w.Threshold) + "\"> " +
                     QStringToAnsi(w.SchwelleBtn->toolTip()) + "</BR>");
     HtmlSelectFromCombo(lines, *w.CB_TimeBase, 'I');
     lines.push_back("<HR>");

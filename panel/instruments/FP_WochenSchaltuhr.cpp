@@ -419,9 +419,8 @@ void TWochenSchaltuhr::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back("</BR>");
     lines.push_back(weekly_ ? "H;M;S;D;STAT</BR>" : "H;M;S;STAT</BR>");
     lines.push_back("<form action=\"/Submit\">");
-    lines.push_back("<textarea name=\"Client" + Num(WebClientNumber) + ".FPL" + Num(FrontplattenNR()) + "." +
-                    GetWebId() + "\" cols=\"20\" rows=\"10\" wrap=\"off\">");
-    lines.push_back(WebText() + "</textarea></BR>");
+    lines.push_back("<textarea name=\"" + WebFieldName() + "\" cols=\"20\" rows=\"10\" wrap=\"off\">");
+    lines.push_back(HtmlEscaped(WebText()) + "</textarea></BR>");
     lines.push_back("<input type=\"submit\" value=\"" + Translate("Absenden") + "\">");
     lines.push_back("</form>");
 }

@@ -1,11 +1,12 @@
 // What a program answers the web-server add-on on its link: the bytes after
-// its challenge, the add-on's "Name?" and two page requests, cut into pieces of a size the
+// its challenge and its proof, the add-on's "Name?" and two page requests, cut into pieces of a size the
 // first input byte chooses (1..256). Every page handed on has at most the
 // limit of lines, each at most the limit long; each request hears exactly
 // once (its page, or nothing when the link closed first); a closed link
 // takes nothing more.
 #include "FuzzCheck.h"
 
+#include "platform/WebLinkKey.h"
 #include "webaddon/ProgramLink.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (const std::string& line : *page)
                     FUZZ_CHECK(line.size() <= std::size_t(TProgramLink::MaxLine));
             });
+        // A program of this user: its challenge, then its proof of the add-on's.
+        link.Receive("challenge\r\n");
+        link.Receive(WebLinkProgramProof("key", link.Challenge()) + "\r\n");
         for (std::size_t at = 1; at < size; at += piece)
             link.Receive(QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(std::min(piece, size - at))));
         FUZZ_CHECK(heard[0] <= 1 && heard[1] <= 1);

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 class MediaPanelTest : public TShellFixture {};
@@ -87,11 +89,14 @@ TEST_F(MediaPanelTest, SwitchSelectsPicturesAndTheBrowserPageSurvivesSaveAndReop
     ASSERT_EQ(slides->Pictures.size(), 2u);
     EXPECT_EQ(QtFileName(slides->Pictures[1]), Path("Data/b.png"));
     EXPECT_EQ(view->CurrentURL, page);
-    ASSERT_FALSE(browsers.Visited.empty());
-    EXPECT_EQ(browsers.Visited.back(), page);
+    // Opening is not running: the stored address opens with the run (the
+    // element made for the record shows the program's own home meanwhile).
+    EXPECT_EQ(std::count(browsers.Visited.begin(), browsers.Visited.end(), page), 0);
     auto* toggle = dynamic_cast<TSchalter*>(FindComponent(board, "TBTSchalter")->PanelElement);
     ASSERT_NE(toggle, nullptr);
     board.PrepareSimulation();
+    ASSERT_FALSE(browsers.Visited.empty());
+    EXPECT_EQ(browsers.Visited.back(), page);
     auto& panel = dynamic_cast<TFrontplatte&>(*form.Frontplatte);
     panel.SetRunMode(true);
     if (!toggle->State())

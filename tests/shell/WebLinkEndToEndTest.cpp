@@ -68,7 +68,7 @@ TEST_F(WebLinkEndToEndTest, ABrowsersClickOnTheSwitchReachesTheBoardAndTheLedsPi
     const AnsiString click = "<A HREF=\"/Details?ClientNo=5&FPLNo=0&Control=MainModul.S1&Action=2\">";
     EXPECT_NE(std::find_if(page->begin(), page->end(), [&](const AnsiString& l) { return l.starts_with(click); }),
               page->end());
-    const QString ledPicture = base.path() + "/TempFiles/MainModul.LED1.JPG";
+    const QString ledPicture = base.path() + "/TempFiles/5.MainModul.LED1.JPG";   // the program is client 5
     const QColor dark = Middle(QImage(ledPicture));
     EXPECT_EQ(sw->Outputs[0].Value, 0.0L);
 

@@ -57,7 +57,14 @@ bool TWebAddOnPeer::Accept(int timeoutMs)
     if (key_.isEmpty())
         return true;
     const std::optional<AnsiString> challenge = ReadLine();
-    return challenge && SendLine(WebLinkProof(key_, QByteArray::fromStdString(*challenge)).toStdString());
+    const QByteArray ours = WebLinkChallenge();
+    if (!challenge || !SendLine(WebLinkProof(key_, QByteArray::fromStdString(*challenge)).toStdString()) ||
+        !SendLine(ours.toStdString()))
+        return false;
+    // The program's proof of the add-on's challenge.
+    const std::optional<AnsiString> proof = ReadLine();
+    ProgramProven = proof && *proof == WebLinkProgramProof(key_, ours).toStdString();
+    return ProgramProven;
 }
 
 bool TWebAddOnPeer::Send(const AnsiString& bytes)

@@ -25,8 +25,11 @@ public:
 
     Integer Port() const { return port_; }
     // Waits for the program to connect and, as our add-on, answers its
-    // challenge; false at the deadline.
+    // challenge and checks the program's answer to its own; false at the
+    // deadline or when the program's proof is wrong.
     bool Accept(int timeoutMs = 10000);
+    // The program proved itself on the last connection accepted.
+    bool ProgramProven = false;
     bool Connected() const { return connection_ >= 0; }
     // Sends bytes as they are, or a line with "\r\n".
     bool Send(const AnsiString& bytes);

@@ -511,6 +511,28 @@ TEST_F(BrowserTest, TextTypedIntoTheFormReachesThePanelAsTyped)
     Panel->StopWebLink();
 }
 
+// A stranger's project published: its window title, its element's hint and
+// its element's head and foot lines try to run a script in the add-on's
+// pages, which every program of this user shares. The texts show as text,
+// no script of theirs runs, and the page's own script still does.
+TEST_F(BrowserTest, AStrangersTextsAreTextAndItsMarkupRunsNoScript)
+{
+    Build(1);
+    const char* const title = "K<script>window.owned='title'</script>";
+    Panel->setWindowTitle(title);
+    auto* led = Panel->Root->Elements[1];
+    led->SetHint("x\" onload=\"window.owned='hint'");
+    led->HtmlHead = {"<script>window.owned='head'</script>"};
+    led->HtmlFoot = {"<img src=\"/Nirgends.jpg\" onerror=\"window.owned='foot'\">"};
+    Browser->Open(Url("/Front?ClientNo=1&FPLNo=0"));
+    ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return document.readyState;").toString() == "complete"; }));
+    EXPECT_EQ(Browser->Run("return String(window.owned);").toString().toStdString(), "undefined");
+    EXPECT_EQ(Browser->Run("return document.title;").toString().toStdString(), title);
+    EXPECT_TRUE(Browser->Run("return document.body.innerText;").toString().contains(QString::fromLatin1(title)));
+    EXPECT_EQ(Browser->Run("return typeof doScroll;").toString(), "function");
+    Panel->StopWebLink();
+}
+
 class BrowserLanguageTest : public BrowserTest, public ::testing::WithParamInterface<Integer> {};
 
 // The page in each language, for the eye when ZK_LOOK_DIR is set.

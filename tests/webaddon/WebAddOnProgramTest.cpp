@@ -183,3 +183,87 @@ TEST(WebAddOnProgram, ItEndsOnceTheProgramsThatStartedItHaveEndedAndNoProgramIsL
     EXPECT_TRUE(WaitUntil([&] { return HttpGet(http, "/").Status == 503; }));
     EXPECT_NE(ProcessState(byHand.Pid()), 'Z');
 }
+
+// Local peers on the link port that cannot prove they are a program of this
+// user (another account cannot read the key): none is taken as a program,
+// none is told the add-on's folder, names itself in the list or takes a
+// client number, and none keeps the add-on running once the program that
+// started it has ended.
+TEST(WebAddOnProgram, APeerThatCannotProveItselfIsNoProgramAndKeepsNothingRunning)
+{
+    TAddOnCopy copy;
+    ASSERT_TRUE(copy.Valid());
+    auto owner = std::make_unique<TChildProcess>("sleep", std::vector<std::string>{"600"});
+    TChildProcess addOn(copy.Program, {"--owner", std::to_string(owner->Pid())});
+    int http = 0, link = 0;
+    ASSERT_TRUE(ReadPorts(addOn, http, link));
+    struct TStrangerCase {
+        const char* Name;
+        std::string Says;   // after its own challenge line
+    };
+    const std::string challenge = WebLinkChallenge().toStdString();
+    const std::vector<TStrangerCase> cases{
+        {"NamesItselfAtOnce", "Fremd\r\n1\r\n"},
+        {"WrongProof", std::string(64, 'a') + "\r\nFremd\r\n1\r\n"},
+        {"Silent", ""},
+    };
+    std::vector<std::unique_ptr<TLinkPeer>> strangers;
+    for (const TStrangerCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto stranger = std::make_unique<TLinkPeer>(link);
+        ASSERT_TRUE(stranger->Send(challenge + "\r\n" + c.Says));
+        // What the add-on says to it, until it closes or a pause.
+        std::vector<std::string> heard;
+        while (const std::optional<std::string> line = stranger->ReadLine(1500))
+            heard.push_back(*line);
+        EXPECT_EQ(std::find(heard.begin(), heard.end(), "Name?"), heard.end());
+        EXPECT_EQ(std::find(heard.begin(), heard.end(), copy.Folder()), heard.end());
+        const THttpReply list = HttpGet(http, "/");
+        EXPECT_EQ(list.Body.find("Fremd"), std::string::npos);
+        EXPECT_EQ(HttpGet(http, "/Front?ClientNo=1&FPLNo=0").Status, 503);
+        strangers.push_back(std::move(stranger));
+    }
+    // The user's program has gone; the strangers are still there (and come
+    // back): the add-on ends.
+    owner.reset();
+    std::vector<std::unique_ptr<TLinkPeer>> again;
+    for (int i = 0; i < 3; ++i) {
+        again.push_back(std::make_unique<TLinkPeer>(link));
+        again.back()->Send(challenge + "\r\n");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ProcessState(addOn.Pid()) == 'Z'; }));
+    EXPECT_EQ(addOn.ExitCode(), 0);
+}
+
+// Idle connections on the link port by the thousand, from one process, and
+// more browsers than the add-on takes: the add-on keeps a bound on both, so
+// browsers are still answered while the flood stands, this user's program
+// still links, and once the flood is gone the add-on answers as before.
+TEST(WebAddOnProgram, ALinkFloodAndABrowserFloodLeaveTheAddOnAnswering)
+{
+    TAddOnCopy copy;
+    ASSERT_TRUE(copy.Valid());
+    // Few descriptors, as a busy machine may leave it.
+    TChildProcess addOn("sh", {"-c", "ulimit -n 120 && exec \"$0\"", copy.Program});
+    int http = 0, link = 0;
+    ASSERT_TRUE(ReadPorts(addOn, http, link));
+    std::vector<std::unique_ptr<TLinkPeer>> flood;
+    for (int i = 0; i < 400; ++i)
+        flood.push_back(std::make_unique<TLinkPeer>(link));
+    Pump(200);
+    EXPECT_NE(HttpGet(http, "/").Status, 0);
+    TLinkPeer program(link);
+    EXPECT_EQ(program.Name("Anlage", 0), 1);
+    flood.clear();
+
+    // Browsers that connect and say nothing, far beyond what the add-on
+    // serves at once: some are turned away, some not even taken.
+    std::vector<int> browsers;
+    for (int i = 0; i < 300; ++i)
+        if (const int fd = ConnectLocal(http); fd >= 0)
+            browsers.push_back(fd);
+    Pump(500);
+    for (const int fd : browsers)
+        ::close(fd);
+    EXPECT_TRUE(WaitUntil([&] { return HttpGet(http, "/", {}).Status == 200; }, 20000));
+}

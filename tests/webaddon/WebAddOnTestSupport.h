@@ -201,15 +201,20 @@ public:
     {
         return WaitUntil([&] { return !Receive(); }, timeoutMs);
     }
-    // The add-on's proof for a challenge (platform/WebLinkKey.h), then the
-    // name exchange; the number the add-on gave, nothing when the proof is
+    // The add-on's proof for a challenge (platform/WebLinkKey.h), this
+    // program's proof of the add-on's challenge, then the name exchange; the number the add-on gave, nothing when the proof is
     // not the one this user's key gives.
     std::optional<int> Name(const std::string& caption, int proposed)
     {
         const QByteArray challenge = WebLinkChallenge();
         Send(challenge.toStdString() + "\r\n");
-        if (ReadLine() != WebLinkProof(ReadWebLinkKey(port_), challenge).toStdString())
+        const QByteArray key = ReadWebLinkKey(port_);
+        if (ReadLine() != WebLinkProof(key, challenge).toStdString())
             return std::nullopt;
+        const std::optional<std::string> theirs = ReadLine();
+        if (!theirs)
+            return std::nullopt;
+        Send(WebLinkProgramProof(key, QByteArray::fromStdString(*theirs)).toStdString() + "\r\n");
         if (ReadLine() != "Name?" || !ReadLine())
             return std::nullopt;
         Send(caption + "\r\n" + std::to_string(proposed) + "\r\n");

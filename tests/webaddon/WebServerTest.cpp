@@ -7,6 +7,7 @@
 #include "engine/Globals.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/elements/FP_Schalter.h"
+#include "panel/elements/FP_String_Eingabe.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
@@ -76,6 +77,9 @@ protected:
         Panel->SetWebMode(2);
         ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 1 && WebClientNumber > 0; }));
     }
+    // The key the add-on writes into the action links and forms of the
+    // pages of its first program.
+    std::string Key() const { return "&Key=" + Server->Programs().at(0)->ActionKey(); }
     std::string Front(int client = 1, int page = 0)
     {
         return "/Front?ClientNo=" + std::to_string(client) + "&FPLNo=" + std::to_string(page);
@@ -129,7 +133,7 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     // show it.
     ASSERT_FALSE(schalter->State());
     const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
-    const THttpReply toggle = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2", fromFront);
+    const THttpReply toggle = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2" + Key(), fromFront);
     EXPECT_EQ(toggle.Status, 303);
     const std::string detailPage = "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1";
     EXPECT_EQ(toggle.Header("Location"), detailPage);
@@ -137,14 +141,14 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
         const THttpReply details = HttpGet(Port, toggle.Header("Location"));
         EXPECT_EQ(details.Status, 200);
         EXPECT_TRUE(schalter->State()) << reload;
-        EXPECT_NE(details.Body.find("/TempFiles/MainModul.S1.jpg"), std::string::npos) << details.Body;
+        EXPECT_NE(details.Body.find("/TempFiles/1.MainModul.S1.jpg"), std::string::npos) << details.Body;
         EXPECT_NE(details.Body.find("<meta http-equiv=\"refresh\" content=\"3\">"), std::string::npos);
     }
     // The action's field anywhere in the address; a HEAD request (a link
     // preview) does nothing.
-    EXPECT_EQ(HttpGet(Port, "/Details?Action=2&ClientNo=1&FPLNo=0&Control=MainModul.S1", fromFront).Header("Location"),
+    EXPECT_EQ(HttpGet(Port, "/Details?Action=2&ClientNo=1&FPLNo=0&Control=MainModul.S1" + Key(), fromFront).Header("Location"),
               detailPage);
-    const THttpReply head = HttpExchange(Port, "HEAD /Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2 "
+    const THttpReply head = HttpExchange(Port, "HEAD /Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2" + Key() + " "
                                                "HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                                                    fromFront + "\r\n");
     EXPECT_EQ(head.Status, 303);
@@ -153,7 +157,7 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     EXPECT_FALSE(schalter->State());
 
     // A form's field reaches its element decoded; the browser goes back to the page.
-    const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.E1=12%2C5+V", fromFront);
+    const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.E1=12%2C5+V" + Key(), fromFront);
     EXPECT_EQ(submit.Status, 303);
     EXPECT_EQ(submit.Header("Location"), Front());
     ASSERT_TRUE(WaitUntil([&] { return !form->Values.empty(); }));
@@ -199,7 +203,7 @@ TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
         SCOPED_TRACE(c.Name);
         form->Values.clear();
         const THttpReply submit =
-            HttpGet(Port, std::string("/Submit?Client1.FPL0.MainModul.E1=") + c.Sent, fromFront);
+            HttpGet(Port, std::string("/Submit?Client1.FPL0.MainModul.E1=") + c.Sent + Key(), fromFront);
         EXPECT_EQ(submit.Status, 303);
         ASSERT_TRUE(WaitUntil([&] { return !form->Values.empty(); }));
         ASSERT_EQ(form->Values.size(), 1u);
@@ -250,7 +254,7 @@ TEST_F(WebServerTest, OnlyTheAddOnsOwnNamesAndPagesAreServed)
     for (const TRequestCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const bool before = schalter->State();
-        const std::string target = c.Action ? "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2" : Front();
+        const std::string target = c.Action ? "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2" + Key() : Front();
         const THttpReply reply =
             HttpExchange(Port, "GET " + target + " HTTP/1.1\r\n" + c.Headers + "Connection: close\r\n\r\n");
         EXPECT_EQ(reply.Status, c.Status);
@@ -618,4 +622,112 @@ TEST_F(WebServerTest, ABrowserTurnedAwayByAFullHouseSendsItsWholeRequestAndReads
     EXPECT_EQ(bytes, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     for (const int held : open)
         ::close(held);
+}
+
+// What a stranger's project may put into its own pages (its element's head
+// and foot lines are its author's markup): links, pictures and forms that
+// name another program's elements. The browser sends them from a page of
+// the add-on, with its Referer; none of them works the other program. Only
+// the links and forms of a program's own pages work it.
+TEST_F(WebServerTest, AnActionNeedsTheKeyOfItsProgramsOwnPage)
+{
+    auto* schalter = static_cast<TSchalter*>(Panel->Root->AddElement("TSchalter"));
+    schalter->SetElementName("S1");
+    auto* input = static_cast<TFP_Str_Edit*>(Panel->Root->AddElement("TFP_Str_Edit"));
+    input->SetElementName("T1");
+    Panel->SetRunMode(true);
+    Publish();
+    ASSERT_EQ(WebClientNumber, 1);
+    // The stranger's project, published by this user's program too.
+    TLinkPeer stranger(Server->LinkPort());
+    ASSERT_EQ(stranger.Name("Fremd", 0), 2);
+    const std::string fromStranger = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front(2) + "\r\n";
+    const std::string fromOwnPage = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front(1) + "\r\n";
+    const std::string toggle = "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2";
+    struct TDoorCase {
+        const char* Name;
+        std::string Target;
+        std::string From;
+    };
+    const auto tryDoors = [&](const std::vector<TDoorCase>& cases) {
+        for (const TDoorCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            EXPECT_EQ(HttpGet(Port, c.Target, c.From).Status, 403);
+            Pump(50);
+            EXPECT_FALSE(schalter->State());
+            EXPECT_EQ(input->Value, "");
+        }
+    };
+    tryDoors({
+        {"LinkOnTheStrangersPage", toggle, fromStranger},
+        {"PictureOnTheProgramsOwnPage", toggle, fromOwnPage},
+        {"FormNamingTheProgram", "/Submit?Client1.FPL0.MainModul.T1=fremd", fromStranger},
+    });
+    // The stranger's page as the add-on hands it on: its link to its own
+    // element carries what the add-on gives its own links.
+    const int fd = ConnectLocal(Port);
+    ASSERT_TRUE(SendAll(fd, "GET " + Front(2) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    ASSERT_EQ(stranger.ReadLine(), "FPL=0");
+    ASSERT_EQ(stranger.ReadLine(), "");
+    stranger.Send("2\r\n<A HREF=\"/Details?ClientNo=2&FPLNo=0&Control=MainModul.S1&Action=2\">S1</A>\r\n"
+                  "<form action=\"/Submit\"><input name=\"Client2.FPL0.MainModul.T1\"></form>\r\n");
+    std::string strangersPage;
+    ASSERT_TRUE(WaitUntil([&] {
+        char data[65536];
+        const ssize_t n = ::recv(fd, data, sizeof data, 0);
+        if (n > 0)
+            strangersPage.append(data, static_cast<std::size_t>(n));
+        return n == 0;
+    }));
+    ::close(fd);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(strangersPage, found, std::regex("Key=([0-9a-f]+)&"))) << strangersPage;
+    const std::string strangersKey = found[1].str();
+
+    tryDoors({
+        {"StrangersKeyForTheProgram", toggle + "&Key=" + strangersKey, fromStranger},
+        {"FormWithTheStrangersKey", "/Submit?Key=" + strangersKey + "&Client1.FPL0.MainModul.T1=fremd", fromStranger},
+    });
+
+    // The program's own page: its link and its form work it.
+    const THttpReply page = HttpGet(Port, Front(1));
+    ASSERT_TRUE(std::regex_search(page.Body, found,
+                                  std::regex("HREF=\"(/Details\\?[^\"]*Control=MainModul\\.S1&Action=2)\"")))
+        << page.Body;
+    const THttpReply acted = HttpGet(Port, found[1].str(), fromOwnPage);
+    EXPECT_EQ(acted.Status, 303);
+    EXPECT_EQ(acted.Header("Location"), "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1");
+    EXPECT_TRUE(WaitUntil([&] { return schalter->State(); }));
+    const THttpReply details = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.T1");
+    ASSERT_TRUE(std::regex_search(details.Body, found, std::regex("name=\"Key\" value=\"([0-9a-f]+)\""))) << details.Body;
+    EXPECT_NE(found[1].str(), strangersKey);
+    EXPECT_EQ(HttpGet(Port, "/Submit?Key=" + found[1].str() + "&Client1.FPL0.MainModul.T1=eigen", fromOwnPage).Status,
+              303);
+    EXPECT_TRUE(WaitUntil([&] { return input->Value == "eigen"; }));
+    Panel->StopWebLink();
+}
+
+// Every answer of the add-on: no other page may frame it, no script runs in
+// it but the page's own, and its addresses (with their keys) go to no other
+// site.
+TEST_F(WebServerTest, EveryAnswerForbidsFramingForeignScriptsAndReferrersToOtherSites)
+{
+    Publish();
+    QDir(QString::fromStdString(Folder())).mkpath("TempFiles");
+    WriteFile(QString::fromStdString(Folder() + "TempFiles/Hilfe.htm"), "<script>alert(1)</script>");
+    for (const std::string target : {std::string("/"), Front(), std::string("/TempFiles/Hilfe.htm"),
+                                      std::string("/Nirgends"), Front(9)}) {
+        SCOPED_TRACE(target);
+        const THttpReply reply = HttpGet(Port, target);
+        ASSERT_NE(reply.Status, 0);
+        EXPECT_EQ(reply.Header("X-Frame-Options"), "DENY");
+        const std::string policy = reply.Header("Content-Security-Policy");
+        EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+        const std::size_t scripts = policy.find("script-src 'sha256-");
+        ASSERT_NE(scripts, std::string::npos) << policy;
+        EXPECT_EQ(policy.substr(scripts, policy.find(';', scripts) - scripts).find("unsafe-inline"), std::string::npos)
+            << policy;
+        EXPECT_EQ(reply.Header("Referrer-Policy"), "same-origin");
+    }
+    Panel->StopWebLink();
 }

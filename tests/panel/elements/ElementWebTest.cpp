@@ -51,9 +51,10 @@ protected:
         Root.WritePanelHtml(0, {}, lines);
         return lines;
     }
+    // The picture of the element of this program (client 1).
     QImage Picture(const char* name) const
     {
-        return QImage(QString::fromStdString(WebBaseFolder + "TempFiles/" + name + ".JPG"), "JPG");
+        return QImage(QString::fromStdString(WebBaseFolder + "TempFiles/1." + name + ".JPG"), "JPG");
     }
 
     QTemporaryDir Base;
@@ -83,10 +84,10 @@ TEST_F(ElementWebTest, IndicatorsAndTheSwitchPublishTheirPictures)
 
     const std::vector<AnsiString> page = Page();
     EXPECT_EQ(page, (std::vector<AnsiString>{
-                        Link("MainModul.LED1", "\\TempFiles\\MainModul.LED1.jpg", led->Hint(), 1),
-                        Link("MainModul.Lampe1", "\\TempFiles\\MainModul.Lampe1.jpg", lamp->Hint(), 1),
-                        Link("MainModul.S1", "/TempFiles/MainModul.S1.jpg", sw->Hint(), 2),
-                        Link("MainModul.", "\\TempFiles\\MainModul..jpg", logo->Hint(), 1),
+                        Link("MainModul.LED1", "\\TempFiles\\1.MainModul.LED1.jpg", led->Hint(), 1),
+                        Link("MainModul.Lampe1", "\\TempFiles\\1.MainModul.Lampe1.jpg", lamp->Hint(), 1),
+                        Link("MainModul.S1", "/TempFiles/1.MainModul.S1.jpg", sw->Hint(), 2),
+                        Link("MainModul.", "\\TempFiles\\1.MainModul..jpg", logo->Hint(), 1),
                     }));
     EXPECT_EQ(Picture("MainModul.LED1").size(), led->size());
     EXPECT_EQ(Picture("MainModul.S1").size(), sw->size());
@@ -102,7 +103,7 @@ TEST_F(ElementWebTest, IndicatorsAndTheSwitchPublishTheirPictures)
     Root.DispatchWebAction("Control=MainModul.S1&Action=2", 2);
     EXPECT_FALSE(sw->GetEingeschaltet());
     // Code 1 refreshes the switch's picture as any element's.
-    QFile::remove(QString::fromStdString(WebBaseFolder + "TempFiles/MainModul.S1.JPG"));
+    QFile::remove(QString::fromStdString(WebBaseFolder + "TempFiles/1.MainModul.S1.JPG"));
     Root.DispatchWebAction("MainModul.S1", 1);
     EXPECT_FALSE(sw->GetEingeschaltet());
     EXPECT_FALSE(Picture("MainModul.S1").isNull());

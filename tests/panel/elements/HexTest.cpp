@@ -262,11 +262,11 @@ TEST_F(Hex, TheWebPageStepsTheDigit)
         return std::any_of(lines.begin(), lines.end(), [&](const AnsiString& l) { return l.find(text) != l.npos; });
     };
     EXPECT_TRUE(has("<meta http-equiv=\"refresh\" content=\"3\">"));
-    EXPECT_TRUE(has("usemap=\"#MainModul.HI1\""));
+    EXPECT_TRUE(has("usemap=\"#1.MainModul.HI1\""));
     EXPECT_TRUE(has("coords=\"14,29,25,40\" HREF=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.HI1&Action=4\""));
     EXPECT_TRUE(has("coords=\"2,29,13,40\" HREF=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.HI1&Action=5\""));
     EXPECT_TRUE(has("coords=\"0,0,27,41\" HREF=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.HI1&Action=0\""));
-    EXPECT_TRUE(QFile::exists(base.filePath("TempFiles/MainModul.HI1.JPG")));
+    EXPECT_TRUE(QFile::exists(base.filePath("TempFiles/1.MainModul.HI1.JPG")));
     input.WebAction(THexInput::WebStepUp);
     input.WebAction(THexInput::WebStepUp);
     input.WebAction(THexInput::WebStepDown);

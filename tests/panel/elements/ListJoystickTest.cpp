@@ -101,7 +101,7 @@ TEST_F(Lists, SelectionListRecordStateAndWebValues)
     copy.WriteHtmlDetails(lines);
     EXPECT_TRUE(Contains(lines, "<form style=\"display:inline;\" action=\"/Submit\"> "));
     EXPECT_TRUE(Contains(lines, "BACKGROUND-COLOR:#214365 \" name=\"Client"));
-    EXPECT_TRUE(Contains(lines, "\" Value=Auto>"));
+    EXPECT_TRUE(Contains(lines, "\" Value=\"Auto\">"));
     EXPECT_TRUE(Contains(lines, "<option VALUE=\"2\"selected>Auto"));
     EXPECT_TRUE(Contains(lines, "<option VALUE=\"0\">Aus"));
     EXPECT_EQ(lines.back(), "</form>");

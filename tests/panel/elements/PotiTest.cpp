@@ -533,16 +533,16 @@ TEST_F(Poti, TheWebPageHasElevenSectorsThatSetTenthsOfTheTravel)
     THtmlLines lines;
     knob.WriteHtmlBody(lines);
     ASSERT_EQ(lines.size(), 14u);
-    EXPECT_EQ(lines[0], "<img src=\"\\TempFiles\\MainModul.Poti1.jpg\" border=\"0\" alt=\"Potentiometer\" "
-                        "usemap=\"#MainModul.Poti1\">");
-    EXPECT_EQ(lines[1], "<map name=\"MainModul.Poti1\">");
+    EXPECT_EQ(lines[0], "<img src=\"\\TempFiles\\3.MainModul.Poti1.jpg\" border=\"0\" alt=\"Potentiometer\" "
+                        "usemap=\"#3.MainModul.Poti1\">");
+    EXPECT_EQ(lines[1], "<map name=\"3.MainModul.Poti1\">");
     const AnsiString href = "HREF=\"/Details?ClientNo=3&FPLNo=0&Control=MainModul.Poti1&Action=";
     EXPECT_EQ(lines[2], "<area shape=\"poly\" coords=\"24,24,10,48,0,34\" " + href + "100\"alt=\"0%\" title=\"0%\">");
     EXPECT_EQ(lines[7], "<area shape=\"poly\" coords=\"24,24,19,0,29,0\" " + href + "105\"alt=\"50%\" title=\"50%\">");
     EXPECT_EQ(lines[12], "<area shape=\"poly\" coords=\"24,24,48,34,38,48\" " + href +
                              "110\"alt=\"100%\" title=\"100%\">");
     EXPECT_EQ(lines[13], "</map>");
-    EXPECT_TRUE(QFile::exists(base.filePath("TempFiles/MainModul.Poti1.JPG")));
+    EXPECT_TRUE(QFile::exists(base.filePath("TempFiles/3.MainModul.Poti1.JPG")));
 
     lines.clear();
     knob.HtmlHead = {"<p>head</p>"};

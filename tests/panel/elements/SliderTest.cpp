@@ -314,7 +314,7 @@ TEST_F(Slider, TheWebStripsSetTheThumb)
     THtmlLines lines;
     slider.WriteHtmlBody(lines);
     ASSERT_EQ(lines.size(), 24u);
-    EXPECT_EQ(lines[1], "<map name=\"MainModul.Slider1\">");
+    EXPECT_EQ(lines[1], "<map name=\"1.MainModul.Slider1\">");
     const AnsiString href = "HREF=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.Slider1&Action=";
     // Upright: from the bottom up, 138 / 21 pixels each.
     EXPECT_EQ(lines[2], "<area shape=\"rect\" coords=\"0,149,32,142\" " + href + "100\"alt=\"0%\" title=\"0%\">");

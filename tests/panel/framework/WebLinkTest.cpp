@@ -399,12 +399,46 @@ TEST_F(WebLinkTest, PagesCarryHeadHeaderAndTheElementsOfTheirPage)
     ASSERT_TRUE(detail);
     ASSERT_EQ(detail->size(), header.size() + 5);
     EXPECT_EQ((*detail)[header.size() + 4],
-              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.B.jpg\" Alt=\"\"> ");
+              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.B.jpg\" Alt=\"\"> ");
     ASSERT_TRUE(Peer.SendLine("Action!") && Peer.SendLine("MainModul.Q") && Peer.SendLine("1"));
     EXPECT_EQ(Peer.RequestPage("1", "MainModul.B")->size(), detail->size());
     EXPECT_EQ(Peer.RequestPage("0")->size(), Head("x").size() + header.size() + 1);
     EXPECT_EQ(Peer.RequestPage("0")->front(), "<head>");
     EXPECT_EQ(Peer.RequestPage("0")->size(), Head("").size() + header.size() + 1);
+}
+
+// A stranger's project names its window, its tabs and its help file with
+// markup: the page header shows each as text, and the help link's address
+// stays one address.
+TEST_F(WebLinkTest, AProjectsNamesAreTextInThePageHeader)
+{
+    Add("A", 0);
+    Panel->TabControl1->setTabText(0, "<b>Eins</b>");
+    Panel->TabControl1->addTab("Z\"><script>");
+    Panel->ShowHelpBtn = true;
+    Panel->HelpFile = "/x/H\"><script>#.chm";
+    Connect();
+    Name();
+    Panel->setWindowTitle("K<script src=//127.0.0.1:9999/p.js></script>");
+    const auto page = Peer.RequestPage("1", "MainModul.A");
+    ASSERT_TRUE(page);
+    ASSERT_GE(page->size(), 13u);
+    const std::vector<AnsiString> header(page->begin(), page->begin() + 13);
+    EXPECT_EQ(header, (std::vector<AnsiString>{
+                          "<BASEFONT SIZE=\"2\">",
+                          header[1],
+                          "<TITLE>K&lt;script src=//127.0.0.1:9999/p.js&gt;&lt;/script&gt; - Z&quot;&gt;&lt;script&gt;</TITLE>",
+                          "<FONT Size=\"5\">K&lt;script src=//127.0.0.1:9999/p.js&gt;&lt;/script&gt;</FONT></BR></BR>",
+                          " | ",
+                          "<span style=\"font-weight:normal\">",
+                          "<A HREF=\"/Front?ClientNo=7&FPLNo=0\">&lt;b&gt;Eins&lt;/b&gt;</A>",
+                          "</span> | ",
+                          "<span style=\"font-weight:bold\">",
+                          "<A HREF=\"/Front?ClientNo=7&FPLNo=1\">Z&quot;&gt;&lt;script&gt;</A>",
+                          "</span> | ",
+                          "<a href=\"\\TempFiles\\H%22%3E%3Cscript%3E%23.chm\">Help</a>",
+                          "</BR>",
+                      }));
 }
 
 TEST_F(WebLinkTest, ActionsAreDecodedAndReachTheirElements)
@@ -817,6 +851,30 @@ TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
     EXPECT_EQ(WebBaseFolder, folder);
     EXPECT_TRUE(Peer.RequestPage("0"));
     EXPECT_TRUE(Serving());
+    EXPECT_EQ(WebStatusRow(*Panel), "");
+}
+
+// A program on the link port that stays silent: the settings say that the
+// add-on does not answer from the start of the wait for its proof, through
+// every retry, and no more once our add-on is back.
+TEST_F(WebLinkTest, WhileAProofIsAwaitedTheSettingsSayTheAddOnDoesNotAnswer)
+{
+    WebReadTimeoutMs = 60000;
+    TWebAddOnPeer standIn(TWebAddOnPeer::StandIn);
+    WebLinkPort = standIn.Port();
+    Panel->SetWebMode(2);
+    ASSERT_TRUE(standIn.Accept());
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on antwortet nicht");
+    // The retry of the main window's timer, while the stand-in holds on.
+    Panel->StopWebLink();
+    Panel->StartWebLink();
+    ASSERT_TRUE(standIn.Accept());
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on antwortet nicht");
+    Panel->StopWebLink();
+    WebLinkPort = Peer.Port();
+    Panel->StartWebLink();
+    ASSERT_TRUE(Peer.Accept());
+    Name();
     EXPECT_EQ(WebStatusRow(*Panel), "");
 }
 

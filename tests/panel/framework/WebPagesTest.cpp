@@ -90,13 +90,13 @@ TEST_F(WebPagesTest, WebIdsAndPictureNamesDropThePanelPrefix)
         const char* Id;
         const char* Picture;
     } cases[] = {
-        {"PANEL", nullptr, "MainModul.LED3", "MainModul.LED3"},
-        {"PANEL", "Makro: Pump", "MainModul.Makro: Pump.LED3", "MainModul.Makro  Pump.LED3"},
+        {"PANEL", nullptr, "MainModul.LED3", "7.MainModul.LED3"},
+        {"PANEL", "Makro: Pump", "MainModul.Makro: Pump.LED3", "7.MainModul.Makro  Pump.LED3"},
         // Without a title every "." goes: both sides of an action use the same rule.
-        {"", nullptr, "MainModulLED3", "MainModulLED3"},
-        {"", "Makro: Pump", "MainModulMakro: PumpLED3", "MainModulMakro  PumpLED3"},
+        {"", nullptr, "MainModulLED3", "7.MainModulLED3"},
+        {"", "Makro: Pump", "MainModulMakro: PumpLED3", "7.MainModulMakro  PumpLED3"},
         // The prefix is cut wherever it occurs.
-        {"A", "A.A", "MainModul.LED3", "MainModul.LED3"},
+        {"A", "A.A", "MainModul.LED3", "7.MainModul.LED3"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Id);
@@ -170,14 +170,14 @@ TEST_F(WebPagesTest, AnElementsBlockAndDetailPageAreItsTitleHeadPictureAndFoot)
     led->HtmlFoot = {"</b>"};
     Root->MatchFullName("MainModul", "");
     const AnsiString link = "<A HREF=\"/Details?ClientNo=7&FPLNo=0&Control=MainModul.LED3&Action=1\"><IMG BORDER=\"0\" "
-                            "SRC=\"\\TempFiles\\MainModul.LED3.jpg\" Alt=\"Pump on\"></A> ";
-    const AnsiString detail = "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.LED3.jpg\" "
+                            "SRC=\"\\TempFiles\\7.MainModul.LED3.jpg\" Alt=\"Pump on\"></A> ";
+    const AnsiString detail = "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.LED3.jpg\" "
                               "Alt=\"Pump on\"> ";
 
     THtmlLines lines;
     led->WriteHtml(lines);
     EXPECT_EQ(lines, (THtmlLines{Title, Cell("LED3"), Cell("Pump on"), TitleEnd, "<b>", "head", link, "</b>"}));
-    const QImage picture(QString::fromStdString(TempFile("MainModul.LED3.JPG")), "JPG");
+    const QImage picture(QString::fromStdString(TempFile("7.MainModul.LED3.JPG")), "JPG");
     EXPECT_EQ(picture.size(), QSize(40, 20));
 
     // While the simulation runs the title leaves name and caption out; the
@@ -193,11 +193,49 @@ TEST_F(WebPagesTest, AnElementsBlockAndDetailPageAreItsTitleHeadPictureAndFoot)
               (THtmlLines{Title, EmptyCell, EmptyCell, Cell("Pump on"), TitleEnd, "<b>", "head", detail, "</b>"}));
 
     // Action 1 writes a fresh picture; others do nothing in the base.
-    QFile::remove(QString::fromStdString(TempFile("MainModul.LED3.JPG")));
+    QFile::remove(QString::fromStdString(TempFile("7.MainModul.LED3.JPG")));
     led->WebAction(2);
-    EXPECT_FALSE(FileExists(TempFile("MainModul.LED3.JPG")));
+    EXPECT_FALSE(FileExists(TempFile("7.MainModul.LED3.JPG")));
     led->WebAction(1);
-    EXPECT_TRUE(FileExists(TempFile("MainModul.LED3.JPG")));
+    EXPECT_TRUE(FileExists(TempFile("7.MainModul.LED3.JPG")));
+}
+
+// Two programs on one add-on whose panels both hold an element S1: each
+// program's page shows its own element's picture, whatever the other wrote
+// since.
+TEST_F(WebPagesTest, ElementsOfTheSameNameInTwoProgramsHaveTheirOwnPictures)
+{
+    Publishing();
+    TTestElement* element = Named(*Root, "S1");
+    Root->MatchFullName("MainModul", "");
+    struct TProgram {
+        Integer Number;
+        TColor Colour;
+        AnsiString Source;   // the picture the program's page shows
+    };
+    TProgram programs[] = {{1, 0x0000FF, {}}, {2, 0xFF0000, {}}};   // red, blue
+    for (TProgram& program : programs) {
+        WebClientNumber = program.Number;
+        element->SetHintergrundFarbe(program.Colour);
+        THtmlLines lines;
+        element->WriteHtmlBody(lines);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::size_t from = lines[0].find("SRC=\"\\TempFiles\\");
+        ASSERT_NE(from, AnsiString::npos) << lines[0];
+        const std::size_t start = from + 16;
+        program.Source = lines[0].substr(start, lines[0].find('"', start) - start);
+    }
+    EXPECT_NE(programs[0].Source, programs[1].Source);
+    for (const TProgram& program : programs) {
+        SCOPED_TRACE(program.Number);
+        AnsiString file = program.Source;
+        file.replace(file.size() - 4, 4, ".JPG");
+        const QImage picture(QString::fromStdString(TempFile(file)), "JPG");
+        ASSERT_FALSE(picture.isNull());
+        const QColor seen = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        const QColor wanted(int(program.Colour & 0xFF), int(program.Colour >> 8 & 0xFF), int(program.Colour >> 16 & 0xFF));
+        EXPECT_LT(std::abs(seen.red() - wanted.red()) + std::abs(seen.blue() - wanted.blue()), 60);
+    }
 }
 
 TEST_F(WebPagesTest, PicturesAreWrittenOnlyBelowTheAddOnsFolder)
@@ -211,7 +249,7 @@ TEST_F(WebPagesTest, PicturesAreWrittenOnlyBelowTheAddOnsFolder)
     WebBaseFolder = QDir::toNativeSeparators(Base.path()).toStdString();
     std::replace(WebBaseFolder.begin(), WebBaseFolder.end(), '/', '\\');
     led->SaveSnapshotJpeg();
-    EXPECT_TRUE(FileExists(TempFile("MainModul.LED3.JPG")));
+    EXPECT_TRUE(FileExists(TempFile("7.MainModul.LED3.JPG")));
     EXPECT_EQ(WebTempFilePath("a.jpg"), TempFile("a.jpg"));
 
     // Names that could leave the folder, and folders that are no absolute path.
@@ -225,7 +263,7 @@ TEST_F(WebPagesTest, PicturesAreWrittenOnlyBelowTheAddOnsFolder)
     Root->MatchFullName("MainModul", "");
     WebBaseFolder = Base.path().toStdString() + "/";
     led->SaveSnapshotJpeg();
-    EXPECT_FALSE(FileExists(TempFile("MainModul...LED.JPG")));
+    EXPECT_FALSE(FileExists(TempFile("7.MainModul...LED.JPG")));
 
     // A folder that cannot be made (a file is in the way): nothing is
     // written, and the user hears of it once, after the request.
@@ -319,7 +357,7 @@ TEST_F(WebPagesTest, APageListsThePublishedElementsOfItsPageInWebSortOrder)
     Root->WritePanelHtml(-1, "MainModul.Y", lines);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], Cell("Y"));
-    EXPECT_EQ(lines[4], "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.Y.jpg\" Alt=\"Test\"> ");
+    EXPECT_EQ(lines[4], "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.Y.jpg\" Alt=\"Test\"> ");
 }
 
 TEST_F(WebPagesTest, NestedPanelsAreListedWithTheirWholeContentOnlyWhenTheyPublish)
@@ -368,7 +406,7 @@ TEST_F(WebPagesTest, NestedPanelsAreListedWithTheirWholeContentOnlyWhenTheyPubli
     Root->WritePanelHtml(0, "MainModul.Makro: Pump.LED2", lines);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(),
-              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.Makro  Pump.LED2.jpg\" "
+              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.Makro  Pump.LED2.jpg\" "
               "Alt=\"Test\"> ");
     lines.clear();
     Root->WritePanelHtml(0, "MainModul.Makro: Pump", lines);

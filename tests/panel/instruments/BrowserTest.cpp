@@ -91,6 +91,15 @@ TEST_F(BrowserElement, RecordOpensTheStoredAddressAndSettingsChangeTheHome)
     EXPECT_EQ(copy.width(), 300);
     EXPECT_EQ(copy.height(), 240);
     EXPECT_EQ(copy.HomeURL, element.HomeURL);
+    // Reading is not running: a project, a macro imported or a macro folder
+    // the palette reads sends the control nowhere; the run's start opens it,
+    // once.
+    EXPECT_EQ(browsers.Visited, TLog{});
+    copy.setParent(nullptr);
+    copy.setParent(&panel);
+    EXPECT_EQ(browsers.Visited, TLog{});
+    copy.OpenStoredAddress();
+    copy.OpenStoredAddress();
     EXPECT_EQ(browsers.Visited, TLog{"http://127.0.0.1/last.html"});
 
     // OK makes the home the current address; the control stays where it is.
@@ -204,6 +213,26 @@ TEST_F(BrowserComponent, IdentityAndPins)
     const char* const outputs[] = {"/BSY", "$NME", "$URL"};
     for (Integer i = 0; i < 3; ++i)
         EXPECT_EQ(component->Outputs[i].Name, outputs[i]);
+}
+
+// An element read from a file opens its stored address when the run starts.
+TEST_F(BrowserComponent, TheRunsStartOpensTheAddressAFileNamed)
+{
+    element->CurrentURL = "http://127.0.0.1/stored.html";
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        element->WriteData(stream, writer);
+    }
+    TMemoryStream in(stream.Bytes());
+    browsers.Visited.clear();
+    {
+        TReader reader(in);
+        element->ReadData(in, reader, 255);
+    }
+    EXPECT_EQ(browsers.Visited, TLog{});
+    component->ResetForStart();
+    EXPECT_EQ(browsers.Visited, TLog{"http://127.0.0.1/stored.html"});
 }
 
 TEST_F(BrowserComponent, NewUrlTextIsRequestedOnceAndAnEmptyOneHoldsTheStep)
