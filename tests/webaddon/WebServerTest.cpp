@@ -715,7 +715,7 @@ TEST_F(WebServerTest, EveryAnswerForbidsFramingForeignScriptsAndReferrersToOther
     Publish();
     QDir(QString::fromStdString(Folder())).mkpath("TempFiles");
     WriteFile(QString::fromStdString(Folder() + "TempFiles/Hilfe.htm"), "<script>alert(1)</script>");
-    for (const std::string target : {std::string("/"), Front(), std::string("/TempFiles/Hilfe.htm"),
+    for (const std::string& target : {std::string("/"), Front(), std::string("/TempFiles/Hilfe.htm"),
                                       std::string("/Nirgends"), Front(9)}) {
         SCOPED_TRACE(target);
         const THttpReply reply = HttpGet(Port, target);
