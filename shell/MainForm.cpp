@@ -759,6 +759,17 @@ void TForm1::CloseRequest()
 void TForm1::EndOnRequest()
 {
     endRequested_ = true;
+    // A box the close itself shows (a file it cannot write) has nobody to
+    // answer it: it is closed as well, from inside its own wait.
+    if (!findChild<QTimer*>(QStringLiteral("EndWatch"), Qt::FindDirectChildrenOnly)) {
+        auto* watch = new QTimer(this);
+        watch->setObjectName(QStringLiteral("EndWatch"));
+        connect(watch, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        watch->start(50);
+    }
     // An open dialog or question has its caller on the stack, which must
     // return before the project goes: it is cancelled, and the request
     // comes back once the caller has returned.

@@ -57,6 +57,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <sys/stat.h>
 
 TEST(MainForm, IsTitledWithTheProgramName)
 {
@@ -595,6 +596,28 @@ TEST_F(MainFormTest, EverySignalToEndClosesTheRunningProgramAsItsWindowDoes)
             << states;
         EXPECT_TRUE(TIniFile(SettingsFileName()).ValueExists("HAUPTFENSTER", "MAX"));
     }
+}
+
+// The program as a process, started to run a stranger's project whose
+// run-state file is a named pipe: the start reads no pipe and waits for
+// nothing, and the program ends when told to, leaving the pipe as it was.
+TEST_F(MainFormTest, ARunStateFileThatIsAPipeNeitherBlocksTheStartNorTheEnd)
+{
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", Path("zentrika40")));
+    WriteFlipFlopProject(Program() + "Anlage.prj");
+    const QByteArray pipe = QFile::encodeName(Path("ANLAGE_Default.set"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess program;
+    PrepareProgramProcess(program);
+    program.setWorkingDirectory(Path(""));
+    program.start(Path("zentrika40"), {Path("Anlage.prj"), "/RUN"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // The run has begun once its backup is there.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Path("Backup.prj")); }, 60000));
+    EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // The program as a process, started with its project to run and with the
