@@ -198,18 +198,19 @@ bool IsRunOnlyExecutable(const QString& executablePath)
 AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterLoad)
 {
     runAfterLoad = false;
+    // The switch is a parameter of its own after the first; found inside a
+    // parameter it would turn a name with " /run" in it into another file.
+    // A parameter that names an existing file is that file, whatever it says.
     AnsiString text;
-    for (const QString& parameter : parameters) {
-        if (parameter.isEmpty())
-            break;
+    for (qsizetype i = 0; i < parameters.size() && !parameters[i].isEmpty(); ++i) {
+        const AnsiString parameter = QStringToAnsi(parameters[i]);
+        if (i > 0 && AnsiUpperCase(parameter) == "/RUN" && !FileExists(parameter)) {
+            runAfterLoad = true;
+            continue;
+        }
         if (!text.empty())
             text += ' ';
-        text += QStringToAnsi(parameter);
-    }
-    const std::size_t at = AnsiUpperCase(text).find(" /RUN");
-    if (at != AnsiString::npos) {
-        runAfterLoad = true;
-        text.erase(at, 5);
+        text += parameter;
     }
     return text;
 }

@@ -69,8 +69,9 @@ inline constexpr const char* DevelopmentProgramName = "zentrika40";
 bool IsRunOnlyExecutable(const QString& executablePath);
 
 // The command line after the executable: the parameters joined with single
-// blanks up to the first empty one; " /RUN" in any letter case is taken out
-// and reported in runAfterLoad. Empty when there are no parameters.
+// blanks up to the first empty one; a parameter "/RUN" in any letter case
+// after the first, naming no existing file, is taken out and reported in
+// runAfterLoad. Empty when there are no parameters.
 AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterLoad);
 
 // The column of mode and display buttons left of the board: one size for all.

@@ -101,6 +101,11 @@ TEST(MainForm, JoinsTheCommandLineAndTakesOutTheRunSwitch)
         {{"/x/a.prj", "/RuN"}, "/x/a.prj", true},
         {{"/x/a.prj", "", "/RUN"}, "/x/a.prj", false},   // joining stops at the first empty parameter
         {{"/RUN"}, "/RUN", false},                        // the switch needs the blank before it
+        // The switch only as a parameter of its own: a name holding it stays whole.
+        {{"/x/Kessel /running/Kessel.prj"}, "/x/Kessel /running/Kessel.prj", false},
+        {{"/x/a.prj /RUN"}, "/x/a.prj /RUN", false},
+        {{"/x/a.prj", "/RUNNING"}, "/x/a.prj /RUNNING", false},
+        {{"/x/my", "/run/a.prj"}, "/x/my /run/a.prj", false},
         {{"/x/k\u00e4lte.prj"}, "/x/k\xE4lte.prj", false},
     };
     for (const auto& c : cases) {
@@ -217,6 +222,27 @@ TEST_F(MainFormTest, OpensTheProjectNamedOnTheCommandLine)
         EXPECT_EQ(form.RunAfterLoad, c.Run);
         form_.reset();
     }
+}
+
+// A stranger's folder holds a project whose folder name has " /run" in it
+// and, beside it, the project that name would become with the switch taken
+// out: the command line opens the file it names and starts nothing.
+TEST_F(MainFormTest, ACommandLineNameHoldingTheRunSwitchOpensThatFileAndStartsNothing)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Kessel /running"));
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Kesselning"));
+    const AnsiString named = Program() + "Kessel /running/Kessel.prj";
+    WriteProject(named);
+    {
+        TForm1 writer(QStringList{Path("zentrika40")});
+        writer.SaveProject(Program() + "Kesselning/Kessel.prj");   // an empty board
+    }
+    TForm1& form = Create({Path("Kessel /running/Kessel.prj")});
+    form.show();
+    EXPECT_EQ(form.ProjectFileName, named);
+    EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
+    EXPECT_FALSE(form.RunAfterLoad);
+    EXPECT_FALSE(SimulationRunning);
 }
 
 // A project named on the command line shows as File > Open shows it in the
