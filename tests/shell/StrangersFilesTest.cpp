@@ -166,6 +166,79 @@ TEST_P(StrangersFilesTable, NothingOfTheLibraryRunsUntilTheUserStartsAndLetsItIn
 
 INSTANTIATE_TEST_SUITE_P(Doors, StrangersFilesTable, ::testing::ValuesIn(StrangersFiles), TRowName());
 
+// The library the user lets in is the library that runs: renamed over
+// by another one while the question waits, the bytes shown are still the
+// bytes loaded.
+TEST_F(StrangersFilesTest, TheLibraryLetInIsTheOneThatRunsThoughItIsReplacedDuringTheQuestion)
+{
+    const AnsiString project = Stranger("Anlage.prj");
+    {
+        TForm1& writer = Create();
+        PutUserLibrary(writer);
+        writer.SaveProject(project);
+    }
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(project));
+    TModalHook hook([&](const TModalRequest&) {
+        // Another library (it runs no InitValues) takes the name.
+        EXPECT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserSUM.so", Path("Fremd/other.so")));
+        EXPECT_EQ(::rename(QFile::encodeName(Path("Fremd/other.so")).constData(),
+                           QFile::encodeName(Path("Fremd/libRegler.so")).constData()),
+                  0);
+        return TModalAnswer::Button(IDYES);
+    });
+    TPlatine& board = *form.MainBoard;
+    board.PrepareSimulation();
+    board.Step();
+    board.StopSimulation();
+    EXPECT_EQ(hook.Requests().size(), 1u);
+    EXPECT_EQ(Ran(), "loaded;InitValues;");
+}
+
+// A library loads a helper library from beside it: the question names both,
+// and a helper replaced later is asked about again; No loads neither.
+TEST_F(StrangersFilesTest, AHelperLibraryBesideTheLibraryIsLetInWithIt)
+{
+    ASSERT_TRUE(QFile::remove(Path("Fremd/libRegler.so")));
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserHELPED.so", Path("Fremd/libRegler.so")));
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserHelper.so", Path("Fremd/libUserHelper.so")));
+    const AnsiString project = Stranger("Anlage.prj");
+    {
+        TForm1& writer = Create();
+        PutUserLibrary(writer);
+        writer.SaveProject(project);
+    }
+    const auto start = [&](Integer answer) {
+        TForm1& form = Create();
+        EXPECT_TRUE(form.OpenProject(project));
+        TModalHook hook([&](const TModalRequest&) { return TModalAnswer::Button(answer); });
+        TPlatine& board = *form.MainBoard;
+        board.PrepareSimulation();
+        board.Step();
+        board.StopSimulation();
+        TBTDLL* dll = Find<TBTDLL>(board);
+        const std::pair<std::vector<TModalRequest>, Integer> result{hook.Requests(), dll ? dll->InputCount : -1};
+        form_.reset();
+        return result;
+    };
+    const auto [first, inputs] = start(IDYES);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Details, Stranger("libRegler.so") + "\n" + Stranger("libUserHelper.so"));
+    EXPECT_EQ(inputs, 1);
+    EXPECT_EQ(Ran(), "helper1;loaded;");
+    EXPECT_TRUE(start(IDYES).first.empty());   // the same bytes: not asked again
+
+    // Another helper under the same name beside it.
+    ASSERT_TRUE(QFile::remove(Path("Fremd/libUserHelper.so")));
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/other/libUserHelper.so", Path("Fremd/libUserHelper.so")));
+    const QByteArray ran = Ran();
+    const auto [again, refusedInputs] = start(IDNO);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].Details, Stranger("libUserHelper.so"));
+    EXPECT_EQ(Ran(), ran);
+    EXPECT_EQ(refusedInputs, 1);   // the stored pins stay
+}
+
 // Files a stranger's project names (pictures, the panel's icon, sounds, a
 // memory's contents, a plotter's import, the run-state file beside it) and a
 // macro folder it comes with, unpacked from an archive that holds a named
