@@ -15,8 +15,10 @@
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/instruments/BT_Graf.h"
+#include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Projektor.h"
 #include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/FP_MediPlayer.h"
 #include "panel/instruments/FP_Projektor.h"
 #include "platform/Dialogs.h"
 #include "platform/SoundPlayback.h"
@@ -240,11 +242,12 @@ TEST_F(StrangersFilesTest, AHelperLibraryBesideTheLibraryIsLetInWithIt)
 }
 
 // Files a stranger's project names (pictures, the panel's icon, sounds, a
-// memory's contents, a plotter's import, the run-state file beside it) and a
-// macro folder it comes with, unpacked from an archive that holds a named
-// pipe where a file should be: opening the project, reading the folder and
-// running the project read no such pipe (a read would wait for a writer for
-// ever), play nothing and leave the pipe as it was.
+// film, a memory's contents, a plotter's import, a text file of lines, the
+// run-state file beside it) and a macro folder it comes with, unpacked from
+// an archive that holds a named pipe where a file should be: opening the
+// project, reading the folder and running the project read no such pipe (a
+// read would wait for a writer for ever), play nothing and leave the pipe as
+// it was.
 struct TNamedDataFile {
     const char* Name;
     const char* File;   // in the stranger's folder
@@ -286,6 +289,12 @@ const TNamedDataFile NamedDataFiles[] = {
          auto* sound = StrangersFilesTest::Paste<TBTSound>(*form.MainBoard, "TBTSound");
          ASSERT_NE(sound, nullptr);
          sound->WaveFile = file;
+     }},
+    {"MediaPlayer", "film.avi",
+     [](TForm1& form, const AnsiString& file) {
+         auto* player = StrangersFilesTest::Paste<TBTMediaPlayer>(*form.MainBoard, "TBTMediaPlayer");
+         ASSERT_NE(player, nullptr);
+         dynamic_cast<TMediPlayer&>(*player->PanelElement).FileName = file;
      }},
     {"PanelIcon", "symbol.ico",
      [](TForm1& form, const AnsiString& file) {
