@@ -414,8 +414,8 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
             CopyFileLogged(source, folder + name);
     }
 
-    // The editor goes on with the project it had open, whatever the save
-    // did; the compiled copy is no project of the recent-file list.
+    // Saved as the project is (the editor goes on with the project it had
+    // open), through the folder opened.
     {
         const TFlagScope compiled(SaveCompiled, true);
         const AnsiString package = CompiledName(folder + "comp.mod");
@@ -430,6 +430,7 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
             throw EStreamError(text.toStdString(), error.SystemError());
         }
     }
+    AddToHistory(folder + "comp.mod");
 
     CopyProjectFiles(*MainBoard, folder);
     if (auto* root = dynamic_cast<TDesign*>(Frontplatte->RootDesign()))
