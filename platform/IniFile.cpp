@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AnsiText.h"
+#include "platform/NamedFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/Utf8Literal.h"
@@ -266,10 +267,22 @@ TIniFile::TIniFile(AnsiString fileName) : TCustomIniFile(std::move(fileName)) {}
 
 void TIniFile::Load()
 {
-    QFile file(QtFileName(ResolvePath(FileName())));
+    // Read again only when the name leads to another file or the file
+    // changed: a run-state file is asked key by key.
+    const QByteArray path = QByteArray::fromStdString(LocalFileName(ResolvePath(FileName())));
+    const TFileIdentity now = FileIdentity(path);
+    if (loaded_ && now == identity_)
+        return;
+    identity_ = now;
     QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
+    refused_ = 0;
+    if (now.Mode != 0) {
+        TNamedFile file(path, MaxSettingsFileBytes);
+        // A pipe, a device or a huge file reads as empty and is never
+        // replaced by a write, which would lose it or wait for it.
+        if (!file.ReadAll(data) && (errno == EFBIG || errno == ENODEV || errno == EISDIR))
+            refused_ = errno;
+    }
     if (loaded_ && data == raw_)
         return;
     raw_ = data;
@@ -299,8 +312,8 @@ bool TIniFile::Save()
     }
     if (data == raw_)
         return true;
-    int err = 0;
-    const bool ok = ReplaceFile(QtFileName(ResolvePath(FileName())), data, err);
+    int err = refused_;
+    const bool ok = err == 0 && ReplaceFile(QtFileName(ResolvePath(FileName())), data, err);
     if (ok) {
         raw_ = data;
         return true;

@@ -5,6 +5,7 @@
 // are comments. Every write goes to the file at once.
 #pragma once
 
+#include "platform/NamedFile.h"
 #include "platform/SysTypes.h"
 
 #include <QByteArray>
@@ -66,7 +67,9 @@ private:
 
 // The file is looked up without regard to letter case (platform/Paths.h) and
 // read again whenever it changed, so several objects on one file agree. A
-// missing or unreadable file reads as empty. Writes replace the file through a
+// missing or unreadable file reads as empty; so does one that is no regular
+// file or larger than MaxSettingsFileBytes (platform/NamedFile.h), which a
+// write then never replaces (the write fails with that reason). Writes replace the file through a
 // temporary file in the same folder (platform/SafeSave.h); a missing folder is
 // created, and a write that still fails returns false and is reported to the
 // handler of SetIniWriteFailureHandler. Lines are written with CR LF; LF alone is read too.
@@ -92,6 +95,8 @@ private:
     bool FindSection(std::string_view section, TRange& range) const;
     std::size_t FindKey(const TRange& range, std::string_view ident) const;   // npos when absent
 
+    TFileIdentity identity_;         // of the file as last read, to skip reading an unchanged file
+    int refused_ = 0;                // errno of a file that is no regular file or too large
     QByteArray raw_;                 // the file as last read, to skip parsing an unchanged file
     bool loaded_ = false;            // false: lines_ must be read again
     std::vector<AnsiString> lines_;  // without line ends

@@ -1,5 +1,6 @@
 #include "platform/MediaPlayer.h"
 
+#include "platform/NamedFile.h"
 #include "platform/Paths.h"
 
 #include <QAudioOutput>
@@ -40,9 +41,10 @@ public:
         player_.stop();
         loaded_ = false;
         player_.setSource(QUrl());
-        const QFileInfo info(QtFileName(ResolvePath(fileName)));
-        if (!fileName.empty() && info.isFile())
-            player_.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+        // Played from the file opened here, a regular file (platform/NamedFile.h).
+        media_ = TNamedFile(fileName, MaxStreamedFileBytes);
+        if (media_.IsOpen())
+            player_.setSource(QUrl::fromLocalFile(media_.OpenedName()));
     }
     void Play() override
     {
@@ -77,6 +79,7 @@ private:
     QPointer<QVideoWidget> video_;
     QAudioOutput output_;
     QMediaPlayer player_;
+    TNamedFile media_;
     bool loaded_ = false;
 };
 

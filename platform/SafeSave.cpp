@@ -4,16 +4,17 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
+#include "platform/Utf8Literal.h"
 
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -99,8 +100,10 @@ QByteArray TemporaryNameBeside(const QByteArray& target)
     }
     if (first)
         RemoveLeftoverTemporaries(folder);
-    static std::atomic<unsigned> counter{0};
-    const QByteArray suffix = ".~" + QByteArray::number(::getpid()) + "." + QByteArray::number(counter++);
+    // The number is drawn from the system's random source: another user who
+    // can write the folder cannot take the names in advance.
+    const QByteArray suffix = ".~" + QByteArray::number(::getpid()) + "." +
+                              QByteArray::number(QRandomGenerator::system()->generate64());
     // The name must fit wherever the target's fits: a long target name is
     // shortened (never inside a letter of several bytes) to leave room.
     const qsizetype slash = target.lastIndexOf('/');
@@ -120,8 +123,8 @@ int CreateTemporaryBeside(const QByteArray& target, QByteArray& temporary, mode_
 {
     struct stat old {};
     const bool replaces = ::stat(target.constData(), &old) == 0;
-    // A name taken by anything at all is passed by; a folder full of planted
-    // names refuses the save rather than waiting for ever.
+    // A name taken by anything at all is passed by; names that keep being
+    // taken refuse the save rather than waiting for ever.
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = TemporaryNameBeside(target);
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -152,6 +155,19 @@ std::string SaveErrorMessage(std::string_view shownName, int err)
     return PlatformText<std::string>("Datei " + name + " kann nicht gespeichert werden: ",
                                      "Cannot save the file " + name + ": ",
                                      "Impossible d\u2019enregistrer le fichier " + name + " : ") +
+           SystemErrorText(err);
+}
+
+std::string TemporaryErrorMessage(std::string_view shownName, const QByteArray& temporary, int err)
+{
+    const std::string name(shownName);
+    const std::string file = temporary.toStdString();
+    return PlatformText<std::string>("Datei " + name + " kann nicht gespeichert werden: Die temporäre Datei "_utf8 +
+                                         file + " kann nicht angelegt werden: ",
+                                     "Cannot save the file " + name + ": The temporary file " + file +
+                                         " cannot be created: ",
+                                     "Impossible d\u2019enregistrer le fichier " + name +
+                                         " : Le fichier temporaire " + file + " ne peut pas être créé : "_utf8) +
            SystemErrorText(err);
 }
 

@@ -1,5 +1,6 @@
 // Files are saved to a temporary file beside the target and renamed over it.
-// The temporary file is named "<target>.~<process id>.<n>", the target's name
+// The temporary file is named "<target>.~<process id>.<n>", n a random number
+// no one can guess (so no one can take the name in advance), the target's name
 // shortened where that would not fit the folder's longest name; one left behind by
 // a process that was killed during a save is removed when this program next
 // saves into that folder. After the rename the folder is synced: the new name
@@ -25,11 +26,11 @@ class QSaveFile;
 QByteArray TemporaryNameBeside(const QByteArray& target);
 
 // Creates a fresh temporary file beside target (TemporaryNameBeside) with
-// O_CREAT|O_EXCL|O_NOFOLLOW: the names are predictable, so a file or link
-// another user planted at one is never opened or written through; the next
-// name is taken instead. The file gets the target's permission bits when the
-// target exists, else mode (less the umask). Returns the descriptor (open
-// for writing, close-on-exec) and sets temporary, or -1 with errno set.
+// O_CREAT|O_EXCL|O_NOFOLLOW: a file or link at the name is never opened or
+// written through; another name is drawn instead. The file gets the target's
+// permission bits when the target exists, else mode (less the umask). Returns
+// the descriptor (open for writing, close-on-exec) and sets temporary, or -1
+// with errno set and temporary the name last tried.
 int CreateTemporaryBeside(const QByteArray& target, QByteArray& temporary, mode_t mode = 0666);
 
 // False, with errno set (EACCES, EROFS ...), when target exists and this
@@ -41,6 +42,9 @@ bool TargetWritable(const QByteArray& target);
 // "Datei <name> kann nicht gespeichert werden: <reason>" in the text language
 // of platform/TextLanguage.h (UTF-8), for every failed save.
 std::string SaveErrorMessage(std::string_view shownName, int err);
+// The same for a save whose temporary file could not be created: the reason
+// names that file, not the target, which may not even exist.
+std::string TemporaryErrorMessage(std::string_view shownName, const QByteArray& temporary, int err);
 
 // Removes, in folder, every file named like our temporary files that belongs
 // to this user and whose process no longer runs. Files of other users, other

@@ -38,10 +38,12 @@ TMediaSoundBackend::~TMediaSoundBackend()
 void TMediaSoundBackend::Play(const AnsiString& fileName)
 {
     player_->stop();
-    const QFileInfo info(QtFileName(ResolvePath(fileName)));
-    if (!info.isFile())
+    // The player opens the file it is given by name: it gets the one opened
+    // here, a regular file, and never what the name may lead to later.
+    sound_ = TNamedFile(fileName, MaxSoundFileBytes);
+    if (!sound_.IsOpen())
         return;
-    player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+    player_->setSource(QUrl::fromLocalFile(sound_.OpenedName()));
     player_->play();
 }
 

@@ -5,6 +5,7 @@
 // and nothing is reported.
 #pragma once
 
+#include "platform/NamedFile.h"
 #include "platform/SysTypes.h"
 
 #include <memory>
@@ -32,6 +33,7 @@ public:
 private:
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
+    TNamedFile sound_;   // the file playing
     int finished_ = 0;
     int playedToEnd_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/Stream.h"
 
+#include "platform/NamedFile.h"
+
 #include "platform/TextLanguage.h"
 
 #include <algorithm>
@@ -121,10 +123,19 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
     case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
     }
-    do {
-        fd_ = ::open(fileName.c_str(), flags, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    int err = fd_ < 0 ? errno : 0;
+    int err = 0;
+    if (mode == TFileMode::fmOpenRead) {
+        // Projects, macros and libraries come from anyone: a regular file
+        // only, opened without waiting.
+        TNamedFile file(QByteArray::fromStdString(fileName), MaxStreamedFileBytes);
+        err = file.Error();
+        fd_ = file.TakeDescriptor();
+    } else {
+        do {
+            fd_ = ::open(fileName.c_str(), flags, 0666);
+        } while (fd_ < 0 && errno == EINTR);
+        err = fd_ < 0 ? errno : 0;
+    }
     // A folder opens read-only on Linux; it is not a file the program can read.
     struct stat st {};
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {

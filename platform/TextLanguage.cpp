@@ -42,6 +42,9 @@ constexpr TReason Reasons[] = {
     {ENOTDIR, {"Ist kein Ordner", "Not a folder", "N\u2019est pas un dossier"}},
     {ENAMETOOLONG, {"Dateiname zu lang", "File name too long", "Nom de fichier trop long"}},
     {EEXIST, {"Datei ist bereits vorhanden", "File already exists", "Le fichier existe d\u00E9j\u00E0"}},
+    {EFBIG, {"Datei zu gro\u00DF", "File too large", "Fichier trop volumineux"}},
+    // What the readers of named files say of a pipe, a device or a socket.
+    {ENODEV, {"Keine gew\u00F6hnliche Datei", "Not a regular file", "Pas un fichier ordinaire"}},
     {EIO, {"Ein-/Ausgabefehler", "Input/output error", "Erreur d\u2019entr\u00E9e-sortie"}},
     {EMFILE, {"Zu viele offene Dateien", "Too many open files", "Trop de fichiers ouverts"}},
     {ELOOP, {"Zu viele Ebenen symbolischer Verkn\u00FCpfungen", "Too many levels of symbolic links",

@@ -65,8 +65,9 @@ std::vector<std::string> LibraryFileCandidates(std::string_view path);
 // "libX.so" on the system's library path; nullptr when none loads.
 void* LoadVendorLibrary(std::string_view dllName);
 void FreeVendorLibrary(void* handle);
-// A library by the path a user chose: the first of LibraryFileCandidates
-// that loads; nullptr when none does.
+// A library of the program's own by its path: the first of
+// LibraryFileCandidates that loads; nullptr when none does. A user's library
+// is loaded from the bytes let in (platform/LibraryFiles.h).
 void* LoadLibraryFile(std::string_view path);
 // An export of a loaded library; nullptr when it has none of that name.
 void* LibraryExport(void* handle, const char* name);

@@ -126,8 +126,12 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
     QByteArray temporary;
     const int fd = CreateTemporaryBeside(QFile::encodeName(target), temporary);
     if (fd < 0) {
+        // A folder that refuses new files is said as such; a temporary name
+        // taken is said as that, not as the target being there.
         const int err = errno;
-        throw EStreamError(FileErrorMessage(shownName, true, err), err);
+        throw EStreamError(err == EEXIST ? TemporaryErrorMessage(shownName, temporary, err)
+                                         : FileErrorMessage(shownName, true, err),
+                           err);
     }
     const std::string temporaryName = temporary.toStdString();
     try {

@@ -29,9 +29,12 @@
 #include "platform/HtmlHelp.h"
 #include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
+#include "platform/NamedFile.h"
+#include "platform/OpenedFolder.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/SerialLine.h"
+#include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 #include "platform/VendorLibraries.h"
 #include "shell/HardwareSettings.h"
@@ -54,7 +57,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::function<QString()> TCompiler::ProgramExecutable = [] { return QCoreApplication::applicationFilePath(); };
@@ -112,6 +117,20 @@ bool IsClass(const IFP_Element& element, const char* name)
 {
     const auto* persistent = dynamic_cast<const TPersistent*>(&element);
     return persistent && std::strcmp(persistent->ClassName(), name) == 0;
+}
+
+// A target folder that lies elsewhere than its name says (a link, a name
+// leading up): the error box names the place it really leads to.
+void RefuseTargetFolder(const AnsiString& path, int err)
+{
+    const QString real = QFile::decodeName(TOpenedFolder::RealPlace(QByteArray::fromStdString(LocalFileName(path))));
+    const QString text = ByLanguage(
+        Q("Das Zielverzeichnis liegt in Wirklichkeit an einem anderen Ort und wird nicht benutzt: "),
+        Q("The destination directory really lies elsewhere and is not used: "),
+        Q("Le dossier de destination se trouve en réalité ailleurs et n’est pas utilisé : "_utf8));
+    MessageBox(QStringToAnsi(text + real),
+               ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR,
+               QStringToAnsi(QtFileName(path) + QStringLiteral(": ") + SystemReason(err)));
 }
 
 } // namespace
@@ -308,19 +327,36 @@ void TForm1::RunCompile(QObject* sender)
     TCompiler& dialog = CompilerDialog();
     dialog.ClearLog();
     const AnsiString path = QStringToAnsi(dialog.CompilePath->text());
-    if (!PrepareTargetFolder(path)) {
+    const auto notCreated = [&] {
         dialog.AddLine(QtFileName(path) + ByLanguage(Q(" ... *** NICHT ERSTELLT ***"), Q(" ... *** NOT CREATED ***"),
                                                         Q(" ... *** NON CREE ***")));
+    };
+    if (!PrepareTargetFolder(path)) {
+        notCreated();
+        return;
+    }
+    const AnsiString folder = WithSlash(UnixPathName(path));
+    // Opened once, after the question: every file of the compile is written
+    // inside this folder, whatever its name is made to lead to meanwhile.
+    TOpenedFolder opened(QByteArray::fromStdString(LocalFileName(folder)));
+    if (!opened.IsOpen()) {
+        RefuseTargetFolder(path, opened.Error());
+        notCreated();
         return;
     }
     dialog.AddLine(QtFileName(path) + QStringLiteral(" ... OK"));
-    const AnsiString folder = WithSlash(UnixPathName(path));
-    QDir target(QtFileName(folder));
-    target.mkpath(QStringLiteral("Settings"));
-    target.mkpath(QStringLiteral("Data"));
+    opened.Folder("Settings");
+    opened.Folder("Data");
     const AnsiString executable =
         folder + CompiledExecutableName(QStringToAnsi(dialog.FileEdit->text()));
-    CompileProject(executable);
+    compileFolder_ = &opened;
+    try {
+        CompileProject(executable);
+    } catch (...) {
+        compileFolder_ = nullptr;
+        throw;
+    }
+    compileFolder_ = nullptr;
     if (sender == dialog.StartBtn && TCompiler::StartProgram)
         TCompiler::StartProgram(QtFileName(executable), QtFileName(folder));
 }
@@ -328,6 +364,13 @@ void TForm1::RunCompile(QObject* sender)
 bool TForm1::PrepareTargetFolder(const AnsiString& folder)
 {
     const AnsiString path = UnixPathName(folder);
+    // A folder planted as a link (or a name leading back up) would take the
+    // copies somewhere else: refused before anything is asked or written.
+    const TOpenedFolder existing(QByteArray::fromStdString(LocalFileName(path)));
+    if (existing.Error() == ELOOP || existing.Error() == EINVAL) {
+        RefuseTargetFolder(path, existing.Error());
+        return false;
+    }
     if (DirectoryExists(path)) {
         const AnsiString question = QStringToAnsi(ByLanguage(
             Q("Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\rMöchten Sie das "
@@ -371,16 +414,23 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
             CopyFileLogged(source, folder + name);
     }
 
-    // The editor goes on with the project it had open, whatever the save did.
-    const AnsiString projectName = ProjectFileName;
-    try {
+    // Saved as the project is (the editor goes on with the project it had
+    // open), through the folder opened.
+    {
         const TFlagScope compiled(SaveCompiled, true);
-        SaveProject(folder + "comp.mod");
-    } catch (...) {
-        SetProjectName(projectName);
-        throw;
+        const AnsiString package = CompiledName(folder + "comp.mod");
+        try {
+            WriteProject(package, false);
+        } catch (const EStreamError& error) {
+            // Told under the folder's own name, not the descriptor's.
+            QString text = QString::fromUtf8(error.what());
+            const QString through = QtFileName(ExtractFilePath(package));
+            if (!package.empty())
+                text.replace(through, QtFileName(folder));
+            throw EStreamError(text.toStdString(), error.SystemError());
+        }
     }
-    SetProjectName(projectName);
+    AddToHistory(folder + "comp.mod");
 
     CopyProjectFiles(*MainBoard, folder);
     if (auto* root = dynamic_cast<TDesign*>(Frontplatte->RootDesign()))
@@ -390,7 +440,6 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
         // A publishing panel takes the web-server add-on along, in its
         // folder below the program's, where the copy looks for it.
         if (panel->Publishes()) {
-            QDir().mkpath(QtFileName(ResolvePath(folder + WebAddOnFolder)));
             for (const char* name : {WebAddOnProgramName, WebAddOnSettingsName}) {
                 const AnsiString source = ResolvePath(ProgramFolder() + WebAddOnFolder + name);
                 if (FileExists(source))
@@ -404,9 +453,15 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
         }
     }
 
-    const AnsiString devices = folder + "Settings/HARDWARE.INI";
-    QFile::remove(QtFileName(ResolvePath(devices)));
-    {
+    const AnsiString devices = CompiledName(folder + "Settings/HARDWARE.INI");
+    if (devices.empty()) {
+        // The settings folder is a link: nothing is written through it.
+        dialog.AddLine(QStringLiteral("hardware.ini ... ") +
+                       ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
+                       ByLanguage(Q(": "), Q(": "), Q(" : ")) + QtFileName(folder + "Settings") +
+                       ByLanguage(Q(": "), Q(": "), Q(" : ")) + SystemReason(errno));
+    } else {
+        QFile::remove(QtFileName(ResolvePath(devices)));
         TIniFile store(devices);
         Integer counter = 1;
         WriteHardwareSettings(*MainBoard, store, counter);
@@ -416,7 +471,8 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
         IDesign* shown = Frontplatte->ShownDesign();
         Frontplatte->SetRunMode(true);
         try {
-            Frontplatte->SaveDefaultSettings(folder + "comp.mod");
+            CompiledName(PanelRunStateFileName(folder + "comp.mod"));   // a link there goes
+            Frontplatte->SaveDefaultSettings(CompiledName(folder + "comp.mod"));
         } catch (...) {
             Frontplatte->SetRunMode(false);
             Frontplatte->ShowPanel(shown);
@@ -530,10 +586,15 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
 
     // Written under a temporary name and renamed: a copy that fails half-way
     // leaves the previous file, and every failing step counts as a failure,
-    // logged with the file it failed on and the system's reason.
-    QFile in(QtFileName(ResolvePath(source)));
+    // logged with the file it failed on and the system's reason. The source
+    // is read as every named file is (a regular file, without waiting); the
+    // copy gets its permissions and date before its name, so nothing is
+    // done through a name another user may have pointed elsewhere.
+    const QString sourceName = QtFileName(ResolvePath(source));
     const QString targetName = QtFileName(target);
-    const QByteArray targetBytes = QFile::encodeName(targetName);
+    const AnsiString written = CompiledName(target);
+    const int writtenErr = written.empty() ? errno : 0;
+    const QByteArray targetBytes = QFile::encodeName(QtFileName(written));
     QString failed;   // the file the copy failed on
     int err = 0;
     const auto fail = [&](const QString& file) {
@@ -541,52 +602,73 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
         failed = file;
     };
     errno = 0;
-    if (!FileExists(source)) {
-        failed = in.fileName();
-        err = DirectoryExists(source) ? EISDIR : ENOENT;
+    TNamedFile in(source, MaxStreamedFileBytes);
+    struct stat status {};
+    if (!in.IsOpen()) {
+        failed = sourceName;
+        err = in.Error();
+    } else if (written.empty()) {
+        failed = targetName;
+        err = writtenErr;
     } else if (!TargetWritable(targetBytes)) {
         // A file there that the user may not write is not replaced by the rename.
         fail(targetName);
-    } else if (!in.open(QIODevice::ReadOnly)) {
-        fail(in.fileName());
+    } else if (::fstat(in.Descriptor(), &status) != 0) {
+        fail(sourceName);
     } else {
         QByteArray temporary;
         const int fd = CreateTemporaryBeside(targetBytes, temporary);
-        QFile out;
-        if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd < 0) {
             fail(targetName);
         } else {
-            char buffer[65536];
-            for (;;) {
-                const qint64 n = in.read(buffer, sizeof buffer);
-                if (n < 0)
-                    fail(in.fileName());
-                else if (n > 0 && out.write(buffer, n) != n)
-                    fail(targetName);
-                if (n <= 0 || !failed.isEmpty())
+            std::vector<char> buffer(65536);
+            for (qint64 at = 0; failed.isEmpty();) {
+                const qint64 n = in.ReadAt(at, buffer.data(), qint64(buffer.size()));
+                if (n < 0) {
+                    fail(sourceName);
                     break;
+                }
+                if (n == 0)
+                    break;
+                for (qint64 done = 0; done < n && failed.isEmpty();) {
+                    const ssize_t w = ::write(fd, buffer.data() + done, std::size_t(n - done));
+                    if (w > 0)
+                        done += w;
+                    else if (!(w < 0 && errno == EINTR))
+                        fail(targetName);
+                }
+                at += n;
             }
-            if (failed.isEmpty() && !out.flush())
+            // The copy keeps its source's permissions (a program stays
+            // executable) and is dated now.
+            const qint64 now = DateTimeToQDateTime(Now()).toMSecsSinceEpoch();
+            const struct timespec times[2] = {{now / 1000, (now % 1000) * 1000000}, {now / 1000, (now % 1000) * 1000000}};
+            if (failed.isEmpty() && (::fchmod(fd, status.st_mode & 07777) != 0 || ::futimens(fd, times) != 0))
                 fail(targetName);
-            out.close();
-            if (failed.isEmpty() && (out.error() != QFileDevice::NoError || !RenameOverTarget(temporary, targetBytes)))
+            if (::close(fd) != 0 && failed.isEmpty())
+                fail(targetName);
+            if (failed.isEmpty() && !RenameOverTarget(temporary, targetBytes))
                 fail(targetName);
             if (!failed.isEmpty())
                 ::unlink(temporary.constData());
         }
     }
     const bool copied = failed.isEmpty();
-    if (copied) {
-        // The copy keeps its source's permissions (a program stays executable)
-        // and is dated now.
-        QFile copy(targetName);
-        copy.setPermissions(in.permissions());
-        if (copy.open(QIODevice::ReadWrite))
-            copy.setFileTime(DateTimeToQDateTime(Now()), QFileDevice::FileModificationTime);
-    }
     const QString separator = ByLanguage(Q(": "), Q(": "), Q(" : "));
     dialog.AppendToLastLine(copied ? QStringLiteral("OK")
                                    : ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
                                          separator + failed + separator + SystemReason(err));
     return copied;
+}
+
+AnsiString TForm1::CompiledName(const AnsiString& target)
+{
+    if (!compileFolder_)
+        return target;
+    const QByteArray name = QByteArray::fromStdString(LocalFileName(target));
+    const QByteArray& folder = compileFolder_->Path();
+    if (!name.startsWith(folder))
+        return target;
+    const QByteArray inside = compileFolder_->Inside(name.mid(folder.size()));
+    return inside.isEmpty() ? AnsiString() : QStringToAnsi(QFile::decodeName(inside));
 }

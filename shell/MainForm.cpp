@@ -200,18 +200,19 @@ bool IsRunOnlyExecutable(const QString& executablePath)
 AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterLoad)
 {
     runAfterLoad = false;
+    // The switch is a parameter of its own after the first; found inside a
+    // parameter it would turn a name with " /run" in it into another file.
+    // A parameter that names an existing file is that file, whatever it says.
     AnsiString text;
-    for (const QString& parameter : parameters) {
-        if (parameter.isEmpty())
-            break;
+    for (qsizetype i = 0; i < parameters.size() && !parameters[i].isEmpty(); ++i) {
+        const AnsiString parameter = QStringToAnsi(parameters[i]);
+        if (i > 0 && AnsiUpperCase(parameter) == "/RUN" && !FileExists(parameter)) {
+            runAfterLoad = true;
+            continue;
+        }
         if (!text.empty())
             text += ' ';
-        text += QStringToAnsi(parameter);
-    }
-    const std::size_t at = AnsiUpperCase(text).find(" /RUN");
-    if (at != AnsiString::npos) {
-        runAfterLoad = true;
-        text.erase(at, 5);
+        text += parameter;
     }
     return text;
 }
@@ -764,6 +765,17 @@ void TForm1::CloseRequest()
 void TForm1::EndOnRequest()
 {
     endRequested_ = true;
+    // A box the close itself shows (a file it cannot write) has nobody to
+    // answer it: it is closed as well, from inside its own wait.
+    if (!findChild<QTimer*>(QStringLiteral("EndWatch"), Qt::FindDirectChildrenOnly)) {
+        auto* watch = new QTimer(this);
+        watch->setObjectName(QStringLiteral("EndWatch"));
+        connect(watch, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        watch->start(50);
+    }
     // An open dialog or question has its caller on the stack, which must
     // return before the project goes: it is cancelled, and the request
     // comes back once the caller has returned. The progress window of a long

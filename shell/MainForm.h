@@ -54,6 +54,7 @@ class TIniFile;
 class TIOBauteil;
 class TMakro;
 class TMemoryStream;
+class TOpenedFolder;
 class TPlatine;
 class TReader;
 class TStream;
@@ -69,8 +70,9 @@ inline constexpr const char* DevelopmentProgramName = "zentrika40";
 bool IsRunOnlyExecutable(const QString& executablePath);
 
 // The command line after the executable: the parameters joined with single
-// blanks up to the first empty one; " /RUN" in any letter case is taken out
-// and reported in runAfterLoad. Empty when there are no parameters.
+// blanks up to the first empty one; a parameter "/RUN" in any letter case
+// after the first, naming no existing file, is taken out and reported in
+// runAfterLoad. Empty when there are no parameters.
 AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterLoad);
 
 // The column of mode and display buttons left of the board: one size for all.
@@ -309,6 +311,7 @@ private:
     QPointer<TSList> materialsWindow_;
     QPointer<TObjektliste> overviewWindow_;
     QPointer<TCompiler> compiler_;
+    TOpenedFolder* compileFolder_ = nullptr;   // the folder a compile writes into, while it runs
     QPointer<TInfoDlg> startupPicture_;
     TCompiler& CompilerDialog();
 
@@ -387,7 +390,8 @@ private:
     // start button also starts the compiled program.
     void RunCompile(QObject* sender);
     // True when the folder may be used: it exists and the user agrees to
-    // overwrite its files, or it was created.
+    // overwrite its files, or it was created. A folder that is a link, or
+    // lies elsewhere than its name says, is refused with its real place.
     bool PrepareTargetFolder(const AnsiString& folder);
     // Everything into the executable's folder; a failed copy is logged and
     // the next file follows, a failed save of "comp.mod" is raised.
@@ -406,6 +410,10 @@ private:
     void CopyProgramLibrary(const AnsiString& name, const AnsiString& folder);
     // Logs the target's name with "OK" or the error mark; true when copied.
     bool CopyFileLogged(const AnsiString& source, const AnsiString& target);
+    // The name to write a file of the compile folder under: through the
+    // folder opened once, never through a link (platform/OpenedFolder.h);
+    // empty when a folder on the way is a link. Other names stay.
+    AnsiString CompiledName(const AnsiString& target);
     // ---- Settings and simulation control
     void LoadHistory();
     void UpdateHistory();

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
+#include "platform/NamedFile.h"
 
 #include <QFile>
 
@@ -273,23 +274,17 @@ std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName, 
 {
     const AnsiString tooLong = ByLanguage<AnsiString>("mehr als 100000 Zeilen", "more than 100000 lines",
                                                       "plus de 100000 lignes");
-    QFile file(QtFileName(fileName));
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringToAnsi(FileFailureReason(file, errno));
-        return std::nullopt;
-    }
     // A text file of more pairs than a table holds is refused before it is
     // read whole; a line takes at least one byte.
     constexpr qint64 MaxBytes = 64LL * 1024 * 1024;
-    if (file.size() > MaxBytes) {
+    TNamedFile file(fileName, MaxBytes);
+    QByteArray bytes;
+    if (file.Error() == EFBIG) {
         reason = tooLong;
         return std::nullopt;
     }
-    errno = 0;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = QStringToAnsi(FileFailureReason(file, errno));
+    if (!file.ReadAll(bytes)) {
+        reason = QStringToAnsi(SystemReason(errno));
         return std::nullopt;
     }
     std::optional<TKorrekturwerte> values =

@@ -3,6 +3,7 @@
 #include "engine/Publics.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
+#include "platform/NamedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,24 +53,15 @@ Integer ParseHexText(std::string_view text, Byte* memory, Integer size)
 
 std::optional<Integer> LoadHexFile(const AnsiString& fileName, Byte* memory, Integer size)
 {
-    const QString name = QtFileName(ResolveDataFile(fileName));
     // Devices and pipes may never end: only plain files are read.
-    QFile file(name);
-    if (fileName.empty() || !QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (fileName.empty() || !ReadNamedFile(ResolveDataFile(fileName), MaxDataFileBytes, text))
         return std::nullopt;
     size = std::max<Integer>(size, 0);
     // Read into a scratch copy so that a read failure half-way loses nothing.
     std::vector<Byte> scratch(static_cast<std::size_t>(size), 0);
     THexReader reader(scratch.data(), size);
-    char chunk[16384];
-    while (!reader.Full()) {
-        const qint64 n = file.read(chunk, sizeof chunk);
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        reader.Feed(std::string_view(chunk, static_cast<std::size_t>(n)));
-    }
+    reader.Feed(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     std::copy(scratch.begin(), scratch.end(), memory);
     return reader.Count();
 }

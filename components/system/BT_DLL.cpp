@@ -143,8 +143,13 @@ void TBTDLL::WithUserCopies(F call)
 
 void TBTDLL::LoadLibraryFile(const AnsiString& path)
 {
+    LoadLibraryFile(path, ReadLibraryFiles(path));
+}
+
+void TBTDLL::LoadLibraryFile(const AnsiString& path, const std::vector<TLibraryFile>& files)
+{
     FreeLibrary();
-    LibraryHandle = ::LoadLibraryFile(path);
+    LibraryHandle = LoadLibraryFiles(files);
     FileName = path;
     Exports.Bind(LibraryHandle);
     BuildDllPins();
@@ -156,11 +161,15 @@ void TBTDLL::LoadLibraryFile(const AnsiString& path)
 
 void TBTDLL::LoadPendingLibrary()
 {
-    if (!libraryPending_ || !UserLibraryAllowed(FileName))
+    if (!libraryPending_)
+        return;
+    // Read once: the bytes the user lets in are the bytes loaded.
+    const std::vector<TLibraryFile> files = ReadLibraryFiles(FileName);
+    if (!UserLibraryAllowed(files))
         return;
     libraryPending_ = false;
     const TExtArray stored = UserExt;
-    LoadLibraryFile(FileName);
+    LoadLibraryFile(FileName, files);
     if (pendingUserValues_)
         UserExt = stored;
     CopyUserToDbl();
@@ -338,7 +347,8 @@ Integer TBTDLL::EditProperties()
     dlg.UserDbl = UserDbl.data();
     // A library the user does not let in counts as Cancel.
     Integer result = dlg.ShowModal();
-    if (result == mrOk && !UserLibraryAllowed(dlg.FileName))
+    const std::vector<TLibraryFile> files = result == mrOk ? ReadLibraryFiles(dlg.FileName) : std::vector<TLibraryFile>{};
+    if (result == mrOk && !UserLibraryAllowed(files))
         result = mrCancel;
     if (result == 1) {
         // Loading runs the library's InitValues and CInitValues. The same
@@ -350,7 +360,7 @@ Integer TBTDLL::EditProperties()
         const bool sameLibrary = dlg.FileName == FileName && !(libraryPending_ && !pendingUserValues_);
         const TExtArray setExt = UserExt;
         const TDblArray setDbl = UserDbl;
-        LoadLibraryFile(dlg.FileName);
+        LoadLibraryFile(dlg.FileName, files);
         libraryPending_ = false;
         for (std::size_t i = 0; i < Channels; ++i) {
             if (sameLibrary || setExt[i] != shownExt[i])

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "platform/LibraryFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -75,6 +76,8 @@ public:
     // the pins and lets the library set its first values. Only for a user's
     // act: the user lets a library in first (UserLibraryTrust.h).
     void LoadLibraryFile(const AnsiString& path);
+    // The library as read (platform/LibraryFiles.h), under the name path.
+    void LoadLibraryFile(const AnsiString& path, const std::vector<TLibraryFile>& files);
     // The library a record named, loaded when the user acts for the
     // component (a start, its dialog): until then it keeps the record's
     // pins and user values, and nothing of the library runs.

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
+#include "platform/NamedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,13 +135,9 @@ void TBTFileRead::ResetForStart()
 Integer TBTFileRead::ReadByte()
 {
     FileName = ResolveDataFile(FileName);
-    if (!IsPlainFile(FileName))
-        return -1;
-    QFile file(QtFileName(FileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= Position || !file.seek(Position))
-        return -1;
+    TNamedFile file(FileName, MaxStreamedFileBytes);
     char byte = 0;
-    if (!file.getChar(&byte))
+    if (file.Size() <= Position || file.ReadAt(Position, &byte, 1) != 1)
         return -1;
     ++Position;
     return static_cast<Byte>(byte);
@@ -269,17 +266,14 @@ void TBTFileReadLine::ResetForStart()
     LargeFile.Close();
     LastIndex = -1;
     const AnsiString name = ResolveDataFile(FileName);
-    const QFileInfo info(QtFileName(name));
-    if (!info.isFile())
-        return;
-    if (info.size() > MaxLoadedBytes) {
-        LargeFile.Open(info.filePath());
+    TNamedFile file(name, MaxLoadedBytes);
+    if (file.Error() == EFBIG) {
+        LargeFile.Open(QtFileName(ResolvePath(name)));
         return;
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!file.ReadAll(bytes))
         return;
-    const QByteArray bytes = file.read(MaxLoadedBytes);
     Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 

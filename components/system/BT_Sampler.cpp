@@ -12,7 +12,10 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
+
+#include <unistd.h>
 #include "platform/Stream.h"
+#include "platform/NamedFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -291,11 +294,15 @@ void TBTSampler::CopyToSampleFile()
 void TBTSampler::OpenSampleFile()
 {
     SampleFileName = ResolveDataFile(SampleFileName);
-    auto file = std::make_unique<QFile>(QtFileName(SampleFileName));
-    if (QFileInfo(file->fileName()).isFile() && file->open(QIODevice::ReadOnly)) {
+    TNamedFile named(SampleFileName, MaxStreamedFileBytes);
+    auto file = std::make_unique<QFile>();
+    const int fd = named.TakeDescriptor();
+    if (fd >= 0 && file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         sample_ = std::move(file);
         return;
     }
+    if (fd >= 0)
+        ::close(fd);
     auto nothing = std::make_unique<QBuffer>();
     nothing->open(QIODevice::ReadOnly);
     sample_ = std::move(nothing);

@@ -1,6 +1,9 @@
 #include "components/system/LineFile.h"
+#include "platform/NamedFile.h"
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -18,9 +21,14 @@ bool IsLineEnd(char c)
 bool TLineFile::Open(const QString& fileName)
 {
     Close();
-    file_.setFileName(fileName);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // A regular file only, opened without waiting (platform/NamedFile.h).
+    const int fd = TNamedFile(QFile::encodeName(fileName), MaxStreamedFileBytes).TakeDescriptor();
+    if (fd < 0)
         return false;
+    if (!file_.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     chunk_.resize(ChunkBytes);
     Int64 line = 0;            // lines ended so far
     qint64 start = 0;          // where the current line starts

@@ -5,10 +5,6 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "platform/VendorLibraries.h"
-
-#include <QCryptographicHash>
-#include <QFile>
 
 #include <string>
 #include <vector>
@@ -17,29 +13,19 @@ namespace {
 
 const char* const LibrariesKey = "Software\\Zentrika\\Libraries";
 
-// The SHA-256 of the file's bytes in hex; empty when it cannot be read.
-AnsiString Digest(const std::string& file)
-{
-    QFile opened(AnsiToQString(file));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!opened.open(QIODevice::ReadOnly) || !hash.addData(&opened))
-        return {};
-    return hash.result().toHex().toStdString();
-}
-
 } // namespace
 
-bool UserLibraryAllowed(const AnsiString& path)
+bool UserLibraryAllowed(const std::vector<TLibraryFile>& library)
 {
     TRegIniFile known(HKEY_CURRENT_USER, false, LibrariesKey);
     std::vector<AnsiString> digests;
     AnsiString files;
-    for (const std::string& file : LibraryFileCandidates(path)) {
-        const AnsiString digest = Digest(file);
-        if (!digest.empty() && !known.ReadString("", digest, "").empty())
+    for (const TLibraryFile& file : library) {
+        const AnsiString digest = file.Digest.toStdString();
+        if (!known.ReadString("", digest, "").empty())
             continue;
         digests.push_back(digest);
-        files += (files.empty() ? "" : "\n") + file;
+        files += (files.empty() ? "" : "\n") + file.Path;
     }
     if (files.empty())
         return true;
@@ -54,7 +40,6 @@ bool UserLibraryAllowed(const AnsiString& path)
     if (MessageBox(question, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, files) != IDYES)
         return false;
     for (const AnsiString& digest : digests)
-        if (!digest.empty())
-            known.WriteString("", digest, "1");
+        known.WriteString("", digest, "1");
     return true;
 }

@@ -8,10 +8,13 @@
 // question, and another file under a known name gets one.
 #pragma once
 
-#include "platform/SysTypes.h"
+#include "platform/LibraryFiles.h"
 
-// True when every file the path would load from (platform/VendorLibraries'
-// LibraryFileCandidates) was let in before, or the user lets them in now
-// (a Yes/No question, No preset); a path naming no file is allowed, as it
-// loads nothing.
-bool UserLibraryAllowed(const AnsiString& path);
+#include <vector>
+
+// True when every file of a library as read (platform/LibraryFiles.h: the
+// files its path would load from and the helpers beside them) was let in
+// before, or the user lets them in now (a Yes/No question naming them, No
+// preset); no file at all is allowed, as it loads nothing. The caller loads
+// these same bytes.
+bool UserLibraryAllowed(const std::vector<TLibraryFile>& files);

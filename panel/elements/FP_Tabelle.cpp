@@ -19,6 +19,7 @@
 #include "platform/SafeSave.h"
 #include "platform/ShellExecute.h"
 #include "platform/Stream.h"
+#include "platform/NamedFile.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -323,13 +324,11 @@ AnsiString TTabelle::HandOff(THandOff kind)
         // Read whole and saved as every file is: a copy cut by a full
         // temporary folder is never handed on. A template that cannot be
         // read is named in the reason.
-        QFile source(QtFileName(*pattern));
-        errno = 0;
-        const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-        if (source.error() == QFileDevice::NoError)
+        QByteArray bytes;
+        if (ReadNamedFile(*pattern, MaxDataFileBytes, bytes))
             written = SaveFileBytes(fileName, bytes, reason);
         else
-            reason = source.fileName() + QStringLiteral(": ") + FileFailureReason(source, errno);
+            reason = QtFileName(*pattern) + QStringLiteral(": ") + SystemReason(errno);
     } else {
         const std::vector<AnsiString> lines = kind == THandOff::Spreadsheet     ? SeparatedLines(';')
                                               : kind == THandOff::WordProcessor ? std::vector{RtfDocument()}

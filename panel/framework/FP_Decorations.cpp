@@ -14,9 +14,9 @@
 #include "platform/Fonts.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "platform/NamedFile.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -402,15 +402,9 @@ void TLogo::LoadPicture()
     const AnsiString resolved = ResolveDataFile(FileName);
     if (resolved.size() <= MaxFileName)
         FileName = resolved;
-    QImage picture;
-    const QString path = QtFileName(resolved);
-    if (!resolved.empty() && QFile::exists(path)) {
-        QImageReader reader(path);
-        // The format by the name's extension, as the picture class does; a
-        // misnamed file still opens by its content.
-        reader.setDecideFormatFromContent(true);
-        picture = reader.read();
-    }
+    // The format by the name's extension, as the picture class does; a
+    // misnamed file still opens by its content.
+    const QImage picture = ReadNamedPicture(resolved);
     if (picture.isNull()) {
         ShowPlaceholder();
     } else {

@@ -24,6 +24,7 @@
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
+#include "platform/NamedFile.h"
 #include "platform/Paths.h"
 #include "platform/Printing.h"
 #include "ui/controls/UCLPanel.h"
@@ -1226,8 +1227,8 @@ void TFrontplatte::LoadIcon(const AnsiString& path)
     const AnsiString local = ProgramFolder() + ExtractFileName(path);
     if (!path.empty() && FileExists(local))
         file = local;
-    const QIcon icon(QtFileName(file));
-    if (!file.empty() && FileExists(file) && !icon.isNull() && !icon.availableSizes().isEmpty()) {
+    const QIcon icon = ReadNamedIcon(file);
+    if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
         setWindowIcon(icon);
         IconFile = file;
         return;

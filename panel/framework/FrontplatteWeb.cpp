@@ -19,6 +19,7 @@
 #include "platform/Registry.h"
 #include "platform/SafeSave.h"
 #include "platform/ShellExecute.h"
+#include "platform/NamedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -295,12 +296,11 @@ void TFrontplatte::CopyHelpForWeb()
     // Read whole, then saved as the pictures are; the copy's mode is no
     // wider than the help file's. A help file that cannot be read is named
     // in the reason.
-    QFile source(QtFileName(ResolvePath(help)));
-    errno = 0;
-    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    TNamedFile source(help, MaxDataFileBytes);
+    QByteArray bytes;
     struct stat status {};
-    if (source.error() != QFileDevice::NoError || ::fstat(source.handle(), &status) != 0)
-        ReportWebFile(QtFileName(target), source.fileName() + QStringLiteral(": ") + FileFailureReason(source, errno));
+    if (!source.ReadAll(bytes) || ::fstat(source.Descriptor(), &status) != 0)
+        ReportWebFile(QtFileName(target), QtFileName(ResolvePath(help)) + QStringLiteral(": ") + SystemReason(errno));
     else
         SaveWebFile(bytes, target, status.st_mode & 0666);
 }

@@ -8,12 +8,12 @@
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Paths.h"
+#include "platform/NamedFile.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -168,11 +168,8 @@ void TProjektor_Dlg::RefreshGrid()
 void TProjektor_Dlg::Preview(Integer row)
 {
     QPixmap picture;
-    if (row >= 1 && row <= Integer(Pictures.size())) {
-        QImageReader reader(QtFileName(ResolveDataFile(Pictures[std::size_t(row - 1)])));
-        reader.setDecideFormatFromContent(true);
-        picture = QPixmap::fromImage(reader.read());
-    }
+    if (row >= 1 && row <= Integer(Pictures.size()))
+        picture = QPixmap::fromImage(ReadNamedPicture(ResolveDataFile(Pictures[std::size_t(row - 1)])));
     Image1->setPixmap(picture);
 }
 

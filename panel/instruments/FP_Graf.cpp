@@ -24,6 +24,7 @@
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLHiTimer.h"
+#include "platform/NamedFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -494,8 +495,8 @@ void TFPGraf::SaveGraphFile(const AnsiString& fileName)
 
 Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)
 {
-    QFile in(QtFileName(ResolvePath(fileName)));
-    if (QFileInfo(in).isFile() && in.size() > MaxGraphFileBytes)
+    TNamedFile in(fileName, MaxGraphFileBytes);
+    if (in.Error() == EFBIG)
         throw EGraphFileError(ByLanguage<AnsiString>("Die Datei ist zu gro\xDF, um gelesen zu werden (mehr als 512 MB):",
                                                      "The file is too large to be read (more than 512 MB):",
                                                      "Le fichier est trop grand pour \xEAtre lu (plus de 512 Mo) :") +
@@ -505,15 +506,12 @@ Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)
                                                       "The file cannot be read:", "Impossible de lire le fichier :") +
                                " " + fileName + (reason.isEmpty() ? AnsiString() : " (" + QStringToAnsi(reason) + ")"));
     };
-    if (!QFileInfo(in).isFile())
+    if (in.Error() == ENODEV || in.Error() == EISDIR)
         throw unreadable({});
-    errno = 0;
-    if (!in.open(QIODevice::ReadOnly))
-        throw unreadable(FileFailureReason(in, errno));
-    const QByteArray bytes = in.readAll();
     // A read the disk breaks off is no damaged file.
-    if (in.error() != QFileDevice::NoError)
-        throw unreadable(FileFailureReason(in, errno));
+    QByteArray bytes;
+    if (!in.ReadAll(bytes))
+        throw unreadable(SystemReason(errno));
     // Read whole before anything changes: a damaged file leaves the recorder.
     return ApplyGraphFile(ParseGraphFile(bytes.toStdString()));
 }

@@ -7,9 +7,8 @@
 #include "platform/Canvas.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "platform/NamedFile.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -36,12 +35,7 @@ void TProjektor::SetPictureIndex(Integer n)
     index_ = n;
     image_ = QImage();
     if (n > 0) {
-        const QString path = QtFileName(ResolveDataFile(Pictures[std::size_t(n - 1)]));
-        if (QFileInfo(path).isFile()) {
-            QImageReader reader(path);
-            reader.setDecideFormatFromContent(true);
-            image_ = reader.read();
-        }
+        image_ = ReadNamedPicture(ResolveDataFile(Pictures[std::size_t(n - 1)]));
         // A picture without height has no aspect ratio: the width stays.
         if (!image_.isNull() && image_.height() > 0) {
             const double ratio = double(image_.width()) / image_.height();

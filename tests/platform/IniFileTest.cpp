@@ -13,6 +13,8 @@
 #include <map>
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace std::string_literals;
 
 namespace {
@@ -345,6 +347,75 @@ TEST_F(IniFileTest, AReadOnlyFileIsNotReplaced)
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].second, EACCES);
     EXPECT_EQ(Get("EXPKIT.INI"), "[History]\r\nD1=/x/alt.prj\r\n");
+}
+
+}   // namespace
+
+namespace {
+
+// Bytes this process has read so far (every read call, the page cache's too).
+qint64 BytesRead()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A run-state file is asked key by key. A file of a few megabytes is read
+// once for all of them, not again at every key; one larger than settings
+// files grow, a named pipe or a folder is not read at all: it reads as
+// empty, and a write leaves it as it was, reported with its reason.
+TEST_F(IniFileTest, AFileIsReadOncePerChangeAndOnlyWhenItIsARegularFileOfSettingsSize)
+{
+    AnsiString many = "[MAIN.RS1]\r\nQ=1\r\n";
+    while (many.size() < 4u << 20)
+        many += "; " + AnsiString(1000, 'x') + "\r\n";
+    Put(many, "klein.set");
+    {
+        QFile huge(dir_.path() + "/riesig.set");
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.write("[MAIN.RS1]\r\nQ=1\r\n") > 0);
+        ASSERT_TRUE(huge.resize(qint64(200) << 20));   // sparse: no disk taken
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir_.path() + "/pipe.set").constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("ordner.set"));
+    const struct {
+        const char* File;
+        const char* Q;      // the value read
+        int Refused;        // errno of the write; 0: written
+        qint64 MaxRead;     // bytes read for 50 keys at most
+    } cases[] = {
+        {"klein.set", "1", 0, qint64(2 * many.size())},
+        {"riesig.set", "-", EFBIG, 1 << 20},
+        {"ordner.set", "-", EISDIR, 1 << 20},
+        {"pipe.set", "-", ENODEV, 1 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QFileInfo before(dir_.path() + "/" + c.File);
+        std::vector<std::pair<AnsiString, int>> reported;
+        SetIniWriteFailureHandler([&](const AnsiString& file, int err) { reported.emplace_back(file, err); });
+        TIniFile ini(Name(c.File));
+        const qint64 start = BytesRead();
+        for (int key = 0; key < 50; ++key)
+            EXPECT_EQ(ini.ReadString("MAIN.RS1", key == 0 ? "Q" : "K" + std::to_string(key), "-"),
+                      key == 0 ? c.Q : "-");
+        EXPECT_LE(BytesRead() - start, c.MaxRead);
+        EXPECT_EQ(ini.WriteString("MAIN.RS2", "Q", "0"), c.Refused == 0);
+        SetIniWriteFailureHandler(nullptr);
+        if (c.Refused != 0) {
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0].second, c.Refused);
+            const QFileInfo after(dir_.path() + "/" + c.File);
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_EQ(after.isFile(), before.isFile());
+            EXPECT_EQ(after.isDir(), before.isDir());
+        }
+    }
 }
 
 }   // namespace

@@ -664,6 +664,65 @@ TEST_F(CompilerTest, PackageThatCannotBeWrittenIsAnErrorNotACompletion)
     EXPECT_FALSE(SaveCompiled);
 }
 
+// A stranger's project folder holds links where the compile writes: the
+// proposed folder itself, leading two folders up, the settings folder in it,
+// the package's and the program's names. The compile writes nothing outside
+// the folder and nothing through a link; a folder that is a link is refused
+// with the place it really leads to, and nothing is copied.
+TEST_F(CompilerTest, NothingIsWrittenThroughALinkPlantedWhereTheCompileWrites)
+{
+    const struct {
+        const char* Name;
+        const char* Link;     // in Fremd/
+        const char* Target;   // where it leads, from Fremd/
+        bool Refused;
+    } rows[] = {
+        {"TheFolder", "compilation_anlage", "../Opfer", true},
+        {"TheFolderUp", "compilation_anlage", "..", true},
+        {"ItsSettingsFolder", "compilation_anlage/Settings", "../../Opfer", false},
+        {"ThePackage", "compilation_anlage/comp.mod", "../../Opfer/.bashrc", false},
+        {"TheProgram", "compilation_anlage/anlage", "../../Opfer/.bashrc", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QDir(Path("Fremd")).removeRecursively();
+        QDir(Path("Opfer")).removeRecursively();
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd"));
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("Opfer"));
+        WriteFile("Opfer/.bashrc", "mine");
+        WriteFile("Settings/Speed.ini", "[Speed]\r\nFast=1\r\n");   // goes into the settings folder
+        if (!row.Refused)
+            ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage"));
+        ASSERT_EQ(::symlink(row.Target, QFile::encodeName(Path("Fremd/") + row.Link).constData()), 0);
+        const QString outside = QFileInfo(Path("Fremd/") + row.Link).canonicalFilePath();
+
+        TForm1& form = Create();
+        form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+        form.SaveProject(Program() + "Fremd/Anlage.prj");
+        const QStringList before = QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        const QString target = Path("Fremd/compilation_anlage/");
+        CompileInto(form, target, "anlage");
+        EXPECT_EQ(FileBytes(Path("Opfer/.bashrc")), "mine");
+        EXPECT_EQ(QDir(Path("Opfer")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{".bashrc"});
+        EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        const std::vector<TModalRequest> asked = answers.Requests();
+        if (row.Refused) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].Flags & MB_ICONERROR, MB_ICONERROR);
+            EXPECT_TRUE(AnsiToQString(asked[0].Text).endsWith(outside)) << AnsiToQString(asked[0].Text).toStdString();
+        } else {
+            EXPECT_TRUE(QFileInfo(Path("Fremd/compilation_anlage/comp.mod")).isFile());
+            EXPECT_FALSE(QFileInfo(Path("Fremd/compilation_anlage/comp.mod")).isSymLink());
+            EXPECT_FALSE(QFileInfo(Path("Fremd/compilation_anlage/anlage")).isSymLink());
+        }
+        form_.reset();
+    }
+}
+
 TEST_F(CompilerTest, FolderThatCannotBeCreatedIsReportedAndNothingIsCopied)
 {
     WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=2\r\n");

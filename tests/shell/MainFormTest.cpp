@@ -57,6 +57,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <sys/stat.h>
 
 TEST(MainForm, IsTitledWithTheProgramName)
 {
@@ -100,6 +101,11 @@ TEST(MainForm, JoinsTheCommandLineAndTakesOutTheRunSwitch)
         {{"/x/a.prj", "/RuN"}, "/x/a.prj", true},
         {{"/x/a.prj", "", "/RUN"}, "/x/a.prj", false},   // joining stops at the first empty parameter
         {{"/RUN"}, "/RUN", false},                        // the switch needs the blank before it
+        // The switch only as a parameter of its own: a name holding it stays whole.
+        {{"/x/Kessel /running/Kessel.prj"}, "/x/Kessel /running/Kessel.prj", false},
+        {{"/x/a.prj /RUN"}, "/x/a.prj /RUN", false},
+        {{"/x/a.prj", "/RUNNING"}, "/x/a.prj /RUNNING", false},
+        {{"/x/my", "/run/a.prj"}, "/x/my /run/a.prj", false},
         {{"/x/k\u00e4lte.prj"}, "/x/k\xE4lte.prj", false},
     };
     for (const auto& c : cases) {
@@ -216,6 +222,27 @@ TEST_F(MainFormTest, OpensTheProjectNamedOnTheCommandLine)
         EXPECT_EQ(form.RunAfterLoad, c.Run);
         form_.reset();
     }
+}
+
+// A stranger's folder holds a project whose folder name has " /run" in it
+// and, beside it, the project that name would become with the switch taken
+// out: the command line opens the file it names and starts nothing.
+TEST_F(MainFormTest, ACommandLineNameHoldingTheRunSwitchOpensThatFileAndStartsNothing)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Kessel /running"));
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Kesselning"));
+    const AnsiString named = Program() + "Kessel /running/Kessel.prj";
+    WriteProject(named);
+    {
+        TForm1 writer(QStringList{Path("zentrika40")});
+        writer.SaveProject(Program() + "Kesselning/Kessel.prj");   // an empty board
+    }
+    TForm1& form = Create({Path("Kessel /running/Kessel.prj")});
+    form.show();
+    EXPECT_EQ(form.ProjectFileName, named);
+    EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
+    EXPECT_FALSE(form.RunAfterLoad);
+    EXPECT_FALSE(SimulationRunning);
 }
 
 // A project named on the command line shows as File > Open shows it in the
@@ -595,6 +622,28 @@ TEST_F(MainFormTest, EverySignalToEndClosesTheRunningProgramAsItsWindowDoes)
             << states;
         EXPECT_TRUE(TIniFile(SettingsFileName()).ValueExists("HAUPTFENSTER", "MAX"));
     }
+}
+
+// The program as a process, started to run a stranger's project whose
+// run-state file is a named pipe: the start reads no pipe and waits for
+// nothing, and the program ends when told to, leaving the pipe as it was.
+TEST_F(MainFormTest, ARunStateFileThatIsAPipeNeitherBlocksTheStartNorTheEnd)
+{
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", Path("zentrika40")));
+    WriteFlipFlopProject(Program() + "Anlage.prj");
+    const QByteArray pipe = QFile::encodeName(Path("ANLAGE_Default.set"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess program;
+    PrepareProgramProcess(program);
+    program.setWorkingDirectory(Path(""));
+    program.start(Path("zentrika40"), {Path("Anlage.prj"), "/RUN"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // The run has begun once its backup is there.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Path("Backup.prj")); }, 60000));
+    EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // The program as a process, started with its project to run and with the

@@ -1,8 +1,8 @@
 // Every save that writes a temporary file beside its target and renames it
 // over the target, against another user who planted links at the temporary
-// names ("<target>.~<pid>.<n>", predictable) in a folder both may write: the
-// file the links point at is never written, and the save still replaces its
-// target.
+// names in a folder both may write (the next 2,000 names of the form
+// "<target>.~<pid>.<n>" after one it saw): the file the links point at is
+// never written, and the save still replaces its target.
 #include "shell/ShellFixture.h"
 
 #include "engine/Bauteil.h"
@@ -108,8 +108,8 @@ TEST_P(PlantedLinks, NoLinkAtATemporaryNameIsWrittenThroughAndTheSaveStillReplac
     // first write other files (the settings), so the links cover many.
     const QByteArray taken = TemporaryNameBeside(QFile::encodeName(target));
     const QByteArray stem = taken.left(taken.lastIndexOf('.') + 1);
-    const long next = taken.mid(stem.size()).toLong() + 1;
-    for (long n = next; n < next + 40; ++n)
+    const qulonglong next = taken.mid(stem.size()).toULongLong() + 1;
+    for (qulonglong n = next; n < next + 2000; ++n)
         ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), (stem + QByteArray::number(n)).constData()), 0);
 
     TModalHook hook([](const TModalRequest& request) {

@@ -9,13 +9,16 @@
 
 #include "components/digital/BT_Speicher.h"
 #include "components/system/BT_DLL.h"
+#include "components/system/BT_Files.h"
 #include "components/system/BT_Sound.h"
 #include "engine/Makro.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/instruments/BT_Graf.h"
+#include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Projektor.h"
 #include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/FP_MediPlayer.h"
 #include "panel/instruments/FP_Projektor.h"
 #include "platform/Dialogs.h"
 #include "platform/SoundPlayback.h"
@@ -165,16 +168,94 @@ TEST_P(StrangersFilesTable, NothingOfTheLibraryRunsUntilTheUserStartsAndLetsItIn
 
 INSTANTIATE_TEST_SUITE_P(Doors, StrangersFilesTable, ::testing::ValuesIn(StrangersFiles), TRowName());
 
-// Data files a stranger's project names (pictures, sounds, a memory's
-// contents, a plotter's import), unpacked from an archive that holds a
-// named pipe where a file should be: opening the project and running it
-// reads no such pipe (a read would wait for a writer for ever) and plays
-// nothing.
+// The library the user lets in is the library that runs: renamed over
+// by another one while the question waits, the bytes shown are still the
+// bytes loaded.
+TEST_F(StrangersFilesTest, TheLibraryLetInIsTheOneThatRunsThoughItIsReplacedDuringTheQuestion)
+{
+    const AnsiString project = Stranger("Anlage.prj");
+    {
+        TForm1& writer = Create();
+        PutUserLibrary(writer);
+        writer.SaveProject(project);
+    }
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(project));
+    TModalHook hook([&](const TModalRequest&) {
+        // Another library (it runs no InitValues) takes the name.
+        EXPECT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserSUM.so", Path("Fremd/other.so")));
+        EXPECT_EQ(::rename(QFile::encodeName(Path("Fremd/other.so")).constData(),
+                           QFile::encodeName(Path("Fremd/libRegler.so")).constData()),
+                  0);
+        return TModalAnswer::Button(IDYES);
+    });
+    TPlatine& board = *form.MainBoard;
+    board.PrepareSimulation();
+    board.Step();
+    board.StopSimulation();
+    EXPECT_EQ(hook.Requests().size(), 1u);
+    EXPECT_EQ(Ran(), "loaded;InitValues;");
+}
+
+// A library loads a helper library from beside it: the question names both,
+// and a helper replaced later is asked about again; No loads neither.
+TEST_F(StrangersFilesTest, AHelperLibraryBesideTheLibraryIsLetInWithIt)
+{
+    ASSERT_TRUE(QFile::remove(Path("Fremd/libRegler.so")));
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserHELPED.so", Path("Fremd/libRegler.so")));
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserHelper.so", Path("Fremd/libUserHelper.so")));
+    const AnsiString project = Stranger("Anlage.prj");
+    {
+        TForm1& writer = Create();
+        PutUserLibrary(writer);
+        writer.SaveProject(project);
+    }
+    const auto start = [&](Integer answer) {
+        TForm1& form = Create();
+        EXPECT_TRUE(form.OpenProject(project));
+        TModalHook hook([&](const TModalRequest&) { return TModalAnswer::Button(answer); });
+        TPlatine& board = *form.MainBoard;
+        board.PrepareSimulation();
+        board.Step();
+        board.StopSimulation();
+        TBTDLL* dll = Find<TBTDLL>(board);
+        const std::pair<std::vector<TModalRequest>, Integer> result{hook.Requests(), dll ? dll->InputCount : -1};
+        form_.reset();
+        return result;
+    };
+    const auto [first, inputs] = start(IDYES);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Details, Stranger("libRegler.so") + "\n" + Stranger("libUserHelper.so"));
+    EXPECT_EQ(inputs, 1);
+    EXPECT_EQ(Ran(), "helper1;loaded;");
+    EXPECT_TRUE(start(IDYES).first.empty());   // the same bytes: not asked again
+
+    // Another helper under the same name beside it.
+    ASSERT_TRUE(QFile::remove(Path("Fremd/libUserHelper.so")));
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/other/libUserHelper.so", Path("Fremd/libUserHelper.so")));
+    const QByteArray ran = Ran();
+    const auto [again, refusedInputs] = start(IDNO);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].Details, Stranger("libUserHelper.so"));
+    EXPECT_EQ(Ran(), ran);
+    EXPECT_EQ(refusedInputs, 1);   // the stored pins stay
+}
+
+// Files a stranger's project names (pictures, the panel's icon, sounds, a
+// film, a memory's contents, a plotter's import, a text file of lines, the
+// run-state file beside it) and a macro folder it comes with, unpacked from
+// an archive that holds a named pipe where a file should be: opening the
+// project, reading the folder and running the project read no such pipe (a
+// read would wait for a writer for ever), play nothing and leave the pipe as
+// it was.
 struct TNamedDataFile {
     const char* Name;
     const char* File;   // in the stranger's folder
     // Puts what names the file onto the writing window.
     std::function<void(TForm1&, const AnsiString&)> Put;
+    // What the user does with the stranger's folder after opening the project.
+    std::function<void(TForm1&, const AnsiString&)> Use = nullptr;
+    bool NamedInProject = true;   // else found by its place
 };
 
 const TNamedDataFile NamedDataFiles[] = {
@@ -209,6 +290,35 @@ const TNamedDataFile NamedDataFiles[] = {
          ASSERT_NE(sound, nullptr);
          sound->WaveFile = file;
      }},
+    {"MediaPlayer", "film.avi",
+     [](TForm1& form, const AnsiString& file) {
+         auto* player = StrangersFilesTest::Paste<TBTMediaPlayer>(*form.MainBoard, "TBTMediaPlayer");
+         ASSERT_NE(player, nullptr);
+         dynamic_cast<TMediPlayer&>(*player->PanelElement).FileName = file;
+     }},
+    {"PanelIcon", "symbol.ico",
+     [](TForm1& form, const AnsiString& file) {
+         auto* panel = dynamic_cast<TFrontplatte*>(form.Frontplatte.get());
+         ASSERT_NE(panel, nullptr);
+         panel->IconFile = file;
+     }},
+    {"RunStateFile", "ANLAGE_Default.set",
+     [](TForm1& form, const AnsiString&) {
+         ASSERT_NE(StrangersFilesTest::Paste<TBauteil>(*form.MainBoard, "TBTJKFF"), nullptr);
+     },
+     nullptr, false},
+    {"LineReader", "zeilen.txt",
+     [](TForm1& form, const AnsiString& file) {
+         auto* reader = StrangersFilesTest::Paste<TBTFileReadLine>(*form.MainBoard, "TBTFileReadLine");
+         ASSERT_NE(reader, nullptr);
+         reader->FileName = file;
+     }},
+    {"MacroFolder", "Regler.mak", [](TForm1&, const AnsiString&) {},
+     [](TForm1& form, const AnsiString& file) {
+         form.MacroFolder = ExtractFilePath(file);
+         Control<QAction>(form, "Makros1")->trigger();
+     },
+     false},
 };
 
 class NamedDataFilesTable : public StrangersFilesTest, public ::testing::WithParamInterface<TNamedDataFile> {};
@@ -231,7 +341,9 @@ TEST_P(NamedDataFilesTable, APipeNamedAsADataFileIsNeitherReadNorWaitedFor)
         row.Put(writer, pipe);
         writer.SaveProject(project);
     }
-    ASSERT_TRUE(FileBytes(AnsiToQString(project)).contains(row.File));
+    if (row.NamedInProject) {
+        ASSERT_TRUE(FileBytes(AnsiToQString(project)).contains(row.File));
+    }
     // Whoever opens the pipe to read is seen here and let go at once (an
     // open for writing that does not wait succeeds only with a reader).
     std::atomic<bool> done = false, read = false;
@@ -247,20 +359,30 @@ TEST_P(NamedDataFilesTable, APipeNamedAsADataFileIsNeitherReadNorWaitedFor)
     });
     TSilentSound sound;
     SetSoundBackend(&sound);
+    // A file the run cannot write its states to is said so: answered here.
+    TModalHook told([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
     TForm1& form = Create();
     EXPECT_TRUE(form.OpenProject(project));
     QApplication::processEvents();
     EXPECT_FALSE(read) << "read while opening";
-    TPlatine& board = *form.MainBoard;
-    board.PrepareSimulation();
-    board.Step();
-    board.StopSimulation();
+    if (row.Use) {
+        row.Use(form, pipe);
+        EXPECT_FALSE(read) << "read while in use";
+    }
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+    form.StartSimulation();
+    EXPECT_TRUE(SimulationRunning);
+    QApplication::processEvents();
+    form.SB_StopClick();
     done = true;
     watch.join();
     SetSoundBackend(nullptr);
     EXPECT_FALSE(read) << "read in the run";
     EXPECT_TRUE(sound.Played.empty());
     EXPECT_EQ(Ran(), "");
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the pipe was replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, NamedDataFilesTable, ::testing::ValuesIn(NamedDataFiles), TRowName());

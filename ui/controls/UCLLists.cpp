@@ -2,6 +2,7 @@
 
 #include "ui/controls/UCLProcs.h"
 #include "ui/controls/UCLStreamUtils.h"
+#include "platform/NamedFile.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -127,7 +128,7 @@ void TUCLBitmapListItem::LoadFromSource() const
         const QFileInfo info(QString::fromStdString(file));
         const std::string name = info.fileName().left(3).toStdString() + std::to_string(Ident) +
                                  ContainerFileExt(ctBitmapList, true);
-        FBitmap.load(QString::fromStdString(info.path().toStdString() + "/" + name), "BMP");
+        FBitmap = ReadNamedPicture(info.path().toStdString() + "/" + name);
         break;
     }
     default:   // data kept in the form; there are no bitmap resources to take them from

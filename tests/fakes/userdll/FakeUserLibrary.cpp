@@ -6,6 +6,8 @@
 //                 texts through CalculateEx, the user values and Configure
 //   FAKE_HUGE     counts of 255, names of 255 characters, CalculateEx that
 //                 measures the texts it gets
+//   FAKE_HELPED   NumInputs from the helper library libUserHelper.so it
+//                 loads from beside it (FakeUserHelper.cpp), NumOutputs 1
 // Every variant marks in the file ZK_USER_LIBRARY_MARKER names (when set)
 // that it was loaded ("loaded;"), the full one also its InitValues: a test
 // sees whether any of its code ran.
@@ -52,6 +54,12 @@ EXPORT void FakeClearLog()
 EXPORT unsigned char NumInputs() { return 2; }
 EXPORT unsigned char NumOutputs() { return 1; }
 EXPORT void Calculate(long double* in, long double* out, long double*) { out[0] = in[0] + in[1]; }
+#endif
+
+#if defined(FAKE_HELPED)
+EXPORT int FakeUserHelperInputs();
+EXPORT unsigned char NumInputs() { return static_cast<unsigned char>(FakeUserHelperInputs()); }
+EXPORT unsigned char NumOutputs() { return 1; }
 #endif
 
 #if defined(FAKE_MIXED)
