@@ -22,6 +22,7 @@
 #include "drivers/vendors/dlp/IO_DLP.h"
 #include "drivers/vendors/elv/IO_ELVInterface.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
+#include "drivers/vendors/elv/IO_IO88.h"
 #include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/elv/IO_UAD8.h"
 #include "drivers/vendors/elv/IO_UIO88.h"
@@ -640,6 +641,26 @@ public:
     }
 };
 
+// The IO-88: its read frame 02h "I" 03h answered with 02h "I", the input
+// byte and 03h; its output frames unanswered.
+class TIo88Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1))
+            if (arrived.substr(0, end) == "\x02I")
+                replies += "\x02I\x5A\x03";
+        return replies;
+    }
+    TOutputChecks Outputs(TIOInterface& device) const override
+    {
+        TOutputChecks checks;
+        MaskIs(checks, dynamic_cast<TIO88&>(device).InPort(), 0x5A);
+        return checks;
+    }
+};
+
 // A box of one-byte commands: the set commands take a second byte and are
 // unanswered, the input reads are answered with one byte.
 class TByteCommandReplies : public TCommandReplies {
@@ -807,6 +828,16 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"Sios", "TSios",
          [] { return std::make_unique<TByteCommandReplies>('\x10', '\x20', "0123", "\x40\x41"); }, ModuleRows,
          nullptr, {}, {}, {}, true},
+        // Every read is answered alike and waits its 10 ms in the step: a
+        // late answer is read at a later read, a silent board keeps its
+        // inputs, and neither is refused; an answer cut short is passed over
+        // at the next 02h. Asked every other step, a trickled answer's bytes
+        // mix with the next answers', and what that makes it refuse is told.
+        {"IO88", "TIO88", [] { return std::make_unique<TIo88Replies>(); }, ModuleRows, nullptr, {}, {},
+         {{TByteEvent::Late, TTold::No},
+          {TByteEvent::Silence, TTold::No},
+          {TByteEvent::Lost, TTold::Either},
+          {TByteEvent::Trickle, TTold::Either}}},
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard, {},
          {}, true},
         // Its request is sent again after 2000 ms without a byte.
