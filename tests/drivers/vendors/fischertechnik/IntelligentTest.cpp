@@ -132,28 +132,42 @@ TEST_F(IntelligentTest, EachReplyGoesToTheInputItsRequestAskedFor)
 
 // A reply cut short by a byte is given up after the reply wait and told;
 // the requests, which carry the motors, go on, so a motor switched on
-// afterwards runs and the inputs are read again.
+// afterwards runs and the inputs are read again (alone and with the
+// extension, whose request and reply are a byte longer).
 TEST_F(IntelligentTest, AMotorSwitchedOnAfterAReplyCutShortRuns)
 {
-    auto device = Make<TFT_Intelligent>("TFT_Intelligent");
-    TInterfaceModel model(pty_.Device, 2);
-    model.Silent = true;
-    Start(*device);
-    auto& port = static_cast<TSerialPort&>(*device->Ports[0]);
-    Cycle(*device, model);
-    ASSERT_EQ(model.Requests.size(), 1u);
-    model.Answer(Bytes({0x05, 0x04}));
-    WaitQueued(port, 2);
-    model.Silent = false;
-    device->setPinValue(2, 5.0L);   // motor 2 left
-    for (int i = 0; i < 500 && model.Requests.size() == 1; ++i)
-        Cycle(*device, model, 0);
-    ASSERT_GE(model.Requests.size(), 2u) << "never asked again";
-    EXPECT_EQ(Hex(model.Requests[1].substr(1)), "04");
-    Cycle(*device, model);
-    EXPECT_EQ(device->getOutputValue(0), 5.0L);   // input 1 of 81h
-    EXPECT_EQ(device->getOutputValue(7), 5.0L);   // input 8
-    EXPECT_TRUE(device->RefusedReport());
+    struct TCase {
+        const char* Class;
+        std::size_t RequestSize;
+        std::string InputBytes;
+    };
+    for (const TCase& c : {TCase{"TFT_Intelligent", 2, Bytes({0x81})},
+                           TCase{"TFT_IntelligentExtension", 3, Bytes({0x81, 0x00})}}) {
+        SCOPED_TRACE(c.Class);
+        auto device = Make<TFT_Intelligent>(c.Class);
+        TInterfaceModel model(pty_.Device, c.RequestSize);
+        model.InputBytes = c.InputBytes;
+        model.Silent = true;
+        Start(*device);
+        auto& port = static_cast<TSerialPort&>(*device->Ports[0]);
+        Cycle(*device, model);
+        ASSERT_EQ(model.Requests.size(), 1u);
+        std::string cut = model.ReplyTo(model.Requests[0]);
+        cut.pop_back();
+        model.Answer(cut);
+        WaitQueued(port, Integer(cut.size()));
+        model.Silent = false;
+        device->setPinValue(2, 5.0L);   // motor 2 left
+        for (int i = 0; i < 500 && model.Requests.size() == 1; ++i)
+            Cycle(*device, model, 0);
+        ASSERT_GE(model.Requests.size(), 2u) << "never asked again";
+        EXPECT_EQ(Hex(model.Requests[1].substr(1, 1)), "04");
+        Cycle(*device, model);
+        EXPECT_EQ(device->getOutputValue(0), 5.0L);   // input 1 of 81h
+        EXPECT_EQ(device->getOutputValue(7), 5.0L);   // input 8
+        EXPECT_TRUE(device->RefusedReport());
+        device->SimStop();
+    }
 }
 
 TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
