@@ -63,10 +63,10 @@ public:
     // answer may still come, the step does not run. After the step the
     // wait's time-out is looked at: bytes that came since the request move
     // it on (except for a whole wait), and a reply incomplete for the
-    // time-out is refused and given up. Over: the
-    // reply came or the step asked nothing; Refused: the step or the
-    // time-out gave the reply up. A step may run a turn of its own while it
-    // waits within itself for its reply (that turn finds the reply awaited).
+    // time-out is refused and given up. Over: the reply came or the step
+    // asked nothing; Refused: the step or the time-out gave the reply up. A
+    // step may run a turn of its own while it waits within itself for its
+    // reply (that turn finds the reply awaited).
     enum class TTurn { Waiting, Over, Refused };
     template <class Step>
     TTurn Turn(TTransport& line, Step&& step)
@@ -108,8 +108,8 @@ public:
     // answer longer than any, one that names another request): counted and
     // given up as an expired one is.
     void Refuse();
-    // For a device that reads its reply in parts: whether more bytes wait on
-    // line than the rest of the awaited reply (rest bytes). Which of them
+    // Before a device reads its reply of a known length (or the rest of it,
+    // rest bytes): whether more bytes wait on line than that. Which of them
     // answer this request is then unknown (the end of an earlier answer, then
     // a whole one), so the reply is refused and asked again once the line
     // is quiet, never read from the wrong bytes.
