@@ -22,11 +22,9 @@ TReplyWait TReplyWait::Within(Cardinal timeoutMs)
     return wait;
 }
 
-TReplyWait TReplyWait::Endless()
+TReplyWait TReplyWait::Patient()
 {
-    TReplyWait wait;
-    wait.endless_ = true;
-    return wait;
+    return Within(PatientMs);
 }
 
 void TReplyWait::Start()
@@ -97,8 +95,16 @@ void TReplyWait::Taken()
 void TReplyWait::Refuse()
 {
     ++refused_;
-    state_ = endless_ ? TState::Idle : TState::GivenUp;
+    state_ = TState::GivenUp;
     since_ = GetTickCount();
+}
+
+bool TReplyWait::Overfull(TTransport& line, std::size_t rest)
+{
+    if (line.Available() <= Integer(rest))
+        return false;
+    Refuse();
+    return true;
 }
 
 void TReplyWait::Rejected()
@@ -109,7 +115,7 @@ void TReplyWait::Rejected()
 
 bool TReplyWait::Expired(TTransport& line)
 {
-    if (state_ != TState::Awaiting || endless_)
+    if (state_ != TState::Awaiting)
         return false;
     const Cardinal now = GetTickCount();
     if (!whole_) {

@@ -21,6 +21,8 @@ public:
     // The line's share of the wait: long enough for the slowest reply read
     // a byte a step (the wait starts over with every byte that comes).
     static constexpr Cardinal DefaultTimeoutMs = 1000;
+    // The patient wait's: a reply 3 s late, and the steps that read it.
+    static constexpr Cardinal PatientMs = 3550;
 
     // ownMs: the device's own time to answer beyond the line's (a module
     // that measures for a while before it answers).
@@ -31,10 +33,12 @@ public:
     // A wait of timeoutMs since the request or the last byte, where a
     // stream link's Part gives the time.
     static TReplyWait Within(Cardinal timeoutMs);
-    // A wait without a time-out, for a device whose own rules give none: the
-    // request waits for its reply as long as it takes (the device keeps its
-    // phase and the step goes on), so a slow reply is read as its own.
-    static TReplyWait Endless();
+    // The wait of a device whose own rules give no time-out: PatientMs since
+    // the request or the last byte, so a slow reply is read as its own (the
+    // device keeps its phase and the step goes on meanwhile); a reply that
+    // stopped coming, or none at all, is then given up, told once per run
+    // and asked again once the line stayed as long quiet.
+    static TReplyWait Patient();
 
     Cardinal TimeoutMs() const { return timeoutMs_; }
 
@@ -59,10 +63,10 @@ public:
     // answer may still come, the step does not run. After the step the
     // wait's time-out is looked at: bytes that came since the request move
     // it on (except for a whole wait), and a reply incomplete for the
-    // time-out is refused and given up (never for an endless wait). Over: the
-    // reply came or the step asked nothing; Refused: the step or the
-    // time-out gave the reply up. A step may run a turn of its own while it
-    // waits within itself for its reply (that turn finds the reply awaited).
+    // time-out is refused and given up. Over: the reply came or the step
+    // asked nothing; Refused: the step or the time-out gave the reply up. A
+    // step may run a turn of its own while it waits within itself for its
+    // reply (that turn finds the reply awaited).
     enum class TTurn { Waiting, Over, Refused };
     template <class Step>
     TTurn Turn(TTransport& line, Step&& step)
@@ -102,10 +106,14 @@ public:
     void Dropped(std::size_t bytes) { dropped_ += bytes; }
     // A reply the device gave up on by its own rule (its own time-out, an
     // answer longer than any, one that names another request): counted and
-    // given up as an expired one is. An endless wait keeps no time to let a
-    // given-up answer pass: there the next request may go at once, as after
-    // Rejected (it drops what waits before it).
+    // given up as an expired one is.
     void Refuse();
+    // Before a device reads its reply of a known length (or the rest of it,
+    // rest bytes): whether more bytes wait on line than that. Which of them
+    // answer this request is then unknown (the end of an earlier answer, then
+    // a whole one), so the reply is refused and asked again once the line
+    // is quiet, never read from the wrong bytes.
+    bool Overfull(TTransport& line, std::size_t rest);
     // A whole reply the device refused by its content (its length came, all
     // that waited was read): counted; nothing more of it is on its way, so
     // the next request may go at once.
@@ -127,8 +135,7 @@ private:
     void Drop(TTransport& line);
     // True once no byte came for the time-out since the request or the last
     // byte (a whole wait: since the request): the reply is refused and
-    // given up (its answer, should it come, is dropped). Never for an
-    // endless wait.
+    // given up (its answer, should it come, is dropped).
     bool Expired(TTransport& line);
     // The rest of a turn: the step, then the time-out. before: the bytes
     // arrived on line before the step, where a request it sends begins
@@ -158,7 +165,6 @@ private:
     void Asked(std::size_t before, Cardinal start);
 
     Cardinal timeoutMs_;
-    bool endless_ = false;
     bool whole_ = false;             // no byte moves the wait on
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request, the give-up or the last byte

@@ -193,8 +193,13 @@ void TAD210::Send()
 
 void TAD210::Receive()
 {
+    // One byte a step; more bytes than the reply's rest (the end of an
+    // earlier answer, then a whole one) are refused, never read as it.
+    TComTransport line = AIn().Transport();
+    if (ReplyWait.Overfull(line, 2 - std::min<std::size_t>(Reply.size(), 2)))
+        return;
     Byte value = 0;
-    if (!AIn().Transport().ReadByte(value))
+    if (!line.ReadByte(value))
         return;
     Reply += static_cast<char>(value);
     if (Reply.size() < 2)

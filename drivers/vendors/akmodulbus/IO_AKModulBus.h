@@ -27,8 +27,9 @@ public:
     Byte NextCommand = SetPwm;
     std::string Reply;
     Cardinal LastRequest = 0;   // tick count of the last command
-    // No time-out: a reply that does not come keeps the module receiving.
-    TReplyWait ReplyWait = TReplyWait::Endless();
+    // No time-out of its own: a slow reply is read as its command's, one
+    // that does not come whole is given up and the command sent again.
+    TReplyWait ReplyWait = TReplyWait::Patient();
 
     TSerialPort& AIn() const { return static_cast<TSerialPort&>(*Ports[0]); }
     TSerialPort& PwmOut() const { return static_cast<TSerialPort&>(*Ports[1]); }

@@ -188,15 +188,11 @@ void TByteCommandInterface::MachEsJetzt()
                 AIn().Transport().Write(std::string(1, static_cast<char>(AIn().ReadCommand())));
             replyWait_.Await();
         }
+        // More than one answer's bytes: which of them answers this read is
+        // unknown, so it is asked again.
         Byte answer = 0;
-        if (!DIn().Transport().ReadByte(answer))
+        if (replyWait_.Overfull(line, 1) || !DIn().Transport().ReadByte(answer))
             return;
-        if (DIn().Transport().Available() > 0) {
-            // More than one answer's bytes: which of them answers this read
-            // is unknown, so it is asked again.
-            replyWait_.Refuse();
-            return;
-        }
         replyWait_.Taken();
         if (Phase == DigitalIn) {
             DIn().SetPinsFromMask16(answer);

@@ -102,8 +102,9 @@ private:
     TByteCmdAOutPort* aOut_ = nullptr;
     TByteCmdDInPort* dIn_ = nullptr;
     TByteCmdAInPort* aIn_ = nullptr;
-    // No time-out: a box that never answers stays in its phase.
-    TReplyWait replyWait_ = TReplyWait::Endless();
+    // No time-out of its own: a slow answer is read as its phase's, one that
+    // never comes is given up and the phase asked again.
+    TReplyWait replyWait_ = TReplyWait::Patient();
 };
 
 std::vector<const TDeviceRow*> ByteCommandRows();

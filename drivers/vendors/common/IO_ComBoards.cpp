@@ -152,17 +152,14 @@ bool TRavar_USB_IO24_Port::TakeReply(TReplyWait& wait)
     TComTransport line = Transport();
     if (!line.IsOpen() || line.Available() == 0)
         return false;
-    // The last byte of what is queued; a board that writes without pause
-    // costs one bounded read, the rest of its bytes are dropped.
-    const std::string bytes = line.Read(StepReadLimit);
-    const Integer more = line.Available();
-    if (more > 0) {
-        line.Purge();
-        wait.Dropped(std::size_t(more));
-    }
+    // More than the one byte of an answer (an extra byte, or an earlier
+    // answer before it): which of them answers this read is unknown, so the
+    // port is asked again once the line is quiet, never set from another.
+    if (wait.Overfull(line, 1))
+        return false;
+    const std::string bytes = line.Read(1);
     if (bytes.empty())
         return false;
-    wait.Dropped(bytes.size() - 1);
     SetPinsFromMask16(static_cast<Byte>(bytes.back()));
     wait.Taken();
     return true;

@@ -21,9 +21,6 @@ Byte K8056RelayByte(Byte mask);
 class TRavar_USB_IO24_Port : public TSerialPort {
     ZK_CLASS(TRavar_USB_IO24_Port, TSerialPort)
 public:
-    // The most one step reads of the answers waiting.
-    static constexpr std::size_t StepReadLimit = 256;
-
     char Letter = 'A';
     Word LastMask = 0xFFFF;   // the byte last written; 0xFFFF none
 
@@ -50,9 +47,11 @@ public:
     std::span<const TDeviceField> Fields() const override;
 
     Byte PollIndex = 0;   // the port whose input is being read
-    // The read on the line: a board that lost a request or its answer is
-    // asked again, and its late answer is not taken for the next port.
-    TReplyWait ReplyWait;
+    // The read on the line (no time-out of its own: a slow answer is read as
+    // its port's): a board that lost a request or its answer is asked again
+    // after the patient wait, and its late answer is not taken for the next
+    // port.
+    TReplyWait ReplyWait = TReplyWait::Patient();
 
     TRavar_USB_IO24_Port& Port(std::size_t i) const { return static_cast<TRavar_USB_IO24_Port&>(*Ports[i]); }
 

@@ -98,16 +98,16 @@ class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
 public:
     static constexpr std::size_t LineLimit = 50;
     static constexpr Cardinal ReadPauseMs = 200;
-    // A request unanswered this long is given up and sent again: the
-    // counter may have been switched on late, or its line lost.
-    static constexpr Cardinal ReplyTimeoutMs = 2000;
     // CR-ended lines that keep their first LineLimit characters.
     static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
                                           .AtLimit = TLineFramer::TAtLimit::KeepStart};
     TVoltcraft_MXG9810AStatusPort();
 
     Cardinal LastRead = 0;
-    TReplyWait ReplyWait{ReplyTimeoutMs - TReplyWait::DefaultTimeoutMs};
+    // No time-out of its own: a slow line is read as its request's; one
+    // unanswered after the patient wait is given up and sent again (the
+    // counter may have been switched on late, or its line lost).
+    TReplyWait ReplyWait = TReplyWait::Patient();
     std::string LineBuffer;
 
     void SendRequest();

@@ -419,9 +419,10 @@ void THTronic_USB_ModulAInPort::Exchange()
         ReplyWait.Await();
         return;
     }
-    ReplyText += Transport().Read(ReplyLength);
-    if (ReplyText.size() > ReplyLength)
-        ReplyText.resize(ReplyLength);
+    TComTransport line = Transport();
+    if (ReplyWait.Overfull(line, ReplyLength - ReplyText.size()))
+        return;
+    ReplyText += line.Read(ReplyLength - ReplyText.size());
     if (ReplyText.size() < ReplyLength)
         return;
     const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyText);

@@ -83,10 +83,12 @@ public:
     static constexpr std::size_t ReplyLength = 17;
     THTronic_USB_ModulAInPort();
     std::string ReplyText;
-    TReplyWait ReplyWait;
+    // No time-out of its own: a slow reply is read as its request's.
+    TReplyWait ReplyWait = TReplyWait::Patient();
     void SimStart() override;
     // The request, or the reply's bytes as they come; a reply that stays
-    // short is asked again after the reply wait.
+    // short is asked again after the patient wait, and more bytes than its
+    // rest are refused, never read as it.
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
 

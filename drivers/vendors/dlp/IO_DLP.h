@@ -29,8 +29,9 @@ public:
     TDLP_IO8Port();
 
     Integer Channel = 0;
-    // No time-out: a module that never answers keeps the port on its channel.
-    TReplyWait ReplyWait = TReplyWait::Endless();
+    // No time-out of its own: a slow answer is read as its channel's, one
+    // that never comes is given up and the channel asked again.
+    TReplyWait ReplyWait = TReplyWait::Patient();
 
     // One channel's turn; an answer that stays short keeps the channel
     // waiting for its rest.

@@ -91,7 +91,9 @@ public:
 
 private:
     const TFramedRow& row_;
-    TReplyWait replyWait_;
+    // No time-out of its own: a slow 04h is read as its port's, a missing
+    // one given up and that port's phase asked again.
+    TReplyWait replyWait_ = TReplyWait::Patient();
 };
 
 std::vector<const TDeviceRow*> FramedIORows();

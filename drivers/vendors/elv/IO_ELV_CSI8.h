@@ -34,9 +34,10 @@ public:
 
     Byte Phase = 0;   // 0 outputs, 1 inputs: whose answer the wait awaits
     TCsi8Receiver RxBuffer;
-    // What waits dropped before a frame; a reply whose 04h stays away is
-    // refused after the wait and its frame sent again.
-    TReplyWait ReplyWait;
+    // What waits dropped before a frame; the module sets no time-out, so a
+    // slow reply is read as its frame's, and one whose 04h stays away is
+    // refused after the patient wait and its frame sent again.
+    TReplyWait ReplyWait = TReplyWait::Patient();
 
     TELV_CSI8_DOUT_Port& Outputs() const { return static_cast<TELV_CSI8_DOUT_Port&>(*Ports[0]); }
     TELV_CSI8_DIN_Port& Inputs() const { return static_cast<TELV_CSI8_DIN_Port&>(*Ports[1]); }

@@ -87,8 +87,9 @@ public:
     const TReplyWait& ReplyWait() const { return replyWait_; }
 
 private:
-    // No time-out: a missing answer keeps the device in that port's phase.
-    TReplyWait replyWait_ = TReplyWait::Endless();
+    // No time-out of its own: a slow answer is read as its port's, a missing
+    // one is given up and that port's phase asked again.
+    TReplyWait replyWait_ = TReplyWait::Patient();
 };
 
 std::vector<const TDeviceRow*> M232Rows();

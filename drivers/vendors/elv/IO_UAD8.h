@@ -25,9 +25,10 @@ public:
     AnsiString ReplyText;
     // The reply paired with its channel's request: collected while its bytes
     // keep coming (never asked again meanwhile, so no answer comes twice);
-    // one that stops short is given up, and its channel is asked again once
-    // the line stayed quiet for the time-out.
-    TReplyWait ReplyWait;
+    // the converter sets no time-out, so a slow reply is read as its
+    // channel's, and one that stops short or never comes is given up, its
+    // channel asked again once the line stayed as long quiet.
+    TReplyWait ReplyWait = TReplyWait::Patient();
 
     TIOPort& Port() const { return *Ports[0]; }
     void SimStart() override;

@@ -38,9 +38,10 @@ public:
     FT_HANDLE Handle = 0;
     TFtdiTransport Line{Handle};
     AnsiString ReplyText;
-    // A reply that stays incomplete is refused after the wait and the inputs
-    // asked again.
-    TReplyWait ReplyWait;
+    // No time-out of its own: a slow reply is read as its request's, one
+    // that stays incomplete is refused after the patient wait and the
+    // inputs asked again.
+    TReplyWait ReplyWait = TReplyWait::Patient();
     void SimStart() override;
     // The request (and the turn's wait), or one byte of its reply.
     void MachEsJetzt() override;

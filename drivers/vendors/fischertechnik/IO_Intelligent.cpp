@@ -203,12 +203,10 @@ void TFT_Intelligent::MachEsJetzt()
 
 void TFT_Intelligent::TakeAwaitedReply(TTransport& line)
 {
-    const Integer size = static_cast<Integer>(ReplySize());
-    const Integer queued = line.Available();
-    if (queued < size)
+    if (ReplyWait.Overfull(line, ReplySize()) || line.Available() < static_cast<Integer>(ReplySize()))
         return;
-    std::string reply;
-    if (queued > size || (reply = line.Read(ReplySize())).size() != ReplySize()) {
+    const std::string reply = line.Read(ReplySize());
+    if (reply.size() != ReplySize()) {
         ReplyWait.Refuse();
         return;
     }

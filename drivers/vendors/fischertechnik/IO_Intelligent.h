@@ -79,8 +79,9 @@ public:
     explicit TFT_Intelligent(const TDeviceRow& row);
 
     Cardinal LastCycle = 0;
-    // No time-out: a slow reply is read as its own request's.
-    TReplyWait ReplyWait = TReplyWait::Endless();
+    // No time-out of its own: a slow reply is read as its own request's, one
+    // that never comes whole is given up and the outputs sent again.
+    TReplyWait ReplyWait = TReplyWait::Patient();
     Byte AwaitedCommand = 0;   // the command byte of the request whose reply is awaited
 
     TFT_IntelligentDOutPort& Motors() const { return static_cast<TFT_IntelligentDOutPort&>(*Ports[0]); }

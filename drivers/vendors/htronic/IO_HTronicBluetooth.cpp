@@ -104,7 +104,10 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
     TComTransport line = Transport();
     const auto turn = Wait->Turn(line, [&] {
         if (Wait->Awaiting()) {
-            TakeReply(line.Read(ReplyLength));
+            // More bytes than the reply's rest (the end of an earlier one,
+            // then a whole one) are refused, never read as it.
+            if (!Wait->Overfull(line, ReplyLength - std::min(Reply.size(), ReplyLength)))
+                TakeReply(line.Read(ReplyLength));
             return;
         }
         // A closed line is asked too: its silence restarts the link.

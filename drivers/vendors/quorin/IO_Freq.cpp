@@ -261,8 +261,9 @@ TQuorinFreq::TQuorinFreq() : TQuorinFreq(FreqRowTable[0].Device) {}
 TQuorinFreq::TQuorinFreq(const TDeviceRow& row) : TQuorinModule(row)
 {
     Freq.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
-    // The module answers after its gate time, 255 x 10 ms at the longest.
-    SetSerialWait(TReplyWait(2550));
+    // No time-out of its own; the patient wait also covers its gate time,
+    // 255 x 10 ms at the longest.
+    SetSerialWait(TReplyWait::Patient());
     TFreqProtocol::MakePorts(*this);
 }
 

@@ -76,8 +76,9 @@ public:
 
 protected:
     void SendStep() override;
-    // Every 15 ms; no time-out on a COM port: a silent module leaves the
-    // device looking at the queue until the next start, while the steps go on.
+    // Every 15 ms; on a COM port no time-out of its own: a slow reply is
+    // read, one that never comes whole is given up, told once per run and
+    // asked again, while the steps go on.
     void ReceiveStep() override;
 };
 

@@ -156,8 +156,9 @@ TQUORIN_Multi::TQUORIN_Multi() : TQUORIN_Multi(GarloRowTable[0].Device) {}
 TQUORIN_Multi::TQUORIN_Multi(const TDeviceRow& row) : TQuorinModule(row)
 {
     Garlo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
-    // On the COM port the module is not asked again before all of its reply came.
-    SetSerialWait(TReplyWait::Endless());
+    // On the COM port the module is not asked again before all of its reply
+    // came or it was given up.
+    SetSerialWait(TReplyWait::Patient());
     TGarloProtocol::MakePorts(*this);
 }
 
@@ -225,9 +226,11 @@ void TQUORIN_Multi::SendStep()
 void TQUORIN_Multi::ReceiveStep()
 {
     if (Serial()) {
-        // One byte a step; bytes beyond a whole reply are dropped before the
-        // next request, a reply that stays short keeps the module waiting.
+        // One byte a step; more bytes than the reply's rest (the end of an
+        // earlier answer, then a whole one) are refused, never read as it.
         static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
+        if (SerialOverfull(TGarloProtocol::ReplySize - std::min(Reply.size(), TGarloProtocol::ReplySize)))
+            return;
         replies.Feed(Reply, TComTransport(GetComm()).Read(1));
         if (const auto reply = replies.Take(Reply)) {
             Garlo.TakeReply(*this, *reply);

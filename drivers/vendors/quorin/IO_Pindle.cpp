@@ -157,8 +157,9 @@ TQUORIN_Pindle::TQUORIN_Pindle() : TQUORIN_Pindle(PindleRowTable[0].Device) {}
 TQUORIN_Pindle::TQUORIN_Pindle(const TDeviceRow& row) : TQuorinModule(row)
 {
     Pindle.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
-    // On the COM port the module is not asked again before all of its reply came.
-    SetSerialWait(TReplyWait::Endless());
+    // On the COM port the module is not asked again before all of its reply
+    // came or it was given up.
+    SetSerialWait(TReplyWait::Patient());
     TPindleProtocol::MakePorts(*this);
 }
 
@@ -234,8 +235,13 @@ void TQUORIN_Pindle::ReceiveStep()
 {
     if (const auto reply = TakeReply(TPindleProtocol::ReplySize))
         Pindle.TakeReply(*this, *reply);
-    else if (Serial() && !Awaiting())
-        Pindle.ForgetRegisters();   // refused: whether port D took its registers is unknown
+}
+
+void TQUORIN_Pindle::ReplyGivenUp()
+{
+    // Whether port D took its registers is unknown.
+    if (Serial())
+        Pindle.ForgetRegisters();
 }
 
 std::span<const TDeviceField> TQUORIN_Pindle::Fields() const

@@ -78,8 +78,8 @@ public:
 
     void SimStart() override;
     // On a COM port (opened, running): a command when not awaiting, else the
-    // reply once all of it is queued; no time-out, a silent module leaves
-    // the device looking at the queue once a step until the next start.
+    // reply once all of it is queued; no time-out of its own: a slow reply
+    // is read, one that never comes whole is given up and asked again.
     // On the network: edges at every call; a send step or a receive step,
     // then 20 ms.
     void MachEsJetzt() override;
@@ -91,6 +91,7 @@ protected:
     // on a COM port only the plain poll waits for the request delay.
     void SendStep() override;
     void ReceiveStep() override;
+    void ReplyGivenUp() override;
 
 private:
     // On a COM port: the first edge of a pin that changed since the last

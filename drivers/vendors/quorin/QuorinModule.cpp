@@ -143,12 +143,15 @@ void TQuorinModule::ExchangeTurn()
         else
             SendStep();
     };
+    TReplyWait::TTurn turn;
     if (Serial()) {
         TComTransport line(GetComm());
-        replyWait_.Turn(line, step);
+        turn = replyWait_.Turn(line, step);
     } else {
-        replyWait_.Turn(NetLink(), step);
+        turn = replyWait_.Turn(NetLink(), step);
     }
+    if (turn == TReplyWait::TTurn::Refused)
+        ReplyGivenUp();
 }
 
 bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)
@@ -191,15 +194,8 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 {
     if (Serial()) {
         TComTransport line(GetComm());
-        const Integer waiting = line.Available();
-        if (waiting < Integer(replySize))
+        if (replyWait_.Overfull(line, replySize) || line.Available() < Integer(replySize))
             return std::nullopt;
-        if (waiting > Integer(replySize)) {
-            // More than one reply's bytes: which of them answer this request
-            // is unknown, so it is asked again once the line is quiet.
-            replyWait_.Refuse();
-            return std::nullopt;
-        }
         SerialReplyTaken();
         reply_ = line.Read(replySize);
         return reply_;
@@ -262,6 +258,12 @@ void TQuorinModule::ReplyRejected()
 void TQuorinModule::Dropped(std::size_t bytes)
 {
     replyWait_.Dropped(bytes);
+}
+
+bool TQuorinModule::SerialOverfull(std::size_t rest)
+{
+    TComTransport line(GetComm());
+    return replyWait_.Overfull(line, rest);
 }
 
 // ---- The serial-device base's parts, for the serial row only

@@ -17,7 +17,7 @@
 // that does not come within the module's time is given up and refused, and
 // its answer, should it come later, is dropped before the next request,
 // never taken for it. A module whose serial protocol has no time-out waits
-// for its reply as long as it takes. On the network the module's time is the link's
+// patiently (a reply 3 s late is read, a lost one given up and asked again). On the network the module's time is the link's
 // answer time (3000 ms) and the board keeps stepping while it runs.
 #pragma once
 
@@ -145,6 +145,12 @@ protected:
     void ReplyRejected();
     // Bytes the module's own framing passed over: counted.
     void Dropped(std::size_t bytes);
+    // On the COM port, for a reply read in parts: more bytes wait than its
+    // rest bytes; the reply is refused (TReplyWait::Overfull).
+    bool SerialOverfull(std::size_t rest);
+    // The turn gave the awaited reply up (refused or timed out): what the
+    // module assumed the request did is unknown.
+    virtual void ReplyGivenUp() {}
     // One turn of the exchange through the reply wait: the receive step while
     // a reply is awaited, else the send step once no given-up answer may
     // still come (what waited on the link is dropped and counted first); a

@@ -171,6 +171,12 @@ void TTop16::ReceiveReply()
     }
     const TTop16Function function = Function();
     const std::size_t length = Top16ReplyLength(function);
+    // More bytes than the reply's rest (the end of an earlier one, then a
+    // whole one) are refused, never read as it.
+    if (ReplyWait.Overfull(Line, length - std::min(Reply.size(), length))) {
+        Reply.clear();
+        return;
+    }
     // The rest of the reply, as far as it came within the read's time-out;
     // the next turns take what is still on its way.
     const bool read = Line.ReadWithin(Reply, length - Reply.size());

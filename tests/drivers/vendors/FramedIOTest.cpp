@@ -195,18 +195,23 @@ TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldO
     EXPECT_EQ(Hex(board.Received), setFrame);
     EXPECT_EQ(device->Phase, 0);
     EXPECT_TRUE(device->ReplyWait().Awaiting());
+    // The board sets no time-out: a reply 3 s late would still be read.
+    clock.AdvanceMs(3000);
+    Steps(*device, board, 5);
+    EXPECT_TRUE(device->ReplyWait().Awaiting());
+    EXPECT_FALSE(device->RefusedReport());
     // The 04h stayed away: the reply is refused (told once); the outputs go
     // again once the line stayed quiet as long.
-    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    clock.AdvanceMs(TReplyWait::PatientMs - 3000 + 1);
     device->MachEsJetzt();
     EXPECT_TRUE(device->RefusedReport());
     EXPECT_FALSE(device->RefusedReport());   // once per run
     Steps(*device, board, 5);
     EXPECT_EQ(Hex(board.Received), setFrame);
-    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    clock.AdvanceMs(TReplyWait::PatientMs + 1);
     Steps(*device, board, 5);
     EXPECT_EQ(Hex(board.Received), setFrame + " " + setFrame);
-    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    clock.AdvanceMs(TReplyWait::PatientMs + 1);
     Steps(*device, board, 5);
     EXPECT_FALSE(device->RefusedReport());   // refused again, told no more
     // A new start begins anew: the outputs first, then the inputs.

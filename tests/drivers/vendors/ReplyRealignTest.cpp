@@ -2,11 +2,13 @@
 // a pty, or a fake FTDI board) that answers one reply in its own way: as
 // the protocol gives it, with half a reply first, a byte of the reply lost,
 // an extra byte after it, a byte of it garbage, the reply sent twice, late
-// (0.5, 1.1 or 3 s on the clock), a byte every 100 ms, or not at all. Whole
-// replies follow; within a few polls the module must read the device's
-// values again and keep reading them on the right channels (a late answer
-// is never taken for the request after its own), and a run tells what it
-// refused once at most.
+// (0.5, 1.1, 2.5 or 3 s on the clock), a byte every 100 ms, or not at all;
+// or every reply 1.1 or 2.5 s late, or none ever. Every output is looked at
+// after every step: it shows its start value or the device's, never another
+// (a late answer is never taken for the request after its own, nor a reply
+// read on another channel). After every event but lasting silence the
+// device's values come back; a silent device is asked again. A run tells
+// what it refused once at most.
 #include "drivers/vendors/DaqFamilies.h"
 #include "drivers/vendors/ModuleFamilies.h"
 #include "drivers/vendors/QuorinFamilies.h"
@@ -20,6 +22,7 @@
 #include "drivers/vendors/dlp/IO_DLP.h"
 #include "drivers/vendors/elv/IO_ELVInterface.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
+#include "drivers/vendors/elv/IO_IO88.h"
 #include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/elv/IO_UAD8.h"
 #include "drivers/vendors/elv/IO_UIO88.h"
@@ -68,25 +71,60 @@ namespace {
 
 constexpr Integer LineCom = 3;
 
+// One output of the device to the board and the value the device's model
+// gives it: a pin's value, its raw count or its logic level.
+struct TOutputCheck {
+    enum TKind { Value, Raw, Logic };
+    const TPin* Pin;
+    TKind Kind;
+    Extended Right;
+
+    Extended Read() const
+    {
+        switch (Kind) {
+        case Raw:
+            return Pin->GetRawValue();
+        case Logic:
+            return Pin->GetLogic() ? 1 : 0;
+        case Value:
+            break;
+        }
+        return Pin->GetValue();
+    }
+};
+using TOutputChecks = std::vector<TOutputCheck>;
+
 // A device model on the device end: the replies to what arrived (whole
-// requests only; a part waits for the rest), and whether the module reads
-// the model's values.
+// requests only; a part waits for the rest), and every output the module
+// gives the board from the model's values.
 class TReplyModel {
 public:
     virtual ~TReplyModel() = default;
     virtual std::string Answer(std::string& arrived) = 0;
-    virtual bool ReadsRight(TIOInterface& device) const = 0;
+    virtual TOutputChecks Outputs(TIOInterface& device) const = 0;
+    bool ReadsRight(TIOInterface& device) const
+    {
+        for (const TOutputCheck& output : Outputs(device))
+            if (output.Read() != output.Right)
+                return false;
+        return true;
+    }
 };
 
-// True when the port's first channels hold the raw values, in order (each
-// plus offset).
+// The port's first channels hold the raw values, in order (each plus offset).
 template <class Values>
-bool RawValuesAre(const TIOPort& port, const Values& values, std::size_t count, Integer offset = 0)
+void RawValuesAre(TOutputChecks& checks, const TIOPort& port, const Values& values, std::size_t count,
+                  Integer offset = 0)
 {
     for (std::size_t i = 0; i < count; ++i)
-        if (port.Pins[i]->GetRawValue() != values[i] + offset)
-            return false;
-    return true;
+        checks.push_back({port.Pins[i], TOutputCheck::Raw, Extended(values[i] + offset)});
+}
+
+// Pin i of the port is high where bit i of mask is set.
+void MaskIs(TOutputChecks& checks, const TIOPort& port, unsigned mask)
+{
+    for (std::size_t i = 0; i < port.Pins.size() && i < 16; ++i)
+        checks.push_back({port.Pins[i], TOutputCheck::Logic, Extended((mask >> i) & 1u)});
 }
 
 // Requests of a fixed size, each answered from the registers.
@@ -115,21 +153,24 @@ private:
 class TGarloReplies : public TFixedRequestModel<TGarloRegisters> {
 public:
     TGarloReplies() : TFixedRequestModel(7) { Registers_.Adc = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278}; }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        return RawValuesAre(*device.Ports[TGarloProtocol::Analog], Registers_.Adc, Registers_.Adc.size());
+        TOutputChecks checks;
+        RawValuesAre(checks, *device.Ports[TGarloProtocol::Analog], Registers_.Adc, Registers_.Adc.size());
+        return checks;
     }
 };
 
 class TPindleReplies : public TFixedRequestModel<TPindleRegisters> {
 public:
     TPindleReplies() : TFixedRequestModel(5) { Registers_.Counters = {1234, -77, 99999, 300, -2, 7}; }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
+        TOutputChecks checks;
         for (std::size_t k = 0; k < Registers_.Counters.size(); ++k)
-            if (device.Ports[k]->ChannelAt(TQUORIN_PindleCounterPort::Count).GetValue() != Registers_.Counters[k])
-                return false;
-        return true;
+            checks.push_back({&device.Ports[k]->ChannelAt(TQUORIN_PindleCounterPort::Count), TOutputCheck::Value,
+                              Extended(Registers_.Counters[k])});
+        return checks;
     }
 };
 
@@ -140,11 +181,12 @@ public:
         Registers_.N = 1234;
         Registers_.Adc = {0x101, 0x202, 0x303, 0x004, 0x105, 0x206};
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        if (device.Ports[TFreqProtocol::Counter]->ChannelAt(TFreqProtocol::Count).GetValue() != Registers_.N)
-            return false;
-        return RawValuesAre(*device.Ports[TFreqProtocol::Adc], Registers_.Adc, Registers_.Adc.size());
+        TOutputChecks checks = {{&device.Ports[TFreqProtocol::Counter]->ChannelAt(TFreqProtocol::Count),
+                                 TOutputCheck::Value, Extended(Registers_.N)}};
+        RawValuesAre(checks, *device.Ports[TFreqProtocol::Adc], Registers_.Adc, Registers_.Adc.size());
+        return checks;
     }
 };
 
@@ -169,15 +211,15 @@ public:
         }
         return replies;
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const auto& ft = dynamic_cast<TFT_Intelligent&>(device);
-        const TIOPort& analog = ft.Analog();
-        if (ft.Inputs().GetPinsAsMask16() != Inputs || analog.Pins[0]->GetRawValue() != Ex ||
-            analog.Pins[1]->GetRawValue() != Ey)
-            return false;
-        return !extension_ ||
-               dynamic_cast<TFT_IntelligentExtension&>(device).ExtensionInputs().GetPinsAsMask16() == ExtensionInputs;
+        TOutputChecks checks = {{ft.Analog().Pins[0], TOutputCheck::Raw, Ex},
+                                {ft.Analog().Pins[1], TOutputCheck::Raw, Ey}};
+        MaskIs(checks, ft.Inputs(), Inputs);
+        if (extension_)
+            MaskIs(checks, dynamic_cast<TFT_IntelligentExtension&>(device).ExtensionInputs(), ExtensionInputs);
+        return checks;
     }
 
 private:
@@ -210,10 +252,13 @@ public:
         }
         return replies;
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const auto& m232 = dynamic_cast<TM232&>(device);
-        return m232.DIn().GetPinsAsMask16() == Inputs && RawValuesAre(m232.AIn(), Analog, Analog.size());
+        TOutputChecks checks;
+        MaskIs(checks, m232.DIn(), Inputs);
+        RawValuesAre(checks, m232.AIn(), Analog, Analog.size());
+        return checks;
     }
 
 private:
@@ -244,9 +289,11 @@ public:
         }
         return replies;
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        return dynamic_cast<TFramedIOInterface&>(device).InPort().GetPinsAsMask16() == inputs_;
+        TOutputChecks checks;
+        MaskIs(checks, dynamic_cast<TFramedIOInterface&>(device).InPort(), inputs_);
+        return checks;
     }
 
 private:
@@ -294,9 +341,11 @@ const std::array<Integer, 8> EightCounts = {0x123, 0x234, 0x345, 0x056, 0x167, 0
 // The USB module: "s9" answered with 17 bytes, two per channel (10 bits).
 class THTronicUsbReplies : public TCommandReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        return RawValuesAre(*device.Ports[0], EightCounts, EightCounts.size());
+        TOutputChecks checks;
+        RawValuesAre(checks, *device.Ports[0], EightCounts, EightCounts.size());
+        return checks;
     }
 
 protected:
@@ -316,9 +365,11 @@ protected:
 // the output and watchdog commands with a 6-byte acknowledgement.
 class THTronicBtReplies : public TCommandReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        return RawValuesAre(*device.Ports[0], EightCounts, EightCounts.size(), 0x400);
+        TOutputChecks checks;
+        RawValuesAre(checks, *device.Ports[0], EightCounts, EightCounts.size(), 0x400);
+        return checks;
     }
 
 protected:
@@ -343,12 +394,12 @@ protected:
 // channel's count in two bytes.
 class TDlpReplies : public TCommandReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
+        TOutputChecks checks;
         for (std::size_t i = 0; i < EightCounts.size(); ++i)
-            if (device.Ports[0]->Pins[i]->GetValue() != EightCounts[i] * 5.0L / 1023)
-                return false;
-        return true;
+            checks.push_back({device.Ports[0]->Pins[i], TOutputCheck::Value, EightCounts[i] * 5.0L / 1023});
+        return checks;
     }
 
 protected:
@@ -366,10 +417,10 @@ protected:
 // count of the first or second input, high byte first.
 class TAd210Replies : public TCommandReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TIOPort& inputs = *device.Ports[0];
-        return inputs.Pins[0]->GetValue() == 1234 * 0.03L && inputs.Pins[1]->GetValue() == 4321 * 0.03L;
+        return {{inputs.Pins[0], TOutputCheck::Value, 1234 * 0.03L}, {inputs.Pins[1], TOutputCheck::Value, 4321 * 0.03L}};
     }
 
 protected:
@@ -394,9 +445,11 @@ public:
             replies += arrived.substr(0, end + 1) == Csi8InputRequest() ? std::string("\x01\x5A\x04") : "\x04";
         return replies;
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        return dynamic_cast<TELV_CSI8&>(device).Inputs().GetPinsAsMask16() == 0x5A;
+        TOutputChecks checks;
+        MaskIs(checks, dynamic_cast<TELV_CSI8&>(device).Inputs(), 0x5A);
+        return checks;
     }
 };
 
@@ -422,13 +475,13 @@ protected:
 // a sub reading with overload, D and Q).
 class TLcrReplies : public TLineReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TLCRValues values = DecodeLCRReply(Reading);
+        TOutputChecks checks;
         for (std::size_t i = 0; i < values.size(); ++i)
-            if (device.Ports[0]->ChannelAt(Integer(i)).GetValue() != values[i])
-                return false;
-        return true;
+            checks.push_back({&device.Ports[0]->ChannelAt(Integer(i)), TOutputCheck::Value, values[i]});
+        return checks;
     }
 
 protected:
@@ -443,11 +496,12 @@ private:
 // instruments' test's: here the spoiled reply is a query's.
 class TLpsReplies : public TLineReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TIOPort& status = dynamic_cast<TMotech_LPS305&>(device).Status();
-        return status.Pins[0]->GetValue() == 12.34L && status.Pins[1]->GetValue() == 5.67L &&
-               status.Pins[8]->GetValue() == 5.0L;
+        return {{status.Pins[0], TOutputCheck::Value, 12.34L},
+                {status.Pins[1], TOutputCheck::Value, 5.67L},
+                {status.Pins[8], TOutputCheck::Value, 5.0L}};
     }
 
 protected:
@@ -464,12 +518,13 @@ protected:
 class TKalvoReplies : public TFixedRequestModel<TKalvoLine> {
 public:
     TKalvoReplies() : TFixedRequestModel(KalvoBlockSize) {}
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
+        TOutputChecks checks;
         for (Integer i = 0; i < 12; ++i)
-            if (device.Ports[std::size_t(TKalvoProtocol::ReadB + i / 6)]->ChannelAt(i % 6).GetValue() != i + 1)
-                return false;
-        return true;
+            checks.push_back({&device.Ports[std::size_t(TKalvoProtocol::ReadB + i / 6)]->ChannelAt(i % 6),
+                              TOutputCheck::Value, Extended(i + 1)});
+        return checks;
     }
 };
 
@@ -478,12 +533,12 @@ public:
 // input byte.
 class TIo24Replies : public TCommandReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
+        TOutputChecks checks;
         for (std::size_t i = 0; i < Inputs.size(); ++i)
-            if (device.Ports[i]->GetPinsAsMask16() != Inputs[i])
-                return false;
-        return true;
+            MaskIs(checks, *device.Ports[i], Inputs[i]);
+        return checks;
     }
 
 protected:
@@ -505,11 +560,12 @@ private:
 // The frequency counter: "D" answered with its 23-character line and 0Dh.
 class TMxgReplies : public TCommandReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TIOPort& status = *device.Ports[0];
-        return status.Pins[0]->GetValue() == 1234.5L * 1000 && status.Pins[1]->GetValue() == 10.0L &&
-               status.Pins[2]->GetValue() == 5.0L;
+        return {{status.Pins[0], TOutputCheck::Value, 1234.5L * 1000},
+                {status.Pins[1], TOutputCheck::Value, 10.0L},
+                {status.Pins[2], TOutputCheck::Value, 5.0L}};
     }
 
 protected:
@@ -532,9 +588,9 @@ public:
                 replies += "#0123\r";
         return replies;
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        return dynamic_cast<TTop16&>(device).Port().ChannelAt(0).GetValue() == 0x123;
+        return {{&dynamic_cast<TTop16&>(device).Port().ChannelAt(0), TOutputCheck::Value, 0x123}};
     }
 };
 
@@ -552,12 +608,13 @@ public:
         }
         return replies;
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
+        TOutputChecks checks;
         for (Integer channel = 1; channel <= 8; ++channel)
-            if (device.Ports[0]->Pins[std::size_t(channel - 1)]->GetValue() != Millivolts(channel) / 1000.0L)
-                return false;
-        return true;
+            checks.push_back(
+                {device.Ports[0]->Pins[std::size_t(channel - 1)], TOutputCheck::Value, Millivolts(channel) / 1000.0L});
+        return checks;
     }
 
 private:
@@ -576,9 +633,31 @@ public:
                 replies += "\x02I\x5A\x03";
         return replies;
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
-        return dynamic_cast<TUIO88&>(device).InPort().GetPinsAsMask16() == 0x5A;
+        TOutputChecks checks;
+        MaskIs(checks, dynamic_cast<TUIO88&>(device).InPort(), 0x5A);
+        return checks;
+    }
+};
+
+// The IO-88: its read frame 02h "I" 03h answered with 02h "I", the input
+// byte and 03h; its output frames unanswered.
+class TIo88Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1))
+            if (arrived.substr(0, end) == "\x02I")
+                replies += "\x02I\x5A\x03";
+        return replies;
+    }
+    TOutputChecks Outputs(TIOInterface& device) const override
+    {
+        TOutputChecks checks;
+        MaskIs(checks, dynamic_cast<TIO88&>(device).InPort(), 0x5A);
+        return checks;
     }
 };
 
@@ -591,10 +670,13 @@ public:
           analogWrites_(std::move(analogWrites))
     {
     }
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const auto& box = dynamic_cast<TByteCommandInterface&>(device);
-        return box.DIn().GetPinsAsMask16() == Inputs && RawValuesAre(box.AIn(), Counts, analogReads_.size());
+        TOutputChecks checks;
+        MaskIs(checks, box.DIn(), Inputs);
+        RawValuesAre(checks, box.AIn(), Counts, analogReads_.size());
+        return checks;
     }
 
 protected:
@@ -625,11 +707,11 @@ private:
 // command byte and the value, high byte first.
 class TPspReplies : public TCommandReplies {
 public:
-    bool ReadsRight(TIOInterface& device) const override
+    TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TPSVCGetPort& read = dynamic_cast<TPSVC&>(device).Read();
-        return read.Pins[0]->GetValue() == 1234 / PSPType(2).UDivisor &&
-               read.Pins[1]->GetValue() == 500 / PSPType(2).IDivisor;
+        return {{read.Pins[0], TOutputCheck::Value, 1234 / PSPType(2).UDivisor},
+                {read.Pins[1], TOutputCheck::Value, 500 / PSPType(2).IDivisor}};
     }
 
 protected:
@@ -652,7 +734,7 @@ protected:
     }
 };
 
-// What happens to the first reply the device sends.
+// What happens to the first reply the device sends (or to every reply).
 enum class TByteEvent { Exact, ShiftedStart, Lost, Extra, Garbage, Duplicate, Late, Trickle, Silence };
 
 // Whether the run reports refused replies or dropped bytes (once at most in
@@ -675,10 +757,14 @@ struct TReplyFamily {
     // Events whose report the device's protocol decides otherwise than the
     // event's row (the reason at the family's row).
     std::vector<std::pair<TByteEvent, TTold>> ToldInstead = {};
-    // The device's protocol gives no time-out: a reply that never comes
-    // whole keeps it waiting in its phase, asking nothing more, and a slow
-    // one is read as its own.
-    bool Waits = false;
+    // The device's protocol gives no time-out: it waits patiently, so a
+    // reply up to 3 s late is read as its own request's, untold; a reply
+    // that never comes whole is given up after that, told and asked again.
+    bool Patient = false;
+    // The device's protocol gives up a reply after this many ms of its own:
+    // a device always later than that is never read (its outputs keep their
+    // start values), told, and asked again.
+    Integer OwnTimeoutMs = 0;
 };
 
 void QuorinRows()
@@ -722,11 +808,12 @@ const std::vector<TReplyFamily>& ReplyFamilies()
          true},
         {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows, nullptr, {}, {},
          {}, true},
-        {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows},
+        {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows, nullptr, {}, {}, {},
+         true},
         {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
-        {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows},
-        {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows},
-        {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows},
+        {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows, nullptr, {}, {}, {}, true},
+        {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows, nullptr, {}, {}, {}, true},
+        {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
         {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
         {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
         {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
@@ -741,27 +828,45 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"Sios", "TSios",
          [] { return std::make_unique<TByteCommandReplies>('\x10', '\x20', "0123", "\x40\x41"); }, ModuleRows,
          nullptr, {}, {}, {}, true},
-        {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard},
-        {"LCR4080", "TLCR4080", [] { return std::make_unique<TLcrReplies>(); }, ModuleRows},
-        {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows},
-        {"MXG9810A", "TVoltcraft_MXG9810A", [] { return std::make_unique<TMxgReplies>(); }, ModuleRows},
+        // Every read is answered alike and waits its 10 ms in the step: a
+        // late answer is read at a later read, a silent board keeps its
+        // inputs, and neither is refused; an answer cut short is passed over
+        // at the next 02h. Asked every other step, a trickled answer's bytes
+        // mix with the next answers', and what that makes it refuse is told.
+        {"IO88", "TIO88", [] { return std::make_unique<TIo88Replies>(); }, ModuleRows, nullptr, {}, {},
+         {{TByteEvent::Late, TTold::No},
+          {TByteEvent::Silence, TTold::No},
+          {TByteEvent::Lost, TTold::Either},
+          {TByteEvent::Trickle, TTold::Either}}},
+        {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard, {},
+         {}, true},
+        // Its request is sent again after 2000 ms without a byte.
+        {"LCR4080", "TLCR4080", [] { return std::make_unique<TLcrReplies>(); }, ModuleRows, nullptr, {}, {}, {},
+         false, 2000},
+        {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
+        {"MXG9810A", "TVoltcraft_MXG9810A", [] { return std::make_unique<TMxgReplies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
         // The line feed after a reply's CR goes with it when it comes: a reply
         // that lost it is whole.
+        // A query unanswered is sent again at a later status turn.
         {"LPS305", "TMotech_LPS305", [] { return std::make_unique<TLpsReplies>(); }, ModuleRows, nullptr, {}, {},
-         {{TByteEvent::Lost, TTold::No}}},
+         {{TByteEvent::Lost, TTold::No}}, false, Integer(TReplyWait::DefaultTimeoutMs)},
         {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
         {"HB628", "THTronic_HB628", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        // Its reply line is awaited for 2000 ms.
         {"Kalvo", "TQUORIN_Kalvo", [] { return std::make_unique<TKalvoReplies>(); }, QuorinRows, nullptr, {},
-         [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }},
+         [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }, {}, false,
+         2000},
+        // A read that fails gives an analogue reply up.
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
-         FirstBoardAnalogueChannel1},
-        {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard},
+         FirstBoardAnalogueChannel1, {}, {}, false, Integer(TReplyWait::DefaultTimeoutMs)},
+        {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard,
+         {}, {}, true},
         {"FtIntelligent", "TFT_Intelligent", [] { return std::make_unique<TIntelligentReplies>(false); }, ModuleRows,
          nullptr, {}, {}, {}, true},
         {"FtExtension", "TFT_IntelligentExtension", [] { return std::make_unique<TIntelligentReplies>(true); },
          ModuleRows, nullptr, {}, {}, {}, true},
         {"UIO88", "TUIO88", [] { return std::make_unique<TUio88Replies>(); }, DaqRows, "ELV USB-I/O-Interface",
-         FirstBoard},
+         FirstBoard, {}, {}, true},
     };
     return families;
 }
@@ -783,29 +888,25 @@ const TByteEventRow ByteEvents[] = {
     {"Duplicate", TByteEvent::Duplicate, TTold::Either},
     {"Late500ms", TByteEvent::Late, TTold::No, 500},
     {"Late1100ms", TByteEvent::Late, TTold::Either, 1100},
+    {"Late2500ms", TByteEvent::Late, TTold::Either, 2500},
     {"Late3s", TByteEvent::Late, TTold::Either, 3000},
+    {"AlwaysLate1100ms", TByteEvent::Late, TTold::Either, 1100, true},
+    {"AlwaysLate2500ms", TByteEvent::Late, TTold::Either, 2500, true},
     {"Trickle100ms", TByteEvent::Trickle, TTold::No, 100},
-    {"Silence", TByteEvent::Silence, TTold::Yes},
+    {"SilenceOnce", TByteEvent::Silence, TTold::Yes},
+    {"Silence", TByteEvent::Silence, TTold::Yes, 0, true},
 };
 
-// A device without a time-out that answers late, once or always, is read,
-// each reply as its own request's.
-const TByteEventRow SlowEvents[] = {
-    {"Late2500ms", TByteEvent::Late, TTold::No, 2500},
-    {"Late5s", TByteEvent::Late, TTold::No, 5000},
-    {"AlwaysLate1100ms", TByteEvent::Late, TTold::No, 1100, true},
-    {"AlwaysLate1500ms", TByteEvent::Late, TTold::No, 1500, true},
-    {"AlwaysLate2500ms", TByteEvent::Late, TTold::No, 2500, true},
-    {"AlwaysLate5s", TByteEvent::Late, TTold::No, 5000, true},
-};
-
-std::vector<TReplyFamily> WaitingFamilies()
+// What the run tells: the event's row, or the family's own, or for a patient
+// family a reply late by up to 3 s read untold.
+TTold Told(const TReplyFamily& family, const TByteEventRow& event)
 {
-    std::vector<TReplyFamily> waiting;
-    for (const TReplyFamily& family : ReplyFamilies())
-        if (family.Waits)
-            waiting.push_back(family);
-    return waiting;
+    for (const auto& [instead, told] : family.ToldInstead)
+        if (instead == event.Event)
+            return told;
+    if (family.Patient && event.Event == TByteEvent::Late && event.DelayMs <= 3000)
+        return TTold::No;
+    return event.Told;
 }
 
 void PrintTo(const TReplyFamily& family, std::ostream* out)
@@ -901,7 +1002,7 @@ protected:
     TPtyModemLines modemLines_;   // the meter line mode's DTR and RTS on a pty
 };
 
-TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
+TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightOnesComeBack)
 {
     const auto& [family, event] = GetParam();
     const auto model = family.Model();
@@ -931,9 +1032,20 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     bench.Start();
     ASSERT_TRUE(bench.Device().Running);
     TIOInterface& device = bench.Device();
+    const TOutputChecks outputs = model->Outputs(device);
+    std::vector<Extended> startValues;
+    for (const TOutputCheck& output : outputs)
+        startValues.push_back(output.Read());
+    // The device never answers, or always too late for its protocol: every
+    // output keeps its start value.
+    const bool unread = (event.Event == TByteEvent::Silence && event.Always) ||
+                        (event.Always && family.OwnTimeoutMs > 0 && event.DelayMs > family.OwnTimeoutMs);
+    // A garbled byte inside a reply without a check reads as data: the
+    // outputs are looked at once the device's values came.
+    const bool garbled = event.Event == TByteEvent::Garbage;
     std::string arrived;
     bool spoiled = false;
-    int answeredAfter = 0;   // requests answered after the spoiled one
+    int asked = 0;   // requests the device took whole
     int rightSince = -1;
     // Bytes the device sends later, by the clock's millisecond.
     std::vector<std::pair<Int64, std::string>> later;
@@ -947,9 +1059,22 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     for (int step = 0; step < steps; ++step) {
         bench.Clock().AdvanceMs(StepMs);
         bench.Step();
+        // Every output after every step: its start value or the device's.
+        for (std::size_t i = 0; i < outputs.size() && (!garbled || rightSince >= 0); ++i) {
+            const Extended shown = outputs[i].Read();
+            if (shown != startValues[i] && shown != outputs[i].Right) {
+                ADD_FAILURE() << "step " << step << ": " << outputs[i].Pin->ShortName << " shows " << double(shown)
+                              << ", the device's value is " << double(outputs[i].Right) << ", at start "
+                              << double(startValues[i]);
+                bench.Stop();
+                return;
+            }
+        }
+        if (rightSince < 0 && model->ReadsRight(device))
+            rightSince = step;
         arrived += peer->Written();
         std::string replies = model->Answer(arrived);
-        answeredAfter += spoiled && !replies.empty();
+        asked += !replies.empty();
         if (!replies.empty() && (!spoiled || event.Always)) {
             replies = Spoil(replies, event.Event);
             spoiled = true;
@@ -974,35 +1099,23 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
             each = later.erase(each);
         }
         replies = due + replies;
-        if (replies.empty())
-            continue;
-        peer->Deliver(replies);
-        if (model->ReadsRight(device)) {
-            if (rightSince < 0)
-                rightSince = step;
-        } else if (rightSince >= 0) {
-            ADD_FAILURE() << "a whole reply read wrong at step " << step;
-        }
+        if (!replies.empty())
+            peer->Deliver(replies);
     }
-    if (family.Waits && (event.Event == TByteEvent::Silence || event.Event == TByteEvent::Lost)) {
-        // Still waiting for the spoiled reply's rest: nothing more asked.
-        EXPECT_EQ(answeredAfter, 0) << "asked again while the reply was awaited";
-        EXPECT_FALSE(model->ReadsRight(device));
-        bench.Stop();
-        return;
+    if (unread) {
+        // Given up and asked again, more than once in the run.
+        EXPECT_GE(asked, 2) << "a request without any answer stalled the device";
+    } else {
+        EXPECT_TRUE(model->ReadsRight(device)) << "the device's values did not come back";
+        EXPECT_GE(rightSince, 0);
+        EXPECT_LT(rightSince, steps * 4 / 5) << "the module came back to its device's values too late";
     }
-    EXPECT_TRUE(model->ReadsRight(device));
-    EXPECT_GE(rightSince, 0);
-    EXPECT_LT(rightSince, steps * 4 / 5) << "the module came back to its device's values too late";
     bench.Stop();
     // The run's report comes as a queued call after the step.
     QCoreApplication::processEvents();
     const std::size_t told = bench.Boxes().size() - earlierBoxes;
     EXPECT_LE(told, 1u);
-    TTold expected = event.Told;
-    for (const auto& [instead, told] : family.ToldInstead)
-        if (instead == event.Event)
-            expected = told;
+    const TTold expected = Told(family, event);
     if (expected == TTold::Yes)
         EXPECT_EQ(told, 1u);
     else if (expected == TTold::No)
@@ -1011,9 +1124,6 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
 
 INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
                          ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(ByteEvents)),
-                         TRowPairName());
-INSTANTIATE_TEST_SUITE_P(WaitingFamilies, ReplyRealign,
-                         ::testing::Combine(::testing::ValuesIn(WaitingFamilies()), ::testing::ValuesIn(SlowEvents)),
                          TRowPairName());
 
 // What the run tells of a device, once per run and device, with the device's

@@ -266,21 +266,43 @@ TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
     }
 }
 
-// Without a time-out a reply is awaited however long it takes; a reply the
-// device refuses lets the next request go at once.
-TEST_F(ReplyWaitTest, AnEndlessWaitNeverGivesUpAndAfterARefusalAsksAtOnce)
+// A device without a time-out of its own: a reply that starts 3 s after its
+// request is still read as its own; one that never comes is given up within
+// a few seconds more, told, and asked again once the line stayed quiet.
+TEST_F(ReplyWaitTest, APatientWaitReadsAReplyThreeSecondsLateAndGivesUpALostOne)
 {
-    TReplyWait wait = TReplyWait::Endless();
+    TReplyWait wait = TReplyWait::Patient();
     wait.Start();
     AskOrWait(wait);
-    for (const Integer ms : {1100, 1500, 5000, 60000}) {
-        clock_.AdvanceMs(ms);
-        EXPECT_EQ(AskOrWait(wait), TTurn::Waiting);
-        EXPECT_TRUE(wait.Awaiting());
-    }
-    EXPECT_EQ(AskOr(wait, [&] { wait.Refuse(); }), TTurn::Refused);
+    clock_.AdvanceMs(3000);
+    EXPECT_EQ(AskOrWait(wait), TTurn::Waiting);
+    DeviceSends("!");
+    EXPECT_EQ(AskOr(wait,
+                    [&] {
+                        EXPECT_EQ(line_.Read(1), "!");
+                        wait.Taken();
+                    }),
+              TTurn::Over);
+    EXPECT_FALSE(wait.RefusedReport());
+
     AskOrWait(wait);
     EXPECT_EQ(requests_, 2);
+    int ms = 0;
+    while (AskOrWait(wait) == TTurn::Waiting && ms < 10000) {
+        clock_.AdvanceMs(50);
+        ms += 50;
+    }
+    EXPECT_GT(ms, 3000);
+    EXPECT_LT(ms, 5000) << "a lost reply stalled the wait";
+    EXPECT_FALSE(wait.Awaiting());
+    const std::optional<TRefusedReport> report = wait.RefusedReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Reason, TRefusedReport::TReason::NoAnswer);
+    for (ms = 0; requests_ == 2 && ms < 10000; ms += 50) {
+        clock_.AdvanceMs(50);
+        AskOrWait(wait);
+    }
+    EXPECT_EQ(requests_, 3) << "never asked again";
 }
 
 // A wait whose whole time a link's Part gives: bytes that answer nothing do

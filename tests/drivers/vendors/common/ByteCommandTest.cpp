@@ -7,6 +7,8 @@
 
 #include "platform/Clock.h"
 
+#include <gmock/gmock.h>
+
 #include <map>
 
 namespace {
@@ -117,10 +119,12 @@ TEST_F(ByteCommandTest, TheSiosCyclesItsAnalogueInputsAndSetsItsAnalogueOutputsB
     EXPECT_EQ(box.Written[0x40], 51);
 }
 
-// No time-out: a box that does not answer stays in its phase with its read
-// out, asking nothing more, however long (1.1, 1.5, 5 s); its answer, when
-// it comes, is that read's; the next start asks at once.
-TEST_F(ByteCommandTest, ABoxThatDoesNotAnswerStaysInItsPhaseAndItsLateAnswerIsRead)
+// No time-out of its own: a box that does not answer stays in its phase
+// with its read out, asking nothing more while an answer 3 s late could
+// still come (1.1, 1.5, 3 s); its answer, when it comes, is that read's.
+// One that never comes is given up, told once, and the read asked again;
+// the next start asks at once.
+TEST_F(ByteCommandTest, ABoxThatDoesNotAnswerIsWaitedForThreeSecondsThenAskedAgain)
 {
     TFakeClock clock;
     TScopedClock clockScope(clock);
@@ -130,7 +134,7 @@ TEST_F(ByteCommandTest, ABoxThatDoesNotAnswerStaysInItsPhaseAndItsLateAnswerIsRe
     Start(*device);
     Steps(*device, box, 100);
     EXPECT_EQ(Hex(box.Received), "48 00 40");
-    for (const Int64 ms : {1100, 400, 3500}) {
+    for (const Int64 ms : {1100, 400, 1500}) {
         clock.AdvanceMs(ms);
         Steps(*device, box, 5);
         EXPECT_TRUE(device->ReplyWait().Awaiting());
@@ -144,6 +148,20 @@ TEST_F(ByteCommandTest, ABoxThatDoesNotAnswerStaysInItsPhaseAndItsLateAnswerIsRe
     for (Integer i = 0; i < 8; ++i)
         EXPECT_EQ(device->getOutputValue(i), i == 0 || i == 7 ? 5.0L : 0.0L) << i;
     EXPECT_EQ(device->Phase, TByteCommandInterface::AnalogIn);
+    // Silent again: the analogue read (input B first) goes out, is given
+    // up, told, and asked again; the inputs keep what was read.
+    box.Silent = true;
+    box.Received.clear();
+    Steps(*device, box, 5);
+    EXPECT_EQ(Hex(box.Received), "48 00 3A");
+    for (int i = 0; i < 20; ++i) {
+        clock.AdvanceMs(500);
+        Steps(*device, box, 5);
+    }
+    EXPECT_TRUE(device->RefusedReport());
+    EXPECT_THAT(Hex(box.Received), ::testing::StartsWith("48 00 3A 48 00 3A"));
+    EXPECT_EQ(device->Phase, TByteCommandInterface::AnalogIn);
+    EXPECT_EQ(device->getOutputValue(7), 5.0L);
     // The next start asks at once.
     device->SimStop();
     box.Received.clear();

@@ -112,24 +112,27 @@ TEST_F(ComBoardsTest, DirectionFramesAtStartThenOutputsOnChangeAndInputsInTurn)
     step();
     EXPECT_EQ(device->getOutputValue(8), 5.0L);   // C0 of 33h
     // Back to B, A passed over; the board stops answering: the reading
-    // stays on B, the run going on, until the answer is given up after the
-    // time-out (told once) and B asked again once the line stayed quiet as
-    // long.
+    // stays on B, the run going on, while an answer 3 s late could still
+    // come (the board sets no time-out), until the answer is given up (told
+    // once) and B asked again once the line stayed quiet as long.
     board.Silent = true;
     step();
     EXPECT_EQ(board.Frames.back(), "b");
     EXPECT_EQ(board.Frames.size(), 7u);
     for (int i = 0; i < 5; ++i)
         step();
+    clock_.AdvanceMs(3000);
+    step();
     EXPECT_EQ(board.Frames.size(), 7u);
+    EXPECT_FALSE(device->RefusedReport());
     board.Inputs['B'] = 0x01;
     board.Silent = false;
-    clock_.AdvanceMs(1001);
+    clock_.AdvanceMs(TReplyWait::PatientMs - 3000 + 1);
     device->MachEsJetzt();
     EXPECT_TRUE(device->RefusedReport());
     step();
     EXPECT_EQ(board.Frames.size(), 7u);
-    clock_.AdvanceMs(1001);
+    clock_.AdvanceMs(TReplyWait::PatientMs + 1);
     step();
     EXPECT_EQ(board.Frames.size(), 8u);
     EXPECT_EQ(board.Frames.back(), "b");

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <optional>
+
 namespace {
 
 // The power supply: CR-ended commands; queries answered with a line, set
@@ -285,23 +287,26 @@ TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAg
     stepAndWait();
     EXPECT_EQ(device->getOutputValue(0), 2.0L);
 
-    // Silent: no further request until the time-out, the run going on;
-    // then the reply is given up (told once), and the counter asked again
-    // once the line stayed quiet as long.
+    // Silent: no further request while a reply 3 s late could still come
+    // (the counter sets no time-out), the run going on; then the reply is
+    // given up (told once), and the counter asked again once the line
+    // stayed quiet as long.
     counter.Silent = true;
     stepAndWait();
     const int asked = counter.Requests;
-    for (int i = 0; i < 5; ++i) {
+    int silentMs = 0;
+    std::optional<TRefusedReport> told;
+    while (!told && silentMs < 10000) {
         clock_.AdvanceMs(300);
+        silentMs += 300;
         stepAndWait();
+        told = device->RefusedReport();
     }
+    EXPECT_GT(silentMs, 3000);
+    EXPECT_LT(silentMs, 5000);
+    EXPECT_TRUE(told);
     EXPECT_EQ(counter.Requests, asked);
-    clock_.AdvanceMs(1000);
-    device->MachEsJetzt();
-    EXPECT_TRUE(device->RefusedReport());
-    stepAndWait();
-    EXPECT_EQ(counter.Requests, asked);
-    clock_.AdvanceMs(TVoltcraft_MXG9810AStatusPort::ReplyTimeoutMs + 1);
+    clock_.AdvanceMs(TReplyWait::PatientMs + 1);
     stepAndWait();
     EXPECT_EQ(counter.Requests, asked + 1);
 }

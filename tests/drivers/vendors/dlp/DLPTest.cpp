@@ -12,6 +12,7 @@
 #include "engine/Language.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -127,17 +128,22 @@ TEST_F(DLPTest, OneChannelPerStepEachInputWithRequestAndAnswer)
     EXPECT_EQ(model.Received, "ZD=TNM,");
 }
 
-// No time-out: a module that does not answer keeps the port on its channel,
-// asking nothing more, and its answer read whenever it comes (1.5 s, 5 s
-// later) is that channel's.
-TEST_F(DLPTest, ASilentModuleKeepsThePortOnItsChannelAndItsLateAnswerIsRead)
+// No time-out of its own: a module that does not answer keeps the port on
+// its channel, asking nothing more, and its answer read when it comes 3 s
+// late is that channel's. An answer that never comes is given up, told
+// once, and the channel asked again.
+TEST_F(DLPTest, ASilentModuleIsWaitedForThreeSecondsThenItsChannelAskedAgain)
 {
     auto bench = Bench("TDLP_IO8");
     auto& port = static_cast<TDLP_IO8Port&>(*bench->Device().Ports[0]);
     TDLPModel model(pty_.Device);
     model.Silent = true;
+    QCoreApplication::processEvents();
+    const std::size_t earlierBoxes = bench->Boxes().size();
     bench->Start();
-    for (const Int64 lateMs : {1500, 3500}) {
+    StepServed(*bench, model, port, 5);
+    EXPECT_EQ(model.Received, "\\Z");
+    for (const Int64 lateMs : {1500, 1500}) {
         bench->Clock().AdvanceMs(lateMs);
         for (int i = 0; i < 5; ++i)
             StepServed(*bench, model, port, 5);
@@ -145,7 +151,6 @@ TEST_F(DLPTest, ASilentModuleKeepsThePortOnItsChannelAndItsLateAnswerIsRead)
     EXPECT_EQ(model.Received, "\\Z");
     EXPECT_EQ(port.Channel, 0);
     EXPECT_TRUE(port.ReplyWait.Awaiting());
-    EXPECT_FALSE(port.RefusedReport());
     // Counts 3 and 255: 1023 of 1023, the channel's top value.
     model.Answer(model.Analog);
     while (port.Transport().Available() < 2)
@@ -154,8 +159,18 @@ TEST_F(DLPTest, ASilentModuleKeepsThePortOnItsChannelAndItsLateAnswerIsRead)
     StepServed(*bench, model, port, 5);
     EXPECT_EQ(port.Channel, 1);
     EXPECT_EQ(port.Pins[0]->GetValue(), 5.0L);
+    model.Silent = true;
     StepServed(*bench, model, port, 5);
     EXPECT_EQ(model.Received, "\\ZX");
+    for (int i = 0; i < 40 && model.Received == "\\ZX"; ++i) {
+        bench->Clock().AdvanceMs(250);
+        StepServed(*bench, model, port, 5);
+    }
+    EXPECT_EQ(model.Received, "\\ZXX");
+    EXPECT_EQ(port.Channel, 1);
+    bench->Stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bench->Boxes().size(), earlierBoxes + 1);
 }
 
 TEST_F(DLPTest, TheIOR4SendsARelayOnlyWhenItChanged)

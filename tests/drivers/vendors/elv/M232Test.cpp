@@ -104,9 +104,11 @@ TEST_F(M232Test, AllLinesInputsSendAllOnesAndTheAnalogueChannelsTakeTheirTurns)
     EXPECT_EQ(M232DigitalValue("G1F"), 0x01);   // the first two characters only
 }
 
-// No time-out: a missing 06h keeps the device in that port's phase however
-// long (1.1, 1.5, 5 s), asking nothing more and telling nothing.
-TEST_F(M232Test, AModuleThatDoesNotAcknowledgeKeepsTheDeviceInThatPortsPhase)
+// No time-out of its own: a missing 06h keeps the device in that port's
+// phase, asking nothing more and telling nothing, while it could come 3 s
+// late (1.1, 1.5, 3 s); then it is given up, told once, and the outputs
+// asked again, the phase kept.
+TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsWaitedForThreeSecondsThenAskedAgain)
 {
     TFakeClock clock;
     TScopedClock clockScope(clock);
@@ -117,13 +119,21 @@ TEST_F(M232Test, AModuleThatDoesNotAcknowledgeKeepsTheDeviceInThatPortsPhase)
     Steps(*device, board, 100);
     ASSERT_EQ(board.Commands.size(), 2u);
     EXPECT_EQ(device->Phase, 0);
-    for (const Int64 ms : {1100, 400, 3500}) {
+    for (const Int64 ms : {1100, 400, 1500}) {
         clock.AdvanceMs(ms);
         Steps(*device, board, 5);
         EXPECT_EQ(board.Commands.size(), 2u);
         EXPECT_EQ(device->Phase, 0);
     }
     EXPECT_FALSE(device->RefusedReport());
+    for (int i = 0; i < 20 && board.Commands.size() == 2u; ++i) {
+        clock.AdvanceMs(500);
+        Steps(*device, board, 5);
+    }
+    ASSERT_EQ(board.Commands.size(), 3u) << "never asked again";
+    EXPECT_EQ(board.Commands[2], board.Commands[1]);
+    EXPECT_EQ(device->Phase, 0);
+    EXPECT_TRUE(device->RefusedReport());
     // Stopped while waiting, the next start does not wait for the lost 06h.
     device->SimStop();
     board.Silent = false;

@@ -130,6 +130,46 @@ TEST_F(IntelligentTest, EachReplyGoesToTheInputItsRequestAskedFor)
     EXPECT_FALSE(device->RefusedReport());
 }
 
+// A reply cut short by a byte is given up after the reply wait and told;
+// the requests, which carry the motors, go on, so a motor switched on
+// afterwards runs and the inputs are read again (alone and with the
+// extension, whose request and reply are a byte longer).
+TEST_F(IntelligentTest, AMotorSwitchedOnAfterAReplyCutShortRuns)
+{
+    struct TCase {
+        const char* Class;
+        std::size_t RequestSize;
+        std::string InputBytes;
+    };
+    for (const TCase& c : {TCase{"TFT_Intelligent", 2, Bytes({0x81})},
+                           TCase{"TFT_IntelligentExtension", 3, Bytes({0x81, 0x00})}}) {
+        SCOPED_TRACE(c.Class);
+        auto device = Make<TFT_Intelligent>(c.Class);
+        TInterfaceModel model(pty_.Device, c.RequestSize);
+        model.InputBytes = c.InputBytes;
+        model.Silent = true;
+        Start(*device);
+        auto& port = static_cast<TSerialPort&>(*device->Ports[0]);
+        Cycle(*device, model);
+        ASSERT_EQ(model.Requests.size(), 1u);
+        std::string cut = model.ReplyTo(model.Requests[0]);
+        cut.pop_back();
+        model.Answer(cut);
+        WaitQueued(port, Integer(cut.size()));
+        model.Silent = false;
+        device->setPinValue(2, 5.0L);   // motor 2 left
+        for (int i = 0; i < 500 && model.Requests.size() == 1; ++i)
+            Cycle(*device, model, 0);
+        ASSERT_GE(model.Requests.size(), 2u) << "never asked again";
+        EXPECT_EQ(Hex(model.Requests[1].substr(1, 1)), "04");
+        Cycle(*device, model);
+        EXPECT_EQ(device->getOutputValue(0), 5.0L);   // input 1 of 81h
+        EXPECT_EQ(device->getOutputValue(7), 5.0L);   // input 8
+        EXPECT_TRUE(device->RefusedReport());
+        device->SimStop();
+    }
+}
+
 TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
 {
     auto device = Make<TFT_IntelligentExtension>("TFT_IntelligentExtension");
@@ -160,11 +200,10 @@ TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
 }
 
 // An interface that sends without end for a while (a line noise, a device
-// gone wrong): each look finds more than a reply, refuses it and asks
-// again (there is no time-out to wait out); once it is quiet again and
-// answers the request it was last asked (a request is awaited as long as
-// its reply takes), the replies read right on the right inputs, and the
-// run tells once.
+// gone wrong): the first look finds more than a reply and refuses it;
+// nothing is asked while the bytes go on (they answer no request); once the
+// line stayed quiet for the reply wait it is asked again, the replies read
+// right on the right inputs, and the run tells once.
 TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
 {
     auto device = Make<TFT_Intelligent>("TFT_Intelligent");
@@ -184,19 +223,15 @@ TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
         WaitQueued(port, 37);
         Cycle(*device, model, 0);
     }
-    EXPECT_GT(model.Requests.size(), beforeFlood);
+    EXPECT_EQ(model.Requests.size(), beforeFlood);
     ASSERT_TRUE(device->RefusedReport());
     model.Silent = false;
     model.Ex = 0x3FF;
     model.Ey = 0x080;
-    // A second of quiet, then the exchanges go on.
-    for (int i = 0; i < 60; ++i)
+    // Quiet: asked again, and the exchanges go on.
+    for (int i = 0; i < 400 && model.Requests.size() == beforeFlood; ++i)
         Cycle(*device, model, 0);
-    if (model.LastUnanswered) {
-        model.Answer(model.ReplyTo(model.Requests.back()));
-        WaitQueued(port, 3);
-    }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 6; ++i)
         Cycle(*device, model);
     EXPECT_GT(model.Requests.size(), beforeFlood + 5);
     EXPECT_EQ(device->getOutputValue(0), 5.0L);

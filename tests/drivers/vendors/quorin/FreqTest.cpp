@@ -295,17 +295,18 @@ TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
     bench.Step(500);
     EXPECT_TRUE(freq.Awaiting());
     EXPECT_EQ(pty.Device.Read(1, 0), "");
-    // The wait covers the module's own time to answer, a gate time of up
-    // to 2.55 s; once it is given up, the request goes again only after as
-    // long a quiet on the line (a late reply would be dropped).
-    bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
+    // The module sets no time-out: a reply 3 s late (a gate time of up to
+    // 2.55 s and the line) is still awaited; then it is given up, and the
+    // request goes again only after as long a quiet on the line (a late
+    // reply would be dropped).
+    bench.Clock().AdvanceMs(3000);
     bench.Step(20);
     EXPECT_TRUE(freq.Awaiting());
-    bench.Clock().AdvanceMs(2550);
+    bench.Clock().AdvanceMs(TReplyWait::PatientMs - 3000);
     bench.Step(20);
     EXPECT_FALSE(freq.Awaiting());
     EXPECT_EQ(pty.Device.Read(1, 0), "");
-    bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 2550);
+    bench.Clock().AdvanceMs(TReplyWait::PatientMs);
     bench.Step(20);
     EXPECT_TRUE(model.Serve(2000, true));
     bench.Stop();

@@ -129,10 +129,12 @@ TEST_F(GarloTest, SerialRequestsFollowThePinsAndRepliesSetThemOneByteAStep)
     bench.Stop();
 }
 
-// No reply time-out on the COM port: a reply that stops short keeps the
-// module waiting for its rest however long that takes, asking nothing more;
-// the rest, when it comes, completes the reply, read as its request's.
-TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForAndReadWhenItsRestComes)
+// No reply time-out of its own on the COM port: a reply that stops short
+// keeps the module waiting for its rest, asking nothing more, while the rest
+// could come 3 s late; the rest, when it comes, completes the reply, read
+// as its request's. A reply whose rest never comes is given up, told once,
+// and the module asked again; the values read stay.
+TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForThreeSecondsThenAskedAgain)
 {
     LanguageIndex = 1;
     TQuorinSerialRig<TGarloSerialModel, TQUORIN_Multi> rig("TQUORIN_Multi");
@@ -155,7 +157,7 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForAndReadWhenItsRestComes)
     waitQueued(10);
     bench.Step(10);
     ASSERT_EQ(garlo.Reply.size(), 10u);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 30; ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
     }
@@ -166,9 +168,26 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForAndReadWhenItsRestComes)
     bench.Step(5);
     EXPECT_FALSE(garlo.Awaiting());
     EXPECT_EQ(garlo.Ports[TGarloProtocol::Analog]->Pins[0]->GetRawValue(), 0x123);
+    // Short for good: given up, and asked again once the line stayed quiet.
+    model.Scripted = {reply.substr(0, 10)};
+    bench.Step();
+    ASSERT_TRUE(model.Serve(2000));
+    waitQueued(10);
+    bench.Step(10);
+    for (int i = 0; i < 100 && garlo.Awaiting(); ++i) {
+        bench.Clock().AdvanceMs(100);
+        bench.Step();
+    }
+    EXPECT_FALSE(garlo.Awaiting()) << "a reply that stopped short stalled the module";
+    for (int i = 0; i < 100 && !garlo.Awaiting(); ++i) {
+        bench.Clock().AdvanceMs(100);
+        bench.Step();
+    }
+    EXPECT_TRUE(model.Serve(2000)) << "never asked again";
+    EXPECT_EQ(garlo.Ports[TGarloProtocol::Analog]->Pins[0]->GetRawValue(), 0x123);
     bench.Stop();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.Requests().empty());
+    EXPECT_EQ(boxes.Requests().size(), 1u);
 }
 
 // A network Garlo pointed at its model, with short waits.

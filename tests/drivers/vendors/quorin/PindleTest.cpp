@@ -244,20 +244,32 @@ TEST_F(PindleTest, SerialTwinTakesOneEdgeARequestAndSeesOnlyWhatStillStands)
     rig.Bench.Stop();
 }
 
-TEST_F(PindleTest, ASilentSerialModuleIsWaitedForAsLongAsItTakes)
+TEST_F(PindleTest, ASilentSerialModuleIsWaitedForThreeSecondsThenAskedAgain)
 {
     TSerialRig rig;
     rig.Bench.Start();
     rig.Bench.Step();
     EXPECT_EQ(rig.Model.Serve(2000, true), "Z FF");
-    // No reply time-out: the device keeps waiting in its phase and sends
-    // nothing more, while the steps go on; a new run asks afresh.
-    for (const Int64 ms : {1100, 2500, 5000}) {
+    // No reply time-out of its own: the device keeps waiting in its phase
+    // and sends nothing more while the reply could come 3 s late, the steps
+    // going on; then the reply is given up, and with it what port D took:
+    // its register goes again.
+    for (const Int64 ms : {1100, 1500, 400}) {
         rig.Bench.Clock().AdvanceMs(ms);
         rig.Bench.Step(20);
         EXPECT_TRUE(rig.Device.Awaiting());
         EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
     }
+    for (int i = 0; i < 100 && rig.Device.Awaiting(); ++i) {
+        rig.Bench.Clock().AdvanceMs(100);
+        rig.Bench.Step();
+    }
+    EXPECT_FALSE(rig.Device.Awaiting()) << "a silent module stalled the device";
+    for (int i = 0; i < 100 && !rig.Device.Awaiting(); ++i) {
+        rig.Bench.Clock().AdvanceMs(100);
+        rig.Bench.Step();
+    }
+    EXPECT_EQ(rig.Model.Serve(2000, true), "Z FF");
     rig.Bench.Stop();
     rig.Bench.Start();
     EXPECT_EQ(rig.Exchange(), "Z FF");
