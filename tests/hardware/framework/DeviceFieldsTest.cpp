@@ -5,6 +5,7 @@
 // circuit runs, OK hands them over, Cancel restores the snapshot), also as
 // the device base's page adds them around a class's own rows.
 #include "hardware/framework/DeviceFields.h"
+#include "support/TextLimit.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/DLG_Format.h"
@@ -473,7 +474,7 @@ TEST_F(DeviceFieldsTest, TheRowsOfEachKindHandTheirCopiesOver)
                 rows.push_back("combo " + row->Caption + " " + std::to_string(combo->Combo->count()));
                 combo->Combo->setCurrentIndex(2);
             } else if (auto* edit = dynamic_cast<TEditPropEditor*>(row->Editor)) {
-                rows.push_back("edit " + row->Caption + " " + std::to_string(edit->Edit->maxLength()));
+                rows.push_back("edit " + row->Caption + " " + std::to_string(TextLimit(*edit->Edit)));
                 edit->Edit->setText(row->Caption == "Name" ? "neu" : "10.0.0.1");
             }
         }
