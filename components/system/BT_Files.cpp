@@ -5,6 +5,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -267,18 +268,22 @@ void TBTFileReadLine::ResetForStart()
 {
     Lines.clear();
     LargeFile.Close();
+    Utf8 = false;
     LastIndex = -1;
     const AnsiString name = ResolveDataFile(FileName);
     const QFileInfo info(QtFileName(name));
     if (!info.isFile())
         return;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A file another program wrote in UTF-8 says so by its byte-order mark.
+    const QByteArray head = file.peek(qint64(Utf8ByteOrderMark.size()));
+    Utf8 = std::string_view(head.constData(), static_cast<std::size_t>(head.size())) == Utf8ByteOrderMark;
     if (info.size() > MaxLoadedBytes) {
         LargeFile.Open(info.filePath());
         return;
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     const QByteArray bytes = file.read(MaxLoadedBytes);
     Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
@@ -305,9 +310,10 @@ void TBTFileReadLine::Calculate()
         return;
     const bool out = index < 0 || index >= LineCount();
     SetOutputLogic(0, !out);
-    SetOutputString(1, out                   ? AnsiString()
-                       : LargeFile.IsOpen() ? LargeFile.Line(index)
-                                            : Lines[static_cast<std::size_t>(index)]);
+    const AnsiString line = out                  ? AnsiString()
+                            : LargeFile.IsOpen() ? LargeFile.Line(index)
+                                                 : Lines[static_cast<std::size_t>(index)];
+    SetOutputString(1, Utf8 ? AnsiFromUtf8(line) : line);
     LastIndex = index;
 }
 
