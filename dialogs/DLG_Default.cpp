@@ -2,12 +2,11 @@
 
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
-#include "dialogs/StoredBytesValidator.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/HtmlHelp.h"
@@ -243,7 +242,7 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
     const Integer storedHeight = font.Height;
     font.Height = FontHeightForSize(std::abs(font.Height));
     AnsiString edited = text;
-    AddStoredEdit(*dlg.Props, Translate("Text"), edited, 50, 190);
+    dlg.Props->AddEdit(Translate("Text"), edited, 50, 190);
     dlg.Props->AddCaption(Translate("Schriftart"));
     dlg.Props->AddFontName(Translate("Name"), font);
     dlg.Props->AddFontStyle(Translate("Stil"), font);
@@ -254,19 +253,16 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
     // left as shown, leaves the label's height as it was, a negative one too.
     const Integer chosenSize = FontSizeOf(font);
     font.Height = result == mrOk && chosenSize != shownSize ? chosenSize : storedHeight;
-    text = AnsiLeftStr(edited, 50, 50);
+    text = AnsiLeftStr(edited, 50);
     return result;
 }
 
 Integer EditTextRow(const AnsiString& title, Integer helpContext, const AnsiString& caption, AnsiString& text,
-                    Integer maxLength, Integer width, bool storedBytes)
+                    Integer maxLength, Integer width)
 {
     TDefault_Dlg& dlg = Default_Dlg();
     dlg.SetCaption(title);
     dlg.SetHelpContext(helpContext);
-    if (storedBytes)
-        AddStoredEdit(*dlg.Props, caption, text, static_cast<std::size_t>(maxLength), width);
-    else
-        dlg.Props->AddEdit(caption, text, maxLength, width);
+    dlg.Props->AddEdit(caption, text, maxLength, width);
     return dlg.ShowModal();
 }

@@ -105,12 +105,11 @@ private:
 // outside first..last (only from a file) shows no entry and stays.
 Integer EditInputCount(TDefault_Dlg& dlg, TIOBauteil& component, Integer first, Integer last);
 
-// With storedBytes the edit takes only a text whose stored form fits
-// maxLength bytes, else at most maxLength characters.
+// The edit takes at most maxLength characters.
 Integer EditTextRow(const AnsiString& title, Integer helpContext, const AnsiString& caption, AnsiString& text,
-                    Integer maxLength, Integer width, bool storedBytes);
+                    Integer maxLength, Integer width);
 
-// The text label's sheet: text (at most 50 bytes stored), font name and size,
+// The text label's sheet: text (at most 50 characters), font name and size,
 // style and colour. The size field shows the font's height in board units;
 // a size changed and confirmed becomes the height (positive), a size left as
 // shown keeps the stored height; the text and the font take the edits on OK

@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -43,7 +44,7 @@ bool IsSignedKind(TFormatOptions options)
 TFormatExamples BuildFormatExamples(const TFormatExampleInput& in)
 {
     TFormatExamples ex;
-    ex.Min = ex.Max = in.Prefix.substr(0, ExamplePrefixLength);
+    ex.Min = ex.Max = AnsiLeftStr(in.Prefix, ExamplePrefixLength);
     if (in.PlusSign && IsSignedKind(in.Options) && ex.Min.size() < ExamplePrefixLength) {
         ex.Min += '-';
         ex.Max += '+';

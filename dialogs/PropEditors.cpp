@@ -6,6 +6,7 @@
 #include "engine/Formats.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "ui/controls/BitmapButton.h"
 #include "ui/controls/UCLBrowseEdit.h"
@@ -406,7 +407,7 @@ void TEditComboProp::WriteBack()
 
 void TEditProp::WriteBack()
 {
-    *Value = QStringToAnsi(Ed().Edit->text());
+    *Value = AnsiLeftStr(QStringToAnsi(Ed().Edit->text()), MaxChars);
 }
 
 void TMemoProp::WriteBack()

@@ -250,6 +250,9 @@ public:
 class TEditProp : public TProp {
 public:
     AnsiString* Value = nullptr;
+    // The longest text in characters (a text set into the edit by a program
+    // bypasses the typing limit).
+    std::size_t MaxChars = AnsiString::npos;
     TEditPropEditor& Ed() const { return static_cast<TEditPropEditor&>(*Editor); }
     void WriteBack() override;
 };

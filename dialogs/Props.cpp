@@ -1,4 +1,5 @@
 #include "dialogs/Props.h"
+#include "dialogs/TextLengthValidator.h"
 
 #include "dialogs/PropEditors.h"
 #include "engine/Formats.h"
@@ -337,8 +338,10 @@ TPropEditor* TPropScrollbox::AddEditEx(const AnsiString& caption, AnsiString& te
     prop.Value = &text;
     auto& ed = prop.Ed();
     QLineEdit* edit = PlaceControl(ed.Edit, 4, 1, width);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    if (maxLength > 0) {
+        prop.MaxChars = static_cast<std::size_t>(maxLength);
+        LimitTextLength(*edit, prop.MaxChars);
+    }
     ed.MoveChangeBtnToNameColumn();
     auto showLink = [&ed](const QString& t) { ed.ChangeBtn->setVisible(IsLinkText(QStringToAnsi(t))); };
     connect(edit, &QLineEdit::textChanged, &ed, showLink);

@@ -5,6 +5,7 @@
 #include "engine/Gradient.h"
 #include "engine/Makro.h"
 #include "engine/ShellHooks.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -388,7 +389,7 @@ std::vector<TBibo::TCaptionLine> TBibo::CaptionLines(TCanvas& canvas, const Ansi
     const auto fits = [&](const AnsiString& text) { return canvas.TextWidth(text) <= room; };
     std::vector<AnsiString> texts;
     if (const std::size_t cr = name.find('\r'); cr != AnsiString::npos) {
-        texts = {name.substr(0, cr), name.substr(cr + 1, 250)};
+        texts = {name.substr(0, cr), AnsiLeftStr(std::string_view(name).substr(cr + 1), 250)};
     } else {
         texts = {name};
         // Too wide for one line: broken at the last blank that lets the

@@ -4,6 +4,7 @@
 #include "engine/Gradient.h"
 #include "engine/Makro.h"
 #include "engine/SelectionColor.h"
+#include "platform/AnsiChars.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -45,7 +46,7 @@ void TGrundBT::Draw(TCanvas& canvas)
     canvas.Rectangle(BodyRect);
 
     if (!Designator.empty()) {
-        const AnsiString text = (Designator + std::to_string(Number)).substr(0, 20);
+        const AnsiString text = AnsiLeftStr(Designator + std::to_string(Number), 20);
         canvas.Font.Height = 26;
         canvas.Font.Style = fsItalic;
         canvas.Font.Color = PrintBlackWhite ? clBlack : clGray;

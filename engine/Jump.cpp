@@ -3,7 +3,7 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "engine/ShellHooks.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -92,7 +92,7 @@ Integer TBTJump::EditProperties()
         return 0;
     AnsiString name = Caption;
     const Integer result = ShellHooks.TextRowDialog(Translate("Sprung"), HelpContext, Translate("Name"), name,
-                                                    JumpNameLength, 80, false);
+                                                    JumpNameLength, 80);
     // Characters as the user sees them; a kept letter is never cut in two.
     name = AnsiLeftStr(name, static_cast<std::size_t>(JumpNameLength));
     if (name != Caption)

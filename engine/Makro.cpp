@@ -5,6 +5,7 @@
 #include "engine/Platine.h"
 #include "engine/SelectionColor.h"
 #include "engine/ShellHooks.h"
+#include "platform/AnsiChars.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -94,7 +95,7 @@ Integer EditShortText(const TIOBauteil& object, TShortString<N>& text)
 {
     AnsiString value = text;
     const Integer result = ShellHooks.TextRowDialog ? ShellHooks.TextRowDialog(object.GetTypeName(), object.HelpContext, Translate("Bezeichnung"), value,
-                                           static_cast<Integer>(N), 64, true)
+                                           static_cast<Integer>(N), 64)
                            : 0;
     text = value;
     return result;
@@ -173,7 +174,7 @@ void TMakro::Draw(TCanvas& canvas)
     DrawVerticalCaption(canvas, Name, PrintBlackWhite ? clBlack : clWhite);
 
     if (!Designator.empty()) {
-        const AnsiString text = (Designator + std::to_string(Number)).substr(0, 20);
+        const AnsiString text = AnsiLeftStr(Designator + std::to_string(Number), 20);
         canvas.Font.Height = 26;
         canvas.Font.Style = fsItalic;
         canvas.Font.Color = PrintBlackWhite ? clBlack : clSilver;

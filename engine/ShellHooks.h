@@ -48,15 +48,13 @@ struct TShellHooks {
 
     // The shared property sheet with one text row: the sheet's title and help
     // context, the row's caption, the text (changed on OK only), its longest
-    // length, the row's width, and whether that length counts the bytes of
-    // the text's stored form (a fixed-size field, where a kept letter takes
-    // five) rather than the characters shown. Answers the modal result;
-    // unset, nothing is shown and 0 is answered.
+    // length in characters as the user sees them, and the row's width.
+    // Answers the modal result; unset, nothing is shown and 0 is answered.
     std::function<Integer(const AnsiString& title, Integer helpContext, const AnsiString& caption, AnsiString& text,
-                          Integer maxLength, Integer width, bool storedBytes)>
+                          Integer maxLength, Integer width)>
         TextRowDialog;
 
-    // The text label's sheet: its text (at most 50 bytes stored) and its font,
+    // The text label's sheet: its text (at most 50 characters) and its font,
     // whose height the size field shows and takes back in board units.
     // Answers the modal result; unset, nothing is shown and 0 is answered.
     std::function<Integer(AnsiString& text, TFont& font)> TextLabelDialog;

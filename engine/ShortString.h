@@ -1,19 +1,23 @@
-// A text of at most N bytes kept inside the object, like the fixed-length
-// strings of the stored records (pin names, designators, macro names): longer
-// texts are cut to N bytes when assigned, so a name read from a file can never
-// grow beyond its field. Reading the first byte needs no length test (an empty
-// text reads '\0'), which keeps the text-pin test of the pin reads cheap.
+// A text of at most N characters kept inside the object, like the
+// fixed-length strings of the stored records (pin names, designators, macro
+// names): longer texts are cut to N characters as the user sees them when
+// assigned (platform/AnsiChars.h: a letter is never cut in two), so a name
+// read from a file can never grow beyond its field. Reading the first byte
+// needs no length test (an empty text reads '\0'), which keeps the text-pin
+// test of the pin reads cheap.
 #pragma once
 
+#include "platform/AnsiChars.h"
 #include "platform/SysTypes.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 template <std::size_t N>
 class TShortString {
-    static_assert(N > 0 && N < 256);
+    // Room for N characters of the longest stored form, a kept pair.
+    static constexpr std::size_t Room = N * 10;
+    static_assert(N > 0 && Room < 256);
 
 public:
     TShortString() = default;
@@ -52,11 +56,12 @@ public:
 private:
     void Assign(std::string_view text)
     {
-        length_ = static_cast<Byte>(std::min(text.size(), N));
+        const std::size_t bytes = text.size() <= N ? text.size() : AnsiLeftStr(text, N, Room).size();
+        length_ = static_cast<Byte>(bytes);
         std::memmove(data_, text.data(), length_);
         data_[length_] = '\0';
     }
 
     Byte length_ = 0;
-    char data_[N + 1] = {};
+    char data_[Room + 1] = {};
 };

@@ -2,7 +2,7 @@
 
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
 #include "platform/Stream.h"
@@ -23,18 +23,17 @@ constexpr std::size_t XAt = 39;
 constexpr std::size_t YAt = 41;
 constexpr std::size_t TextAt = 43;
 
-void PutShortString(Byte* at, const AnsiString& s, std::size_t most)
+// True when the whole text follows the record (PutShortBlock).
+bool PutShortString(Byte* at, const AnsiString& s, std::size_t most)
 {
-    const std::size_t n = AnsiLeftStr(s, most, most).size();
-    at[0] = static_cast<Byte>(n);
-    std::memcpy(at + 1, s.data(), n);
+    return PutShortBlock(at, most + 1, s);
 }
 
-// The length byte is not trusted: a damaged record cannot reach past its field.
-AnsiString GetShortString(const Byte* at, std::size_t most)
+// The length byte is not trusted: a damaged record cannot reach past its
+// field. A text that follows the record is read after it, in field order.
+AnsiString GetShortString(const Byte* at, std::size_t most, bool& follows)
 {
-    const std::size_t n = std::min<std::size_t>(at[0], most);
-    return AnsiString(reinterpret_cast<const char*>(at + 1), n);
+    return GetShortBlock(at, most + 1, follows);
 }
 
 void PutWord(Byte* at, Integer v)
@@ -107,7 +106,7 @@ Integer TText::EditProperties()
     Integer result = 0;
     if (ShellHooks.TextLabelDialog) {
         result = ShellHooks.TextLabelDialog(Text, Font);
-        Text = AnsiLeftStr(Text, TextMaxLength, TextMaxLength);
+        Text = AnsiLeftStr(Text, TextMaxLength);
     } else {
         // Without the sheet the size field would have shown the height as it is.
         Font.Height = std::abs(Font.Height);
@@ -129,15 +128,19 @@ void TText::WriteData(TStream& stream, TWriter& writer)
 {
     TBauteil::WriteData(stream, writer);
     Byte record[TextRecordSize] = {};
-    PutShortString(record + FontNameAt, Font.Name, TextFontNameLength);
+    const bool fontFollows = PutShortString(record + FontNameAt, Font.Name, TextFontNameLength);
     PutWord(record + HeightAt, Font.Height);
     record[StyleAt] = static_cast<Byte>(Font.Style & 0x0F);
     for (int i = 0; i < 4; ++i)
         record[ColorAt + i] = static_cast<Byte>((Font.Color >> (8 * i)) & 0xFF);
     PutWord(record + XAt, X);
     PutWord(record + YAt, Y);
-    PutShortString(record + TextAt, Text, TextMaxLength);
+    const bool textFollows = PutShortString(record + TextAt, Text, TextMaxLength);
     writer.Write(record, sizeof record);
+    if (fontFollows)
+        writer.WriteString(Font.Name);
+    if (textFollows)
+        writer.WriteString(Text);
 }
 
 void TText::ReadData(TStream& stream, TReader& reader, Byte version)
@@ -145,14 +148,20 @@ void TText::ReadData(TStream& stream, TReader& reader, Byte version)
     TBauteil::ReadData(stream, reader, version);
     Byte record[TextRecordSize];
     reader.Read(record, sizeof record);
-    Font.Name = GetShortString(record + FontNameAt, TextFontNameLength);
+    bool fontFollows = false;
+    bool textFollows = false;
+    Font.Name = GetShortString(record + FontNameAt, TextFontNameLength, fontFollows);
     Font.Height = GetSmallInt(record + HeightAt);
     Font.Style = record[StyleAt] & 0x0F;
     Font.Color = static_cast<TColor>(record[ColorAt] | record[ColorAt + 1] << 8 | record[ColorAt + 2] << 16 |
                                      static_cast<TColor>(record[ColorAt + 3]) << 24);
     X = GetSmallInt(record + XAt);
     Y = GetSmallInt(record + YAt);
-    Text = GetShortString(record + TextAt, TextMaxLength);
+    Text = GetShortString(record + TextAt, TextMaxLength, textFollows);
+    if (fontFollows)
+        Font.Name = AnsiLeftStr(reader.ReadString(), TextFontNameLength);
+    if (textFollows)
+        Text = AnsiLeftStr(reader.ReadString(), TextMaxLength);
     // A board opened zoomed to fit is laid out before anything is drawn: a
     // long label must not count as 200 units wide and be cut off. Without a
     // GUI (tools, readers) there are no fonts and nothing to lay out.

@@ -1,5 +1,4 @@
 #include "platform/AnsiText.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiUtf8.h"
 
 #include <algorithm>
@@ -145,34 +144,4 @@ int AnsiHexDigit(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
-}
-
-namespace {
-
-// The bytes of the character at text[i] as the user sees it: one byte, one
-// kept letter, or the two kept halves of a character beyond the 16-bit plane.
-std::size_t ShownCharacterBytes(std::string_view text, std::size_t i)
-{
-    const int unit = AnsiKeptLetterAt(text, i);
-    if (unit < 0)
-        return 1;
-    const std::size_t kept = AnsiLetterDigits + 1;
-    const int low = AnsiKeptLetterAt(text, i + kept);
-    if (QChar::isHighSurrogate(char16_t(unit)) && low >= 0 && QChar::isLowSurrogate(char16_t(low)))
-        return 2 * kept;
-    return kept;
-}
-
-}   // namespace
-
-AnsiString AnsiLeftStr(std::string_view text, std::size_t count, std::size_t bytes)
-{
-    std::size_t end = 0;
-    for (std::size_t shown = 0; shown < count && end < text.size(); ++shown) {
-        const std::size_t next = end + ShownCharacterBytes(text, end);
-        if (next > bytes)
-            break;
-        end = next;
-    }
-    return AnsiString(text.substr(0, end));
 }

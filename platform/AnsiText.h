@@ -1,5 +1,5 @@
 // The program's texts are 8-bit Windows-1252 strings (AnsiString) that keep
-// every letter (platform/AnsiNames.h). These are the only conversions to and
+// every letter (platform/AnsiChars.h). These are the only conversions to and
 // from Qt's UTF-16 strings, and the letter-case rules of that code page.
 #pragma once
 
@@ -19,7 +19,7 @@ public:
 // leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) to the C1 controls of the same
 // number, and a kept letter to itself: any byte string survives a round trip.
 QString AnsiToQString(std::string_view text);
-// A character outside Windows-1252 is kept as a letter (AnsiNames.h).
+// A character outside Windows-1252 is kept as a letter (AnsiChars.h).
 AnsiString QStringToAnsi(const QString& text);
 
 // Letter case of Windows-1252: ASCII, the Latin-1 letters (ä/Ä ... þ/Þ) and

@@ -1,5 +1,5 @@
 // The code page and the kept letters of the program's 8-bit texts
-// (AnsiNames.h) without Qt: the mail transfer, which the TLS mail library
+// (AnsiChars.h) without Qt: the mail transfer, which the TLS mail library
 // builds too, sends them as UTF-8, and AnsiText.cpp builds on them.
 #pragma once
 

@@ -86,7 +86,7 @@ bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes);
 // "The file cannot be written: <fileName>" in the program's language.
 QString UnwritableFileText(const QString& fileName);
 // That text in an error box, the system's reason under it; the name keeps
-// every letter (platform/AnsiNames.h).
+// every letter (platform/AnsiChars.h).
 void ShowUnwritableFile(const QString& fileName, const QString& reason);
 // The reason a file operation failed, for a caller that cleared errno before
 // it and read errno right after: the system's (SystemReason) where the

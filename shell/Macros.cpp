@@ -11,6 +11,7 @@
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -51,7 +52,7 @@ AnsiString MacroNameOf(const AnsiString& fileName)
 {
     AnsiString name = ExtractFileName(fileName);
     name = ChangeFileExt(name, "");
-    return name.substr(0, MacroNameLength);
+    return AnsiLeftStr(name, MacroNameLength);
 }
 
 AnsiString TabCaption(const TMakro& macro)

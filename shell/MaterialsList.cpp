@@ -11,6 +11,7 @@
 #include "engine/ObjectTree.h"
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
@@ -251,7 +252,8 @@ void TSList::SB_LoadClick()
         return;
     }
     const QByteArray bytes = file.readAll();
-    Memo->setPlainText(AnsiToQString(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    Memo->setPlainText(
+        AnsiToQString(AnsiFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))));
 }
 
 void TSList::SB_SaveClick()
@@ -274,6 +276,8 @@ void TSList::SB_SaveClick()
     }
     if (!text.empty())
         text += "\r\n";
+    // For other programs and people: the letters themselves.
+    text = AnsiFileText(text);
     QString reason;
     if (!SaveFileBytes(QtFileName(name), QByteArrayView(text.data(), qsizetype(text.size())), reason))
         ShowUnwritableFile(QtFileName(name), reason);

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -137,20 +138,19 @@ void TBTStrChr::Calculate()
 
 void TBTStrASCII::Calculate()
 {
-    const AnsiString& text = InputText(0);
-    SetOutputValue(0, text.empty() ? 0.0L : static_cast<Extended>(static_cast<unsigned char>(text[0])));
+    SetOutputValue(0, static_cast<Extended>(AnsiCharCode(InputText(0), 0)));
+}
+
+void TBTStrLength::Calculate()
+{
+    SetOutputValue(0, static_cast<Extended>(AnsiCharCount(InputText(0))));
 }
 
 void TBTStrUpper::Calculate()
 {
     // Only the ASCII letters: accented letters keep their case.
-    const bool upper = InputLogic(1);
-    const char from = upper ? 'a' : 'A';
-    result_ = InputText(0);
-    for (char& c : result_)
-        if (c >= from && c <= from + 25)
-            c = static_cast<char>(c ^ 0x20);
-    SetOutputString(0, result_);
+    const AnsiString& text = InputText(0);
+    SetOutputString(0, InputLogic(1) ? AnsiAsciiUpperCase(text) : AnsiAsciiLowerCase(text));
 }
 
 void TBTStrTrim::Calculate()

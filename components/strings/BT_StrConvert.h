@@ -48,7 +48,8 @@ public:
     void Calculate() override;
 };
 
-// ASC: the code of the first character; 0 for an empty text.
+// ASC: the code of the first character (a letter beyond Windows-1252 gives
+// its Unicode number); 0 for an empty text.
 class TBTStrASCII : public TStrBT {
 public:
     using TStrBT::TStrBT;
@@ -59,18 +60,15 @@ public:
 class TBTStrLength : public TStrBT {
 public:
     using TStrBT::TStrBT;
-    void Calculate() override { SetOutputValue(0, static_cast<Extended>(InputText(0).size())); }
+    void Calculate() override;
 };
 
 // "a".."z" to upper case while U/L reads high, "A".."Z" to lower case
-// otherwise; every other byte stays.
+// otherwise; every other character stays.
 class TBTStrUpper : public TStrBT {
 public:
     using TStrBT::TStrBT;
     void Calculate() override;
-
-private:
-    AnsiString result_;
 };
 
 // Bytes 0..32 removed at the start while L reads high, at the end while R

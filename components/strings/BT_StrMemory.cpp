@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -136,8 +137,8 @@ void TBTStrBuffer::Calculate()
     if (read != LastRead) {
         LastRead = read;
         if (!read) {
-            Data.assign(Buffer, 0, n);
-            Buffer.erase(0, n);
+            Data = AnsiLeftStr(Buffer, n);
+            Buffer.erase(0, Data.size());
             SetOutputString(1, Data);
         }
     }

@@ -5,7 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
-#include "platform/AnsiText.h"
+#include "platform/AnsiChars.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -66,17 +66,16 @@ void TBTStrCopy::Calculate()
     const AnsiString& text = InputText(0);
     const Integer p = InputInteger(1);
     const Integer n = InputInteger(2);
-    if (static_cast<std::size_t>(p) > text.size() || n == 0)
+    if (static_cast<std::size_t>(p) > AnsiCharCount(text) || n == 0)
         SetOutputString(0, AnsiString());
     else
-        SetOutputString(0, text.substr(IndexOf(p), static_cast<std::size_t>(n)));
+        SetOutputString(0, AnsiMidStr(text, IndexOf(p), static_cast<std::size_t>(n)));
 }
 
 void TBTStrInsert::Calculate()
 {
     result_ = InputText(0);
-    const std::size_t at = std::min(IndexOf(InputInteger(2)), result_.size());
-    result_.insert(at, InputText(1));
+    result_.insert(AnsiCharOffset(result_, IndexOf(InputInteger(2))), InputText(1));
     SetOutputString(0, result_);
 }
 
@@ -84,26 +83,29 @@ void TBTStrDelete::Calculate()
 {
     result_ = InputText(0);
     const Integer p = InputInteger(1);
-    if (p != 0 && static_cast<std::size_t>(p) <= result_.size())
-        result_.erase(IndexOf(p), static_cast<std::size_t>(InputInteger(2)));
+    if (p != 0) {
+        const std::size_t from = AnsiCharOffset(result_, IndexOf(p));
+        const std::size_t bytes = AnsiLeftStr(std::string_view(result_).substr(from),
+                                              static_cast<std::size_t>(InputInteger(2)))
+                                      .size();
+        result_.erase(from, bytes);
+    }
     SetOutputString(0, result_);
 }
 
 void TBTStrIndex::Calculate()
 {
-    const AnsiString& text = InputText(0);
     const Integer i = InputInteger(1);
-    if (i >= 1 && static_cast<std::size_t>(i) <= text.size())
-        SetOutputString(0, text.substr(IndexOf(i), 1));
-    else
-        SetOutputString(0, AnsiString());
+    SetOutputString(0, i >= 1 ? AnsiMidStr(InputText(0), IndexOf(i), 1) : AnsiString());
 }
 
 void TBTStrPos::Calculate()
 {
-    const AnsiString& sought = InputText(1);
-    const std::size_t at = sought.empty() ? AnsiString::npos : InputText(0).find(sought);
-    SetOutputValue(0, at == AnsiString::npos ? 0.0L : static_cast<Extended>(at + 1));
+    const AnsiString& text = InputText(0);
+    const TAnsiMatch match = AnsiFindText(text, InputText(1));
+    SetOutputValue(0, match.Found()
+                          ? static_cast<Extended>(AnsiCharCount(std::string_view(text).substr(0, match.Start)) + 1)
+                          : 0.0L);
 }
 
 void TBTStrReplace::Calculate()
@@ -112,27 +114,13 @@ void TBTStrReplace::Calculate()
     const AnsiString& old = InputText(1);
     const AnsiString& replacement = InputText(2);
     const bool all = InputLogic(3);
-    const bool caseSensitive = InputLogic(4);
-    if (old.empty()) {
-        SetOutputString(0, text);
-        return;
-    }
-    // Upper case keeps every byte in its place, so the positions found in
-    // the upper-case copies are those of the text.
-    const AnsiString* haystack = &text;
-    const AnsiString* needle = &old;
-    if (!caseSensitive) {
-        upperText_ = AnsiUpperCase(text);
-        upperOld_ = AnsiUpperCase(old);
-        haystack = &upperText_;
-        needle = &upperOld_;
-    }
+    const bool ignoreCase = !InputLogic(4);
     result_.clear();
     std::size_t from = 0;
-    for (std::size_t at; (at = haystack->find(*needle, from)) != AnsiString::npos;) {
-        result_.append(text, from, at - from);
+    for (TAnsiMatch match; (match = AnsiFindText(text, old, from, ignoreCase)).Found();) {
+        result_.append(text, from, match.Start - from);
         result_ += replacement;
-        from = at + old.size();
+        from = match.End;
         if (!all)
             break;
     }
@@ -142,8 +130,7 @@ void TBTStrReplace::Calculate()
 
 void TBTStrCompare::Calculate()
 {
-    // std::string compares its bytes as unsigned characters.
-    const int order = InputText(0).compare(InputText(1));
+    const int order = AnsiCompareCodes(InputText(0), InputText(1));
     SetOutputLogic(0, order > 0);
     SetOutputLogic(1, order == 0);
     SetOutputLogic(2, order < 0);
@@ -160,16 +147,18 @@ void TBTStrParts::Calculate()
 {
     const AnsiString& text = InputText(0);
     const char separator = static_cast<char>(Separator);
+    const std::string_view sought(&separator, 1);
     const std::size_t n = Outputs.size();
     std::size_t from = 0;   // where the rest begins; text.size() when it is empty
     for (std::size_t k = 1; k <= n; ++k) {
-        const std::size_t at = text.find(separator, from);
-        if (at == AnsiString::npos) {
+        // Only a separator of its own, never a byte of a letter's stored form.
+        const TAnsiMatch at = AnsiFindText(text, sought, from);
+        if (!at.Found()) {
             part_.assign(text, from, AnsiString::npos);
             from = text.size();
         } else {
-            part_.assign(text, from, at - from);
-            from = at + 1;
+            part_.assign(text, from, at.Start - from);
+            from = at.End;
         }
         if (k == n && from < text.size()) {
             // The last output takes everything after the (n-1)-th separator.

@@ -1,7 +1,8 @@
 // Text editing, searching and splitting: copy, insert, delete, pick one
 // character, find, replace, compare and split. Positions and counts are read
-// as integers 0..65535 and are 1-based; every combination of inputs gives a
-// text or number, and every output is written in every step.
+// as integers 0..65535 and are 1-based, counted in characters as the user sees
+// them (platform/AnsiChars.h); every combination of inputs gives a text or
+// number, and every output is written in every step.
 #pragma once
 
 #include "components/strings/BT_String.h"
@@ -59,8 +60,6 @@ public:
 
 private:
     AnsiString result_;
-    AnsiString upperText_;
-    AnsiString upperOld_;
 };
 
 // A>B, A=B, A<B by character codes, position by position; a prefix is the

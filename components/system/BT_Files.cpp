@@ -5,6 +5,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -264,16 +265,24 @@ void TBTFileReadLine::ResetForStart()
 {
     Lines.clear();
     LargeFile.Close();
+    Utf8 = false;
     LastIndex = -1;
     const AnsiString name = ResolveDataFile(FileName);
     TNamedFile file(name, MaxLoadedBytes);
     if (file.Error() == EFBIG) {
+        // Too large to hold: read where it lies, its mark looked at first.
+        TNamedFile large(name, MaxStreamedFileBytes);
+        char head[Utf8ByteOrderMark.size()];
+        Utf8 = large.ReadAt(0, head, qint64(sizeof head)) == qint64(sizeof head) &&
+               std::string_view(head, sizeof head) == Utf8ByteOrderMark;
         LargeFile.Open(QtFileName(ResolvePath(name)));
         return;
     }
     QByteArray bytes;
     if (!file.ReadAll(bytes))
         return;
+    // A file another program wrote in UTF-8 says so by its byte-order mark.
+    Utf8 = std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())).starts_with(Utf8ByteOrderMark);
     Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
@@ -299,9 +308,10 @@ void TBTFileReadLine::Calculate()
         return;
     const bool out = index < 0 || index >= LineCount();
     SetOutputLogic(0, !out);
-    SetOutputString(1, out                   ? AnsiString()
-                       : LargeFile.IsOpen() ? LargeFile.Line(index)
-                                            : Lines[static_cast<std::size_t>(index)]);
+    const AnsiString line = out                  ? AnsiString()
+                            : LargeFile.IsOpen() ? LargeFile.Line(index)
+                                                 : Lines[static_cast<std::size_t>(index)];
+    SetOutputString(1, Utf8 ? AnsiFromUtf8(line) : line);
     LastIndex = index;
 }
 

@@ -88,6 +88,7 @@ public:
     explicit TBTFileReadLine(const TComponentRow& row) : TFileBT(row) {}
     std::vector<AnsiString> Lines;
     TLineFile LargeFile;
+    bool Utf8 = false;   // the file's lines are UTF-8 (it begins with the byte-order mark)
     Int64 LastIndex = -1;        // of the line shown; -1 after a reset
     bool LastReset = false;
 

@@ -1,11 +1,11 @@
 #include "components/system/BT_Sound.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/StoredBytesValidator.h"
+#include "dialogs/TextLengthValidator.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/Paths.h"
 #include "platform/SoundPlayback.h"
 #include "platform/Stream.h"

@@ -6,6 +6,12 @@
 // for the disk: the page cache takes the line. A file deleted or replaced
 // while it is open (by the user, by another program) is opened again by its
 // name for the next line, which would otherwise go where nobody finds it.
+//
+// The file is for other programs and carries the letters themselves: it
+// keeps the Windows-1252 bytes of its lines while every character has one
+// (platform/AnsiChars.h); the first line with a letter beyond that code page
+// turns the whole file into UTF-8 behind its byte-order mark, written beside
+// and renamed over it, and every later line follows in UTF-8.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -36,8 +42,11 @@ public:
 
 private:
     bool Reopen();
+    bool BecomeUtf8();
+    bool ReadsUtf8() const;
     QByteArray path_;
     int fd_ = -1;
     int error_ = 0;
-    AnsiString line_;   // the line with its end, kept to reuse its memory
+    bool utf8_ = false;   // the file's lines are UTF-8 behind its byte-order mark
+    std::string line_;   // the line with its end, kept to reuse its memory
 };

@@ -10,6 +10,7 @@
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/TcpSocket.h"
 #include "hardware/framework/Transport.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
@@ -143,7 +144,7 @@ void TBTHardware::SetDevice(std::unique_ptr<TIOInterface> device)
 void TBTHardware::TakeDeviceNames()
 {
     Designator = device_->Praefix();
-    Label = device_->Beschriftung().substr(0, LabelLength);
+    Label = AnsiLeftStr(device_->Beschriftung(), LabelLength);
 }
 
 void TBTHardware::TakeDevicePins()
@@ -438,7 +439,7 @@ void TBTHardware::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
     if (device_)
-        Label = device_->Beschriftung().substr(0, LabelLength);
+        Label = AnsiLeftStr(device_->Beschriftung(), LabelLength);
     DrawPinLevels(canvas);
     DrawVerticalCaption(canvas, Label, ColourDrawing ? clWhite : clBlack);
 }

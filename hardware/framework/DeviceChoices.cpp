@@ -2,6 +2,7 @@
 
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/Joystick.h"
 #include "platform/Midi.h"
 
@@ -38,7 +39,7 @@ void BuildMidiDeviceLists()
 {
     const auto shortened = [](std::vector<AnsiString> names) {
         for (AnsiString& name : names)
-            name = name.substr(0, 32);
+            name = AnsiLeftStr(name, 32);
         return names;
     };
     MidiInputNames = shortened(MidiBackend().InputNames());

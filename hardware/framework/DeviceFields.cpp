@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/IO_Port.h"
+#include "platform/AnsiChars.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -97,7 +98,7 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
             break;
         case TFieldKind::Text: {
             AnsiString text = reader.ReadString();
-            if (field.MaxLength > 0 && text.size() > std::size_t(field.MaxLength))
+            if (field.MaxLength > 0 && AnsiCharCount(text) > std::size_t(field.MaxLength))
                 throw EReadError(SInvalidPropertyValue);
             taken.emplace_back(&field, std::move(text));
             break;

@@ -189,12 +189,12 @@ struct TDeviceField {
     Integer Max = 0;
     Integer Width = 90;
     bool StoppedOnly = false;      // no row while the circuit runs
-    // A stored value outside Min..Max. (A text longer than MaxLength always
-    // damages the record.)
+    // A stored value outside Min..Max. (A text longer than MaxLength
+    // characters always damages the record.)
     TOutside Outside = TOutside::Refuse;
     // Above Max: the record may hold values up to it that the row does not offer.
     Integer RecordMax = 0;
-    // A text: the longest the row takes (0: any length).
+    // A text: the most characters the row takes (0: any length).
     Integer MaxLength = 0;
     // An integer's row is a choice among these texts (its index) instead of
     // a spin; they may differ by the device's model.

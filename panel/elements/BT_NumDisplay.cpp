@@ -1,7 +1,6 @@
 #include "panel/elements/BT_NumDisplay.h"
 
-#include "dialogs/StoredBytesValidator.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -179,11 +178,11 @@ Integer TTextDisplayBT::EditProperties()
     AnsiString texts[TextCount];
     for (Integer i = 0; i < TextCount; ++i) {
         texts[i] = Texts[i];
-        AddStoredEdit(props, "E = " + std::to_string(i), texts[i], MaxTextLength, 180);
+        props.AddEdit("E = " + std::to_string(i), texts[i], MaxTextLength, 180);
     }
     const Integer result = sheet.Show();
     for (Integer i = 0; i < TextCount; ++i)
-        Texts[i] = AnsiLeftStr(texts[i], MaxTextLength, MaxTextLength);
+        Texts[i] = AnsiLeftStr(texts[i], MaxTextLength);
     return result;
 }
 

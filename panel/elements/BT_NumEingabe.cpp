@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "engine/SelectionColor.h"
 #include "panel/elements/FP_NumEingabe.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -64,7 +65,7 @@ void TNumEingabeBT::Draw(TCanvas& canvas)
     canvas.Font.Height = 30;
     canvas.Font.Style = 0;
     canvas.Font.Color = ShowComponentStates ? clLime : Silver;
-    canvas.TextOut(cx - 32, cy - 30, ShowComponentStates ? ShownText.substr(0, 5) : AnsiString("1.234"));
+    canvas.TextOut(cx - 32, cy - 30, ShowComponentStates ? AnsiLeftStr(ShownText, 5) : AnsiString("1.234"));
     canvas.Brush.Style = TBrushStyle::bsSolid;
 }
 

@@ -1,13 +1,12 @@
 #include "panel/elements/FP_Meter.h"
 
-#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "panel/elements/BT_Zeiger.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
@@ -121,7 +120,7 @@ void TMeter::SetMRechts(double value)
 void TMeter::SetMEinheit(const AnsiString& unit)
 {
     // Its record's field holds 255 bytes.
-    MEinheit = AnsiLeftStr(unit, 255, 255);
+    MEinheit = AnsiLeftStr(unit, 255);
     UpdateTexts();
 }
 
@@ -334,7 +333,7 @@ Integer TMeter::EditProperties()
     props.AddCaption(Translate("Messwerk"));
     AnsiString from = FloatToText(MLinks), to = FloatToText(MRechts), unit = MEinheit;
     props.AddRange(Translate("Bereich"), from, to, 0);
-    AddStoredEdit(props, Translate("Einheit"), unit, 255, 64);
+    props.AddEdit(Translate("Einheit"), unit, 255, 64);
     Integer characteristic = Characteristic;
     props.AddCombo(Translate("Charakteristik"), characteristic,
                    {characteristics[0], characteristics[1], characteristics[2]}, 120);

@@ -1,6 +1,5 @@
 #include "panel/elements/FP_NumDisplay.h"
 
-#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -8,7 +7,7 @@
 #include "engine/Language.h"
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/framework/DisplayThrottle.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
@@ -88,8 +87,8 @@ void TNumDisplay::SetNDValue(double value)
 
 void TNumDisplay::SetNDEinheit(const AnsiString& unit)
 {
-    // Its record's field holds MaxUnitLength bytes.
-    NDEinheit = AnsiLeftStr(unit, MaxUnitLength, MaxUnitLength);
+    // Its record's field holds MaxUnitLength characters of any letters.
+    NDEinheit = AnsiLeftStr(unit, MaxUnitLength);
     ComputeDigitCellWidth();
     Reformat();
 }

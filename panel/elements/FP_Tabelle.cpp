@@ -11,6 +11,7 @@
 #include "panel/elements/BT_Tabelle.h"
 #include "panel/elements/EntryField.h"
 #include "panel/elements/StringGrid.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -57,12 +58,12 @@ char OtherDecimalSeparator()
 // written whole (the target stays as it was).
 bool WriteLinesFile(const QString& fileName, const std::vector<AnsiString>& lines, QString& reason)
 {
-    QByteArray bytes;
-    for (const AnsiString& line : lines) {
-        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
-        bytes.append("\r\n", 2);
-    }
-    return SaveFileBytes(fileName, bytes, reason);
+    AnsiString all;
+    for (const AnsiString& line : lines)
+        all += line + "\r\n";
+    // For the program it is handed to: the letters themselves.
+    const std::string bytes = AnsiFileText(all);
+    return SaveFileBytes(fileName, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), reason);
 }
 
 // Each hand-off writes into a folder of its own, named with the process:
@@ -92,12 +93,20 @@ void RemoveOwnHandOffFolders()
 }
 
 // A text as RTF: the control characters of RTF escaped, bytes above 127 as
-// code-page escapes.
+// code-page escapes, a letter beyond the code page as its UTF-16 units
+// (RTF's \uN escape, N signed, with "?" for readers without Unicode).
 AnsiString RtfText(const AnsiString& text)
 {
     static const char* const Hex = "0123456789abcdef";
     AnsiString out;
-    for (const char ch : text) {
+    for (std::size_t at = 0; at < text.size(); at += AnsiCharBytes(text, at)) {
+        if (AnsiCharBytes(text, at) > 1) {
+            const QString letter = AnsiToQString(std::string_view(text).substr(at, AnsiCharBytes(text, at)));
+            for (const QChar unit : letter)
+                out += "\\u" + std::to_string(static_cast<std::int16_t>(unit.unicode())) + "?";
+            continue;
+        }
+        const char ch = text[at];
         const auto c = static_cast<unsigned char>(ch);
         if (c == '\\' || c == '{' || c == '}') {
             out += '\\';

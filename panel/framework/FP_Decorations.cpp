@@ -1,9 +1,9 @@
 #include "panel/framework/FP_Decorations.h"
 
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "dialogs/StoredBytesValidator.h"
+#include "dialogs/TextLengthValidator.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
@@ -239,7 +239,7 @@ Integer TBeschriftung::EditProperties()
     AnsiString text = Text;
     // Combo order: left, centre, right.
     Integer alignment = Alignment == taCenter ? 1 : Alignment == taRightJustify ? 2 : 0;
-    AddStoredEdit(props, T("Text"), text, MaxText, 190);
+    props.AddEdit(T("Text"), text, MaxText, 190);
     props.AddFontName(T("Schriftart"), Font);
     props.AddFontStyle(T("Stil"), Font);
     props.AddColor(T("Farbe"), Font.Color);
@@ -247,7 +247,7 @@ Integer TBeschriftung::EditProperties()
     props.AddCombo(T("Ausrichtung"), alignment, {T("Links"), T("Mitte"), T("Rechts")}, 80);
     AddCommonRows();
     const Integer result = dlg.ShowModal();
-    Text = AnsiLeftStr(text, MaxText, MaxText);
+    Text = AnsiLeftStr(text, MaxText);
     if (alignment >= 0 && alignment <= 2)
         Alignment = alignment == 1 ? taCenter : alignment == 2 ? taRightJustify : taLeftJustify;
     update();

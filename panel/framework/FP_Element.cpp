@@ -14,7 +14,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/WebTexts.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -167,20 +167,21 @@ Integer ReadExtent(TReader& reader)
 void WriteShortString(TWriter& writer, const AnsiString& text, std::size_t blockSize)
 {
     std::vector<Byte> block(blockSize, 0);
-    // Never half a kept letter.
-    const std::size_t length = AnsiLeftStr(text, AnsiString::npos, blockSize - 1).size();
-    block[0] = static_cast<Byte>(length);
-    std::memcpy(block.data() + 1, text.data(), length);
+    const bool follows = PutShortBlock(block.data(), blockSize, text);
     writer.Write(block.data(), block.size());
+    if (follows)
+        writer.WriteString(text);
 }
 
 AnsiString ReadShortString(TReader& reader, std::size_t blockSize)
 {
     std::vector<Byte> block(blockSize);
     reader.Read(block.data(), block.size());
-    // A length beyond the block is cut to it.
-    const std::size_t length = std::min<std::size_t>(block[0], blockSize - 1);
-    return AnsiString(reinterpret_cast<const char*>(block.data() + 1), length);
+    bool follows = false;
+    AnsiString text = GetShortBlock(block.data(), blockSize, follows);
+    if (follows)
+        text = AnsiLeftStr(reader.ReadString(), blockSize - 1);
+    return text;
 }
 
 void WriteLines(TWriter& writer, const std::vector<AnsiString>& lines)

@@ -363,7 +363,9 @@ inline constexpr Integer MaxElementPosition = 32768;
 Integer ReadRawExtent(TReader& reader);
 // A size Integer of a record, limited to 0..MaxElementExtent.
 Integer ReadExtent(TReader& reader);
-// A short-string block: length byte, characters, zero padding to blockSize.
+// A short-string block: length byte, characters, zero padding to blockSize;
+// a text of letters whose stored form does not fit follows the block whole
+// (PutShortBlock, platform/AnsiChars.h).
 void WriteShortString(TWriter& writer, const AnsiString& text, std::size_t blockSize);
 AnsiString ReadShortString(TReader& reader, std::size_t blockSize);
 // A list of lines: Integer count, then the Strings; read as they come, so a

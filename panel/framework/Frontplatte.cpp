@@ -4,7 +4,6 @@
 // files of their own.
 #include "panel/framework/Frontplatte.h"
 
-#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
@@ -19,7 +18,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/PreviewDlg.h"
 #include "panel/framework/WebThread.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
@@ -1260,7 +1259,7 @@ void TFrontplatte::SetupBtnClick()
     const AnsiString configuration = T("Konfiguration") + ": ";
 
     props.AddCaption(T("Optionen"));
-    AddStoredEdit(props, T("Titel"), title, TitleLength, 180);
+    props.AddEdit(T("Titel"), title, TitleLength, 180);
     props.AddEdit(T("Name"), pageName, 0, 180);
     props.AddColor(T("Farbe"), colour);
     props.AddFile(T("Icon"), icon, 0, 180, "Icons (*.ico)|*.ico", ".ICO");
@@ -1330,7 +1329,7 @@ void TFrontplatte::SetupBtnClick()
     if (startNamedAddOn)
         ConfirmWebServerPath();
 
-    Title = AnsiLeftStr(title, TitleLength, TitleLength);
+    Title = AnsiLeftStr(title, TitleLength);
     PanelDefaultColor = colour;
     IconFile = icon;
     AutoSaveOption = autoSave;

@@ -1,6 +1,8 @@
 #include "panel/framework/PreviewDlg.h"
 
+#include "dialogs/TextLengthValidator.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
@@ -48,7 +50,7 @@ TprTextDlg::TprTextDlg(QWidget* parent) : TModalForm(parent)
     setFixedSize(369, 312);
     auto* label1 = Place(new QLabel(Text("Überschrift"_utf8, "Headline", "En-tête"_utf8), this), "Label1", 16, 12, 320, 16);
     HeadlineEdit = Place(new QLineEdit(this), "HeadlineEdit", 16, 30, 301, 24);
-    HeadlineEdit->setMaxLength(40);
+    LimitTextLength(*HeadlineEdit, 40);
     label1->setBuddy(HeadlineEdit);
     auto* label2 = Place(new QLabel(Text("Kommentar", "Comment", "Commentaire"), this), "Label2", 16, 62, 320, 16);
     Memo1 = Place(new QPlainTextEdit(this), "Memo1", 16, 80, 301, 161);
@@ -61,7 +63,7 @@ TprTextDlg::TprTextDlg(QWidget* parent) : TModalForm(parent)
 
 AnsiString TprTextDlg::Headline() const
 {
-    return QStringToAnsi(HeadlineEdit->text());
+    return AnsiLeftStr(QStringToAnsi(HeadlineEdit->text()), 40);
 }
 
 void TprTextDlg::SetHeadline(const AnsiString& text)

@@ -2,7 +2,7 @@
 
 #include "engine/Language.h"
 #include "panel/instruments/Analyser.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/FileHeader.h"
@@ -102,7 +102,7 @@ void TBT_Analyser::TakeWindowSettings()
     if (!w)
         return;
     for (Integer i = 0; i < ChannelCount; ++i) {
-        Names[std::size_t(i)] = AnsiLeftStr(w->ChannelName(i), NameBlockSize - 1, NameBlockSize - 1);
+        Names[std::size_t(i)] = AnsiLeftStr(w->ChannelName(i), NameBlockSize - 1);
         Colours[std::size_t(i)] = w->Strips[std::size_t(i)]->Colour;
     }
     SysClock = w->RB_System->isChecked();

@@ -1,10 +1,12 @@
 #include "panel/instruments/DLG_WochenUhr.h"
 
 #include "dialogs/ColorChooser.h"
+#include "dialogs/TextLengthValidator.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/ClockTexts.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -91,7 +93,7 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
 
     GroupBox4 = Place(new QGroupBox(LanguageText("Hinweistext", "Hint", "Commentaire"), this), "GroupBox4", 8, 186, 208, 56);
     HintEdit = Place(new QLineEdit(GroupBox4), "HintEdit", 10, 22, 188, 22);
-    HintEdit->setMaxLength(190);
+    LimitTextLength(*HintEdit, 190);
     // Beside the buttons: its text is longer than the left column is wide.
     cb_Editierbar = Place(new QCheckBox(LanguageText("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
                                               "&Modifiable en mode-RUN"),
@@ -145,7 +147,7 @@ void TWochenUhr_Dlg::Open(const TWochenSchaltuhr& element)
 void TWochenUhr_Dlg::Apply(TWochenSchaltuhr& element) const
 {
     element.RuntimeAdjustable = cb_Editierbar->isChecked();
-    element.SetHint(QStringToAnsi(HintEdit->text()));
+    element.SetHint(AnsiLeftStr(QStringToAnsi(HintEdit->text()), 190));
     element.TextColour = S_Zeichen->BrushColor;
     element.SetHintergrundFarbe(S_BK->BrushColor);
     element.SwitchTimes.clear();

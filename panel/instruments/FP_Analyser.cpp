@@ -2,7 +2,6 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "dialogs/StoredBytesValidator.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/TermTable.h"
@@ -100,7 +99,7 @@ Integer TFP_Analyser::EditProperties()
     for (Integer i = 0; i < TMyAnalyser::ChannelCount; ++i) {
         names[std::size_t(i)] = w.ChannelName(i);
         // The component's record keeps each name in a field of 30 bytes.
-        AddStoredEdit(props, Translate("Kanal") + " " + std::to_string(i), names[std::size_t(i)],
+        props.AddEdit(Translate("Kanal") + " " + std::to_string(i), names[std::size_t(i)],
                       TBT_Analyser::NameBlockSize - 1, 120);
     }
     props.AddCaption(Translate("Farbe"));

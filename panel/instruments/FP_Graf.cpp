@@ -1,6 +1,5 @@
 #include "panel/instruments/FP_Graf.h"
 
-#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -12,6 +11,7 @@
 #include "panel/instruments/GraphFile.h"
 #include "panel/instruments/InstrumentWindow.h"
 #include "panel/instruments/YT_Control.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -685,7 +685,7 @@ Integer TFPGraf::EditProperties()
     props.AddCaption(Translate("Bereich"));
     AnsiString low = FloatToText(YRangeLow), high = FloatToText(YRangeHigh), unit = YRangeUnit;
     props.AddRange(Translate("Bereich"), low, high, 0);
-    AddStoredEdit(props, Translate("Einheit"), unit, 10, 64);
+    props.AddEdit(Translate("Einheit"), unit, 10, 64);
 
     props.AddCaption(Translate("Zeitbasis"));
     Integer timebase = TimebaseIndex;
@@ -750,7 +750,7 @@ Integer TFPGraf::EditProperties()
         TimebaseIndex = timebase;
         SetTimebaseIndex();
     }
-    YRangeUnit = unit.substr(0, 10);
+    YRangeUnit = AnsiLeftStr(unit, 10);
     YRangeLow = static_cast<double>(EditedFloat(YRangeLow, low));
     YRangeHigh = static_cast<double>(EditedFloat(YRangeHigh, high));
     TimeWindow = static_cast<double>(EditedFloat(TimeWindow, window));
@@ -792,7 +792,7 @@ bool TFPGraf::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool che
     }
     YRangeLow = file.ReadFloat(section, "yRangeLow", YRangeLow);
     YRangeHigh = file.ReadFloat(section, "yRangeHigh", YRangeHigh);
-    YRangeUnit = file.ReadString(section, "yRangeUnit", YRangeUnit).substr(0, 10);
+    YRangeUnit = AnsiLeftStr(file.ReadString(section, "yRangeUnit", YRangeUnit), 10);
     TimebaseIndex = file.ReadInteger(section, "TimebaseIndex", TimebaseIndex);
     Graph->SoftScrolling = file.ReadBool(section, "Softscroll", Graph->SoftScrolling);
     Graph->AutoZoom = file.ReadBool(section, "Autozoom", Graph->AutoZoom);

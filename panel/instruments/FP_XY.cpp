@@ -1,10 +1,10 @@
 #include "panel/instruments/FP_XY.h"
 
-#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -250,10 +250,10 @@ Integer TFPXY::EditProperties()
     AnsiString yLow = FloatToText(YRangeLow), yHigh = FloatToText(YRangeHigh), yUnit = YRangeUnit;
     props.AddCaption(Translate("Bereich") + " X");
     props.AddRange(Translate("Bereich"), xLow, xHigh, 0);
-    AddStoredEdit(props, Translate("Einheit"), xUnit, 10, 64);
+    props.AddEdit(Translate("Einheit"), xUnit, 10, 64);
     props.AddCaption(Translate("Bereich") + " Y");
     props.AddRange(Translate("Bereich"), yLow, yHigh, 0);
-    AddStoredEdit(props, Translate("Einheit"), yUnit, 10, 64);
+    props.AddEdit(Translate("Einheit"), yUnit, 10, 64);
     TChartColours chart;
     AddChartColourRows(props, chart);
     AddHotkeyRows(props);
@@ -261,8 +261,8 @@ Integer TFPXY::EditProperties()
     if (result != mrOk)
         return result;
     ApplyChartColours(chart);
-    XRangeUnit = xUnit.substr(0, 10);
-    YRangeUnit = yUnit.substr(0, 10);
+    XRangeUnit = AnsiLeftStr(xUnit, 10);
+    YRangeUnit = AnsiLeftStr(yUnit, 10);
     XRangeLow = static_cast<double>(EditedFloat(XRangeLow, xLow));
     XRangeHigh = static_cast<double>(EditedFloat(XRangeHigh, xHigh));
     YRangeLow = static_cast<double>(EditedFloat(YRangeLow, yLow));
@@ -294,10 +294,10 @@ bool TFPXY::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool check
                            [&](const char* key) { return file.ValueExists(section, key); });
     YRangeLow = file.ReadFloat(section, "yRangeLow", YRangeLow);
     YRangeHigh = file.ReadFloat(section, "yRangeHigh", YRangeHigh);
-    YRangeUnit = file.ReadString(section, "yRangeUnit", YRangeUnit).substr(0, 10);
+    YRangeUnit = AnsiLeftStr(file.ReadString(section, "yRangeUnit", YRangeUnit), 10);
     XRangeLow = file.ReadFloat(section, "xRangeLow", XRangeLow);
     XRangeHigh = file.ReadFloat(section, "xRangeHigh", XRangeHigh);
-    XRangeUnit = file.ReadString(section, "xRangeUnit", XRangeUnit).substr(0, 10);
+    XRangeUnit = AnsiLeftStr(file.ReadString(section, "xRangeUnit", XRangeUnit), 10);
     ShowUnits();
     ApplyRanges();
     return true;

@@ -1,4 +1,5 @@
 #include "ui/controls/BitmapButton.h"
+#include "support/TextLimit.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/DLG_Format.h"
 #include "dialogs/DLG_Sync.h"
@@ -137,7 +138,7 @@ TEST_F(PropertySheet, RowsShowTheBoundValues)
     p.AddEditCombo("EditCombo", v.EditCombo, {"a", "b"}, 80);
     Run({[&](TModalForm&) {
         EXPECT_EQ(Row<TEditPropEditor>(0).Edit->text(), "alt");
-        EXPECT_EQ(Row<TEditPropEditor>(0).Edit->maxLength(), 3);
+        EXPECT_EQ(TextLimit(*Row<TEditPropEditor>(0).Edit), 3);
         EXPECT_TRUE(Row<TCheckPropEditor>(1).Check->isChecked());
         EXPECT_EQ(Row<TComboPropEditor>(2).Combo->currentText(), "b");
         EXPECT_EQ(Row<TComboPropEditor>(2).Combo->width(), 64);
@@ -968,11 +969,17 @@ TEST(TextRowSheet, OneRowWithTheTitleTheHelpAndTheLength)
             help = dlg.HelpContext();
             rows = dlg.Props->Rows.size();
             auto& row = dynamic_cast<TEditPropEditor&>(*dlg.Props->Rows.at(0)->Editor);
-            maxLength = row.Edit->maxLength();
+            // The length counts characters: twelve Russian letters typed, ten taken.
+            row.Edit->clear();
+            for (int k = 0; k < 12; ++k) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x0436)));
+                QApplication::sendEvent(row.Edit, &press);
+            }
+            maxLength = int(row.Edit->text().size());
             row.Edit->setText("Tiefpass");
             (ok ? PressOk : PressCancel)(form);
         }});
-        EXPECT_EQ(EditTextRow("Makro", 13010, "Bezeichnung", name, 10, 64, true), ok ? 1 : 2);
+        EXPECT_EQ(EditTextRow("Makro", 13010, "Bezeichnung", name, 10, 64), ok ? 1 : 2);
         EXPECT_EQ(title, QStringLiteral("Makro"));
         EXPECT_EQ(help, 13010);
         EXPECT_EQ(rows, 1u);
@@ -984,12 +991,11 @@ TEST(TextRowSheet, OneRowWithTheTitleTheHelpAndTheLength)
 namespace {
 
 // A field of a fixed-size record (the label's text, a macro's name, a macro
-// pin's label) takes, as it is typed, only what its stored form holds: a
-// letter outside Windows-1252 takes five bytes, a character beyond the
-// 16-bit plane ten, and a letter that would not fit is refused, so OK keeps
-// the text whole. A row counted in characters (a jump's name) takes as many
-// letters of any alphabet.
-TEST(FixedFieldSheet, TypingStopsWhereTheStoredFormIsFull)
+// pin's label, a jump's name) takes, as it is typed, as many characters of
+// any alphabet as its length: a letter outside Windows-1252 and a character
+// beyond the 16-bit plane are one character each, one more is refused, and
+// OK keeps the text whole.
+TEST(FixedFieldSheet, TypingStopsAtTheLengthInCharacters)
 {
     FontSource().Families = [] { return std::vector<std::pair<QString, int>>{{"Arial", TrueTypeFontType}}; };
     FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{{true, 0}}; };
@@ -999,27 +1005,28 @@ TEST(FixedFieldSheet, TypingStopsWhereTheStoredFormIsFull)
         font.Height = -27;
         return EditTextLabel(text, font);
     };
-    const auto row = [](Integer length, bool storedBytes) {
-        return [=](AnsiString& text) { return EditTextRow("Makro", 0, "Bezeichnung", text, length, 64, storedBytes); };
+    const auto row = [](Integer length) {
+        return [=](AnsiString& text) { return EditTextRow("Makro", 0, "Bezeichnung", text, length, 64); };
     };
+    const QString omega = QString::fromUtf8("\u03A9\u03BC\u03AD\u03B3\u03B1 ");
+    const QString emoji = QString::fromUtf8("\U0001F600");
     const struct {
         const char* Name;
         std::function<Integer(AnsiString&)> Open;
         QString Typed;
         QString Kept;
     } cases[] = {
-        {"label, Russian", label, QString(12, QChar(0x0444)), QString(10, QChar(0x0444))},
-        {"label, Greek after Latin", label, QString::fromUtf8("Messung \u03A9\u03BC\u03AD\u03B3\u03B1 \u03A9\u03BC\u03AD\u03B3\u03B1"),
-         QString::fromUtf8("Messung \u03A9\u03BC\u03AD\u03B3\u03B1 \u03A9\u03BC\u03AD")},
+        {"label, Russian", label, QString(52, QChar(0x0444)), QString(50, QChar(0x0444))},
+        {"label, Greek after Latin", label, "Messung " + omega.repeated(9), ("Messung " + omega.repeated(9)).left(50)},
         {"label, Latin-1 letters", label, QString(55, QChar(0x00E4)), QString(50, QChar(0x00E4))},
-        {"label, emoji", label, QString::fromUtf8("Kurve \U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"),
-         QString::fromUtf8("Kurve \U0001F600\U0001F600\U0001F600\U0001F600")},
-        {"macro name, Russian", row(10, true), QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"),
-         QString::fromUtf8("\u041F\u0440")},
-        {"macro name, emoji after two letters", row(10, true), QString::fromUtf8("ab\U0001F600c"), "abc"},
-        {"pin label, Greek", row(5, true), QString::fromUtf8("\u03A9\u03BC"), QString::fromUtf8("\u03A9")},
-        {"pin label, Czech", row(5, true), QString::fromUtf8("P\u0159\u00EDkon"), QString::fromUtf8("P\u00EDkon")},
-        {"jump name, counted in letters", row(6, false), QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442!"),
+        {"label, Chinese", label, QString(51, QChar(0x4E2D)), QString(50, QChar(0x4E2D))},
+        {"label, emoji", label, "Kurve " + emoji.repeated(45), "Kurve " + emoji.repeated(44)},
+        {"macro name, Russian", row(10), QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442\u0441\u0442\u0432\u0438\u0435"),
+         QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442\u0441\u0442\u0432\u0438")},
+        {"macro name, emoji after two letters", row(10), "ab" + emoji + "c", "ab" + emoji + "c"},
+        {"pin label, Greek", row(5), QString::fromUtf8("\u03A9\u03BC"), QString::fromUtf8("\u03A9\u03BC")},
+        {"pin label, Czech", row(5), QString::fromUtf8("P\u0159\u00EDkon"), QString::fromUtf8("P\u0159\u00EDko")},
+        {"jump name, counted in letters", row(6), QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442!"),
          QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442")},
     };
     for (const auto& c : cases) {
@@ -1079,7 +1086,7 @@ TEST(TextLabelSheet, SizeBecomesTheHeightAndTheTextIsCut)
             for (const auto& row : dlg.Props->Rows)
                 captions << row->Editor->NameLabel->text();
             auto& edit = dynamic_cast<TEditPropEditor&>(*dlg.Props->Rows.at(0)->Editor);
-            maxLength = edit.Edit->maxLength();
+            maxLength = TextLimit(*edit.Edit);
             edit.Edit->setText(QString(60, 'x'));
             auto& names = dynamic_cast<TFontNamePropEditor&>(*dlg.Props->Rows.at(2)->Editor);
             shownSize = names.SizeCombo->GetFontSize();

@@ -86,7 +86,7 @@ TEST_F(JumpTest, TheSheetEditsTheNameUpToSixCharacters)
     AnsiString title, caption;
     Integer help = 0, length = 0, width = 0;
     ShellHooks.TextRowDialog = [&](const AnsiString& t, Integer h, const AnsiString& c, AnsiString& text,
-                                   Integer maxLength, Integer w, bool) {
+                                   Integer maxLength, Integer w) {
         title = t;
         help = h;
         caption = c;

@@ -83,7 +83,7 @@ TEST_F(MacroTest, SettingsSheetEditsTheNameAndTheLabelCutToTheirLength)
     Integer answer = 1;
     AnsiString typed;
     ShellHooks.TextRowDialog = [&](const AnsiString& title, Integer help, const AnsiString& caption, AnsiString& text,
-                        Integer maxLength, Integer, bool) {
+                        Integer maxLength, Integer) {
         shown = {title, help, caption, text, maxLength};
         if (answer == 1)
             text = typed;
@@ -152,7 +152,7 @@ TEST_F(MacroTest, ALabelTakenOverByTheSelectedMacroPinsNamesTheirOuterPins)
     TMakro* macro = t.PlaceMacro(100, 100, 2);
     TPlatine* inner = macro->InnerBoard();
     ShellHooks.TextRowDialog = [](const AnsiString&, Integer, const AnsiString&, AnsiString& text, Integer,
-                                  Integer, bool) {
+                                  Integer) {
         text = "CLK";
         return 1;
     };

@@ -1,5 +1,5 @@
 #include "platform/AnsiText.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 #include "platform/Utf8Literal.h"

@@ -20,6 +20,8 @@
 #include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLSBtn.h"
 #include "ui/controls/UCLSpeedButton.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QTabBar>
 
@@ -28,6 +30,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+
+#include <set>
 #include <QTabBar>
 #include <QTest>
 
@@ -197,6 +201,43 @@ TEST_F(MacrosTest, AnImportedMacroIsNamedAfterItsFileAndHangsAtTheCursor)
     ASSERT_NE(macro->InnerBoard(), nullptr);
     EXPECT_EQ(CountOf(*macro->InnerBoard(), "TBTAnd"), 1);
     EXPECT_EQ(LoadedFileVersion, FileVersion);
+}
+
+// A macro's name is its file's name cut to 10 characters as the user sees
+// them, in every script: a letter is never cut in two.
+TEST_F(MacrosTest, MacroNamesAreCutToTenCharactersOfEveryScript)
+{
+    TForm1& form = Create();
+    const struct {
+        const char* File;   // UTF-8, without ".mak"
+        const char* Name;
+    } cases[] = {
+        {"Měřenídat123"_utf8, "Měřenídat1"_utf8},   {"Łódźwodaółć"_utf8, "Łódźwodaół"_utf8},
+        {"Ωμέγαλφαβήτα"_utf8, "Ωμέγαλφαβή"_utf8},   {"Измерениетемп"_utf8, "Измерениет"_utf8},
+        {"שלוםעולםמדידה"_utf8, "שלוםעולםמד"_utf8}, {"温度测量数据记录器一号"_utf8, "温度测量数据记录器一"_utf8},
+        {"😀😀😀😀😀😀😀😀😀😀😀"_utf8, "😀😀😀😀😀😀😀😀😀😀"_utf8}, {"Zaehlerbaustein", "Zaehlerbau"},
+        {"Měření"_utf8, "Měření"_utf8},
+    };
+    std::set<std::string> expected;
+    for (const auto& c : cases) {
+        WriteMacro(form, Program() + "Makros/" + QStringToAnsi(QString::fromUtf8(c.File)) + ".mak", 1);
+        expected.insert(c.Name);
+    }
+    form.MacroFolder = Program() + "Makros/";
+    Control<QAction>(form, "Makros1")->trigger();
+    std::set<std::string> shown;
+    for (TBauteil* entry : form.Bibo->Entries)
+        if (auto* macro = dynamic_cast<TMakro*>(entry))
+            shown.insert(AnsiToQString(macro->Name).toStdString());
+    EXPECT_EQ(shown, expected);
+    // Imported, the macro carries the same name.
+    {
+        TModalHook answers({TModalAnswer::File(Program() + "Makros/" + QStringToAnsi(QString::fromUtf8("Измерениетемп"_utf8)) + ".mak")});
+        Action(form, "Makroimportieren1")->trigger();
+    }
+    auto* macro = Find<TMakro>(*form.MainBoard);
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(AnsiToQString(macro->Name).toStdString(), "Измерениет"_utf8);
 }
 
 // A macro's data files are looked up beside the macro file, as a project's

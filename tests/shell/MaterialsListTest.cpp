@@ -211,6 +211,28 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
     EXPECT_FALSE(window.Memo->toPlainText().isEmpty());
 }
 
+// A list holding letters beyond Windows-1252 is saved for other programs as
+// those letters, in UTF-8 behind its byte-order mark, and read back the same.
+TEST_F(MaterialsListTest, SavedListsCarryTheLetters)
+{
+    TSList window;
+    const QString text = QString::fromUtf8("\u041F\u0435\u0447\u044C\n1x \u4E2D\U0001F600 M\u011B\u0159i\u010D"_utf8);
+    window.Memo->setPlainText(text);
+    const QString file = Path("liste.txt");
+    {
+        TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
+        window.SB_Save->click();
+    }
+    EXPECT_EQ(ReadFile("liste.txt"),
+              "\uFEFF\u041F\u0435\u0447\u044C\r\n1x \u4E2D\U0001F600 M\u011B\u0159i\u010D\r\n"_utf8);
+    window.Memo->clear();
+    {
+        TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
+        window.SB_Load->click();
+    }
+    EXPECT_EQ(window.Memo->toPlainText(), text + "\n");
+}
+
 TEST_F(MaterialsListTest, WindowTextsInEachLanguage)
 {
     struct {

@@ -615,7 +615,7 @@ TEST_F(DialogHelpTest, F1DoesNothingWhereTheDialogHasNoHelp)
     QFile file(Path("help/de/18020.html"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_EQ(PressF1In([&] { AnsiString name = "LB1"; EditTextRow("Text", 0, "Name", name, 10, 64, true); }), std::vector<QUrl>{});
+    EXPECT_EQ(PressF1In([&] { AnsiString name = "LB1"; EditTextRow("Text", 0, "Name", name, 10, 64); }), std::vector<QUrl>{});
     RunOnlyMode = true;
     EXPECT_EQ(PressF1In([&] { bar->PanelElement->EditProperties(); }), std::vector<QUrl>{});
     RunOnlyMode = false;

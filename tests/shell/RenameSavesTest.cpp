@@ -152,6 +152,7 @@ const std::map<QString, const char*> CoveredElsewhere = {
     {"project/ProjectFile.cpp", "FileCommandsTest (a read-only project)"},
     {"shell/OnlineUpdate.cpp", "OnlineUpdateTest.ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsReason"},
     {"components/system/BT_Sampler.cpp", "RefusedFilesTest SamplerCopyReadOnly"},
+    {"components/system/LineAppender.cpp", "DataFilesTest.ALineOfLettersOnAFullDiskKeepsTheEarlierLines"},
     {"components/digital/HexDatei.cpp", "RefusedFilesTest MemoryEditorSaveReadOnly"},
     {"platform/IniFile.cpp", "IniFileTest.AReadOnlyFileIsNotReplaced (its callers tell)"},
     {"drivers/vendors/quorin/DLG_Mardo_Config.cpp", "the recent configuration only, which is told to nobody"},

@@ -1,4 +1,6 @@
 #include "ui/controls/UCLEditEngine.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,7 +73,9 @@ void TUCLEditEngine::SetText(const QString& Value)
 {
     if (Value == FText)
         return;
-    FText = (FMaxLength > 0 && Value.size() > FMaxLength) ? Value.left(FMaxLength) : Value;
+    FText = (FMaxLength > 0 && Value.size() > FMaxLength)
+                ? AnsiToQString(AnsiLeftStr(QStringToAnsi(Value), static_cast<std::size_t>(FMaxLength)))
+                : Value;
     SetIntegerOption(5, 1);
     SetIntegerOption(2, 0);
     TextAssigned();
@@ -215,7 +219,9 @@ void TUCLEditEngine::ReplaceSelection(QString S)
 
     BeforeInsert(start, S);
     Integer newCaret = start;
-    if (FApplyingUndo || FMaxLength == 0 || TextLength() + S.size() <= FMaxLength) {
+    // The limit counts characters as the user sees them (an emoji is one).
+    if (FApplyingUndo || FMaxLength == 0 || FText.size() + S.size() <= FMaxLength ||
+        AnsiCharCount(QStringToAnsi(FText + S)) <= static_cast<std::size_t>(FMaxLength)) {
         FText.insert(start - 1, S);
         newCaret = start + Integer(S.size());
     } else {

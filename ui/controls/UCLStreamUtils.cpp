@@ -1,5 +1,5 @@
 #include "ui/controls/UCLStreamUtils.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 
 #include "ui/controls/UCLLZRW.h"
 

@@ -5,8 +5,11 @@
 #include "SystemTestSupport.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/Formats.h"
 #include "platform/Dialogs.h"
 #include "support/SmallTmpfs.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -191,6 +194,45 @@ TEST_F(DataFilesTest, AFullDiskIsToldOncePerRunAndKeepsTheEarlierFile)
         for (const QString& left : QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden))
             EXPECT_TRUE(names.contains(left)) << "nothing of ours beside it: " << left.toStdString();
     }
+}
+
+// A line with letters beyond Windows-1252 turns the recorder's file into
+// UTF-8, written beside and renamed over it: on a full disk the earlier lines
+// stay as they were, the user is told once, and nothing is left beside.
+TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
+{
+    TSmallTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs (not root)";
+    ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
+    SetProgramFolder(disk.Path().toStdString() + "/");
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+    recorder->FilePrefix = "Rec";
+    recorder->RecordTime = false;
+    recorder->Formats[0].Options = {TFormatOption::Unformatted};
+    recorder->ResetForStart();
+    const auto add = [&](const AnsiString& text) {
+        FeedText(*recorder, 0, text);
+        Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
+        Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+    };
+    add("Gr\xFC\xDF" "e");
+    disk.Fill();
+    add(QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8)));
+    add(QStringToAnsi(QString::fromUtf8("\u4E2D"_utf8)));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QFile file(disk.Path("Data/Rec.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Gr\xFC\xDF" "e\r\n"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].Text.find("Rec.TXT"), AnsiString::npos) << asked[0].Text;
+    EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // are missing, no plain files or too large.
 #include "SystemTestSupport.h"
 
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLBrowseEdit.h"
 
 #include <sys/stat.h>
@@ -172,6 +174,30 @@ TEST_F(FilesTest, LineReaderOfAMissingFileHasNoLines)
     EXPECT_TRUE(lines->Lines.empty());
     Step(*lines, {{0, 0.0L}});
     EXPECT_FALSE(High(*lines, 0));
+}
+
+// A file in UTF-8 behind its byte-order mark (as the data recorder and other
+// programs write letters beyond Windows-1252) gives its lines as their
+// letters; a file without the mark gives its bytes as they are.
+TEST_F(FilesTest, LineReaderReadsTheLettersOfAUtf8File)
+{
+    const struct {
+        QByteArray File;
+        std::vector<const char*> Lines;   // UTF-8
+    } cases[] = {
+        {"\uFEFFM\u011B\u0159en\u00ED\r\n\u041F\u0440\u0438\u0432\u0435\u0442\n\u4E2D\U0001F600"_utf8,
+         {"M\u011B\u0159en\u00ED"_utf8, "\u041F\u0440\u0438\u0432\u0435\u0442"_utf8, "\u4E2D\U0001F600"_utf8}},
+        {"Gr\xFC\xDF" "e\r\n\x80", {"Gr\u00FC\u00DFe"_utf8, "\u20AC"_utf8}},
+    };
+    for (const auto& c : cases) {
+        WriteFile("Data/Lines.txt", c.File);
+        auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+        lines->ResetForStart();
+        for (std::size_t k = 0; k < c.Lines.size(); ++k) {
+            Step(*lines, {{0, static_cast<Extended>(k)}});
+            EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).toStdString(), c.Lines[k]) << k;
+        }
+    }
 }
 
 // A file beyond what is loaded into memory (sparse here: no disk) is read

@@ -9,6 +9,7 @@
 #include "components/system/LineAppender.h"
 #include "engine/Formats.h"
 #include "platform/Utf8Literal.h"
+#include "support/SystemLocale.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -111,6 +112,67 @@ TEST_F(RecorderTest, LinesHoldFormattedChannelsTextsTimeAndDate)
     EXPECT_EQ(ReadFile("Data/Mix.TXT"), "-0002,35;a;b text;00FF h;14:07:09;05.03.2024\r\n");
     recorder->RecordTime = false;
     EXPECT_EQ(recorder->BuildLine(), "-0002,35;a;b text;00FF h;05.03.2024");
+}
+
+// The file is for other programs: Windows-1252 lines stay byte for byte, and
+// a line with a letter beyond that code page turns the whole file, the lines
+// before it included, into UTF-8 behind its byte-order mark; the stored form
+// of a letter (0x81 and four digits) never reaches the file.
+TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
+{
+    const struct {
+        const char* Script;
+        const char* Word;   // UTF-8
+    } words[] = {
+        {"Czech", "Měření"_utf8}, {"Polish", "Łódź"_utf8}, {"Greek", "Ωμέγα"_utf8}, {"Russian", "Привет"_utf8},
+        {"Hebrew", "שלום"_utf8},  {"Chinese", "中文"_utf8},   {"Emoji", "a😀"_utf8},    {"Ascii", "Hello"},
+    };
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 1";   // ü ß € in Windows-1252
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.Script);
+        auto recorder = Recorder(1, w.Script, true);
+        recorder->RecordTime = false;
+        recorder->Formats[0].Options = {TFormatOption::Unformatted};
+        recorder->ResetForStart();
+        FeedText(*recorder, 0, latin.toStdString());
+        Add(*recorder);
+        const QString file = QString("Data/") + w.Script + ".TXT";
+        EXPECT_EQ(ReadFile(file), latin + "\r\n");
+        FeedText(*recorder, 0, QStringToAnsi(QString::fromUtf8(w.Word)));
+        Add(*recorder);
+        FeedText(*recorder, 0, latin.toStdString());
+        Add(*recorder);
+        const QByteArray word(w.Word);
+        if (std::string_view(w.Script) == "Ascii") {
+            EXPECT_EQ(ReadFile(file), latin + "\r\n" + word + "\r\n" + latin + "\r\n");
+            continue;
+        }
+        const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC 1"_utf8;
+        EXPECT_EQ(ReadFile(file), "\uFEFF"_utf8 + latinUtf8 + "\r\n" + word + "\r\n" + latinUtf8 + "\r\n");
+    }
+}
+
+// Under locales whose time texts hold letters beyond Windows-1252 the time
+// column reaches the file as those letters, in UTF-8 behind its byte-order
+// mark, and never as their stored form.
+TEST_F(RecorderTest, TimeTextsOfEveryLocaleReachTheFileAsLetters)
+{
+    for (const char* locale : {"ja_JP", "ko_KR", "el_GR", "ar_SA", "fa_IR", "de_DE", "en_US"}) {
+        SCOPED_TRACE(locale);
+        const TSystemLocaleScope scope({locale, '.', ","});
+        auto recorder = Recorder(1, locale, true);
+        recorder->RecordDate = true;
+        recorder->ResetForStart();
+        Add(*recorder, {{0, 1.5L}});
+        const QByteArray bytes = ReadFile(QString("Data/") + locale + ".TXT");
+        EXPECT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(bytes.indexOf('\x81'), -1) << bytes.toStdString();
+        const QString shown = AnsiToQString(recorder->BuildLine()) + "\r\n";
+        if (bytes.startsWith("\uFEFF"_utf8))
+            EXPECT_EQ(QString::fromUtf8(bytes.mid(3)), shown);
+        else
+            EXPECT_EQ(AnsiToQString(bytes.toStdString()), shown);
+    }
 }
 
 // (A missing data folder and a file that cannot be written: DataFilesTest.)

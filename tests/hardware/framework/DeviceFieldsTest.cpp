@@ -5,6 +5,7 @@
 // circuit runs, OK hands them over, Cancel restores the snapshot), also as
 // the device base's page adds them around a class's own rows.
 #include "hardware/framework/DeviceFields.h"
+#include "support/TextLimit.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/DLG_Format.h"
@@ -18,6 +19,7 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/IO_Interface.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -385,6 +387,10 @@ TEST_F(DeviceFieldsTest, EachKindOfFieldReadsBackWhatItWrote)
         {"all off and empty", false, {false, "", 0, 0, "", 0}},
         {"set, up to the limits", false, {true, "12345678", 2, 255, "192.168.0.10", 0}},
         {"texts with Windows-1252 bytes", false, {true, "\xe4\xf6", 1, 7, "h\xfcst", 0}},
+        // The limit counts characters: eight letters of any script fit.
+        {"eight Russian letters", false,
+         {true, QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442\u0438\u043A"_utf8)), 1, 7, "h", 0}},
+        {"eight emoji", false, {true, QStringToAnsi(QString::fromUtf8("\U0001F600"_utf8).repeated(8)), 1, 7, "h", 0}},
         {"the field of one model only", true, {true, "a", 1, 1, "b", -123456789}},
     };
     const TKinds start{true, "start", 1, 9, "old", 42};
@@ -473,7 +479,7 @@ TEST_F(DeviceFieldsTest, TheRowsOfEachKindHandTheirCopiesOver)
                 rows.push_back("combo " + row->Caption + " " + std::to_string(combo->Combo->count()));
                 combo->Combo->setCurrentIndex(2);
             } else if (auto* edit = dynamic_cast<TEditPropEditor*>(row->Editor)) {
-                rows.push_back("edit " + row->Caption + " " + std::to_string(edit->Edit->maxLength()));
+                rows.push_back("edit " + row->Caption + " " + std::to_string(TextLimit(*edit->Edit)));
                 edit->Edit->setText(row->Caption == "Name" ? "neu" : "10.0.0.1");
             }
         }

@@ -12,6 +12,7 @@
 #include "panel/elements/StringGrid.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
@@ -211,6 +212,33 @@ TEST_F(Tabelle, TheDesktopHandOffs)
     // A launcher that fails: no file is reported.
     SetShellLauncher([](const TShellRequest&) { return false; });
     EXPECT_EQ(table.HandOff(TTabelle::THandOff::TextEditor), "");
+}
+
+// A table holding letters beyond Windows-1252 reaches the program it is
+// handed to as those letters: the separated files in UTF-8 behind the
+// byte-order mark, the document as RTF's Unicode escapes (a signed UTF-16
+// unit each, "?" for readers without them).
+TEST_F(Tabelle, HandOffsCarryTheLetters)
+{
+    SetShellLauncher([](const TShellRequest&) { return true; });
+    TTabelle table;
+    table.Grid->SetCell(0, 0, QStringToAnsi(QString::fromUtf8("\u041F\u0435\u0447\u044C"_utf8)));
+    Fill(table, {{"1.5", QStringToAnsi(QString::fromUtf8("\u4E2D\U0001F600"_utf8)), "d"}});
+    auto read = [](const AnsiString& name) {
+        QFile file(QString::fromStdString(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll().toStdString();
+    };
+    const AnsiString csv = table.HandOff(TTabelle::THandOff::Spreadsheet);
+    const AnsiString rtf = table.HandOff(TTabelle::THandOff::WordProcessor);
+    const AnsiString txt = table.HandOff(TTabelle::THandOff::TextEditor);
+    EXPECT_EQ(read(csv), "\uFEFF\u041F\u0435\u0447\u044C;Zeit;Datum\r\n1.5;\u4E2D\U0001F600;d\r\n"_utf8);
+    EXPECT_EQ(read(txt), "\uFEFF\u041F\u0435\u0447\u044C\tZeit\tDatum\r\n1.5\t\u4E2D\U0001F600\td\r\n"_utf8);
+    const std::string doc = read(rtf);
+    EXPECT_NE(doc.find("\\intbl \\u1055?\\u1077?\\u1095?\\u1100?\\cell"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\\intbl \\u20013?\\u-10179?\\u-8704?\\cell"), std::string::npos) << doc;
+    for (const AnsiString& name : {csv, rtf, txt})
+        QDir(QFileInfo(QString::fromStdString(name)).path()).removeRecursively();
 }
 
 // With a template that exists, the spreadsheet and the word processor get a

@@ -13,7 +13,7 @@
 #include "panel/elements/FP_Meter.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/elements/FP_String_Eingabe.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/IniFile.h"
@@ -189,16 +189,15 @@ TEST_F(TextLetters, EveryEntryKeepsEveryLetter)
     }
 }
 
-// A text kept in a fixed-size field of its element's record takes, as it is
-// typed, only the letters whose stored form fits (five bytes for each letter
-// outside Windows-1252): what OK keeps is what the record gives back.
-TEST_F(TextLetters, AFixedFieldTakesOnlyWhatItsRecordHolds)
+// A text kept in a fixed-size field of its element's record takes as many
+// characters of every script as the field's limit, typed key by key: one
+// more is refused, and what OK keeps is what the record gives back.
+TEST_F(TextLetters, AFixedFieldTakesItsCharactersInEveryScript)
 {
-    const QString typed(70, QChar(0x0444));
     const struct {
         const char* Name;
-        std::function<QString(const QString&)> Enter;   // the text after OK and read back
-        qsizetype Kept;                                  // letters
+        std::function<QString(const QString&)> Enter;   // the text after OK, checked against its read-back
+        qsizetype Limit;                                 // characters
     } entries[] = {
         {"meter's unit",
          [](const QString& text) {
@@ -207,28 +206,59 @@ TEST_F(TextLetters, AFixedFieldTakesOnlyWhatItsRecordHolds)
              EXPECT_EQ(AnsiToQString(ReadBack(meter)->MEinheit), AnsiToQString(meter.MEinheit));
              return AnsiToQString(meter.MEinheit);
          },
-         51},
-        {"panel text",
+         255},
+        {"panel label",
          [](const QString& text) {
              TBeschriftung label;
              Typed([&] { return label.EditProperties(); }, "Text", text, true);
              EXPECT_EQ(AnsiToQString(ReadBack(label)->Text), AnsiToQString(label.Text));
              return AnsiToQString(label.Text);
          },
-         12},
+         60},
+        {"board label",
+         [](const QString& text) {
+             const std::unique_ptr<TText> label(CreateBauteil<TText>());
+             TFont font;
+             Typed([&] { return EditTextLabel(label->Text, font); }, "Text", text, true);
+             TMemoryStream stream;
+             {
+                 TWriter writer(stream);
+                 label->WriteData(stream, writer);
+                 label->WriteData(stream, writer);   // a second record right after the first
+             }
+             stream.SetPosition(0);
+             TReader reader(stream);
+             for (int k = 0; k < 2; ++k) {
+                 const std::unique_ptr<TText> copy(CreateBauteil<TText>());
+                 copy->ReadData(stream, reader, 46);
+                 EXPECT_EQ(AnsiToQString(copy->Text), AnsiToQString(label->Text));
+             }
+             return AnsiToQString(label->Text);
+         },
+         50},
+    };
+    const struct {
+        const char* Script;
+        const char* Letter;   // UTF-8
+    } letters[] = {
+        {"Czech", "\u011B"},  {"Polish", "\u0142"}, {"Greek", "\u03C9"}, {"Russian", "\u0444"},
+        {"Hebrew", "\u05E9"}, {"Chinese", "\u4E2D"}, {"Emoji", "\U0001F600"}, {"Ascii", "a"},
     };
     for (const auto& entry : entries) {
-        SCOPED_TRACE(entry.Name);
-        EXPECT_EQ(entry.Enter(typed), typed.left(entry.Kept));
+        for (const auto& letter : letters) {
+            SCOPED_TRACE(std::string(entry.Name) + ", " + letter.Script);
+            const QString one = QString::fromUtf8(letter.Letter);
+            const QString full = one.repeated(entry.Limit);
+            EXPECT_EQ(entry.Enter(full + one).toStdString(), full.toStdString());
+        }
     }
 }
 
-// A unit holds what its record's field of 255 bytes holds: 51 Russian
-// letters (five bytes each), cut after a letter, never inside one, and the
-// same after its record is read back.
-TEST_F(TextLetters, TheUnitKeepsWhatItsRecordHolds)
+// A unit holds 255 characters of any letters, cut after a letter, never
+// inside one, and the same after its record is read back.
+TEST_F(TextLetters, TheUnitKeepsItsCharacters)
 {
-    const QString letters(51, QChar(0x0444));
+    const QString letters(255, QChar(0x0444));
     TNumDisplay display;
     display.SetNDEinheit(QStringToAnsi(letters + QChar(0x0436)));
     EXPECT_EQ(AnsiToQString(display.NDEinheit), letters);

@@ -3,6 +3,7 @@
 // link, and the component's requests, busy reports and pin order, with its
 // worker thread (also under ThreadSanitizer).
 #include "panel/instruments/BT_Browser.h"
+#include "support/TextLimit.h"
 #include "panel/instruments/FP_Browser.h"
 #include "panel/instruments/InstrumentClasses.h"
 
@@ -113,7 +114,7 @@ TEST_F(BrowserElement, RecordOpensTheStoredAddressAndSettingsChangeTheHome)
         auto* edit = dlg.Props->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), "http://127.0.0.1/home.html");
-        EXPECT_EQ(edit->maxLength(), TFP_Browser::MaxUrlLength);
+        EXPECT_EQ(TextLimit(*edit), TFP_Browser::MaxUrlLength);
         edit->setText("http://127.0.0.1/new.html");
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
     }});

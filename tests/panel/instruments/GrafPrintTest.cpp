@@ -3,6 +3,7 @@
 // white without fills, dragging and centring, the text dialog, and the
 // clipboard picture.
 #include "panel/instruments/FP_Graf.h"
+#include "support/TextLimit.h"
 #include "panel/instruments/FP_XY.h"
 
 #include "engine/Globals.h"
@@ -221,7 +222,7 @@ TEST_F(GrafPrint, TheTextDialogHandsItsTextsOverOnItsButton)
         [](TPreviewDlg& dialog) {
             TFormHook text({[](TModalForm& form) {
                 auto& texts = static_cast<TprTextDlg&>(form);
-                EXPECT_EQ(texts.HeadlineEdit->maxLength(), 40);
+                EXPECT_EQ(TextLimit(*texts.HeadlineEdit), 40);
                 texts.HeadlineEdit->setText("Kopf");
                 texts.Memo1->setPlainText("eins");
                 texts.OKBtn->click();

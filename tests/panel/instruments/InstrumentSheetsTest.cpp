@@ -1,6 +1,7 @@
 // The settings sheets of the instrument and clock elements: the hint row of
 // each sheet takes as many characters and is as wide as its element lets it.
 #include "panel/instruments/FP_Analyser.h"
+#include "support/TextLimit.h"
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_MediPlayer.h"
 #include "panel/instruments/FP_SchaltUhr.h"
@@ -61,7 +62,7 @@ TEST_F(InstrumentSheets, TheHintRowTakesTheLengthAndWidthOfItsElement)
                     editor && row->Caption == Translate("Hinweistext"))
                     hint = editor->Edit;
             if (hint) {
-                maxLength = hint->maxLength();
+                maxLength = TextLimit(*hint);
                 width = hint->width();
             }
             QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);

@@ -15,6 +15,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -155,6 +157,32 @@ TEST_F(RecorderSettings, OkAppliesTheRowsAndCancelKeepsEverything)
     Edit([&](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, "Einheit")->Edit->setText("Millivolt je Sekunde"); },
          true);
     EXPECT_EQ(element->YRangeUnit, "Millivolt ");
+}
+
+// The unit takes 10 characters of every script as they are typed, one more
+// is refused, and the record gives back what OK kept.
+TEST_F(RecorderSettings, TheUnitTakesTenCharactersOfEveryScript)
+{
+    for (const char* letter : {"\u011B", "\u0142", "\u03C9", "\u043F", "\u05E9", "\u4E2D", "\U0001F600", "a"}) {
+        const QString one = QString::fromUtf8(letter);
+        SCOPED_TRACE(one.toStdString());
+        Edit(
+            [&](TDefault_Dlg& dlg) {
+                QLineEdit* edit = Row<TEditPropEditor>(dlg, "Einheit")->Edit;
+                edit->clear();
+                for (int k = 0; k < 11; ++k) {
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+                    QCoreApplication::sendEvent(edit, &press);
+                }
+            },
+            true);
+        EXPECT_EQ(AnsiToQString(element->YRangeUnit).toStdString(), one.repeated(10).toStdString());
+        TFPGraf copy;
+        TMemoryStream stream(Record(*element));
+        TReader reader(stream);
+        copy.ReadData(stream, reader, 46);
+        EXPECT_EQ(AnsiToQString(copy.YRangeUnit).toStdString(), one.repeated(10).toStdString());
+    }
 }
 
 // "Anzeige" shows the time mode less one; an OK keeps a mode the row does not

@@ -1,6 +1,7 @@
 // The register devices: their pins with the channel-less clock, one transfer
 // per falling clock edge, byte and word registers, and their settings.
 #include "PortTestFixture.h"
+#include "support/TextLimit.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
@@ -123,7 +124,7 @@ TEST_F(PortRegisterTest, SettingsEditTheAddressInEveryLanguage)
             caption = dlg.Props->Rows.at(0)->Caption;
             auto& edit = dynamic_cast<TEditPropEditor&>(*dlg.Props->Rows.at(0)->Editor);
             EXPECT_EQ(edit.Edit->text(), QStringLiteral("0300"));
-            EXPECT_EQ(edit.Edit->maxLength(), 4);
+            EXPECT_EQ(TextLimit(*edit.Edit), 4);
             edit.Edit->setText(QString::fromLatin1(c.Typed));
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
         }});

@@ -4,6 +4,7 @@
 // devices, and the analogue input's type and channel kept in the project.
 // The IP row takes 15 characters, while a longer stored text still reads.
 #include "dialogs/DLG_Default.h"
+#include "support/TextLimit.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
@@ -231,7 +232,7 @@ TEST_F(EtdlTest, TheIpRowTakesFifteenCharactersWhileALongerStoredAddressReads)
     reloaded.Settings(TDriverBench::Cancel, [&](TSettingsPage& page) {
         for (const auto& row : page.Dialog().Props->Rows)
             if (row->Caption == "IP")
-                maxLength = dynamic_cast<TEditPropEditor&>(*row->Editor).Edit->maxLength();
+                maxLength = TextLimit(*dynamic_cast<TEditPropEditor&>(*row->Editor).Edit);
     });
     EXPECT_EQ(maxLength, 15);
 }

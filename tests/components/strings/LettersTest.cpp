@@ -1,0 +1,202 @@
+// Text components on letters of every script: lengths and 1-based positions
+// count characters as the user sees them (a letter outside Windows-1252 and an
+// emoji are one character each), a cut never splits a letter, and the case
+// change touches "a".."z" / "A".."Z" alone. The expected texts are made from
+// the words' code points, apart from the program.
+#include "StringRig.h"
+
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct TScript {
+    const char* Name;
+    const char* Word;   // UTF-8, at least five characters, all different
+};
+
+const TScript Scripts[] = {
+    {"Czech", "Měření"_utf8},   {"Polish", "Łódźką"_utf8}, {"Greek", "Ωμέγας"_utf8},  {"Russian", "Привет"_utf8},
+    {"Hebrew", "שלומכם"_utf8}, {"Chinese", "中文字符串"_utf8}, {"Emoji", "a😀b🎉c"_utf8}, {"Ascii", "Hello"},
+};
+
+// The program's text of a run of code points.
+AnsiString Ansi(const std::u32string& points)
+{
+    return QStringToAnsi(QString::fromStdU32String(points));
+}
+
+// What the user sees, in UTF-8 so that a failure shows it.
+std::string Shown(const AnsiString& text)
+{
+    return AnsiToQString(text).toStdString();
+}
+
+std::string Shown(const std::u32string& points)
+{
+    return QString::fromStdU32String(points).toStdString();
+}
+
+std::u32string Points(const char* utf8)
+{
+    return QString::fromUtf8(utf8).toStdU32String();
+}
+
+void PrintTo(const TScript& script, std::ostream* os)
+{
+    *os << script.Name;
+}
+
+class Letters : public ::testing::TestWithParam<TScript> {
+protected:
+    void SetUp() override { RegisterAllComponents(); }
+    void TearDown() override { ResetGlobals(); }
+    const std::u32string w = Points(GetParam().Word);
+    const AnsiString word = Ansi(w);
+    std::u32string Sub(std::size_t at, std::size_t n) const { return w.substr(at, n); }
+};
+
+TEST_P(Letters, LengthCountsCharacters)
+{
+    TStringRig rig("TBTStrLength", {word});
+    rig.Step();
+    EXPECT_EQ(rig.Value(0), static_cast<Extended>(w.size()));
+}
+
+TEST_P(Letters, CaseChangesOnlyAsciiLetters)
+{
+    // Both modes, on the word framed by ASCII letters of both cases.
+    const std::u32string framed = U"aZ" + w + U"zA";
+    std::u32string upper = framed;
+    std::u32string lower = framed;
+    for (char32_t& c : upper)
+        if (c >= U'a' && c <= U'z')
+            c -= 32;
+    for (char32_t& c : lower)
+        if (c >= U'A' && c <= U'Z')
+            c += 32;
+    TStringRig up("TBTStrUpper", {Ansi(framed), "5"});
+    up.Step();
+    EXPECT_EQ(Shown(up.Text(0)), Shown(upper));
+    TStringRig down("TBTStrUpper", {Ansi(framed), "0"});
+    down.Step();
+    EXPECT_EQ(Shown(down.Text(0)), Shown(lower));
+}
+
+TEST_P(Letters, PositionsAndCutsAreCharacters)
+{
+    struct TRow {
+        const char* Class;
+        std::vector<std::optional<AnsiString>> Inputs;
+        std::u32string Expected;
+    };
+    const TRow rows[] = {
+        {"TBTStrIndex", {word, "2"}, Sub(1, 1)},
+        {"TBTStrIndex", {word, std::to_string(w.size())}, Sub(w.size() - 1, 1)},
+        {"TBTStrIndex", {word, std::to_string(w.size() + 1)}, U""},
+        {"TBTStrCopy", {word, "2", "3"}, Sub(1, 3)},
+        {"TBTStrCopy", {word, std::to_string(w.size()), "9"}, Sub(w.size() - 1, 1)},
+        {"TBTStrCopy", {word, std::to_string(w.size() + 1), "1"}, U""},
+        {"TBTStrDelete", {word, "2", "2"}, Sub(0, 1) + Sub(3, std::u32string::npos)},
+        {"TBTStrDelete", {word, std::to_string(w.size() + 1), "1"}, w},
+        {"TBTStrInsert", {word, "-", "3"}, Sub(0, 2) + U"-" + Sub(2, std::u32string::npos)},
+        {"TBTStrInsert", {word, "-", std::to_string(w.size() + 1)}, w + U"-"},
+        {"TBTStrTrim", {" \t" + word + "\r\n", "5", "5"}, w},
+        {"TBTStrReplace", {word + word, Ansi(Sub(2, 2)), "-", "5", "5"},
+         Sub(0, 2) + U"-" + Sub(4, std::u32string::npos) + Sub(0, 2) + U"-" + Sub(4, std::u32string::npos)},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Class + " "s + row.Inputs[1].value_or("") + " " + row.Inputs.back().value_or(""));
+        TStringRig rig(row.Class, row.Inputs);
+        rig.Step();
+        EXPECT_EQ(Shown(rig.Text(0)), Shown(row.Expected));
+    }
+}
+
+TEST_P(Letters, PositionIsTheCharacterWhereTheTextIsFound)
+{
+    TStringRig rig("TBTStrPos", {word, Ansi(Sub(2, 2))});
+    rig.Step();
+    EXPECT_EQ(rig.Value(0), 3.0L);
+    // A piece of a letter's stored form is no text the user can find in it.
+    for (const AnsiString& piece : {word.substr(1, 3), word.substr(word.size() - 2)}) {
+        if (AnsiToQString(word).contains(AnsiToQString(piece)))
+            continue;
+        rig.Set(1, piece);
+        rig.Step();
+        EXPECT_EQ(rig.Value(0), 0.0L) << piece;
+    }
+}
+
+TEST_P(Letters, PartsSplitOnlyBetweenCharacters)
+{
+    // Separators that a letter's stored form also holds ("0", "1" and "F"
+    // appear in the digits of many letters) split only where the user put one.
+    for (const char separator : {'0', '1', 'F', ';'}) {
+        SCOPED_TRACE(std::string(1, separator));
+        const std::u32string s(1, char32_t(separator));
+        TStringRig rig("TBTStrParts", {Ansi(Sub(0, 2) + s + Sub(2, 2) + s + Sub(4, std::u32string::npos))});
+        static_cast<TBTStrParts*>(rig.C)->Separator = separator;
+        rig.Step();
+        const Integer top = rig.C->OutputCount - 1;
+        EXPECT_EQ(Shown(rig.Text(top)), Shown(Sub(0, 2)));
+        EXPECT_EQ(Shown(rig.Text(top - 1)), Shown(Sub(2, 2)));
+        EXPECT_EQ(Shown(rig.Text(top - 2)), Shown(Sub(4, std::u32string::npos)));
+        EXPECT_EQ(rig.Text(top - 3), "");
+    }
+}
+
+TEST_P(Letters, BufferHandsOutWholeCharacters)
+{
+    // Inputs "$", "|W", "|R", "/CLR", "N": the word written, then two taken.
+    TStringRig rig("TBTStrBuffer", {word, "5", "5", "5", "2"});
+    rig.C->ResetForStart();
+    rig.Step();
+    rig.Set({word, "0", "5", "5", "2"});
+    rig.Step();
+    rig.Set({word, "0", "0", "5", "2"});
+    rig.Step();
+    EXPECT_EQ(Shown(rig.Text(1)), Shown(Sub(0, 2)));
+    EXPECT_EQ(Shown(rig.Text(0)), Shown(Sub(2, std::u32string::npos)));
+}
+
+TEST_P(Letters, CompareAndCodeGoByCharacterCodes)
+{
+    // Character codes position by position: the first character against
+    // "ÿ" (255) decides by its code alone.
+    const char32_t first = w[0];
+    const AnsiString y = "\xFF";
+    TStringRig compare("TBTStrCompare", {Ansi(Sub(0, 1)), y});
+    compare.Step();
+    EXPECT_EQ(compare.Value(0), first > 255 ? 5.0L : 0.0L) << "A>B";
+    EXPECT_EQ(compare.Value(2), first < 255 ? 5.0L : 0.0L) << "A<B";
+    TStringRig code("TBTStrASCII", {word});
+    code.Step();
+    EXPECT_EQ(code.Value(0), static_cast<Extended>(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Letters, ::testing::ValuesIn(Scripts), TRowName());
+
+TEST(LettersAcrossCase, ReplaceWithoutCaseMatchesWholeLetters)
+{
+    RegisterAllComponents();
+    // Ω and ω are one letter in two cases; the search never matches a piece
+    // of a letter's stored form ("A9" is in the digits of Ω).
+    const AnsiString omegas = QStringToAnsi(QString::fromUtf8("ΩωA9"_utf8));
+    TStringRig rig("TBTStrReplace", {omegas, QStringToAnsi(QString::fromUtf8("ω"_utf8)), "o", "5", "0"});
+    rig.Step();
+    EXPECT_EQ(rig.Text(0), "ooA9");
+    rig.Set({omegas, "a9", "-", "5", "0"});
+    rig.Step();
+    EXPECT_EQ(Shown(rig.Text(0)), "Ωω-"_utf8);
+    ResetGlobals();
+}
+
+}   // namespace

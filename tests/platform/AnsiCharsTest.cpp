@@ -1,0 +1,79 @@
+// A character of the program's texts is what the user sees: searching,
+// comparing and the file form of a text never take a letter's stored bytes
+// for characters of their own.
+#include "platform/AnsiChars.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace {
+
+AnsiString A(const char* utf8)
+{
+    return QStringToAnsi(QString::fromUtf8(utf8));
+}
+
+// The found characters as the user sees them, "-" when nothing is found.
+std::string Found(const AnsiString& text, const TAnsiMatch& m)
+{
+    if (!m.Found())
+        return "-";
+    return AnsiToQString(std::string_view(text).substr(m.Start, m.End - m.Start)).toStdString();
+}
+
+TEST(AnsiChars, SearchMatchesWholeCharactersOnly)
+{
+    const struct {
+        const char* Text;
+        AnsiString Sought;   // stored form, so pieces of letters can be asked for
+        bool IgnoreCase;
+        const char* Found;
+    } cases[] = {
+        {"xΩy"_utf8, "03A9", false, "-"},          // the digits of Ω
+        {"xΩy"_utf8, "\x81", false, "-"},          // its mark
+        {"xΩy"_utf8, A("Ω"_utf8), false, "Ω"_utf8},
+        {"ΩA9"_utf8, "A9", false, "A9"},           // after the letter, not inside it
+        {"a😀b"_utf8, A("😀"_utf8).substr(0, 5), false, "-"},   // half of a pair
+        {"a😀b"_utf8, A("😀b"_utf8), false, "😀b"_utf8},
+        {"ωΩ"_utf8, A("Ω"_utf8), true, "ω"_utf8},
+        {"ıI"_utf8, "I", true, "ı"_utf8},               // a letter whose upper case has fewer bytes
+        {"xΩy"_utf8, "a9", true, "-"},
+        {"abc", "", false, "-"},
+    };
+    for (const auto& c : cases) {
+        const AnsiString text = A(c.Text);
+        EXPECT_EQ(Found(text, AnsiFindText(text, c.Sought, 0, c.IgnoreCase)), c.Found) << c.Text << " " << c.Sought;
+    }
+}
+
+TEST(AnsiChars, CountsCutsAndCodes)
+{
+    const AnsiString text = A("Ж€a😀"_utf8);
+    EXPECT_EQ(AnsiCharCount(text), 4u);
+    EXPECT_EQ(AnsiCharOffset(text, 1), 5u);
+    EXPECT_EQ(AnsiCharOffset(text, 9), text.size());
+    EXPECT_EQ(AnsiToQString(AnsiMidStr(text, 2, 5)), QString::fromUtf8("a😀"_utf8));
+    EXPECT_EQ(AnsiMidStr(text, 4, 1), "");
+    EXPECT_EQ(AnsiCharCode(text, 0), U'Ж');
+    EXPECT_EQ(AnsiCharCode(text, 5), 0x80u);   // the code page's own code of €
+    EXPECT_EQ(AnsiCharCode(text, 7), U'😀');
+    // By codes: Ж (1046) after ÿ (255), a prefix before its longer text.
+    EXPECT_GT(AnsiCompareCodes(A("Ж"_utf8), "\xFF"), 0);
+    EXPECT_LT(AnsiCompareCodes(A("Ж"_utf8), A("Жa"_utf8)), 0);
+    EXPECT_EQ(AnsiCompareCodes(text, text), 0);
+}
+
+TEST(AnsiChars, FilesForOthersCarryTheLetters)
+{
+    // Windows-1252 only: byte for byte; a letter beyond it: UTF-8 as a whole.
+    const AnsiString latin = "Gr\xFC\xDF" "e \x80 1;2\r\n";
+    EXPECT_EQ(AnsiFileText(latin), latin);
+    EXPECT_EQ(AnsiFileText(A("Ä;Ж\r\n"_utf8)), "\uFEFFÄ;Ж\r\n"_utf8);
+    // Bytes that only look like a kept letter are no letter.
+    EXPECT_EQ(AnsiFileText("\x81" "03a9"), "\x81" "03a9");
+}
+
+}   // namespace
