@@ -28,7 +28,7 @@ void LimitStoredBytes(QLineEdit& edit, std::size_t maxBytes)
 void AddStoredEdit(TPropScrollbox& props, const AnsiString& caption, AnsiString& text, std::size_t maxBytes,
                    Integer width)
 {
-    LimitStoredBytes(*static_cast<TEditPropEditor*>(props.AddEditEx(caption, text, 0, width))->Edit, maxBytes);
+    LimitStoredBytes(*props.AddEditEx(caption, text, 0, width)->Edit, maxBytes);
 }
 
 bool FileNameFits(const AnsiString& name, std::size_t maxBytes, const AnsiString& caption)

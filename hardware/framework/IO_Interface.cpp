@@ -482,7 +482,11 @@ void TIOInterface::OfferChannelPages()
 {
     PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
         if (TPin* channel = editor->ShownPin()) {
+            // The page may change the channel's range or direction: its
+            // port is listed again before the channel shows.
+            const Integer port = editor->ShownPort();
             EditPin(*channel);
+            editor->ShowPort(port);
             editor->ShowPin(channel);
         }
     };

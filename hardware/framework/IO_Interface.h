@@ -138,7 +138,7 @@ protected:
     void AddFieldRowsUpTo(const TDeviceField& anchor);
     void AddBaseFieldRows();
     // The pin editor's configure button opens EditPin on the channel it
-    // shows, which then shows as the page left it.
+    // shows, which then shows (its port listed again) as the page left it.
     void OfferChannelPages();
 
 private:
