@@ -67,9 +67,9 @@ void CheckBounds(TIOInterface& device)
         if (auto* in = dynamic_cast<TBK1856DDataPort*>(port.get()))
             FUZZ_CHECK(in->LineBuffer.size() <= TBK1856DDataPort::LineLimit);
         if (auto* in = dynamic_cast<TIBPAInPort*>(port.get()))
-            FUZZ_CHECK(in->LineText.size() <= TIBPAInPort::LineLimit);
+            FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<TUserInterfacePort*>(port.get()))
-            FUZZ_CHECK(in->LineText.size() <= TUserInterfacePort::LineLimit);
+            FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<THTronic_BT_ModulAInPort*>(port.get()))
             FUZZ_CHECK(in->Reply.size() < THTronic_BT_ModulAInPort::ReplyLength);
         if (auto* out = dynamic_cast<THTronic_BT_ModulDOutPort*>(port.get()))
