@@ -514,13 +514,15 @@ void TIOInterface::applyKonfigData()
     rows.Apply(*this);
     // The ports take the device's settings (the address) where the sheet
     // changed any; an OK without a change leaves the record as it was read.
+    konfigChanged_ = true;
     if (KonfigBackupStream) {
         TMemoryStream now;
         {
             TWriter writer(now, FilerBufferSize);
             writeToStream(now, writer);
         }
-        if (now.Bytes() != KonfigBackupStream->Bytes())
+        konfigChanged_ = now.Bytes() != KonfigBackupStream->Bytes();
+        if (konfigChanged_)
             updatePorts();
     }
     KonfigBackupStream.reset();
