@@ -1997,9 +1997,7 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsItsChannelsThroughAnUnchangedOk)
         form,
         [&](const std::string& name, TBauteil* object, TFP_Element* element) {
             TIOInterface* device = element ? nullptr : DeviceOf(object);
-            // Not yet: the IDS page, opened without a device of its library,
-            // gives its port the device's address.
-            if (!device || name == "TIDSInterface")
+            if (!device)
                 return;
             ++devices;
             Integer n = 0;
