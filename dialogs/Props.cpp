@@ -332,7 +332,7 @@ void TPropScrollbox::AddCaption(const AnsiString& caption)
     FinishRow(prop, NaturalHeight(ed.Heading) + 8);
 }
 
-TPropEditor* TPropScrollbox::AddEditEx(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width)
+TEditPropEditor* TPropScrollbox::AddEditEx(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width)
 {
     auto& prop = AddRow<TEditProp, TEditPropEditor>(caption, 25);
     prop.Value = &text;
@@ -371,12 +371,13 @@ TMemoPropEditor* TPropScrollbox::AddMemo(const AnsiString& caption, TStrings& li
     return &prop.Ed();
 }
 
-void TPropScrollbox::AddCheck(const AnsiString& caption, bool& checked)
+TCheckPropEditor* TPropScrollbox::AddCheck(const AnsiString& caption, bool& checked)
 {
     auto& prop = AddRow<TCheckProp, TCheckPropEditor>(caption, 25);
     prop.Value = &checked;
     prop.Ed().Check->setChecked(checked);
     FinishRow(prop, 25);
+    return &prop.Ed();
 }
 
 template <class Binder, class Editor>

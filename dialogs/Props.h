@@ -26,6 +26,8 @@ class TPropScrollbox;
 class TColorPropEditor;
 class TFontNamePropEditor;
 class TFontStylePropEditor;
+class TCheckPropEditor;
+class TEditPropEditor;
 class TComboPropEditor;
 class TMemoPropEditor;
 class TFormatProp;
@@ -114,10 +116,10 @@ public:
     void AddEditCombo(const AnsiString& caption, AnsiString& text, const TStrings& items, Integer width);
     void AddCaption(const AnsiString& caption);
     // maxLength 0: no limit.
-    TPropEditor* AddEditEx(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width);
+    TEditPropEditor* AddEditEx(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width);
     void AddEdit(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width);
     TMemoPropEditor* AddMemo(const AnsiString& caption, TStrings& lines, Integer width, Integer height);
-    void AddCheck(const AnsiString& caption, bool& checked);
+    TCheckPropEditor* AddCheck(const AnsiString& caption, bool& checked);
     // A file edit whose button opens the open (AddFile) or save dialog with
     // the filter and default extension.
     void AddFile(const AnsiString& caption, AnsiString& fileName, Integer maxLength, Integer width,

@@ -561,6 +561,11 @@ std::vector<const TClassInfo*> ComponentClassTable()
     return table;
 }
 
+std::span<const char* const> ComponentClassOrder()
+{
+    return Order;
+}
+
 void RegisterComponentClasses()
 {
     for (const TClassInfo* info : ComponentClassTable())

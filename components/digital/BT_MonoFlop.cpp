@@ -42,6 +42,13 @@ const TComponentRow OnOffDelay{.Class = RowClass<TBTOnOffDelay>("TBTOnOffDelay")
 // Older files keep the monoflop's duration in ticks of 50 ms.
 constexpr Extended TickSeconds = 0.05L;
 
+const TSettingField OnOffDelaySettings[] = {
+    {.Caption = "Einschaltverzögerung"_ansi, .Unit = " [x 50ms]",
+     .Value = SettingOf<TBTOnOffDelay, &TBTOnOffDelay::OnDelay>, .Max = TBTOnOffDelay::MaxDelay},
+    {.Caption = "Ausschaltverzögerung"_ansi, .Unit = " [x 50ms]",
+     .Value = SettingOf<TBTOnOffDelay, &TBTOnOffDelay::OffDelay>, .Max = TBTOnOffDelay::MaxDelay},
+};
+
 } // namespace
 
 // ---- Monoflops
@@ -189,24 +196,26 @@ void TBTOnOffDelay::Draw(TCanvas& canvas)
     DrawSymbolLine(canvas, *this, {{cx + 10, t + 20}, {cx + 10, t + 40}, {cx + 20, t + 40}});
 }
 
+std::span<const TSettingField> TBTOnOffDelay::Settings()
+{
+    return OnOffDelaySettings;
+}
+
 void TBTOnOffDelay::WriteData(TStream& stream, TWriter& writer)
 {
     TIOBauteil::WriteData(stream, writer);
-    writer.WriteInteger(OnDelay);
-    writer.WriteInteger(OffDelay);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTOnOffDelay::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TGrundBT::ReadData(stream, reader, version);
-    OnDelay = std::clamp(reader.ReadInteger(), 0, MaxDelay);
-    OffDelay = std::clamp(reader.ReadInteger(), 0, MaxDelay);
+    ReadSettingFields(*this, Settings(), reader);
 }
 
 Integer TBTOnOffDelay::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    dialog.Props().AddSpin(Translate("Einschaltverzögerung"_ansi) + " [x 50ms]", OnDelay, 0, MaxDelay, 64);
-    dialog.Props().AddSpin(Translate("Ausschaltverzögerung"_ansi) + " [x 50ms]", OffDelay, 0, MaxDelay, 64);
+    AddSettingRows(dialog, *this, Settings());
     return dialog.Show();
 }

@@ -6,10 +6,13 @@
 #pragma once
 
 #include "components/digital/BT_Digital.h"
+#include "dialogs/SettingFields.h"
 #include "engine/Globals.h"
 #include "platform/Clock.h"
 
 #include <cmath>
+
+#include <span>
 
 // A monoflop's row: where its pulse symbol's base line lies, 0 for the
 // body's top + 40, else this far above the body centre.
@@ -107,6 +110,8 @@ public:
     static constexpr Integer MaxDelay = 9999;
 
     explicit TBTOnOffDelay(const TComponentRow& row);
+    // Its settings: the two delays.
+    static std::span<const TSettingField> Settings();
     bool PendingOn = false;   // the direction of the edge on its way
     Integer TickCount = 0;
     Integer OnDelay = 0;      // ticks of 50 ms

@@ -1,7 +1,6 @@
 #include "components/digital/BT_Takt.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/Clock.h"
@@ -41,6 +40,16 @@ const TComponentRow Clocks[] = {
      .HelpContext = 18290,
      .Inputs = {.Count = 1, .Names = "f"},
      .Outputs = {.Count = 1, .Names = "CLK"}},
+};
+
+const TSettingField TaktgeberSettings[] = {
+    {.Caption = "Intervall", .Unit = " [x100ms]", .Value = SettingOf<TBTTaktgeber, &TBTTaktgeber::Intervall>,
+     .Min = TBTTaktgeber::MinIntervall, .Max = TBTTaktgeber::MaxIntervall},
+};
+
+const TSettingField HiTaktSettings[] = {
+    {.Caption = "Frequenz", .Unit = " [Hz]", .Value = SettingOf<TBTHiTakt, &TBTHiTakt::Frequency>,
+     .Min = TBTHiTakt::MinFrequency, .Max = TBTHiTakt::MaxFrequency},
 };
 
 // Counter ticks of a span in seconds, rounded half to even.
@@ -84,22 +93,27 @@ void TBTTaktgeber::TimerTick()
     }
 }
 
+std::span<const TSettingField> TBTTaktgeber::Settings()
+{
+    return TaktgeberSettings;
+}
+
 void TBTTaktgeber::WriteData(TStream& stream, TWriter& writer)
 {
     TIOBauteil::WriteData(stream, writer);
-    writer.WriteInteger(Intervall);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTTaktgeber::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TTaktgeber::ReadData(stream, reader, version);
-    Intervall = std::clamp(reader.ReadInteger(), MinIntervall, MaxIntervall);
+    ReadSettingFields(*this, Settings(), reader);
 }
 
 Integer TBTTaktgeber::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    dialog.Props().AddSpin(Translate("Intervall") + " [x100ms]", Intervall, MinIntervall, MaxIntervall, 64);
+    AddSettingRows(dialog, *this, Settings());
     return dialog.Show();
 }
 
@@ -131,23 +145,28 @@ void TBTHiTakt::ResetForStart()
     Toggle = 1;
 }
 
+std::span<const TSettingField> TBTHiTakt::Settings()
+{
+    return HiTaktSettings;
+}
+
 void TBTHiTakt::WriteData(TStream& stream, TWriter& writer)
 {
     TIOBauteil::WriteData(stream, writer);
-    writer.WriteInteger(Frequency);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTHiTakt::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TTaktgeber::ReadData(stream, reader, version);
-    // The frequency divides: a damaged 0 must not reach the step.
-    Frequency = std::clamp(reader.ReadInteger(), MinFrequency, MaxFrequency);
+    // Within its limits: the frequency divides, a damaged 0 must not reach the step.
+    ReadSettingFields(*this, Settings(), reader);
 }
 
 Integer TBTHiTakt::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    dialog.Props().AddSpin(Translate("Frequenz") + " [Hz]", Frequency, MinFrequency, MaxFrequency, 64);
+    AddSettingRows(dialog, *this, Settings());
     return dialog.Show();
 }
 

@@ -8,6 +8,9 @@
 #pragma once
 
 #include "components/digital/BT_Digital.h"
+#include "dialogs/SettingFields.h"
+
+#include <span>
 
 // The square-wave symbol and the output state of the four.
 class TTaktgeber : public TGrundBT {
@@ -27,6 +30,8 @@ public:
     static constexpr Integer MaxIntervall = 9999;
 
     explicit TBTTaktgeber(const TComponentRow& row);
+    // Its settings: the interval.
+    static std::span<const TSettingField> Settings();
     Integer Intervall = 1;   // ticks between two changes
     Integer TickCount = 0;
 
@@ -48,6 +53,8 @@ public:
     static constexpr Integer ToggleWindow = 1000;
 
     using TTaktgeber::TTaktgeber;
+    // Its settings: the frequency.
+    static std::span<const TSettingField> Settings();
     Integer Frequency = 1000;   // Hz
     Integer Toggle = 1;         // number of the next toggle since the reference
     Int64 Reference = 0;        // performance counter

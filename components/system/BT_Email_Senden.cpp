@@ -2,6 +2,7 @@
 
 #include "components/system/SslMailParams.h"
 #include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -278,10 +279,9 @@ Integer TBTEmailSenden::EditProperties()
     props.AddCombo(Translate("Verschlüsselung"_ansi), encryption, {"---", "TLS"}, 64);
     props.AddCaption("ACCOUNT");
     props.AddEdit("Login name", user, 0, 220);
-    if (auto* edit = props.AddEditEx("Password", password, 0, 220)->findChild<QLineEdit*>()) {
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 164"));
-    }
+    QLineEdit* edit = props.AddEditEx("Password", password, 0, 220)->Edit;
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 164"));
     props.AddEdit("Email address", sender, 0, 220);
     props.AddCaption("MESSAGE");
     props.AddMemo(Translate("Empfänger"_ansi), recipients, 220, 50);

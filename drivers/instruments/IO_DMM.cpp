@@ -224,8 +224,9 @@ std::span<const TDeviceField> TDMMInterface::Fields() const
 void TDMMInterface::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
-    // Every OK makes the type's decoder anew, the model changed or not.
-    SetType(TypeCode);
+    // A changed model makes its decoder anew.
+    if (KonfigChanged())
+        SetType(TypeCode);
 }
 
 void TDMMInterface::readFromStream(TStream& stream, TReader& reader)

@@ -162,8 +162,10 @@ void THID_DMM::applyKonfigData()
 {
     // First: the rows hand their values to the copies taken here.
     TIOInterface::applyKonfigData();
+    // A model chosen now makes its decoder anew; the one it had keeps it.
     if (!IsCompiledRun && !IsSimulating && ChosenModel >= 0 &&
-        static_cast<std::size_t>(ChosenModel) < ModelChoices.size()) {
+        static_cast<std::size_t>(ChosenModel) < ModelChoices.size() &&
+        ModelChoices[static_cast<std::size_t>(ChosenModel)] != PortName) {
         PortName = ModelChoices[static_cast<std::size_t>(ChosenModel)];
         SetType(ModelToType(PortName));
     }

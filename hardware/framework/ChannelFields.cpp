@@ -42,8 +42,7 @@ bool EditChannelFields(const TIOPort& device, TPin& channel, std::span<const TCh
             break;
         case TChannelRowKind::Tick:
             ticked[i] = chosen[i] != 0;
-            props.AddCheck(caption, ticked[i]);
-            checks[i] = static_cast<TCheckPropEditor*>(props.Rows.back()->Editor)->Check;
+            checks[i] = props.AddCheck(caption, ticked[i])->Check;
             break;
         case TChannelRowKind::Number:
             props.AddSpin(caption, chosen[i], field.Min, field.Max, field.Width);

@@ -482,7 +482,11 @@ void TIOInterface::OfferChannelPages()
 {
     PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
         if (TPin* channel = editor->ShownPin()) {
+            // The page may change the channel's range or direction: its
+            // port is listed again before the channel shows.
+            const Integer port = editor->ShownPort();
             EditPin(*channel);
+            editor->ShowPort(port);
             editor->ShowPin(channel);
         }
     };
@@ -510,13 +514,15 @@ void TIOInterface::applyKonfigData()
     rows.Apply(*this);
     // The ports take the device's settings (the address) where the sheet
     // changed any; an OK without a change leaves the record as it was read.
+    konfigChanged_ = true;
     if (KonfigBackupStream) {
         TMemoryStream now;
         {
             TWriter writer(now, FilerBufferSize);
             writeToStream(now, writer);
         }
-        if (now.Bytes() != KonfigBackupStream->Bytes())
+        konfigChanged_ = now.Bytes() != KonfigBackupStream->Bytes();
+        if (konfigChanged_)
             updatePorts();
     }
     KonfigBackupStream.reset();

@@ -138,8 +138,15 @@ protected:
     void AddFieldRowsUpTo(const TDeviceField& anchor);
     void AddBaseFieldRows();
     // The pin editor's configure button opens EditPin on the channel it
-    // shows, which then shows as the page left it.
+    // shows, which then shows (its port listed again) as the page left it.
     void OfferChannelPages();
+    // In a family's applyKonfigData, after the base's: whether the OK changed
+    // the record the sheet was opened on (true when applied without a
+    // sheet); the base has then given the ports the device's settings. A
+    // family rebuilds ports, channels or its line only when it did, so an OK
+    // without a change leaves channels, values and the project as they were.
+    // What a family takes from a form of its own it takes before the base's.
+    bool KonfigChanged() const { return konfigChanged_; }
 
 private:
     // The names of one port as read and as the program gave them afterwards.
@@ -160,6 +167,7 @@ private:
     };
     const TDeviceRow* row_ = nullptr;
     TFieldRows fieldRows_;   // while the settings page is open
+    bool konfigChanged_ = true;
     // The device itself first, then its ports in order; empty when the
     // record was not read from a project.
     std::vector<TStoredNames> storedNames_;

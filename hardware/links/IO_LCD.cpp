@@ -626,7 +626,7 @@ Integer TLCD::showKonfigDialog()
 
 void TLCD::applyKonfigData()
 {
-    TTVicInterface::applyKonfigData();
+    // The editor's form first: the base then sees whether the record changed.
     TLCDDlg& editor = LCDDialog();
     for (std::size_t n = 0; n < Screens.size(); ++n)
         Screens[n].Assign(editor.Screens[n]);
@@ -635,7 +635,7 @@ void TLCD::applyKonfigData()
     if (editor.cbScreen->currentIndex() >= 0)
         EditorScreen = editor.cbScreen->currentIndex();
     ClearOnStop = editor.cb_clearOnStop->isChecked();
-    updatePorts();
+    TTVicInterface::applyKonfigData();
 }
 
 // ---- Record

@@ -802,6 +802,7 @@ void TMIDIInterface::applyKonfigData()
 {
     // First: the rows hand their values to the copies taken here.
     TIOInterface::applyKonfigData();
+    const Integer address = Address;
     Address = KonfigAddress;
     if (role_ != ThruRole && !IsCompiledRun && !IsSimulating) {
         SetMessageType(static_cast<Byte>(std::clamp<Integer>(MsgIndex, 0, MidiMessageTypes - 1)));
@@ -811,7 +812,8 @@ void TMIDIInterface::applyKonfigData()
                 port->SetDataFilter(DataFilterCopy);
             }
     }
-    updatePorts();
+    if (Address != address)
+        updatePorts();
     BuildPinList();
 }
 

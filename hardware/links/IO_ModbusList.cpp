@@ -242,7 +242,20 @@ void TModbusList::EditRequestList()
 
 void TModbusList::applyKonfigData()
 {
-    RebuildPorts();
+    // The channels follow the sequence; a sequence that gives the channels
+    // the ports have keeps them, with their values.
+    std::size_t reads = 0;
+    std::size_t writes = 0;
+    bool same = true;
+    for (const auto& request : Sequence) {
+        const bool read = request->IsRead();
+        const std::size_t at = read ? reads++ : writes++;
+        const AnsiString id = (read ? "$R" : "$W") + std::to_string(at + 1);
+        const TPin* pin = (read ? static_cast<TIOPort&>(ReadPort()) : WritePort()).PinAt(Integer(at));
+        same = same && pin && pin->Description == request->Name && pin->ShortName == id && request->ChannelId == id;
+    }
+    if (!same || ReadPort().Pins.size() != reads || WritePort().Pins.size() != writes)
+        RebuildPorts();
     TIOInterface::applyKonfigData();
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +253,14 @@ void TOPC_DA2_Client::applyKonfigData()
     // The device is named after a server chosen now; one left as it was keeps
     // the name the device has.
     const AnsiString progId = QStringToAnsi(dlg->cbServers->currentText());
+    std::vector<AnsiString> chosen;
+    for (int i = 0; i < dlg->lbUsedItems->count() && i < MaxItems; ++i)
+        chosen.push_back(QStringToAnsi(dlg->lbUsedItems->item(i)->text()));
+    // The same server, items and rate: the channels stay as they are, values included.
+    if (progId == ServerProgId && QStringToAnsi(dlg->HostEdit->text()) == Host &&
+        dlg->seUpdateRate->value() == UpdateRate &&
+        std::ranges::equal(chosen, Items, {}, {}, &TItemData::ItemId))
+        return;
     if (progId != ServerProgId) {
         ReleaseGroup();
         PortName = progId;
@@ -267,8 +276,8 @@ void TOPC_DA2_Client::applyKonfigData()
         if (ItemPort->ChannelAt(i).ShortName.starts_with('$'))
             textItems.insert(Items[i].ItemId);
     Items.clear();
-    for (int i = 0; i < dlg->lbUsedItems->count() && i < MaxItems; ++i)
-        Items.push_back({.ItemId = QStringToAnsi(dlg->lbUsedItems->item(i)->text())});
+    for (const AnsiString& item : chosen)
+        Items.push_back({.ItemId = item});
     ItemPort->BuildChannels(static_cast<Integer>(Items.size()), write);
     // The start asks the server for every item's type; a server that cannot
     // be reached still leaves the channels named after their items. Applied

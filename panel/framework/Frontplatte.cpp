@@ -1300,7 +1300,7 @@ void TFrontplatte::SetupBtnClick()
     AnsiString address = WebAddress();
     AnsiString notice = WebAddOnNotice();
     const auto addShown = [&props](const AnsiString& name, AnsiString& text, bool opens = true) {
-        auto* row = static_cast<TEditPropEditor*>(props.AddEditEx(name, text, 0, 200));
+        auto* row = props.AddEditEx(name, text, 0, 200);
         row->Edit->setReadOnly(true);
         row->Edit->setCursorPosition(0);
         if (!opens)

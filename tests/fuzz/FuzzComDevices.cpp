@@ -22,6 +22,7 @@
 #include "drivers/vendors/common/IO_SensorSystems.h"
 #include "drivers/vendors/fischertechnik/IO_Intelligent.h"
 #include "fakes/FakeSerialLine.h"
+#include "support/ModuleGroups.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -42,7 +43,7 @@ TFakeClock* Clock = nullptr;
 
 std::vector<const TDeviceRow*> Rows()
 {
-    return DeviceRowsOf({&SensorSystemRows, &LabInstrumentRows, &IntelligentRows, &ComBoardRows});
+    return ModuleRowsOf(TModuleGroup::ComDevices);
 }
 
 void Record(const TDeviceRow& row, std::string_view bytes)

@@ -19,6 +19,7 @@
 #include "fakes/ComPortFolder.h"
 #include "fakes/FakeLineBus.h"
 #include "platform/Stream.h"
+#include "support/ModuleGroups.h"
 
 #include <cmath>
 #include <memory>
@@ -35,7 +36,7 @@ std::shared_ptr<TFakeLineDevice> Line;
 
 std::vector<const TDeviceRow*> Rows()
 {
-    return DeviceRowsOf({&LineADCRows, &VModulRows, &KolterUSBRows});
+    return ModuleRowsOf(TModuleGroup::ClockedLines);
 }
 
 void Record(const TDeviceRow& row, std::string_view bytes)

@@ -1,5 +1,6 @@
-// What the AK-Modul-Bus, Voltcraft, H-TRONIC, ELV SLA1, BK 1856D, DLP,
-// ChromoFlex, IBP and user-receiver modules take from their lines. Input: a
+// What the modules on the bench (AK-Modul-Bus, Voltcraft, H-TRONIC, ELV
+// SLA1, BK 1856D, ChromoFlex, IBP, the user receiver, DLP, the panel meters
+// and every family registered after them) take from their lines. Input: a
 // selector, a row byte (the rows in the order of their families), then
 // 0: the device's record;
 // 1: received bytes on a fake line, in pieces (a length byte, then that many
@@ -28,6 +29,7 @@
 #include "drivers/vendors/voltcraft/IO_VoltcraftIR365.h"
 #include "drivers/vendors/voltcraft/IO_VoltcraftPSP.h"
 #include "fakes/FakeSerialLine.h"
+#include "support/ModuleGroups.h"
 #include "platform/Clock.h"
 
 #include <cmath>
@@ -47,8 +49,7 @@ TFakeClock* Clock = nullptr;
 
 std::vector<const TDeviceRow*> Rows()
 {
-    return DeviceRowsOf({&AKModulBusRows, &IR365Rows, &PSPRows, &HTronicBluetoothRows, &ElvSla1Rows, &BK1856DRows,
-                         &ChromoFlexRows, &IBPRows, &UserInterfaceRows, &DLPRows});
+    return ModuleRowsOf(TModuleGroup::Bench);
 }
 
 void Record(const TDeviceRow& row, std::string_view bytes)
@@ -67,9 +68,9 @@ void CheckBounds(TIOInterface& device)
         if (auto* in = dynamic_cast<TBK1856DDataPort*>(port.get()))
             FUZZ_CHECK(in->LineBuffer.size() <= TBK1856DDataPort::LineLimit);
         if (auto* in = dynamic_cast<TIBPAInPort*>(port.get()))
-            FUZZ_CHECK(in->LineText.size() <= TIBPAInPort::LineLimit);
+            FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<TUserInterfacePort*>(port.get()))
-            FUZZ_CHECK(in->LineText.size() <= TUserInterfacePort::LineLimit);
+            FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<THTronic_BT_ModulAInPort*>(port.get()))
             FUZZ_CHECK(in->Reply.size() < THTronic_BT_ModulAInPort::ReplyLength);
         if (auto* out = dynamic_cast<THTronic_BT_ModulDOutPort*>(port.get()))

@@ -22,6 +22,7 @@
 #include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/elv/IO_Wettersensor.h"
 #include "fakes/FakeSerialLine.h"
+#include "support/ModuleGroups.h"
 #include "platform/Stream.h"
 
 #include <cmath>
@@ -39,7 +40,7 @@ std::shared_ptr<TFakeLineDevice> Line;
 
 std::vector<const TDeviceRow*> Rows()
 {
-    return DeviceRowsOf({&SerRelaisRows, &FramedIORows, &ByteCommandRows, &IO88Rows, &M232Rows, &SerialMeterRows, &WettersensorRows});
+    return ModuleRowsOf(TModuleGroup::SerialModules);
 }
 
 void Record(const TDeviceRow& row, std::string_view bytes)

@@ -212,3 +212,28 @@ TEST(LayerTest, DriversIndexNoChannelListDirectly)
         }
     EXPECT_TRUE(found.empty()) << found.size() << " direct accesses, the first: " << found.front();
 }
+
+// A settings row's editor comes from the call that adds the row (or a
+// field's FieldEditor), never from a cast of the sheet's last row; the pin
+// editor's configure button opens a channel's page only through the device
+// base (OfferChannelPages), so a family cannot miss what the base does after.
+TEST(LayerTest, RowEditorsAndChannelPagesComeFromTheirBases)
+{
+    const std::regex editorCast(R"(static_cast<\s*T\w*PropEditor\s*\*\s*>)");
+    const std::regex configureHook(R"(OnConfigure\s*=\s*\[)");
+    std::vector<std::string> found;
+    for (const char* folder : {"components", "dialogs", "drivers", "hardware", "panel", "project", "shell"})
+        for (const auto& entry : fs::recursive_directory_iterator(Source / folder)) {
+            const std::string path = fs::relative(entry.path(), Source).string();
+            // The sheet itself walks its rows of every kind.
+            if (!entry.is_regular_file() || path == "dialogs/Props.cpp")
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (std::regex_search(line, editorCast) ||
+                    (std::regex_search(line, configureHook) && path != "hardware/framework/IO_Interface.cpp"))
+                    found.push_back(path + ":" + std::to_string(number) + ": " + line);
+        }
+    EXPECT_TRUE(found.empty()) << found.size() << " found, the first: " << found.front();
+}

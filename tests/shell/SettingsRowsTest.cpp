@@ -37,6 +37,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Printing.h"
+#include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
@@ -2058,6 +2059,115 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsRenamedChannelsThroughEveryClose)
     for (const std::string& difference : differences)
         found += "\n" + difference;
     EXPECT_TRUE(differences.empty()) << found;
+}
+
+namespace {
+
+// The device's own record as a project holds it.
+std::vector<Byte> Record(TIOInterface& device)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream, FilerBufferSize);
+        device.writeToStream(stream, writer);
+    }
+    return stream.Bytes();
+}
+
+} // namespace
+
+// An OK that changes nothing changes nothing: with channel values and port
+// addresses that are none of the defaults, the device's ports and channels
+// stay the same objects with the same values and addresses, in edit mode and
+// while running, and the project keeps its bytes. Only a changed channel set
+// is built anew.
+TEST_F(SettingsRowsTest, EveryDeviceKeepsItsChannelsThroughAnUnchangedOk)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    TForm1& form = Create();
+    std::vector<std::string> differences;
+    std::size_t devices = 0;
+    struct TChannelState {
+        const TPin* Pin;
+        Extended Value;
+    };
+    const auto state = [](const TIOInterface& device) {
+        std::vector<TChannelState> channels;
+        std::vector<Integer> addresses;
+        for (const auto& port : device.Ports) {
+            addresses.push_back(port->Address);
+            for (const TPin* pin : port->Pins)
+                channels.push_back({pin, pin->Value});
+        }
+        return std::pair(channels, addresses);
+    };
+    const auto saved = [&form] {
+        const bool running = SimulationRunning;
+        SimulationRunning = false;
+        const QByteArray bytes = form.ProjectBytes();
+        SimulationRunning = running;
+        return bytes;
+    };
+    ForEverySheet(
+        form,
+        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            TIOInterface* device = element ? nullptr : DeviceOf(object);
+            if (!device)
+                return;
+            ++devices;
+            Integer n = 0;
+            for (std::size_t p = 0; p < device->Ports.size(); ++p) {
+                device->Ports[p]->Address = 0x2A5 + Integer(p) * 7;
+                for (TPin* pin : device->Ports[p]->Pins)
+                    pin->Value = 1.25L + ++n;
+            }
+            const auto before = state(*device);
+            const QByteArray bytes = saved();
+            const std::vector<Byte> record = Record(*device);
+            for (const bool running : {false, true}) {
+                const std::string where = name + (running ? ", running" : ", edit mode");
+                SimulationRunning = running;
+                OpenSheet(object, nullptr, [&](TModalForm& form) { SheetCloses[3].Close(form); });
+                SimulationRunning = false;
+                device = DeviceOf(object);
+                if (!device) {
+                    differences.push_back(where + ": the device is gone");
+                    return;
+                }
+                const auto after = state(*device);
+                if (after.second != before.second)
+                    differences.push_back(where + ": the ports' addresses change");
+                if (after.first.size() != before.first.size())
+                    differences.push_back(where + ": the channel count changes");
+                else
+                    for (std::size_t i = 0; i < after.first.size(); ++i) {
+                        if (after.first[i].Pin != before.first[i].Pin) {
+                            differences.push_back(where + ": the channels are made anew");
+                            break;
+                        }
+                        if (after.first[i].Value != before.first[i].Value) {
+                            differences.push_back(where + ": channel values change");
+                            break;
+                        }
+                    }
+                if (saved() != bytes)
+                    differences.push_back(where + ": changes the project");
+                const std::vector<Byte> now = Record(*device);
+                if (now != record) {
+                    const auto at = std::mismatch(now.begin(), now.end(), record.begin(), record.end());
+                    differences.push_back(where + ": the device's record differs from byte " +
+                                          std::to_string(at.first - now.begin()));
+                }
+            }
+        },
+        true);
+    EXPECT_GT(devices, 0u);
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << differences.size() << " found:" << found;
 }
 
 // A typed number the sheet refuses refuses the whole sheet: with every other

@@ -11,6 +11,9 @@
 // Choices and counts are small numbers, written in one or two bytes: a
 // number stored in four, and raw bytes, are left alone. Devices have their
 // own table (tests/drivers/vendors).
+#include "components/digital/BT_MonoFlop.h"
+#include "components/digital/BT_Takt.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
 #include "hardware/framework/DeviceRow.h"
@@ -39,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +65,18 @@ constexpr const char* Look = "a look: kept within its list or limits";
 constexpr const char* Window = "the window's place and size, taken from the window when saved";
 constexpr const char* FormatVersion = "the number format's record version, ignored";
 constexpr const char* Limits = "a time or position kept within its dialog's limits";
+constexpr const char* FieldLimits = "a setting kept within its field's limits";
+// The numbers of every component's own record, before its settings.
+constexpr std::size_t ComponentNumbers = 5;
+// A setting field's number, named by its caption: after the component's own
+// record, at the field's place in its list (none matches a caption not there).
+std::size_t SettingNumber(std::span<const TSettingField> fields, std::string_view caption)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (caption == fields[i].Caption)
+            return ComponentNumbers + i;
+    return std::size_t(-1);
+}
 struct TKeptNumbers {
     const char* Class;
     std::vector<std::size_t> Numbers;
@@ -115,9 +131,12 @@ const TKeptNumbers KeptNumbers[] = {
     {"TBTStrFormat", {5}, FormatVersion},
     {"TBTMesswertRecorder", {6}, FormatVersion},
     {"TBTMonoFlop", {5}, "the duration in whole ticks of old records, replaced by the stored time"},
-    {"TBTTaktgeber", {5}, Limits},
-    {"TBTHiTakt", {5}, Limits},
-    {"TBTOnOffDelay", {5, 6}, Limits},
+    {"TBTTaktgeber", {SettingNumber(TBTTaktgeber::Settings(), "Intervall")}, FieldLimits},
+    {"TBTHiTakt", {SettingNumber(TBTHiTakt::Settings(), "Frequenz")}, FieldLimits},
+    {"TBTOnOffDelay",
+     {SettingNumber(TBTOnOffDelay::Settings(), "Einschaltverzögerung"_ansi),
+      SettingNumber(TBTOnOffDelay::Settings(), "Ausschaltverzögerung"_ansi)},
+     FieldLimits},
     {"TBTSampler", {6}, Limits},
     {"TBTJoyst", {37, 38}, Limits},   // the stick's rest, within its travel
 };

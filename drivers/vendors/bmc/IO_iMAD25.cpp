@@ -138,7 +138,6 @@ void TBMC_AD25A::applyKonfigData()
     // A combo left without a choice keeps to the wider range.
     if (AInPort().RangeIndex < 0 || AInPort().RangeIndex >= AD25ARanges)
         AInPort().RangeIndex = 1;
-    updatePorts();
     BuildPinList();
 }
 

@@ -162,8 +162,9 @@ std::span<const TDeviceField> TCOM_D::Fields() const
 void TCOM_D::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    // On every OK, the number changed or not: the line is opened anew.
-    resetValues();
+    // A changed number opens the line anew.
+    if (KonfigChanged())
+        resetValues();
 }
 
 void TCOM_D::writeConnection(TCustomIniFile& ini, const AnsiString& section)

@@ -785,19 +785,19 @@ std::span<const TDeviceField> TComInterface::Fields() const
 
 void TComInterface::applyKonfigData()
 {
-    TSerialInterface::applyKonfigData();
+    // The sequences' own form first: the base then sees whether the record changed.
     if (Kind == SendSequence && SequenceDialogResult == mrOk) {
         auto& sequences = static_cast<TComBytefolgeOutPort&>(Port()).Sequences;
         const TByte_Dlg& dialog = Byte_Dlg();
         for (Integer row = 0; row < TByte_Dlg::SequenceCount; ++row)
             sequences[static_cast<std::size_t>(row) + 1] = dialog.Grid->CellText(row);
     }
+    TSerialInterface::applyKonfigData();
     TCate& comm = GetComm();
     comm.SetBisteGDM(false);
     comm.SetMultimeter(true);
     SetInputCountOfKind();
     ParseFrame();
-    updatePorts();
 }
 
 // ---- Record

@@ -217,8 +217,10 @@ std::span<const TDeviceField> T8255Interface::Fields() const
 void T8255Interface::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    PortsFromControlWord();
-    updatePorts();
+    if (KonfigChanged()) {
+        PortsFromControlWord();
+        updatePorts();
+    }
     BuildPinList();
 }
 

@@ -33,40 +33,11 @@ const TModuleRow IBPDeviceRows[] = {
      .Line = {.Baud = 9600}},
 };
 
-bool Trimmed(char c)
-{
-    return static_cast<Byte>(c) <= ' ';
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> IBPRows()
 {
     return DeviceRowList(IBPDeviceRows);
-}
-
-std::vector<AnsiString> SplitValueLine(std::string_view line, char separator)
-{
-    std::vector<AnsiString> parts;
-    for (std::size_t at = 0;;) {
-        const std::size_t end = std::min(line.find(separator, at), line.size());
-        std::string_view part = line.substr(at, end - at);
-        while (!part.empty() && Trimmed(part.front()))
-            part.remove_prefix(1);
-        while (!part.empty() && Trimmed(part.back()))
-            part.remove_suffix(1);
-        parts.emplace_back(part);
-        if (end == line.size())
-            return parts;
-        at = end + 1;
-    }
-}
-
-void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator)
-{
-    const std::vector<AnsiString> parts = SplitValueLine(line, separator);
-    for (std::size_t i = 0; i < port.Pins.size(); ++i)
-        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(parts[i]) : 0.0L);
 }
 
 // ---- TIBPAInPort
@@ -140,8 +111,9 @@ void TIBPAInPort::ReceiveLine()
     // otherwise hold the step for good. A line not yet whole goes on at the
     // next step.
     if (Running && Transport().Available() > 0) {
-        Lines.Feed(LineText, Transport().Read(IBPReadChunk), &Refused);
-        while (const std::optional<std::string> line = Lines.Take(LineText, &Refused)) {
+        // An answer line ends with a line feed; one that does not end keeps its start.
+        ValueLines.Feed(LineText, Transport().Read(IBPReadChunk), &Refused);
+        while (const std::optional<std::string> line = ValueLines.Take(LineText, &Refused)) {
             SilentTicks = 0;
             SetChannelsFromLine(*this, *line, '/');
             WaitMs(IBPLineWaitMs);

@@ -5,29 +5,19 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ValueLine.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The line cut at every separator into its parts, each trimmed of blanks
-// and control characters (k separators give k + 1 parts).
-std::vector<AnsiString> SplitValueLine(std::string_view line, char separator);
-// The parts' values on the channels; a channel without a part gets 0.
-void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator);
-
 class TIBPAInPort : public TSerialPort {
     ZK_CLASS(TIBPAInPort, TSerialPort)
 
 public:
-    static constexpr std::size_t LineLimit = 65536;
     static constexpr Integer MaxChannels = 40;
 
     TIBPAInPort();
-
-    // An answer line ends with a line feed; one that does not end keeps its start.
-    static inline const TLineFramer Lines{.Delimiter = "\n", .Limit = LineLimit,
-                                          .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
     bool AwaitingLine = false;
     Integer SilentTicks = 0;   // seconds without a complete line

@@ -108,9 +108,10 @@ void TRelaiskarte::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     // The row showed a number outside the list as none: OK takes none.
-    if (!IsRelaiskartePort(Address))
+    if (!IsRelaiskartePort(Address)) {
         Address = 0;
-    updatePorts();
+        updatePorts();
+    }
 }
 
 void TRelaiskarte::getResources()

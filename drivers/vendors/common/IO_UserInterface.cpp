@@ -2,7 +2,6 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "drivers/vendors/common/IO_IBP.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -104,10 +103,12 @@ void TUserInterfacePort::SimStart()
 
 void TUserInterfacePort::TakeBytes(std::string_view bytes)
 {
+    // Lines end with a line feed or a carriage return (taken as a line
+    // feed); an empty line is none.
     std::string fed(bytes);
     std::replace(fed.begin(), fed.end(), '\r', '\n');
-    Lines.Feed(LineText, fed, &Refused);
-    while (const std::optional<std::string> line = Lines.Take(LineText, &Refused))
+    ValueLines.Feed(LineText, fed, &Refused);
+    while (const std::optional<std::string> line = ValueLines.Take(LineText, &Refused))
         if (!line->empty())
             SetChannelsFromLine(*this, *line, Separator.empty() ? '\\' : Separator[0]);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ValueLine.h"
 
 #include <optional>
 #include <string>
@@ -13,15 +14,9 @@ class TUserInterfacePort : public TSerialPort {
     ZK_CLASS(TUserInterfacePort, TSerialPort)
 
 public:
-    static constexpr std::size_t LineLimit = 65536;
     static constexpr Integer MaxChannels = 100;
 
     TUserInterfacePort();
-
-    // Lines end with a line feed or a carriage return (taken as a line
-    // feed); an empty line is none. A line that does not end keeps its start.
-    static inline const TLineFramer Lines{.Delimiter = "\n", .Limit = LineLimit,
-                                          .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
     AnsiString Separator = "\\";
     std::string LineText;

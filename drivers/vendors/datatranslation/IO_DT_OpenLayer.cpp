@@ -409,7 +409,6 @@ void TOpenLayerDevice::applyKonfigData()
     if (const Integer max = OlRow(*this).MaxChannels; max > 0)
         Port().SetPinCount(std::clamp(Port().getPinCount(), 1, max));
     BuildPinList();
-    updatePorts();
 }
 
 // ---- Record

@@ -206,7 +206,6 @@ void TDLPModule::applyKonfigData()
 {
     TSerialModule::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }
 
 namespace {

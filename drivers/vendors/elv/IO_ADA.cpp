@@ -301,10 +301,10 @@ std::span<const TDeviceField> TADA162::Fields() const
 void TADA162::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    // The channels' raw limits follow the resolution anew, as on every OK.
-    Inputs().SetResolution(Inputs().Resolution);
+    // The channels' raw limits follow the resolution anew.
+    if (KonfigChanged())
+        Inputs().SetResolution(Inputs().Resolution);
     BuildPinList();
-    updatePorts();
 }
 
 void TADA162::SimStart()

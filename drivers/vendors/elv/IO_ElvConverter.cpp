@@ -57,7 +57,6 @@ void TElvConverter::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }
 
 bool TElvConverter::StartConverter(ULONG baud)

@@ -259,7 +259,6 @@ void TRoboInterface::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }
 
 void TRoboInterface::SimStart()

@@ -164,9 +164,11 @@ void TWarrior::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     // A number beyond the list showed as none, and OK takes it so.
-    Address = ListedAddress();
+    if (const Integer listed = ListedAddress(); listed != Address) {
+        Address = listed;
+        updatePorts();
+    }
     BuildPinList();
-    updatePorts();
 }
 
 void TWarrior::SimStart()

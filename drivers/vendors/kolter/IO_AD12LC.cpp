@@ -202,8 +202,8 @@ void TAD12LC::applyKonfigData()
 {
     TKolterPortInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
-    resetValues();
+    if (KonfigChanged())
+        resetValues();
 }
 
 void TAD12LC::readFromStream(TStream& stream, TReader& reader)

@@ -166,6 +166,5 @@ void TADGVT::applyKonfigData()
     // A range the card does not have showed as +/-10 V, and OK takes it so.
     if (ShownRange() != Port().RangeIndex)
         Port().SetRange(ShownRange());
-    updatePorts();
     BuildPinList();
 }

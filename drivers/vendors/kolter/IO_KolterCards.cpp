@@ -433,12 +433,12 @@ Integer TKolterCard::showKonfigDialog()
 void TKolterCard::applyKonfigData()
 {
     TKolterPortInterface::applyKonfigData();
-    // Every OK sets the pins to the range, also over limits the pins editor changed.
-    if (TKolterAOutPort* analog = Analog(); analog && !CardRow().FixedDescription) {
+    // An OK that changed the settings sets the pins to the range, also over
+    // limits the pins editor changed.
+    if (TKolterAOutPort* analog = Analog(); analog && !CardRow().FixedDescription && KonfigChanged()) {
         analog->SetRange();
         BuildPinList();
     }
-    updatePorts();
 }
 
 void TKolterCard::SimStart()

@@ -253,6 +253,38 @@ TPCIAnalogkarte::TPCIAnalogkarte(const TDeviceRow& row) : TKolterPortInterface(r
 
 void TPCIAnalogkarte::BuildPorts(Integer type)
 {
+    // Ports that are the type's already stay, with their channels and values:
+    // the page opened on the card's own type changes nothing.
+    const auto fits = [&] {
+        if (type < 0 || type >= CardTypes || Ports.size() != PCICards[type].Ports.size())
+            return false;
+        for (std::size_t i = 0; i < Ports.size(); ++i) {
+            const TIOPort* port = Ports[i].get();
+            switch (PCICards[type].Ports[i]) {
+            case TPCIPortKind::AD: {
+                const auto* ad = dynamic_cast<const TADInPort*>(port);
+                if (!ad || (ad->SettleMs == PCIADGVTSettleMs) != (type == PCIADGVT))
+                    return false;
+                break;
+            }
+            case TPCIPortKind::DA:
+                if (!dynamic_cast<const TDAOutPort*>(port))
+                    return false;
+                break;
+            case TPCIPortKind::DigitalOut:
+                if (!dynamic_cast<const TDigitalOutPort*>(port))
+                    return false;
+                break;
+            case TPCIPortKind::DigitalIn:
+                if (!dynamic_cast<const TDigitalInPort*>(port))
+                    return false;
+                break;
+            }
+        }
+        return true;
+    };
+    if (fits())
+        return;
     clearPorts();
     if (type < 0 || type >= CardTypes)
         return;
@@ -345,10 +377,10 @@ std::span<const TDeviceField> TPCIAnalogkarte::Fields() const
 void TPCIAnalogkarte::applyKonfigData()
 {
     // The type row rebuilt the ports when it changed, so the pins edited in
-    // the same dialog stay as they are; every OK sets the A/D pins to the
-    // range, also over limits the pins editor changed.
+    // the same dialog stay as they are; an OK that changed the settings sets
+    // the A/D pins to the range, also over limits the pins editor changed.
     TKolterPortInterface::applyKonfigData();
-    ApplyRange();
+    if (KonfigChanged())
+        ApplyRange();
     BuildPinList();
-    updatePorts();
 }

@@ -173,5 +173,4 @@ void TPCIDigitalkarte::applyKonfigData()
     // the same dialog stay as they are.
     TKolterPortInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }

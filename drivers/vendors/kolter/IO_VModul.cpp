@@ -538,7 +538,8 @@ std::span<const TDeviceField> TVModulDevice::Fields() const
 void TVModul::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    resetValues();
+    if (KonfigChanged())
+        resetValues();
 }
 
 // ---- TVModulAD

@@ -663,7 +663,6 @@ void TLabJack::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }
 
 namespace {

@@ -221,7 +221,6 @@ void TME8254::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }
 
 void TME8254::readFromStream(TStream& stream, TReader& reader)

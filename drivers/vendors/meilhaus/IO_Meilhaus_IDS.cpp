@@ -39,10 +39,18 @@ constexpr const char* IdsDriverName = "Meilhaus IDS (meIDSmain.dll)";
 
 template <Integer TIDSInterface::*Value>
 constexpr TFieldAccess IdsField = FieldOf<TIDSInterface, Value>;
+// A choice row left without a choice (an empty list) keeps to its first
+// entry: the value is held within 0..Max as it is set, so such a row changes
+// nothing that was within them.
+template <Integer TIDSInterface::*Value, Integer Max>
+constexpr TFieldAccess IdsChoice = {
+    [](const TIOPort& device) { return static_cast<const TIDSInterface&>(device).*Value; },
+    [](TIOPort& device, Integer value) { static_cast<TIDSInterface&>(device).*Value = std::clamp(value, 0, Max); },
+};
 template <std::size_t I>
 constexpr TFieldAccess IdsDir = {
     [](const TIOPort& device) { return static_cast<const TIDSInterface&>(device).Dir[I]; },
-    [](TIOPort& device, Integer value) { static_cast<TIDSInterface&>(device).Dir[I] = value; },
+    [](TIOPort& device, Integer value) { static_cast<TIDSInterface&>(device).Dir[I] = std::clamp(value, 0, 1); },
 };
 
 // Every row only with the library: without it the page has none.
@@ -93,31 +101,31 @@ enum IdsRowField : std::size_t { IdsDeviceField, IdsSubdeviceField, IdsDirField,
 // the clock; each follows the device and subdevice chosen at once (their
 // lists, shown or hidden, the directions' captions).
 const TDeviceField IDSFields[] = {
-    {.Access = IdsField<&TIDSInterface::Device>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Device"},
+    {.Access = IdsChoice<&TIDSInterface::Device, IdsMaxDevices>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Device"},
      .Max = IdsMaxDevices, .Width = 300,
      .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
          return static_cast<const TIDSInterface&>(device).DevicesFound();
      },
      .ForModel = IdsRowWithLibrary,
      .Changed = [](TIOPort& device, Integer) { static_cast<TIDSInterface&>(device).DeviceChanged(); }},
-    {.Access = IdsField<&TIDSInterface::Subdevice>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Subdevice"},
+    {.Access = IdsChoice<&TIDSInterface::Subdevice, IdsMaxSubdevices - 1>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Subdevice"},
      .Max = IdsMaxSubdevices - 1, .Width = 300, .Choices = IdsFilledLater, .ForModel = IdsRowWithLibrary,
      .Changed = [](TIOPort& device, Integer) { static_cast<TIDSInterface&>(device).SubdeviceChanged(); }},
     IdsDirRow<0>,
     IdsDirRow<1>,
     IdsDirRow<2>,
     IdsDirRow<3>,
-    {.Access = IdsField<&TIDSInterface::DriveMode>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Mode"},
+    {.Access = IdsChoice<&TIDSInterface::DriveMode, 2>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Mode"},
      .Max = 2, .Width = 300,
      .Choices = IdsChoices<IdsDriveModes>,
      .ForModel = IdsRowWithLibrary},
-    {.Access = IdsField<&TIDSInterface::CounterMode>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Mode"},
+    {.Access = IdsChoice<&TIDSInterface::CounterMode, 5>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Mode"},
      .Max = 5, .Width = 300,
      .Choices = IdsChoices<IdsCounterModes>,
      .RowOrder = 2, .ForModel = IdsRowWithLibrary},
     {.Access = IdsField<&TIDSInterface::ClockReference>, .Place = TFieldPlace::BeforeDevice, .Min = -AnyInteger - 1,
      .Max = AnyInteger},
-    {.Access = IdsField<&TIDSInterface::ClockIndex>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Clock source"},
+    {.Access = IdsChoice<&TIDSInterface::ClockIndex, 3>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Clock source"},
      .Max = 3, .Width = 300, .Choices = IdsFilledLater, .RowOrder = 2, .ForModel = IdsRowWithLibrary,
      .Changed = [](TIOPort& device, Integer) { static_cast<TIDSInterface&>(device).ClockSourceChanged(); }},
     {.Access = IdsField<&TIDSInterface::Reserved>, .Place = TFieldPlace::BeforeDevice, .Min = -AnyInteger - 1,
@@ -441,15 +449,8 @@ void TIDSInterface::EditPin(TPin& channel)
 void TIDSInterface::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    // A row left without a choice (an empty list) keeps to its first entry.
-    Device = std::clamp(Device, 0, IdsMaxDevices);
-    Subdevice = std::clamp(Subdevice, 0, IdsMaxSubdevices - 1);
-    ClockIndex = std::clamp(ClockIndex, 0, 3);
-    DriveMode = std::clamp(DriveMode, 0, 2);
-    CounterMode = std::clamp(CounterMode, 0, 5);
-    for (Integer& direction : Dir)
-        direction = std::clamp(direction, 0, 1);
-    if (TMeIds::Loaded()) {
+    // Changed settings give the channels the ranges and directions they name.
+    if (TMeIds::Loaded() && KonfigChanged()) {
         TIdsSubdevice description;
         Describe(description);
         if (Port().SubdeviceType == MeTypeAI)

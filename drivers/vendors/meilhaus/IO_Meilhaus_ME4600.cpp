@@ -342,7 +342,6 @@ void TME4600::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }
 
 void TME4600::SimStart()

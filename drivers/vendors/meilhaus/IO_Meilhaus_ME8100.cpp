@@ -305,7 +305,10 @@ Integer TME8100::ShownChoice(std::size_t field) const
 
 void TME8100::ShowPort(Integer letter, bool output)
 {
-    Port().SetPortLetter(char('A' + std::clamp(letter, 0, LetterCount(Model) - 1)));
+    // The port is made anew for another letter only: the page opened on the
+    // port's own letter keeps its channels.
+    if (const char shown = char('A' + std::clamp(letter, 0, LetterCount(Model) - 1)); shown != Port().Letter)
+        Port().SetPortLetter(shown);
     TPropEditor* modeRow = FieldEditor(ME8100Fields[ME8100ModeField]);
     if (modeRow) {
         modeRow->setVisible(output);
@@ -347,10 +350,10 @@ std::span<const TDeviceField> TME8100::Fields() const
 void TME8100::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    // The pins follow the direction taken (an ME-8100 output's "OE" pin).
-    Port().SetPortLetter(Port().Letter);
+    // The pins follow a direction taken (an ME-8100 output's "OE" pin).
+    if (KonfigChanged())
+        Port().SetPortLetter(Port().Letter);
     BuildPinList();
-    updatePorts();
 }
 
 void TME8100::SimStart()

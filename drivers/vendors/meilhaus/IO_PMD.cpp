@@ -603,8 +603,9 @@ std::span<const TDeviceField> TPMD1008::Fields() const
 void TPMD1008::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    // Every OK tells the box its channels and directions again.
-    SetDiffMode(DiffMode);
+    // Changed settings tell the box its channels and directions again.
+    if (KonfigChanged())
+        SetDiffMode(DiffMode);
 }
 
 void TPMD1008::readFromStream(TStream& stream, TReader& reader)

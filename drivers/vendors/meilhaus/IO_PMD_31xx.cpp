@@ -157,7 +157,8 @@ void TPMD_31xx::ApplyDirections()
 void TPMD_31xx::applyKonfigData()
 {
     TUniLabBox::applyKonfigData();
-    ApplyDirections();
+    if (KonfigChanged())
+        ApplyDirections();
 }
 
 void TPMD_31xx::readFromStream(TStream& stream, TReader& reader)

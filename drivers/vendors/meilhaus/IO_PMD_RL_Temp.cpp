@@ -183,7 +183,8 @@ void TPMD_Temp::ApplyConfig()
 void TPMD_Temp::applyKonfigData()
 {
     TUniLabBox::applyKonfigData();
-    ApplyConfig();
+    if (KonfigChanged())
+        ApplyConfig();
 }
 
 void TPMD_Temp::SimStart()

@@ -27,31 +27,17 @@ const std::vector<AnsiString>& MeilhausCardChoices(const TIOPort&)
 
 void TMeilhausCard::LinkPinEditor()
 {
-    TPinEdit& editor = *PinPortDlg().PinEdit;
-    if (!PinPages()) {
-        SetPinEditorPorts(Ports);
-        return;
+    if (PinPages()) {
+        OfferChannelPages();
+        PinPortDlg().PinEdit->OnChange = [this](TPinEdit* sender) {
+            if (const TPin* channel = sender->ShownPin(); channel && channel->Configurable) {
+                const AnsiString text = DescribePin(*channel);
+                if (!text.empty())
+                    sender->InfoLabel->setText(AnsiToQString(text));
+            }
+        };
     }
-    editor.OnConfigure = [this](TPinEdit* sender) { ConfigureShownPin(*sender); };
-    editor.OnChange = [this](TPinEdit* sender) {
-        if (const TPin* channel = sender->ShownPin(); channel && channel->Configurable) {
-            const AnsiString text = DescribePin(*channel);
-            if (!text.empty())
-                sender->InfoLabel->setText(AnsiToQString(text));
-        }
-    };
     SetPinEditorPorts(Ports);
-}
-
-void TMeilhausCard::ConfigureShownPin(TPinEdit& editor)
-{
-    TPin* channel = editor.ShownPin();
-    const Integer port = editor.ShownPort();
-    if (!channel)
-        return;
-    EditPin(*channel);
-    editor.ShowPort(port);
-    editor.ShowPin(channel);
 }
 
 bool TMeilhausCard::RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill,

@@ -17,7 +17,6 @@
 #include <vector>
 
 class TDefault_Dlg;
-class TPinEdit;
 
 class TMeilhausCard : public TLibraryInterface {
     ZK_ROW_BASE_CLASS(TMeilhausCard, TLibraryInterface, Row() ? &Row()->Class : nullptr)
@@ -29,13 +28,10 @@ public:
     // Loads the library silently; card index 0.
     TMeilhausCard(const TDeviceRow& row, const TLibraryBinding& binding);
 
-    // The pin editor's configure button on the channel it shows: EditPin,
-    // then the editor's link back and the channel shown again.
-    void ConfigureShownPin(TPinEdit& editor);
-
 protected:
-    // The editor gets the ports; with PinPages its configure button and the
-    // line under a shown channel come to this device.
+    // The editor gets the ports; with PinPages its configure button opens
+    // EditPin (the base's channel pages) and the line under a shown channel
+    // comes from this device.
     void LinkPinEditor();
     // A channel's page captioned with the channel's description, filled by
     // fill; true on OK.

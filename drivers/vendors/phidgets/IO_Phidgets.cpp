@@ -460,7 +460,6 @@ void TPhidgets::applyKonfigData()
     if (!IsCompiledRun)
         SetDevicePins();
     BuildPinList();
-    updatePorts();
 }
 
 void TPhidgets::writeConnection(TCustomIniFile& ini, const AnsiString& section)

@@ -35,9 +35,11 @@ void TCH341Device::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     // A record or connection may have named an index beyond the row's.
-    Address = std::clamp(Address, 0, lastIndex_);
+    if (const Integer index = std::clamp(Address, 0, lastIndex_); index != Address) {
+        Address = index;
+        updatePorts();
+    }
     BuildPinList();
-    updatePorts();
 }
 
 void TCH341Device::SimStart()

@@ -266,8 +266,9 @@ std::span<const TDeviceField> TTop16::Fields() const
 void TTop16::applyKonfigData()
 {
     TFTDIDevice::applyKonfigData();
-    // The port is made anew for the function and channel the rows left.
-    SetFunction(FunctionIndex);
+    // The port is made anew for the function and channel the rows changed.
+    if (KonfigChanged())
+        SetFunction(FunctionIndex);
 }
 
 void TTop16::readFromStream(TStream& stream, TReader& reader)

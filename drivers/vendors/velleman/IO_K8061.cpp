@@ -180,8 +180,10 @@ void TK8061::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     // A connection may have named an address beyond the cards'.
-    Address = std::clamp(Address, 0, CardAddresses - 1);
-    updatePorts();
+    if (const Integer card = std::clamp(Address, 0, CardAddresses - 1); card != Address) {
+        Address = card;
+        updatePorts();
+    }
 }
 
 void TK8061::readFromStream(TStream& stream, TReader& reader)

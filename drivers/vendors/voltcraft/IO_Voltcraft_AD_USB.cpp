@@ -165,8 +165,10 @@ void TVoltcraft_AD_USB3::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     // A record or connection may have named a number beyond the devices'.
-    Address = std::clamp<Integer>(Address, 0, LastDevice);
-    updatePorts();
+    if (const Integer device = std::clamp<Integer>(Address, 0, LastDevice); device != Address) {
+        Address = device;
+        updatePorts();
+    }
     BuildPinList();
 }
 

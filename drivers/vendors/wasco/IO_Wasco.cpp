@@ -275,7 +275,6 @@ void TWasco::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
 }
 
 void TWasco::SimStart()

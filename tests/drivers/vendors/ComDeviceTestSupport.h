@@ -20,11 +20,7 @@ constexpr Integer ModemCom = 5;
 // Named apart from the COM byte devices' ComDeviceRows of the library.
 inline std::vector<const TDeviceRow*> ComModuleRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&SensorSystemRows, &LabInstrumentRows, &IntelligentRows, &ComBoardRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
+    return ModuleRowsOf(TModuleGroup::ComDevices);
 }
 
 class ComDeviceTest : public ModuleTest {

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "support/DriverBench.h"
 #include "support/HostilePty.h"
+#include "support/ModuleGroups.h"
 #include "support/StepGuard.h"
 #include "support/TestNames.h"
 
@@ -37,9 +38,8 @@ struct TComFamily {
 std::vector<TComFamily> ComFamilies()
 {
     std::set<const TDeviceRow*> clocked;
-    for (const auto family : {&LineADCRows, &VModulRows, &KolterUSBRows})
-        for (const TDeviceRow* row : family())
-            clocked.insert(row);
+    for (const TDeviceRow* row : ModuleRowsOf(TModuleGroup::ClockedLines))
+        clocked.insert(row);
     std::vector<TComFamily> families;
     for (const TDeviceRow* row : ModuleDeviceRows())
         if (!clocked.count(row))

@@ -18,6 +18,7 @@
 #include "platform/Canvas.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Stream.h"
+#include "support/ModuleGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,7 @@ constexpr Integer MissingCom = 4;
 
 inline std::vector<const TDeviceRow*> LineModuleRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&LineADCRows, &VModulRows, &KolterUSBRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
+    return ModuleRowsOf(TModuleGroup::ClockedLines);
 }
 
 class LineModuleTest : public ::testing::Test {

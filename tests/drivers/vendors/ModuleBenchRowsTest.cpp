@@ -3,6 +3,9 @@
 // steps without a word, and its settings page and symbol to look at.
 #include "ModuleBenchSupport.h"
 
+#include <set>
+#include <string_view>
+
 namespace {
 
 class ModuleBenchRowsTest : public ModuleBenchTest {};
@@ -32,13 +35,14 @@ TEST_F(ModuleBenchRowsTest, WithoutAPortTheDevicesStepQuietly)
 
 TEST_F(ModuleBenchRowsTest, EachRowSetsItsLineWhenItTakesANumber)
 {
-    const struct {
+    struct TLineCase {
         const char* Class;
         Cardinal Baud;
         TStopBits Stop;
         bool Multimeter;   // DTR on
         Integer Timeouts;
-    } cases[] = {
+    };
+    const TLineCase cases[] = {
         {"TAD210", 38400, TStopBits::_1, false, 1000},         {"TWR64", 9600, TStopBits::_1, false, 1000},
         {"TRD30", 9600, TStopBits::_1, false, 1000},           {"TRelInt", 9600, TStopBits::_2, false, 1000},
         {"TIR365RF", 2400, TStopBits::_1, false, 1000},        {"TPSVC", 2400, TStopBits::_1, false, 1000},
@@ -48,19 +52,24 @@ TEST_F(ModuleBenchRowsTest, EachRowSetsItsLineWhenItTakesANumber)
         {"TIBP", 9600, TStopBits::_1, false, 1000},            {"TUserInterface", 9600, TStopBits::_1, false, 1000},
         {"TDLP_IO8", 115200, TStopBits::_1, false, 1000},      {"TDLP_IOR4", 9600, TStopBits::_1, false, 1000},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Class);
-        TDriverBench bench(c.Class);
+    // Every family on the bench has its line row, but the panel meters: their
+    // line is their model's meter row, checked with the meters.
+    const std::set<std::string_view> meterLines = {"TPCEInterface", "TTrumeter"};
+    std::vector<const TDeviceRow*> rows = BenchModuleRows();
+    std::erase_if(rows, [&](const TDeviceRow* row) { return meterLines.count(row->Class.Name) != 0; });
+    for (const auto& [row, c] : CasesOfRows(rows, std::span<const TLineCase>(cases))) {
+        SCOPED_TRACE(c->Class);
+        TDriverBench bench(c->Class);
         auto& device = dynamic_cast<TSerialInterface&>(bench.Device());
         device.SetComPort(20);
         const TCate& comm = device.GetComm();
-        EXPECT_EQ(BaudRateTable[comm.BaudRate()], c.Baud);
+        EXPECT_EQ(BaudRateTable[comm.BaudRate()], c->Baud);
         EXPECT_EQ(comm.Databits(), TDataBits::_8);
         EXPECT_EQ(comm.Parity(), TParity::None);
-        EXPECT_EQ(comm.Stopbits(), c.Stop);
-        EXPECT_EQ(comm.Multimeter(), c.Multimeter);
-        EXPECT_EQ(comm.ReadTimeout, c.Timeouts);
-        EXPECT_EQ(comm.WriteTimeout, c.Timeouts);
+        EXPECT_EQ(comm.Stopbits(), c->Stop);
+        EXPECT_EQ(comm.Multimeter(), c->Multimeter);
+        EXPECT_EQ(comm.ReadTimeout, c->Timeouts);
+        EXPECT_EQ(comm.WriteTimeout, c->Timeouts);
     }
 }
 

@@ -19,19 +19,15 @@
 #include "drivers/vendors/voltcraft/IO_VoltcraftPSP.h"
 #include "platform/Paths.h"
 #include "support/DriverBench.h"
+#include "support/ModuleGroups.h"
 
 #include <memory>
 
-// The module families whose tests run on the bench.
+// The module families whose tests run on the bench: every one the groups
+// do not place elsewhere.
 inline std::vector<const TDeviceRow*> BenchModuleRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows, &HTronicBluetoothRows, &ElvSla1Rows, &BK1856DRows,
-                              &ChromoFlexRows, &IBPRows, &UserInterfaceRows, &DLPRows,
-                              &PanelMeterRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
+    return ModuleRowsOf(TModuleGroup::Bench);
 }
 
 class ModuleBenchTest : public ::testing::Test {

@@ -44,16 +44,15 @@ TEST_F(ModuleRowsTest, EachRowSetsItsLineWhenItTakesANumber)
         {"THTronic_USB_Modul", 115200, TDataBits::_8, TParity::None, TStopBits::_1},
         {"TWettersensor", 19200, TDataBits::_8, TParity::Odd, TStopBits::_2},
     };
-    ASSERT_EQ(std::size(cases), AllModuleRows().size());
-    for (const TCase& c : cases) {
-        auto device = Make<TSerialInterface>(c.Class);
-        device->SetComPort(20 + Integer(&c - cases));
+    for (const auto& [row, c] : CasesOfRows(AllModuleRows(), std::span<const TCase>(cases))) {
+        auto device = Make<TSerialInterface>(c->Class);
+        device->SetComPort(20 + Integer(c - cases));
         const TCate& comm = device->GetComm();
-        EXPECT_EQ(BaudRateTable[comm.BaudRate()], c.Baud) << c.Class;
-        EXPECT_EQ(comm.Databits(), c.Data) << c.Class;
-        EXPECT_EQ(comm.Parity(), c.Parity) << c.Class;
-        EXPECT_EQ(comm.Stopbits(), c.Stop) << c.Class;
-        EXPECT_EQ(comm.Multimeter(), std::string_view(c.Class) == "TIO88") << c.Class;
+        EXPECT_EQ(BaudRateTable[comm.BaudRate()], c->Baud) << c->Class;
+        EXPECT_EQ(comm.Databits(), c->Data) << c->Class;
+        EXPECT_EQ(comm.Parity(), c->Parity) << c->Class;
+        EXPECT_EQ(comm.Stopbits(), c->Stop) << c->Class;
+        EXPECT_EQ(comm.Multimeter(), std::string_view(c->Class) == "TIO88") << c->Class;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "fakes/PtyPair.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/ClassRegistry.h"
+#include "support/ModuleGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,7 @@ constexpr Integer ModuleCom = 3;
 
 inline std::vector<const TDeviceRow*> AllModuleRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&SerRelaisRows, &FramedIORows, &ByteCommandRows, &IO88Rows, &M232Rows, &SerialMeterRows,
-                              &WettersensorRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
+    return ModuleRowsOf(TModuleGroup::SerialModules);
 }
 
 // Bytes written as hex pairs, for readable failures: "01 43 10 81".

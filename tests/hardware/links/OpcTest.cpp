@@ -221,8 +221,8 @@ TEST_F(OpcTest, AnUnreachableServerLeavesTheChannelsAsTheyWere)
     ASSERT_EQ(shortNames(device), (std::vector<AnsiString>{"W0", "$W1", "W2", "EN"}));
     const std::vector<Byte> reached = DeviceRecord(device);
     platform.Servers.erase("Fake.Server.1");
-    // Told once by the browsing, once by the start.
-    EXPECT_EQ(confirm(*hardware, [](TOPCclientDlg&) {}), 2u);
+    // Told once by the browsing; an OK without a change starts nothing.
+    EXPECT_EQ(confirm(*hardware, [](TOPCclientDlg&) {}), 1u);
     EXPECT_EQ(shortNames(device), (std::vector<AnsiString>{"W0", "$W1", "W2", "EN"}));
     EXPECT_EQ(DeviceRecord(device), reached);
     confirm(*hardware, [](TOPCclientDlg& dlg) {
@@ -306,9 +306,9 @@ TEST_F(OpcTest, RaisingENWritesEveryItemOnceThenOnlyChanges)
     device->SimStop();
 }
 
-// The dialog confirmed during a run: the device goes on with a group made
-// anew for its items (their names as the server's types give them) and
-// writes the next change.
+// The dialog confirmed with a change during a run: the device goes on with
+// a group made anew for its items (their names as the server's types give
+// them) and writes the next change.
 TEST_F(OpcTest, TheDialogConfirmedDuringARunKeepsTheDeviceRunning)
 {
     TFakeClock clock(1'000'000'000);
@@ -319,7 +319,7 @@ TEST_F(OpcTest, TheDialogConfirmedDuringARunKeepsTheDeviceRunning)
     device.UpdateRate = 10;
     device.SimStart();
     const auto step = [&] {
-        clock.AdvanceMs(10);
+        clock.AdvanceMs(device.UpdateRate);
         device.MachEsJetzt();
     };
     device.setPinValue(0, 2.25L);
@@ -328,7 +328,9 @@ TEST_F(OpcTest, TheDialogConfirmedDuringARunKeepsTheDeviceRunning)
     EXPECT_EQ(Server->Items["Tank.Level"].Writes, std::vector<AnsiString>{"2.25"});
     SimulationRunning = true;
     TFormHook hook({[](TModalForm& form) {
-        QTest::mouseClick(dynamic_cast<TOPCclientDlg&>(form).OKBtn, Qt::LeftButton);
+        auto& dialog = dynamic_cast<TOPCclientDlg&>(form);
+        dialog.seUpdateRate->setValue(20);
+        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
     }});
     EXPECT_EQ(hardware->EditProperties(), mrOk);
     EXPECT_TRUE(device.Running);

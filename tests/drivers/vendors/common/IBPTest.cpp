@@ -197,12 +197,4 @@ TEST_F(IBPTest, BytesLeftWhenThePollGoesOutAreDroppedCountedAndTold)
     }
 }
 
-TEST(IBPLineTest, PartsAreTrimmedOfBlanksAndControlCharacters)
-{
-    EXPECT_EQ(SplitValueLine(" 1.5 / 2,25/ -3\r\n", '/'), (std::vector<AnsiString>{"1.5", "2,25", "-3"}));
-    EXPECT_EQ(SplitValueLine("", '/'), std::vector<AnsiString>{""});
-    EXPECT_EQ(SplitValueLine("//", '/'), (std::vector<AnsiString>{"", "", ""}));
-    EXPECT_EQ(SplitValueLine("\t a \x01", ';'), std::vector<AnsiString>{"a"});
-}
-
 } // namespace

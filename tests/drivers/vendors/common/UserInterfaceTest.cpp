@@ -112,8 +112,8 @@ TEST_F(UserInterfaceTest, SettingsRowsAndTheRecordKeepLineChannelsAndSeparator)
 TEST(UserInterfaceLineTest, AStreamWithoutLineEndKeepsAtMostItsLimit)
 {
     TUserInterfacePort port;
-    port.TakeBytes(std::string(TUserInterfacePort::LineLimit + 10, '5'));
-    EXPECT_EQ(port.LineText.size(), TUserInterfacePort::LineLimit);
+    port.TakeBytes(std::string(ValueLineLimit + 10, '5'));
+    EXPECT_EQ(port.LineText.size(), ValueLineLimit);
     EXPECT_EQ(port.Refused.Count(), 10u);
     port.TakeBytes("\n");
     EXPECT_TRUE(port.LineText.empty());
