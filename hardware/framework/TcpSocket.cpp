@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -155,6 +156,26 @@ bool TTcpConnection::ReceiveNow(std::size_t keep)
         return false;
     }
     return true;
+}
+
+void TTcpConnection::DiscardNow(std::size_t most)
+{
+    Input.clear();
+    if (!Connected())
+        return;
+    char chunk[ReadChunk];
+    for (std::size_t dropped = 0; dropped < most;) {
+        const ssize_t got = ::recv(socket_, chunk, std::min(sizeof chunk, most - dropped), MSG_DONTWAIT);
+        if (got > 0) {
+            dropped += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            Lost();
+        return;
+    }
 }
 
 bool TTcpConnection::CheckAlive()

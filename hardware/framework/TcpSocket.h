@@ -57,6 +57,11 @@ public:
     // with it, until the reader takes some. False when the peer closed the
     // connection (it is then not connected).
     bool ReceiveNow(std::size_t keep);
+    // Drops Input and up to most bytes that wait in the socket, without
+    // waiting: a reader that clears its line before a request, or waits for
+    // a flooding peer to fall quiet, sheds the flood at this rate a call, not
+    // a reply's length at a time.
+    void DiscardNow(std::size_t most);
     // The peer has not closed the connection (checked now, reads nothing).
     bool CheckAlive();
     // The received bytes not taken yet: only the reading thread uses them.

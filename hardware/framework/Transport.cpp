@@ -248,7 +248,7 @@ std::size_t TTcpTransport::Arrived()
 void TTcpTransport::Purge()
 {
     if (const auto connection = client_->Connection())
-        connection->Input.clear();
+        connection->DiscardNow(PurgeMost);
 }
 
 // ---- UDP

@@ -145,6 +145,9 @@ public:
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
     void ReadInto(std::string& into, std::size_t max) override;
+    // What waits goes, up to PurgeMost bytes of the socket a call (a bound
+    // per step that still sheds a flood quickly).
+    static constexpr std::size_t PurgeMost = std::size_t(1) << 20;
     void Purge() override;
     // The bytes read through this transport and those waiting.
     std::size_t Arrived() override;
