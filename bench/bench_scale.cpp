@@ -12,7 +12,8 @@
 // Boards as users build them (BM_User...): the example "Gates" of the
 // program folder doubled again and again as a user doubles a board, every
 // command given through the main window's own menu items with the window
-// painted after it. Offscreen by default; in a real X window with
+// painted after it; its panel elements moved beside each other, or (the
+// UserStacked rows) left over the ones they copy, as pasted. Offscreen by default; in a real X window with
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_scale --benchmark_filter=User
 #include "BenchWindow.h"
 #include "engine/Globals.h"
@@ -435,11 +436,15 @@ void BM_TidyUp(benchmark::State& state)
 
 // ---- Boards as users build them
 
+// How a user leaves the pasted panel elements: moved beside the others, or
+// where they were pasted, over the ones they copy.
+enum class TPanelCopies { Spread, Stacked };
+
 // The pasted selection put down beside the board, to the right on odd
 // doublings and below on even ones, as a user drops a copy beside the
 // last; its panel elements, pasted over the ones they copy, go beside the
-// panel's others alike.
-void PutDownBeside(TWindow& window, int doubling)
+// panel's others alike unless left stacked.
+void PutDownBeside(TWindow& window, int doubling, TPanelCopies copies = TPanelCopies::Spread)
 {
     TPlatine& board = window.Board();
     const TRect r = board.Objects.GetObjectsRect(true);
@@ -452,8 +457,12 @@ void PutDownBeside(TWindow& window, int doubling)
             object->MoveBy(d);
     board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
 
-    // The panel grows as a user enlarges it to make room.
     auto& design = dynamic_cast<TDesign&>(*window.form->CurrentDesign);
+    if (copies == TPanelCopies::Stacked) {
+        design.DeselectIndex(-1);
+        return;
+    }
+    // The panel grows as a user enlarges it to make room.
     Integer extentX = 0, extentY = 0;
     for (TFP_Element* element : design.Elements)
         if (design.IsSelected(element)) {
@@ -468,14 +477,19 @@ void PutDownBeside(TWindow& window, int doubling)
     design.DeselectIndex(-1);
 }
 
-// The example doubled `doublings` times and saved, made once per size.
-const std::string& UserBoardFile(int doublings)
+// The example doubled `doublings` times and saved, made once per size and
+// layout of the panel copies.
+const std::string& UserBoardFile(int doublings, TPanelCopies copies = TPanelCopies::Spread)
 {
     static QTemporaryDir folder;
-    static std::map<int, std::string> files;
-    std::string& file = files[doublings];
+    static std::map<std::pair<int, TPanelCopies>, std::string> files;
+    std::string& file = files[{doublings, copies}];
     if (file.empty()) {
-        file = folder.filePath(QString("gates-doubled-%1.prj").arg(doublings)).toStdString();
+        file = folder
+                   .filePath(QString("gates-doubled-%1%2.prj")
+                                 .arg(doublings)
+                                 .arg(copies == TPanelCopies::Stacked ? "-stacked" : ""))
+                   .toStdString();
         TWindow window;
         window.form->OpenProject(AnsiString(ZK_PROGRAM_FOLDER) + "/Examples/Gates.prj");
         TPlatine& board = window.Board();
@@ -483,7 +497,7 @@ const std::string& UserBoardFile(int doublings)
         for (int doubling = 1; doubling <= doublings; ++doubling) {
             window.Trigger("Allesauswhlen1");
             window.Trigger("Duplizieren1");
-            PutDownBeside(window, doubling);
+            PutDownBeside(window, doubling, copies);
         }
         board.Objects.SelectAll(false);
         window.form->SaveProject(file);
@@ -494,10 +508,10 @@ const std::string& UserBoardFile(int doublings)
 // Times one command in the window with the doubled example opened: from the
 // idle window (its events handled) until it is idle again, painted.
 template <class Prepare, class F>
-void InUserWindow(benchmark::State& state, Prepare&& prepare, F&& command)
+void InUserWindow(benchmark::State& state, Prepare&& prepare, F&& command, TPanelCopies copies = TPanelCopies::Spread)
 {
     const auto doublings = static_cast<int>(state.range(0));
-    const std::string& file = UserBoardFile(doublings);
+    const std::string& file = UserBoardFile(doublings, copies);
     for (auto _ : state) {
         TWindow window;
         window.form->OpenProject(file);
@@ -523,9 +537,9 @@ void SelectAllIn(TWindow& window)
     window.Trigger("Allesauswhlen1");
 }
 
-void BM_UserOpen(benchmark::State& state)
+void OpenUserBoard(benchmark::State& state, TPanelCopies copies)
 {
-    const std::string& file = UserBoardFile(static_cast<int>(state.range(0)));
+    const std::string& file = UserBoardFile(static_cast<int>(state.range(0)), copies);
     for (auto _ : state) {
         TWindow window;
         QCoreApplication::processEvents();
@@ -537,9 +551,19 @@ void BM_UserOpen(benchmark::State& state)
     }
 }
 
+void BM_UserOpen(benchmark::State& state)
+{
+    OpenUserBoard(state, TPanelCopies::Spread);
+}
+
+void SaveIn(TWindow& window)
+{
+    window.Trigger("Speichern1");
+}
+
 void BM_UserSave(benchmark::State& state)
 {
-    InUserWindow(state, [](TWindow& window) { window.Trigger("Speichern1"); });
+    InUserWindow(state, SaveIn);
 }
 
 void BM_UserSelectAll(benchmark::State& state)
@@ -595,6 +619,45 @@ void BM_UserStop(benchmark::State& state)
     InUserWindow(
         state, [](TWindow& window) { window.form->StartSimulation(); },
         [](TWindow& window) { window.form->SB_StopClick(); });
+}
+
+// The same board with its panel elements left where they were pasted, each
+// copy over the one it copies, for the commands that take the transparent
+// elements' pictures.
+void BM_UserStackedOpen(benchmark::State& state)
+{
+    OpenUserBoard(state, TPanelCopies::Stacked);
+}
+
+void BM_UserStackedSave(benchmark::State& state)
+{
+    InUserWindow(state, [](TWindow&) {}, SaveIn, TPanelCopies::Stacked);
+}
+
+void BM_UserStackedPaste(benchmark::State& state)
+{
+    InUserWindow(
+        state,
+        [](TWindow& window) {
+            SelectAllIn(window);
+            window.Trigger("Kopieren1");
+        },
+        [](TWindow& window) {
+            window.Trigger("Einfgen1");
+            PutDownBeside(window, 1, TPanelCopies::Stacked);
+        },
+        TPanelCopies::Stacked);
+}
+
+void BM_UserStackedDuplicate(benchmark::State& state)
+{
+    InUserWindow(
+        state, SelectAllIn,
+        [](TWindow& window) {
+            window.Trigger("Duplizieren1");
+            PutDownBeside(window, 1, TPanelCopies::Stacked);
+        },
+        TPanelCopies::Stacked);
 }
 
 // Zoomed to show every object, then back in one step.
@@ -727,6 +790,10 @@ BENCHMARK(BM_UserStart)->Apply(AtUserScales);
 BENCHMARK(BM_UserStop)->Apply(AtUserScales);
 BENCHMARK(BM_UserZoom)->Apply(AtUserScales);
 BENCHMARK(BM_UserScroll)->Apply(AtUserScales);
+BENCHMARK(BM_UserStackedOpen)->Apply(AtUserScales);
+BENCHMARK(BM_UserStackedSave)->Apply(AtUserScales);
+BENCHMARK(BM_UserStackedPaste)->Apply(AtUserScales);
+BENCHMARK(BM_UserStackedDuplicate)->Apply(AtUserScales);
 BENCHMARK(BM_Open)->Apply(AtScales);
 BENCHMARK(BM_Close)->Apply(AtScales);
 BENCHMARK(BM_New)->Apply(AtScales);

@@ -84,7 +84,22 @@ TPlatineView::~TPlatineView()
 
 void TPlatineView::InvalidateDeviceRect(const TRect& rect)
 {
-    viewport()->update(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));
+    // A command that changes many objects on view marks their bounds as one
+    // area: the region of many small areas takes longer to grow with each.
+    constexpr int MaxMarkedAreas = 64;
+    QWidget* area = viewport();
+    const QRect r = QRect(rect.Left, rect.Top, rect.Width(), rect.Height()) & area->rect();
+    if (r.isEmpty())
+        return;
+    if (markedAreas_ < MaxMarkedAreas) {
+        ++markedAreas_;
+        markedBounds_ |= r;
+        area->update(r);
+    } else if (!markedBounds_.contains(r) || markedAreas_ == MaxMarkedAreas) {
+        markedAreas_ = MaxMarkedAreas + 1;
+        markedBounds_ |= r;
+        area->update(markedBounds_);
+    }
 }
 
 void TPlatineView::RepaintBoard()
@@ -278,6 +293,8 @@ void TPlatineView::resizeEvent(QResizeEvent* event)
 
 void TPlatineView::paintEvent(QPaintEvent* event)
 {
+    markedAreas_ = 0;
+    markedBounds_ = QRect();
     QPainter painter(viewport());
     painter.fillRect(event->rect(), ColorToQColor(ScrollBoxColour));
     if (!board_)

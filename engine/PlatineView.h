@@ -100,6 +100,10 @@ private:
     bool scrollBoxGrab_ = false;   // a button went down on the scroll box
     Qt::MouseButtons pressed_;     // the buttons that went down over the board view
     bool holdPointer_ = false;     // the board confines the pointer
+    // The areas marked for the next paint: how many one by one, and their
+    // bounds, marked as one once there are many.
+    int markedAreas_ = 0;
+    QRect markedBounds_;
     QPoint lastGlobalPos_;
     bool haveGlobalPos_ = false;
     QTimer autoScrollTimer_;

@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
+#include <QPicture>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,61 @@ Integer RoundHalfEven(double v)
 {
     return static_cast<Integer>(std::nearbyint(v));
 }
+
+// The selection's picture on the clipboard, recorded when it is copied and
+// turned into its vector picture and its bitmap only when a program asks
+// for them: a large selection copied or duplicated within the board writes
+// neither.
+class TSelectionPicture : public QMimeData {
+public:
+    TSelectionPicture(QPicture vector, QSize full, QPicture bitmap, QSize bitmapSize)
+        : vector_(std::move(vector)), full_(full), bitmap_(std::move(bitmap)), bitmapSize_(bitmapSize)
+    {
+    }
+
+    QStringList formats() const override { return {SvgType(), ImageType()}; }
+    bool hasFormat(const QString& type) const override { return type == SvgType() || type == ImageType(); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (type == SvgType()) {
+            if (svg_.isEmpty()) {
+                QBuffer bytes(&svg_);
+                bytes.open(QIODevice::WriteOnly);
+                QSvgGenerator svg;
+                svg.setOutputDevice(&bytes);
+                svg.setSize(full_);
+                svg.setViewBox(QRect(QPoint(0, 0), full_));
+                svg.setResolution(96);
+                QPainter painter(&svg);
+                painter.drawPicture(0, 0, vector_);
+            }
+            return svg_;
+        }
+        if (type == ImageType()) {
+            if (image_.isNull()) {
+                image_ = QImage(bitmapSize_, QImage::Format_ARGB32_Premultiplied);
+                image_.fill(Qt::transparent);
+                QPainter painter(&image_);
+                painter.drawPicture(0, 0, bitmap_);
+            }
+            return image_;
+        }
+        return {};
+    }
+
+private:
+    static QString SvgType() { return QStringLiteral("image/svg+xml"); }
+    static QString ImageType() { return QStringLiteral("application/x-qt-image"); }
+
+    QPicture vector_;
+    QSize full_;
+    QPicture bitmap_;
+    QSize bitmapSize_;
+    mutable QByteArray svg_;
+    mutable QImage image_;
+};
 
 } // namespace
 
@@ -341,10 +398,11 @@ void TPlatine::CopyAsMetafile()
     const QSize full(static_cast<int>(r.Width() * PixelsPerUnit) + 1, static_cast<int>(r.Height() * PixelsPerUnit) + 1);
     const double area = static_cast<double>(full.width()) * full.height();
     const double bitmapScale = area > MaxBitmapPixels ? std::sqrt(MaxBitmapPixels / area) : 1.0;
-    auto draw = [&](QPaintDevice* device, double scale) {
+    auto draw = [&](double scale) {
         // The mapping in whole numbers, fine enough for a shrunk bitmap.
         constexpr Integer Units = 254 * 40;
-        TCanvas canvas(device);
+        QPicture picture;
+        TCanvas canvas(&picture);
         canvas.SetMapMode(TMapMode::MM_ANISOTROPIC);
         canvas.SetWindowOrg(r.Left, r.Top);
         canvas.SetWindowExt(Units, Units);
@@ -360,26 +418,15 @@ void TPlatine::CopyAsMetafile()
             object->Draw(canvas);
             object->SetSelected(true);
         }
+        canvas.Painter()->end();
+        return picture;
     };
-
-    QBuffer svgBytes;
-    svgBytes.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&svgBytes);
-        svg.setSize(full);
-        svg.setViewBox(QRect(QPoint(0, 0), full));
-        svg.setResolution(96);
-        draw(&svg, 1.0);
-    }
-    const QSize bitmap(std::max(1, static_cast<int>(full.width() * bitmapScale)),
-                       std::max(1, static_cast<int>(full.height() * bitmapScale)));
-    QImage image(bitmap, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    draw(&image, bitmapScale);
-
-    auto* mime = new QMimeData;
-    mime->setData("image/svg+xml", svgBytes.data());
-    mime->setImageData(image);
+    QPicture vector = draw(1.0);
+    // A bitmap as large as the picture replays it; a shrunk one is drawn
+    // at its own scale, where the lines keep their width in pixels.
+    QPicture bitmap = bitmapScale < 1.0 ? draw(bitmapScale) : vector;
+    const QSize bitmapSize(std::max(1, static_cast<int>(full.width() * bitmapScale)),
+                           std::max(1, static_cast<int>(full.height() * bitmapScale)));
+    auto* mime = new TSelectionPicture(std::move(vector), full, std::move(bitmap), bitmapSize);
     QGuiApplication::clipboard()->setMimeData(mime);
 }

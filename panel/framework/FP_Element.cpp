@@ -402,21 +402,48 @@ void TFP_Element::GrabBackgroundFrom(TDesign& container, const std::vector<QWidg
     // system: that works out the covered area of every child of the panel
     // (and, while the panel is hidden, lays out every child) for each
     // picture, which grows with the square of the elements or worse.
-    QPainter painter(&Snapshot);
-    painter.save();
-    painter.translate(-area.topLeft());
-    painter.setClipRect(visible);
-    {
-        TCanvas canvas(painter);
-        container.Paint(canvas);
-    }
-    painter.restore();
-    for (QWidget* child : children) {
+    // What a later child's picture paints over entirely is left out: copies
+    // left stacked over the elements they copy would otherwise have each
+    // picture paint the whole stack beneath it.
+    std::vector<QWidget*> painted;
+    std::vector<QRect> covers;
+    constexpr std::size_t MaxCovers = 8;
+    bool coveredWhole = false;
+    const auto hidden = [&covers](const QRect& r) {
+        return std::any_of(covers.begin(), covers.end(), [&r](const QRect& c) { return c.contains(r); });
+    };
+    for (auto k = children.size(); k-- > 0;) {
+        QWidget* child = children[k];
         if (child == this || child->isHidden() || child->isWindow() || !container.InPictures(child))
             continue;
         const QRect covered = visible & child->geometry();
-        if (covered.isEmpty())
+        if (covered.isEmpty() || hidden(covered))
             continue;
+        painted.push_back(child);
+        auto* element = dynamic_cast<TFP_Element*>(child);
+        if (element && element->PaintsOverWithPicture()) {
+            if (covered == visible) {
+                coveredWhole = true;   // nothing beneath it shows
+                break;
+            }
+            if (covers.size() < MaxCovers)
+                covers.push_back(covered);
+        }
+    }
+    QPainter painter(&Snapshot);
+    if (!coveredWhole) {
+        painter.save();
+        painter.translate(-area.topLeft());
+        painter.setClipRect(visible);
+        {
+            TCanvas canvas(painter);
+            container.Paint(canvas);
+        }
+        painter.restore();
+    }
+    for (auto k = painted.size(); k-- > 0;) {
+        QWidget* child = painted[k];
+        const QRect covered = visible & child->geometry();
         auto* element = dynamic_cast<TFP_Element*>(child);
         if (element && element->PaintsAlone())
             element->PaintOnto(painter, child->pos() - area.topLeft(), covered.translated(-child->pos()));
@@ -424,6 +451,14 @@ void TFP_Element::GrabBackgroundFrom(TDesign& container, const std::vector<QWidg
             child->render(&painter, covered.topLeft() - area.topLeft(), QRegion(covered.translated(-child->pos())),
                           QWidget::DrawChildren);
     }
+}
+
+// A transparent element in its container paints its whole picture first,
+// as large as itself: nothing beneath it shows through.
+bool TFP_Element::PaintsOverWithPicture() const
+{
+    return GetBisteTransparent() && dynamic_cast<const TDesign*>(parentWidget()) && mask().isEmpty() &&
+           !Snapshot.isNull() && Snapshot.size() == size() && !Snapshot.hasAlphaChannel();
 }
 
 // QWidget::render first walks every widget of the window for pending moves

@@ -281,6 +281,8 @@ private:
     // Whether the element's paint draws all of it (no widgets of its own, no
     // mask), and that paint onto a picture at offset, clipped to area.
     bool PaintsAlone() const;
+    // Whether the element's paint covers all of it with its picture.
+    bool PaintsOverWithPicture() const;
     void PaintOnto(QPainter& painter, QPoint offset, const QRect& area);
 
     AnsiString elementName_;

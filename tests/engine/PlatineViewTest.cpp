@@ -268,7 +268,11 @@ TEST_F(PlatineViewTest, SelectionPictureHoldsOnlyTheSelectedObjectsUnselected)
 
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(mime);
-    EXPECT_TRUE(mime->data("image/svg+xml").contains("<svg"));
+    EXPECT_TRUE(mime->hasImage());
+    const QByteArray svg = mime->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("<svg"));
+    // The gate's outline and pins are drawn in it, not only a frame.
+    EXPECT_GE(svg.count("<polyline") + svg.count("<path") + svg.count("<rect"), 3) << svg.toStdString();
     const QImage image = qvariant_cast<QImage>(mime->imageData());
     ASSERT_FALSE(image.isNull());
     // The bounds of the one gate at 192 pixels per 254 units.

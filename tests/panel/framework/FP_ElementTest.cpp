@@ -233,6 +233,34 @@ TEST_F(ElementTest, EachPictureOfAFullPanelIsWhatTheContainerShowsThere)
     }
 }
 
+// Copies pasted and left over the elements they copy: each transparent
+// copy's picture is the one beneath it with that one's own paint, so it
+// paints that one alone rather than the whole stack beneath it.
+TEST_F(ElementTest, AStackOfTransparentCopiesPaintsEachCopyOncePerPicture)
+{
+    auto* ground = Add<TTestElement>("TTestElement", 20, 20, 30, 20);
+    ground->SetHintergrundFarbe(0x0000FF);   // red
+    constexpr int Copies = 40;
+    std::vector<TTestElement*> stack;
+    for (int i = 0; i < Copies; ++i) {
+        stack.push_back(Add<TTestElement>("TTestElement", 20, 20, 30, 20));
+        stack.back()->SetBisteTransparent(true);
+    }
+    // One more, larger than the stack, is not covered by it.
+    auto* wide = Add<TTestElement>("TTestElement", 10, 15, 50, 30);
+    wide->SetBisteTransparent(true);
+    Root->RefreshTransparency(nullptr);
+    int paints = ground->Paints + wide->Paints;
+    for (TTestElement* copy : stack)
+        paints += copy->Paints;
+    // The first copy paints the ground; each further one the copy beneath;
+    // the wide one the top copy.
+    EXPECT_EQ(paints, Copies + 1);
+    for (TFP_Element* copy : {stack.front(), stack.back()})
+        EXPECT_EQ(copy->Snapshot.toImage().pixelColor(15, 10), QColor(255, 0, 0));
+    EXPECT_EQ(wide->Snapshot.toImage().pixelColor(25, 15), QColor(255, 0, 0));
+}
+
 TEST_F(ElementTest, TheRecordIsWrittenAsTheTableLaysItOut)
 {
     auto* element = Add<TTestElement>("TTestElement", 5, 6, 40, 20);

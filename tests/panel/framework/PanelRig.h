@@ -39,7 +39,13 @@ public:
     bool HScalable = true;
     bool VScalable = true;
     Integer DialogResult = 1;
+    int Paints = 0;
 
+    void Paint(TCanvas& canvas) override
+    {
+        ++Paints;
+        TFP_Element::Paint(canvas);
+    }
     Integer EditProperties() override
     {
         ++DialogCount;
