@@ -237,10 +237,16 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
         auto text = framer.Take(answer_);
         // What the framer let go besides the line and its line feed: the
         // rest of an answer longer than any.
-        Dropped += held - answer_.size() - (text ? text->size() + 1 : 0);
+        const std::size_t over = held - answer_.size() - (text ? text->size() + 1 : 0);
+        Dropped += over;
         if (text) {
             Wait.Taken();
             answer = AvrNetIo::AnswerText(std::move(*text));
+        } else if (over > 0) {
+            // No answer is that long: given up at once, or a peer that never
+            // ends its line would hold the step (each byte moves the wait on)
+            // for as long as it sends; the rest is dropped while it comes.
+            Wait.Refuse();
         }
     };
     // The answer is waited for within the step: the port's next command
