@@ -368,8 +368,9 @@ TEST_F(BiboTest, MarksOpenHelpAndTheMakersLinksInsteadOfPicking)
         const std::size_t opened = links.size();
         palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(bottom - 60));
         EXPECT_EQ(links.size(), opened + (c.Mark ? 1 : 0));
-        if (c.Mark)
+        if (c.Mark) {
             EXPECT_EQ(links.back(), dynamic_cast<IHardwareComponent*>(entry)->Driver());
+        }
         EXPECT_EQ(picks, c.PicksAfter);
     }
 }

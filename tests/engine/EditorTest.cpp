@@ -227,8 +227,9 @@ TEST_F(EditorTest, ASecondClickOnTheStartPointAddsNoPiece)
         Click(c.At, Qt::RightButton);
         EXPECT_EQ(Pieces(board), before);
         for (const TBauteil* o : board.Objects)
-            if (const auto* w = dynamic_cast<const TSegment*>(o))
+            if (const auto* w = dynamic_cast<const TSegment*>(o)) {
                 EXPECT_FALSE(w->DotAtStart || w->DotAtEnd) << w->StartPoint.X << "," << w->StartPoint.Y;
+            }
         EXPECT_FALSE(gate->Inputs[0].Connected);
     }
 }

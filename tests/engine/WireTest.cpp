@@ -304,10 +304,12 @@ TEST_F(WireTest, DeletingASelectionLeavesTheRestJoinedAsDrawn)
                 EXPECT_EQ(w->StubPin()->Stub, w);
             }
         EXPECT_EQ(stubs, c.Stubs);
-        if (!c.All)
+        if (!c.All) {
             EXPECT_EQ(source->Outputs[0].Connected, c.SourceConnected);
-        if (!c.Gate && !c.All)
+        }
+        if (!c.Gate && !c.All) {
             EXPECT_EQ(gate->Inputs[0].Connected, c.GateConnected);
+        }
         EXPECT_FALSE(on.Objects.AnySelected());
         // What is left is the drawing: normalising it afresh changes nothing.
         on.NormaliseAllWires();

@@ -273,8 +273,9 @@ TEST(SafeSave, AFailedSaveGivesTheSystemsReason)
         const QString target = disk.Path("Farben.dat");
         Write(target, "alt");
         ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::Permissions(0x6666)));
-        if (c.Before)
+        if (c.Before) {
             ASSERT_TRUE(c.Before(disk, target));
+        }
         QString reason;
         bool saved = true;
         {

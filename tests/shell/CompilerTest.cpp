@@ -325,8 +325,9 @@ TEST_F(CompilerTest, VendorLibraryIsFoundWhereTheLoaderLooks)
     for (const auto& c : cases) {
         EXPECT_EQ(VendorLibraryCandidates(Program(), c.Name), c.Found) << c.Name;
         // What the loader finds is what the compile takes along.
-        if (!VendorLibraryNames(c.Name).empty())
+        if (!VendorLibraryNames(c.Name).empty()) {
             EXPECT_EQ(FindVendorLibraries(Program(), c.Name), c.Found) << c.Name;
+        }
     }
 }
 
@@ -691,8 +692,9 @@ TEST_F(CompilerTest, NothingIsWrittenThroughALinkPlantedWhereTheCompileWrites)
         ASSERT_TRUE(QDir(folder_.path()).mkpath("Opfer"));
         WriteFile("Opfer/.bashrc", "mine");
         WriteFile("Settings/Speed.ini", "[Speed]\r\nFast=1\r\n");   // goes into the settings folder
-        if (!row.Refused)
+        if (!row.Refused) {
             ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage"));
+        }
         ASSERT_EQ(::symlink(row.Target, QFile::encodeName(Path("Fremd/") + row.Link).constData()), 0);
         const QString outside = QFileInfo(Path("Fremd/") + row.Link).canonicalFilePath();
 

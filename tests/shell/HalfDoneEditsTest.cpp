@@ -235,8 +235,9 @@ TEST_P(HalfDoneEditsTest, EndsWhenTheBoardIsReplacedOrClosed)
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
     ASSERT_EQ(form.CurrentBoard, form.MainBoard);
-    if (way.Way != TBoardGoes::New && way.Way != TBoardGoes::MacroTabClosed)
+    if (way.Way != TBoardGoes::New && way.Way != TBoardGoes::MacroTabClosed) {
         ASSERT_NE(form.MainBoard, edited) << "the project was not opened";
+    }
 
     // The mode buttons show the mode of the board shown.
     const std::pair<const char*, TBoardMode> buttons[] = {

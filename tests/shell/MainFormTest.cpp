@@ -522,11 +522,12 @@ TEST_F(MainFormTest, APlainStartPutsThePanelWindowWhereTheLastCloseLeftIt)
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->isMaximized(), c.Maximised);
         // Within the frame the platform gives a window shown where it was put.
-        if (c.NewPanel)
+        if (c.NewPanel) {
             EXPECT_LE((panel->geometry().topLeft() - QPoint(TFrontplatte::NewLeft, TFrontplatte::NewTop))
                           .manhattanLength(), 4);
-        else if (!c.Place.isNull())
+        } else if (!c.Place.isNull()) {
             EXPECT_EQ(panel->geometry(), c.Place);
+        }
         const QRect screen = QGuiApplication::primaryScreen()->availableVirtualGeometry();
         EXPECT_TRUE(screen.contains(panel->frameGeometry().topLeft()));
     }
@@ -919,10 +920,12 @@ TEST_P(PendingCloseTest, WaitsForTheDialogOfAFileCommand)
     ASSERT_NE(form.MainBoard, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Closed(); }, 30000));
     const std::string_view name = GetParam().Name;
-    if (name == "SaveAs")
+    if (name == "SaveAs") {
         EXPECT_TRUE(QFile::exists(Path("Neu.prj")));
-    if (name == "Compile")
+    }
+    if (name == "Compile") {
         EXPECT_TRUE(QFile::exists(Path("Kompiliert/comp.mod")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, PendingCloseTest, ::testing::ValuesIn(DialogCommands), TRowName());
@@ -1066,8 +1069,9 @@ TEST_F(MainFormTest, ARequestToEndDuringALongCutCopyDeleteOrOpenLeavesNothingHal
         for (std::size_t i = 0; i < 100; ++i)
             form.MainBoard->Objects.Select(form.MainBoard->Objects[i], true);
         // Opening asks nothing of a saved project.
-        if (!c.Rescued)
+        if (!c.Rescued) {
             ASSERT_TRUE(form.Speichern1Click());
+        }
         const QStringList files = QDir(folder_.path()).entryList(QDir::Files);
         const std::vector<Byte> clipboard = {1, 2, 3};
         *form.ClipboardStream = TMemoryStream(clipboard);

@@ -576,8 +576,9 @@ TEST_F(OnlineUpdateTest, AnFtpsServerIsLoggedInToOnlyOverTlsWithACertificateItTr
         if (c.ServerTls)
             options.tlsCertificate = Path("work/server.pem");
         StartServer(options);
-        if (c.Trusted)
+        if (c.Trusted) {
             ASSERT_TRUE(QFile::copy(Path("work/server.pem"), Path("UPDATE.crt")));
+        }
         const AnsiString address = "ftps" + server_->Address().substr(3);
         auto dialog = Dialog(address);
         TModalHook hook(std::vector<TModalAnswer>{});

@@ -228,8 +228,9 @@ TEST_F(SettingsTest, RunStatesOfAProjectWithALongNameAreKept)
         const QString name = QFileInfo(file).fileName();
         EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
         EXPECT_TRUE(name.endsWith("_Default.set")) << name.toStdString();
-        if (c.Fits)
+        if (c.Fits) {
             EXPECT_EQ(name, c.Title + "_Default.set");
+        }
         const AnsiString other = QStringToAnsi(QString::fromStdString(Program()) + c.Title.chopped(1) + "Z.prj");
         EXPECT_NE(QtFileName(RunStateFileName(other)), file);
         {

@@ -311,8 +311,9 @@ TEST_F(SimulationTest, FirstStepFollowsTheResetAndTheRetainedStates)
     EXPECT_TRUE(probe->AtFirstStep.Running);
     // No rate before a whole second has passed (a loaded machine may take
     // that long for three steps).
-    if (sinceStart.elapsed() < 900)
+    if (sinceStart.elapsed() < 900) {
         EXPECT_EQ(MeasuredStepRate, 0.0);
+    }
 
     form.StopRequest();
     ExpectStopped(form);

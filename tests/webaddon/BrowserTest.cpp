@@ -454,8 +454,9 @@ TEST_F(BrowserTest, OnlyTheAddOnsOwnPagesWorkThePanel)
     for (const TForeignCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Browser->Open(c.Page);
-        if (!c.Click.empty())
+        if (!c.Click.empty()) {
             ASSERT_TRUE(Browser->Click("#" + c.Click));
+        }
         ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return document.title;").toString() == c.Title; }))
             << Browser->Run("return document.title;").toString().toStdString();
         EXPECT_FALSE(element->State());

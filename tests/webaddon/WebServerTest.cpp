@@ -390,8 +390,9 @@ TEST_F(WebServerTest, OnlyFilesInTheFoldersTempFilesAreServed)
          }) {
         const THttpReply reply = HttpGet(Port, c.Target);
         EXPECT_EQ(reply.Status, c.Status) << c.Target;
-        if (c.Status == 200)
+        if (c.Status == 200) {
             EXPECT_EQ(reply.Body, c.Body) << c.Target;
+        }
         EXPECT_EQ(reply.Body.find("secret"), std::string::npos) << c.Target;
     }
     // TempFiles itself a link out of the folder: nothing is read through it.

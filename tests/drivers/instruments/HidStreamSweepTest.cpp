@@ -266,8 +266,9 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
             continue;
         ExpectGoldenReading(device, meter, golden);
         // A poll tells the count of the polls before it.
-        if (round > 1)
+        if (round > 1) {
             EXPECT_TRUE(meter.HasData());
+        }
     }
 }
 

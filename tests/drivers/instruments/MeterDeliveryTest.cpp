@@ -240,8 +240,9 @@ TEST_P(MeterDelivery, NoReadingOnTheWayIsNeitherTheLastGoodNorTheNextAndTheNextR
         expectReading(line.FirstReading);
     }
     ASSERT_TRUE(deliver(c.Disturbance->Disturb(line.Next)));
-    if (NextFrameLost(line.Type, disturbance))
+    if (NextFrameLost(line.Type, disturbance)) {
         ASSERT_TRUE(deliver(line.Next));
+    }
     for (int k = 0; k < line.Repeat; ++k)
         ASSERT_TRUE(deliver(line.Next));
     {

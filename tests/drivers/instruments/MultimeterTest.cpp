@@ -62,8 +62,9 @@ TEST_F(MultimeterTest, ANumberFieldOfATextMeterIsANumberAsItsDisplayShowsItOrNon
     for (const auto& [field, value] : cases) {
         const auto shown = DisplayedNumber(field);
         ASSERT_EQ(shown.has_value(), value.has_value()) << field;
-        if (value)
+        if (value) {
             EXPECT_DOUBLE_EQ(static_cast<double>(*shown), *value) << field;
+        }
     }
 }
 

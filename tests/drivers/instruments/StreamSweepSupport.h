@@ -106,7 +106,8 @@ void ExpectGoldenReading(Device& device, const Meter& meter, const TGoldenFrame&
         const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
         EXPECT_NEAR(value, golden.Values[k], std::abs(golden.Values[k]) * 1e-12) << "channel " << k + 1;
     }
-    if (golden.Display && *golden.Display != UnchangedText)
+    if (golden.Display && *golden.Display != UnchangedText) {
         EXPECT_EQ(meter.DisplayText(), *golden.Display);
+    }
     EXPECT_FALSE(meter.FramesRefused());
 }

@@ -1116,10 +1116,11 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     const std::size_t told = bench.Boxes().size() - earlierBoxes;
     EXPECT_LE(told, 1u);
     const TTold expected = Told(family, event);
-    if (expected == TTold::Yes)
+    if (expected == TTold::Yes) {
         EXPECT_EQ(told, 1u);
-    else if (expected == TTold::No)
+    } else if (expected == TTold::No) {
         EXPECT_EQ(told, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
@@ -1254,8 +1255,9 @@ TEST_P(TwoDevicesOfOneRun, EachIsToldOnceUnderItsOwnName)
     }
     ASSERT_EQ(boxes.Requests().size(), 2u);
     EXPECT_EQ(captions, (std::vector<AnsiString>{first.PortName, other.PortName}));
-    if (!row.Silent)
+    if (!row.Silent) {
         EXPECT_EQ(details, (std::vector<AnsiString>{"COM" + std::to_string(LineCom), "COM" + std::to_string(LineCom + 1)}));
+    }
     SetModuleSleep(nullptr);
 }
 

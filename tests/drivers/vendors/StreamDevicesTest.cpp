@@ -181,8 +181,9 @@ TEST(StreamDevicesTest, WholeFramesAfterAnyDisturbanceReadRightAndTheRunTellsAtM
             const auto reading = [&] { return port.ChannelAt(d.Channel).GetValue(); };
             for (const TPiece& piece : c.Pieces)
                 deliver(piece);
-            if (!d.CostsNext.contains(c.Name))
+            if (!d.CostsNext.contains(c.Name)) {
                 EXPECT_NEAR(double(reading()), 42.0, 1e-9);
+            }
             for (const int value : {43, 44, 45}) {
                 deliver({1000, d.Frame(value)});
                 EXPECT_NEAR(double(reading()), double(value), 1e-9);

@@ -897,8 +897,9 @@ TEST_F(DeviceFieldsTest, ATypedNumberIsReadBeforeAnythingIsTakenAndATextThatIsNo
         // A refused text changes nothing else either.
         EXPECT_EQ(card->Line, c.Taken ? 4 : 0);
         EXPECT_EQ(told.has_value(), !c.Taken);
-        if (told)
+        if (told) {
             EXPECT_EQ(*told, "'" + AnsiString(c.Typed) + "' ist kein gültiger Integerwert"_ansi);
+        }
         EXPECT_FALSE(KonfigSnapshotExists());
     }
 }

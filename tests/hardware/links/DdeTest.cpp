@@ -341,8 +341,9 @@ TEST_F(DdeTest, TheClientRecordAndSettings)
         for (const auto& row : dlg.Props->Rows) {
             captions.push_back(row->Caption);
             // Server, topic, item and the name: 200 wide each.
-            if (const auto* edit = row->Editor->findChild<QLineEdit*>())
+            if (const auto* edit = row->Editor->findChild<QLineEdit*>()) {
                 EXPECT_EQ(edit->width(), 200) << row->Caption;
+            }
         }
         const char* values[] = {"Excel", "Sheet1", "R1C1"};
         for (int i = 0; i < 3; ++i)

@@ -479,8 +479,9 @@ TEST_F(ModbusDeviceTest, TheSheetConfirmedUnchangedKeepsTheRecordAndTheValues)
             ASSERT_TRUE(Send(device));
             EXPECT_EQ(Err(device), 0.0L);
         }
-        if (!c.Read.empty())
+        if (!c.Read.empty()) {
             EXPECT_EQ(values(), c.Read);
+        }
         const std::vector<Byte> running = DeviceRecord(device);
         const std::vector<Extended> read = values();
         confirmUnchanged(*hardware);

@@ -135,8 +135,9 @@ TEST(ModbusFrameTest, RepliesPairWithTheirRequest)
             EXPECT_EQ(Modbus::TakeReply(kind, bytes, key, taken, foreign), c.Split);
             EXPECT_EQ(foreign, c.Foreign);
             EXPECT_EQ(bytes.size(), c.Left);
-            if (c.Split == Modbus::TSplit::Frame)
+            if (c.Split == Modbus::TSplit::Frame) {
                 EXPECT_EQ(taken.substr(0, 1), c.Name == std::string("an exception") ? Hex("83") : Hex("03"));
+            }
         }
         if (tcp)
             continue;

@@ -184,8 +184,9 @@ TEST_P(SpoiledRtuReply, TheRequestEndsInErrorAndTheWholeRepliesAfterItReadRight)
         }
         ASSERT_FALSE(busy());
         if (request == 0) {
-            if (std::string_view(GetParam().Name) != "Extra")
+            if (std::string_view(GetParam().Name) != "Extra") {
                 EXPECT_EQ(error(), TModbusFunction::NoReply);
+            }
             continue;
         }
         EXPECT_EQ(error(), TModbusFunction::ReplyOk);
@@ -327,8 +328,9 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
         last = values;
         if (busy && pin(TRTUInPort::BSY) == 0.0L) {
             errors.push_back(pin(TRTUInPort::ERR));
-            if (errors.back() == TModbusFunction::ReplyOk)
+            if (errors.back() == TModbusFunction::ReplyOk) {
                 EXPECT_EQ(values, out) << "request " << errors.size() - 1;
+            }
         }
         std::string bytes;
         for (auto& [at, answer] : due)

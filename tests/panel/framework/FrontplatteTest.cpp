@@ -212,8 +212,9 @@ TEST_F(FrontplatteTest, EveryToolShowsWholeInTheNewWindowInEveryLanguage)
                 }
             }
             for (QToolButton* button : tools->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
-                if (panel.ToolButtonVisible(button))
+                if (panel.ToolButtonVisible(button)) {
                     EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+                }
         }
     }
     LanguageIndex = 0;

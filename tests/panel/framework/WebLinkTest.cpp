@@ -787,8 +787,9 @@ TEST_F(WebLinkTest, OnlyAHelpFileOfTheProjectsOrTheProgramsFolderIsPublished)
         const bool named = std::find(rows.begin(), rows.end(), "Ver\xF6" "ffentlicht: " + Panel->HelpFile) != rows.end();
         EXPECT_EQ(named, c.Published);
         struct stat status {};
-        if (c.Published && ::stat(QFile::encodeName(copy).constData(), &status) == 0)
+        if (c.Published && ::stat(QFile::encodeName(copy).constData(), &status) == 0) {
             EXPECT_EQ(status.st_mode & 0777 & ~0640, 0u);
+        }
     }
 }
 

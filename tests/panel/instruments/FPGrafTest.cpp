@@ -231,8 +231,9 @@ TEST_F(FPGrafTest, TracesTakeEveryStepthSampleOfTheViewAndItsNeighbours)
         ASSERT_GE(indices.size(), c.First.size()) << c.Name;
         EXPECT_EQ(std::vector<Integer>(indices.begin(), indices.begin() + c.First.size()), c.First) << c.Name;
         EXPECT_EQ(double(indices.size()), c.Length.In(columns)) << c.Name;
-        if (c.Peak >= 0)
+        if (c.Peak >= 0) {
             EXPECT_EQ(std::count(indices.begin(), indices.end(), c.Peak), c.PeakShown ? 1 : 0) << c.Name;
+        }
     }
 }
 

@@ -149,8 +149,9 @@ TEST_F(LibadxTest, SharedControlSurvivesAnyOrderOfStartStopAndDeletion)
             EXPECT_EQ(entries[0].Name, "im:0.0.0.0");
             EXPECT_EQ(entries[0].RefCount, holders);
             for (const auto& [name, on] : running)
-                if (on)
+                if (on) {
                     EXPECT_EQ(static_cast<TBMC_AD25A&>(*devices[name]).Control(), entries[0].Control.get()) << name;
+                }
         }
     }
 }

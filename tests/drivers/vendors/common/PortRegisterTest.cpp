@@ -92,8 +92,9 @@ TEST_F(PortRegisterTest, ReadAndWordRegistersTransferTheirWidth)
     const auto level = [](TBTHardware* h, Integer channel) { return h->Outputs[h->OutputCount - 1 - channel].Value; };
     for (Integer bit = 0; bit < 16; ++bit) {
         SCOPED_TRACE(bit);
-        if (bit < 8)
+        if (bit < 8) {
             EXPECT_EQ(level(read8, bit), (0xA5 >> bit & 1) ? 5.0L : 0.0L);
+        }
         EXPECT_EQ(level(read16, bit), (0x3CA5 >> bit & 1) ? 5.0L : 0.0L);
     }
     EXPECT_EQ(Space().Violations, 0);

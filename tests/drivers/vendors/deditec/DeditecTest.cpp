@@ -92,8 +92,9 @@ TEST_F(DeditecTest, FunctionsAsRows)
         bench.Start();
         TFakeVendorState& fake = bench.Fake<TDelib>();
         EXPECT_EQ(fake.CallsOf("DapiOpenModule"), (TDelibCalls{"DapiOpenModule(1,3)"}));
-        if (c.Start)
+        if (c.Start) {
             EXPECT_EQ(Count(fake, c.Start), 1u);
+        }
         bench.Step(2);
         bench.Stop();
         EXPECT_EQ(fake.CallsOf("DapiCloseModule"), (TDelibCalls{"DapiCloseModule(4097)"}));

@@ -76,8 +76,9 @@ TEST_F(WatchdogRelTest, TheRelayByteIsStrobedAgainEveryFiveMilliseconds)
     for (std::size_t k = 0; k < data.size(); ++k) {
         EXPECT_LE(dataAt[k], onAt[k]);
         EXPECT_GE(offAt[k] - onAt[k], 2'000'000);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GT(dataAt[k] - dataAt[k - 1], 5'000'000);
+        }
     }
     EXPECT_GT(card.Bench.IdleSteps, 0);
     card.Bench.SetInput(0, false);

@@ -136,8 +136,9 @@ TEST_F(RedLabTempTest, ModelsReadTheirChannelsOneSecondAfterTheStart)
         for (std::size_t i = 0; i < m.Temperatures.size(); ++i)
             EXPECT_EQ(temperatures.Pins[i]->Value, 20.5L + i);
         EXPECT_EQ(fake.CallsOf("cbVIn").size(), std::size_t(m.Voltages));
-        if (m.Voltages)
+        if (m.Voltages) {
             EXPECT_EQ(PinOf(bench, 1, 0).Value, 1.25L);
+        }
         // The next reading a second later, not before.
         StepAt(bench, 1999);
         EXPECT_EQ(fake.CallsOf("cbTIn").size(), m.Channels.size());

@@ -227,8 +227,9 @@ TEST_F(PhidgetsTest, ReportedCountsOutOfMeasureKeepThePortsBounded)
         Serial(bench, "7");
         EXPECT_EQ(PhidgetPinCounts(Device(bench)), c.Pins);
         // The ambient temperature stays first.
-        if (Device(bench).Kind == PhidgetTemperature)
+        if (Device(bench).Kind == PhidgetTemperature) {
             EXPECT_EQ(Device(bench).SensorPort->Pins[0]->ShortName, "TA");
+        }
         EXPECT_TRUE(bench.RecordReadsBack());
         bench.Start();
         bench.Step(2);
@@ -339,8 +340,9 @@ TEST_F(PhidgetsTest, WithoutADeviceToAskOnlyTheMotorControlFallsBackToOneOfEach)
             Serial(bench, serial);
         }
         EXPECT_EQ(PhidgetPinCounts(Device(bench)), c.Pins);
-        if (control)
+        if (control) {
             EXPECT_TRUE(control->Calls.empty());
+        }
         EXPECT_EQ(Device(bench).getPinCount(), Integer(bench.Hardware().InputCount + bench.Hardware().OutputCount));
     }
     TDriverBench bench("TPhidgets_Motor", nullptr);
@@ -401,8 +403,9 @@ TEST_F(PhidgetsTest, InstallCheckWarnsEachTimeTheSettingsOpenWithoutTheLibrary)
         bench.Step(3);
         bench.Stop();
         EXPECT_TRUE(bench.RecordReadsBack());
-        if (!c.HasControl)
+        if (!c.HasControl) {
             EXPECT_EQ(PhidgetPinCounts(Device(bench)), PhidgetKind("TPhidgets_IFK").NewPins);
+        }
     }
 }
 

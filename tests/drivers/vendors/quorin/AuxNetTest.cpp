@@ -101,8 +101,9 @@ TEST_F(AuxNetTest, RepliesOfFourHexCharactersSetTheReadPinsAndOthersBackOff)
         const bool backingOff = aux.BackOff != 0;
         EXPECT_EQ(SendStep(bench, model), std::vector<std::string>{"GETAUX"});
         // After a failure the next poll waits 20 s.
-        if (backingOff)
+        if (backingOff) {
             EXPECT_EQ(aux.LastRequest - last, 20000u);
+        }
         ReceiveStep(bench);
         EXPECT_EQ(aux.Ports[TQUORIN_AUX_NET::Read]->GetPinsAsMask16(), c.Mask);
         EXPECT_EQ(aux.BackOff, c.Taken ? 0u : TQUORIN_AUX_NET::BackOffMs);

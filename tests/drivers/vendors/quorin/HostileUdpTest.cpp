@@ -147,10 +147,12 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
         for (int exchange = 0; exchange < 4; ++exchange) {
             SCOPED_TRACE(exchange);
             ASSERT_NO_FATAL_FAILURE(Exchange(bench));
-            if (behaviour.Behaviour == TUdpMisbehaviour::OtherSender)
+            if (behaviour.Behaviour == TUdpMisbehaviour::OtherSender) {
                 EXPECT_TRUE(family.Missed(device)) << "a reply of another sender was taken";
-            if (behaviour.Behaviour == TUdpMisbehaviour::Duplicate)
+            }
+            if (behaviour.Behaviour == TUdpMisbehaviour::Duplicate) {
                 EXPECT_FALSE(family.Missed(device)) << "a reply was lost";
+            }
         }
         bench.Stop();
     }
@@ -158,8 +160,9 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
     EXPECT_LT(ResidentBytes() - resident, ResidentGrowthLimit);
     // Every behaviour costs a refused reply or dropped bytes: told once.
     QCoreApplication::processEvents();
-    if (family.Paired)
+    if (family.Paired) {
         EXPECT_EQ(bench.Boxes().size() - earlierBoxes, 1u);
+    }
 }
 
 // A module silent on its first request whose reply comes once the request

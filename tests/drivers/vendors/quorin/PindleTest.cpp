@@ -163,8 +163,9 @@ TEST_F(PindleNetTest, ASilentModuleKeepsThePinsAndBacksOffTwentySeconds)
         Exchange(bench);
         EXPECT_EQ(pindle.BackOff, TQUORIN_Pindle::BackOffMs);
         EXPECT_EQ(pindle.Ports[0]->Pins[0]->GetValue(), 0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(pindle.LastRequest - last, 50u + 20000u);
+        }
         last = pindle.LastRequest;
     }
     Exchange(bench);

@@ -280,8 +280,9 @@ TEST(IntelHexTest, DecodesOrRefusesTheWholeText)
         std::array<Byte, 401> image;
         image.fill(0x55);
         EXPECT_EQ(DecodeIntelHex(c.Records, image), c.Count);
-        if (!c.Count)
+        if (!c.Count) {
             EXPECT_EQ(image[0], 0x55);
+        }
     }
     std::array<Byte, 401> image{};
     ASSERT_TRUE(DecodeIntelHex({":0200000080FE80", ":01019000AAC4", ":00000001FF"}, image));
