@@ -65,8 +65,9 @@ TEST(NamedFile, OnlyARegularFileWithinTheBoundIsOpenedAndNothingWaits)
         QByteArray bytes;
         EXPECT_EQ(ReadNamedFile(c.Path, c.Bound, bytes), c.Error == 0);
         EXPECT_EQ(bytes, c.Bytes);
-        if (c.Error != 0)
+        if (c.Error != 0) {
             EXPECT_EQ(errno, c.Error);
+        }
     }
     ::close(listening);
 }

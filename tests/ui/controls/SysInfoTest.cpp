@@ -95,8 +95,9 @@ TEST(SysInfo, LanguageAndGroupingOfTheLocale)
     for (const auto& c : cases) {
         LocaleScope scope(QLocale(QString::fromLatin1(c.Locale)));
         const TUCLSysInfo info;
-        if (!c.Language.empty())
+        if (!c.Language.empty()) {
             EXPECT_EQ(info.DefaultLanguageString(), c.Language) << c.Locale;
+        }
         EXPECT_EQ(info.LocaleNumericGrouping(), c.Numeric) << c.Locale;
         EXPECT_EQ(info.LocaleCurrencyGrouping(), c.Currency) << c.Locale;
     }
