@@ -23,5 +23,6 @@ void WriteSettingFields(TIOBauteil& component, std::span<const TSettingField> fi
 void ReadSettingFields(TIOBauteil& component, std::span<const TSettingField> fields, TReader& reader)
 {
     for (const TSettingField& field : fields)
-        field.Value(component) = std::clamp(reader.ReadInteger(), field.Min, field.Max);
+        field.Value(component) = field.Refused ? reader.ReadIntegerWithin(field.Min, field.Max)
+                                               : std::clamp(reader.ReadInteger(), field.Min, field.Max);
 }

@@ -20,6 +20,9 @@ struct TSettingField {
     Integer Min = 0;
     Integer Max = 0;
     Integer Width = 64;
+    // A stored number outside Min..Max damages the record (the value sizes
+    // what the step indexes); otherwise it is brought within them.
+    bool Refused = false;
 };
 
 // The field's value: a member of the component's class.
@@ -33,5 +36,6 @@ Integer& SettingOf(TIOBauteil& component)
 void AddSettingRows(TSettingsSheet& sheet, TIOBauteil& component, std::span<const TSettingField> fields);
 // The fields' numbers in the list's order.
 void WriteSettingFields(TIOBauteil& component, std::span<const TSettingField> fields, TWriter& writer);
-// Read back, each kept within its limits: a damaged number never reaches the step.
+// Read back, each refused or kept within its limits as the field says: a
+// damaged number never reaches the step.
 void ReadSettingFields(TIOBauteil& component, std::span<const TSettingField> fields, TReader& reader);

@@ -1,7 +1,6 @@
 #include "components/analog/BT_Inkretment.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "platform/IniFile.h"
@@ -25,6 +24,12 @@ const TComponentRow InkretmentRowTable[] = {
      .HasDialog = true,
      .Inputs = {.Count = 2, .Names = "IN,|CLK"},
      .Outputs = {.Count = 1, .Names = "OUT"}},
+};
+
+// The length sizes the ring: a length beyond it damages the record.
+const TSettingField AnalogDelaySettings[] = {
+    {.Caption = "Verzögerung"_ansi, .Unit = " [x CLK]", .Value = SettingOf<TBT_AnalogDelay, &TBT_AnalogDelay::Length>,
+     .Min = TBT_AnalogDelay::MinLength, .Max = TBT_AnalogDelay::MaxLength, .Refused = true},
 };
 
 } // namespace
@@ -69,6 +74,11 @@ TBT_AnalogDelay::TBT_AnalogDelay(const TComponentRow& row) : TAnalogBT(row)
     SetLength(Length);
 }
 
+std::span<const TSettingField> TBT_AnalogDelay::Settings()
+{
+    return AnalogDelaySettings;
+}
+
 void TBT_AnalogDelay::SetLength(Integer n)
 {
     Length = std::clamp(n, MinLength, MaxLength);
@@ -105,7 +115,7 @@ void TBT_AnalogDelay::Calculate()
 Integer TBT_AnalogDelay::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    sheet.Props().AddSpin(Translate("Verzögerung"_ansi) + " [x CLK]", Length, MinLength, MaxLength, 64);
+    AddSettingRows(sheet, *this, Settings());
     const Integer result = sheet.Show();
     SetLength(Length);
     return result;
@@ -114,13 +124,14 @@ Integer TBT_AnalogDelay::EditProperties()
 void TBT_AnalogDelay::WriteData(TStream& stream, TWriter& writer)
 {
     TGrundBT::WriteData(stream, writer);
-    writer.WriteInteger(Length);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBT_AnalogDelay::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    SetLength(reader.ReadIntegerWithin(MinLength, MaxLength));
+    ReadSettingFields(*this, Settings(), reader);
+    SetLength(Length);
 }
 
 TRowList InkretmentRows()

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "dialogs/SettingFields.h"
 
+#include <span>
 #include <vector>
 
 class TBT_Inkretment : public TAnalogBT {
@@ -29,6 +31,8 @@ public:
     static constexpr Integer MaxLength = 1000;
 
     explicit TBT_AnalogDelay(const TComponentRow& row);
+    // Its settings: the number of cells.
+    static std::span<const TSettingField> Settings();
     Integer Length = 100;   // n, in clock edges
     std::vector<Extended> Cells;
     Integer Position = 0;

@@ -1,7 +1,6 @@
 #include "components/digital/BT_Versorgung.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "platform/Canvas.h"
@@ -72,6 +71,21 @@ void TFesterPegel::Draw(TCanvas& canvas)
 
 // ---- Step delay
 
+namespace {
+
+// Steps indexes the line: a count beyond it damages the record.
+const TSettingField VerzoegerungSettings[] = {
+    {.Caption = "Systemtakte", .Value = SettingOf<TBTVerzoegerung, &TBTVerzoegerung::Steps>, .Min = 1,
+     .Max = TBTVerzoegerung::MaxSteps, .Refused = true},
+};
+
+} // namespace
+
+std::span<const TSettingField> TBTVerzoegerung::Settings()
+{
+    return VerzoegerungSettings;
+}
+
 void TBTVerzoegerung::ResetForStart()
 {
     Position = 1;
@@ -88,20 +102,19 @@ void TBTVerzoegerung::Draw(TCanvas& canvas)
 void TBTVerzoegerung::WriteData(TStream& stream, TWriter& writer)
 {
     TIOBauteil::WriteData(stream, writer);
-    writer.WriteInteger(Steps);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTVerzoegerung::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TGrundBT::ReadData(stream, reader, version);
-    // Steps indexes the line: a count beyond it damages the record.
-    Steps = reader.ReadIntegerWithin(1, MaxSteps);
+    ReadSettingFields(*this, Settings(), reader);
 }
 
 Integer TBTVerzoegerung::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    dialog.Props().AddSpin(Translate("Systemtakte"), Steps, 1, MaxSteps, 64);
+    AddSettingRows(dialog, *this, Settings());
     return dialog.Show();
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "components/digital/BT_Digital.h"
+#include "dialogs/SettingFields.h"
+
+#include <span>
 
 // The row of Vcc or ground: the level it drives.
 struct TFesterPegelRow {
@@ -29,6 +32,8 @@ public:
     static constexpr Integer MaxSteps = 100;
 
     using TGrundBT::TGrundBT;
+    // Its settings: the number of steps.
+    static std::span<const TSettingField> Settings();
     Integer Steps = 1;
     Integer Position = 1;
     Extended Line[MaxSteps + 1] = {};   // entries 1..Steps in use
