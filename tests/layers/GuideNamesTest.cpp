@@ -272,9 +272,14 @@ TEST(GuideNamesTest, TheExamplesUseTheTreesClassesMacrosAndHeaders)
             if ((className || word.rfind("ZK_", 0) == 0) && !IsMadeUp(word) && !Tree().HasWord(word))
                 missing.push_back(word);
         }
+        // A block that begins with its file's path includes beside that file too.
+        fs::path beside;
+        if (block.rfind("// ", 0) == 0)
+            beside = fs::path(block.substr(3, block.find('\n') - 3)).parent_path();
         for (auto it = std::sregex_iterator(block.begin(), block.end(), include); it != std::sregex_iterator(); ++it) {
             const std::string header = (*it)[1].str();
-            const bool found = fs::exists(GuideSource / header) || fs::exists(GuideSource / "tests" / header);
+            const bool found = fs::exists(GuideSource / header) || fs::exists(GuideSource / "tests" / header) ||
+                               (!beside.empty() && fs::exists(GuideSource / beside / header));
             if (!IsMadeUp(header) && !found)
                 missing.push_back(header);
         }
