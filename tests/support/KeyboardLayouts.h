@@ -8,13 +8,11 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/RealXServer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -47,33 +45,14 @@ inline std::optional<std::string> RunUnderEveryLayout()
         ADD_FAILURE() << "keys by layout need Xvfb, openbox and setxkbmap (scripts/install-deps)";
         return std::nullopt;
     }
-    TChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    const std::string display = ":" + server.Read(20000).trimmed().toStdString();
-    if (display == ":") {
-        ADD_FAILURE() << "Xvfb did not start";
+    const TRealXServer server;
+    if (server.Display().empty())
         return std::nullopt;
-    }
-    QTemporaryDir folder;
-    const QString started = folder.filePath("started");
-    TChildProcess manager("env", {"DISPLAY=" + display, "openbox", "--sm-disable", "--startup",
-                                  "touch " + started.toStdString()});
-    if (!QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) {
-        ADD_FAILURE() << "openbox did not start";
-        return std::nullopt;
-    }
-    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     for (const char* layout : KeyboardLayouts) {
         SCOPED_TRACE(layout);
-        TChildProcess set("env", {"DISPLAY=" + display, "setxkbmap", "-layout", layout});
+        TChildProcess set("env", {"DISPLAY=" + server.Display(), "setxkbmap", "-layout", layout});
         EXPECT_EQ(set.ExitCode(), 0) << "setxkbmap -layout " << layout;
-        TChildProcess test("env", {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", std::string("ZK_KEYBOARD_LAYOUT=") + layout,
-                                   QCoreApplication::applicationFilePath().toStdString(),
-                                   std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name()});
-        QByteArray output;
-        for (QByteArray more; !(more = test.Read(120000)).isEmpty();)
-            output += more;
-        EXPECT_EQ(test.ExitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        server.RunTestHere({std::string("ZK_KEYBOARD_LAYOUT=") + layout});
     }
     return std::nullopt;
 }

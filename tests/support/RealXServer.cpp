@@ -15,6 +15,47 @@
 
 #include <vector>
 
+TRealXServer::TRealXServer()
+{
+    server_ = std::make_unique<TChildProcess>(
+        "Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    const QByteArray number = server_->Read(20000).trimmed();
+    EXPECT_FALSE(number.isEmpty()) << "Xvfb did not start";
+    if (number.isEmpty())
+        return;
+    // A window manager, as a user has one: it gives a window the keyboard
+    // when it asks for it.
+    QTemporaryDir folder;
+    const QString started = folder.filePath("started");
+    manager_ = std::make_unique<TChildProcess>(
+        "env", std::vector<std::string>{"DISPLAY=:" + number.toStdString(), "openbox", "--sm-disable", "--startup",
+                                        "touch " + started.toStdString()});
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(started) && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(started)) << "openbox did not start";
+    if (QFile::exists(started))
+        display_ = ":" + number.toStdString();
+}
+
+TRealXServer::~TRealXServer() = default;
+
+void TRealXServer::RunTestHere(const std::vector<std::string>& environment) const
+{
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::vector<std::string> words{"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"};
+    words.insert(words.end(), environment.begin(), environment.end());
+    words.push_back(QCoreApplication::applicationFilePath().toStdString());
+    words.push_back(std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name());
+    TChildProcess test("env", words);
+    QByteArray output;
+    for (QByteArray more; !(more = test.Read(120000)).isEmpty();)
+        output += more;
+    EXPECT_EQ(test.ExitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 bool OnRealXServer()
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -25,34 +66,9 @@ bool OnRealXServer()
             []() { GTEST_SKIP() << "needs a real window system: Xvfb, openbox and xdotool (scripts/install-deps)"; }();
             return false;
         }
-    TChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    const QByteArray display = server.Read(20000).trimmed();
-    EXPECT_FALSE(display.isEmpty()) << "Xvfb did not start";
-    if (display.isEmpty())
-        return false;
-    // A window manager, as a user has one: it gives a window the keyboard
-    // when it asks for it.
-    QTemporaryDir folder;
-    const QString started = folder.filePath("started");
-    TChildProcess manager("env", {"DISPLAY=:" + display.toStdString(), "openbox", "--sm-disable", "--startup",
-                                  "touch " + started.toStdString()});
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(started) && waited.elapsed() < 20000)
-        QThread::msleep(20);
-    const bool managed = QFile::exists(started);
-    EXPECT_TRUE(managed) << "openbox did not start";
-    if (!managed)
-        return false;
-    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
-    TChildProcess test("env", {"DISPLAY=:" + display.toStdString(), "QT_QPA_PLATFORM=xcb",
-                               QCoreApplication::applicationFilePath().toStdString(),
-                               std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name()});
-    QByteArray output;
-    for (QByteArray more; !(more = test.Read(120000)).isEmpty();)
-        output += more;
-    EXPECT_EQ(test.ExitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const TRealXServer server;
+    if (!server.Display().empty())
+        server.RunTestHere();
     return false;
 }
 

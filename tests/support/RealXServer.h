@@ -6,7 +6,30 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
+
+class TChildProcess;
+
+// An X server of the test's own (Xvfb) with a window manager (openbox) on
+// it, as a user's session has them; both end with the object.
+class TRealXServer {
+public:
+    // Started; Display() is empty (and the failure recorded) when either did
+    // not start.
+    TRealXServer();
+    ~TRealXServer();
+    const std::string& Display() const { return display_; }
+    // Runs the calling test again on this server under the xcb platform, with
+    // more of the environment ("NAME=value"), and checks that it passed.
+    void RunTestHere(const std::vector<std::string>& environment = {}) const;
+
+private:
+    std::unique_ptr<TChildProcess> server_;
+    std::unique_ptr<TChildProcess> manager_;
+    std::string display_;
+};
 
 // Call first in the test's body: OnRealXServer() is true in the run on the
 // X server, which does the test; elsewhere the test runs there, its result
