@@ -576,15 +576,19 @@ void BM_UserCopy(benchmark::State& state)
     InUserWindow(state, SelectAllIn, [](TWindow& window) { window.Trigger("Kopieren1"); });
 }
 
+// Everything selected and copied.
+void CopyAllIn(TWindow& window)
+{
+    SelectAllIn(window);
+    window.Trigger("Kopieren1");
+}
+
 // Everything on the clipboard pasted and put down beside the board.
 void BM_UserPaste(benchmark::State& state)
 {
     InUserWindow(
         state,
-        [](TWindow& window) {
-            SelectAllIn(window);
-            window.Trigger("Kopieren1");
-        },
+        CopyAllIn,
         [](TWindow& window) {
             window.Trigger("Einfgen1");
             PutDownBeside(window, 1);
@@ -638,10 +642,7 @@ void BM_UserStackedPaste(benchmark::State& state)
 {
     InUserWindow(
         state,
-        [](TWindow& window) {
-            SelectAllIn(window);
-            window.Trigger("Kopieren1");
-        },
+        CopyAllIn,
         [](TWindow& window) {
             window.Trigger("Einfgen1");
             PutDownBeside(window, 1, TPanelCopies::Stacked);
