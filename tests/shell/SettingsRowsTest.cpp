@@ -2011,6 +2011,19 @@ std::vector<std::string> ChannelNames(const TIOInterface& device)
 // A name the user gave a channel ("Pins & Ports") is his data: every close of
 // the device's sheet without a change, in edit mode and while running, keeps
 // it and leaves the project's bytes.
+namespace {
+// The project as a save writes it, also while it runs (a save asks for a
+// stopped board).
+QByteArray SavedBytes(TForm1& form)
+{
+    const bool running = SimulationRunning;
+    SimulationRunning = false;
+    const QByteArray bytes = form.ProjectBytes();
+    SimulationRunning = running;
+    return bytes;
+}
+} // namespace
+
 TEST_F(SettingsRowsTest, EveryDeviceKeepsRenamedChannelsThroughEveryClose)
 {
     InstallFakeLibraries();
@@ -2019,13 +2032,7 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsRenamedChannelsThroughEveryClose)
     TForm1& form = Create();
     std::vector<std::string> differences;
     std::size_t devices = 0;
-    const auto saved = [&form] {
-        const bool running = SimulationRunning;
-        SimulationRunning = false;
-        const QByteArray bytes = form.ProjectBytes();
-        SimulationRunning = running;
-        return bytes;
-    };
+    const auto saved = [&form] { return SavedBytes(form); };
     ForEverySheet(
         form,
         [&](const std::string& name, TBauteil* object, TFP_Element* element) {
@@ -2103,13 +2110,7 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsItsChannelsThroughAnUnchangedOk)
         }
         return std::pair(channels, addresses);
     };
-    const auto saved = [&form] {
-        const bool running = SimulationRunning;
-        SimulationRunning = false;
-        const QByteArray bytes = form.ProjectBytes();
-        SimulationRunning = running;
-        return bytes;
-    };
+    const auto saved = [&form] { return SavedBytes(form); };
     ForEverySheet(
         form,
         [&](const std::string& name, TBauteil* object, TFP_Element* element) {
