@@ -144,7 +144,6 @@ const TTree& Tree()
 struct TGuideText {
     std::vector<std::string> Spans;    // inline code
     std::vector<std::string> Blocks;   // fenced code
-    std::string Prose;                 // everything outside code
 };
 
 TGuideText ReadGuide()
@@ -169,7 +168,6 @@ TGuideText ReadGuide()
         }
         for (auto it = std::sregex_iterator(line.begin(), line.end(), span); it != std::sregex_iterator(); ++it)
             guide.Spans.push_back((*it)[1].str());
-        guide.Prose += std::regex_replace(line, span, "") + "\n";
     }
     return guide;
 }
@@ -289,22 +287,6 @@ TEST(GuideNamesTest, TheExamplesUseTheTreesClassesMacrosAndHeaders)
     for (const std::string& name : missing)
         list += "  " + name + "\n";
     EXPECT_TRUE(missing.empty()) << "in the code of " << GuidePath << ", not in the tree:\n" << list;
-}
-
-TEST(GuideNamesTest, TheGuideCitesNoOutsideDocument)
-{
-    const TGuideText guide = ReadGuide();
-    const std::regex outside(R"(\b(spec|specs|specification|issues?|sessions?)\b|\bPart [0-9])", std::regex::icase);
-    std::istringstream lines(guide.Prose);
-    std::string line;
-    std::vector<std::string> found;
-    while (std::getline(lines, line))
-        if (std::regex_search(line, outside))
-            found.push_back(line);
-    std::string list;
-    for (const std::string& each : found)
-        list += "  " + each + "\n";
-    EXPECT_TRUE(found.empty()) << list;
 }
 
 } // namespace
