@@ -1,6 +1,7 @@
 #include "webaddon/WebServer.h"
 
 #include "platform/AnsiUtf8.h"
+#include "platform/HtmlText.h"
 #include "platform/IniFile.h"
 #include "platform/WebLinkKey.h"
 #include "platform/WebPageScript.h"
@@ -77,21 +78,6 @@ const char* StatusText(int status)
     case 505: return "HTTP Version Not Supported";
     }
     return "Error";
-}
-
-std::string HtmlEscaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
 }
 
 // The program's 8-bit texts as the pages carry them: UTF-8, so that the

@@ -887,22 +887,6 @@ bool IsSafeFileName(const AnsiString& name)
 
 } // namespace
 
-AnsiString HtmlEscaped(const AnsiString& text)
-{
-    AnsiString out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 AnsiString WebUrlText(const AnsiString& text)
 {
     static constexpr std::string_view Reserved = "\"#%&'+<>?`";

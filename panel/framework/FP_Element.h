@@ -9,6 +9,7 @@
 #include "engine/ComponentRow.h"
 #include "engine/PanelInterfaces.h"
 #include "platform/ClassRegistry.h"
+#include "platform/HtmlText.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -297,10 +298,6 @@ private:
     AnsiString webPicturePath_;
 };
 
-// A text of the project, a device or a web page as it goes into a web page:
-// always text, never markup. Characters that would end an HTML attribute
-// value or start a tag, and the ampersand, are written as entities.
-AnsiString HtmlEscaped(const AnsiString& text);
 // A name as part of an address in a web page (a picture's file name, an
 // element's id in a link): the characters that would end the attribute or
 // change the address's parts are percent-encoded, which the add-on and the
