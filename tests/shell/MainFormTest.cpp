@@ -129,6 +129,19 @@ protected:
         SaveCompiled = false;
     }
     static void AddComponent(TForm1& form) { form.MainBoard->InsertObject(CreateBauteil<TGrundBT>()); }
+    // The program copied into the test's folder, started there as a process.
+    bool StartCopiedProgram(QProcess& program, const QStringList& arguments)
+    {
+        PrepareProgramProcess(program);
+        program.setWorkingDirectory(Path(""));
+        program.start(Path("zentrika40"), arguments);
+        return program.waitForStarted(30000);
+    }
+    // A run has begun once its backup is there.
+    bool RunHasBegun()
+    {
+        return QTest::qWaitFor([this] { return QFile::exists(Path("Backup.prj")); }, 60000);
+    }
 };
 
 TEST_F(MainFormTest, StartsWithTheStoredSettings)
@@ -611,12 +624,8 @@ TEST_F(MainFormTest, EverySignalToEndClosesTheRunningProgramAsItsWindowDoes)
         for (const char* file : {"Backup.prj", "ANLAGE_Default.set", "Settings/EXPKIT.INI"})
             QFile::remove(Path(file));
         QProcess program;
-        PrepareProgramProcess(program);
-        program.setWorkingDirectory(Path(""));
-        program.start(Path("zentrika40"), {Path("Anlage.prj"), "/RUN"});
-        ASSERT_TRUE(program.waitForStarted(30000));
-        // The run has begun once its backup is there.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Path("Backup.prj")); }, 60000));
+        ASSERT_TRUE(StartCopiedProgram(program, {Path("Anlage.prj"), "/RUN"}));
+        EXPECT_TRUE(RunHasBegun());
         EXPECT_TRUE(TerminateProgramProcess(program, s.Signal)) << "the program did not end as asked";
         const std::string states = ReadFile("ANLAGE_Default.set");
         EXPECT_TRUE(QRegularExpression(R"(\[MAIN\.RS\d+\]\r?\n(?:[^\[]*\n)?Q=1)").match(QString::fromStdString(states)).hasMatch())
@@ -635,12 +644,8 @@ TEST_F(MainFormTest, ARunStateFileThatIsAPipeNeitherBlocksTheStartNorTheEnd)
     const QByteArray pipe = QFile::encodeName(Path("ANLAGE_Default.set"));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     QProcess program;
-    PrepareProgramProcess(program);
-    program.setWorkingDirectory(Path(""));
-    program.start(Path("zentrika40"), {Path("Anlage.prj"), "/RUN"});
-    ASSERT_TRUE(program.waitForStarted(30000));
-    // The run has begun once its backup is there.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Path("Backup.prj")); }, 60000));
+    ASSERT_TRUE(StartCopiedProgram(program, {Path("Anlage.prj"), "/RUN"}));
+    EXPECT_TRUE(RunHasBegun());
     EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
     struct stat status {};
     ASSERT_EQ(::lstat(pipe.constData(), &status), 0);
@@ -660,10 +665,7 @@ TEST_F(MainFormTest, EndedWhileTheStartUpCheckWaitsItEndsAndStartsNothing)
     WriteFile("Settings/EXPKIT.INI", QByteArray("[OPTIONS]\r\nUpdateInfo=1\r\nUpdateServer=ftp://127.0.0.1:") +
                                          QByteArray::number(silent.serverPort()) + "/\r\n");
     QProcess program;
-    PrepareProgramProcess(program);
-    program.setWorkingDirectory(Path(""));
-    program.start(Path("zentrika40"), {Path("Anlage.prj"), "/RUN"});
-    ASSERT_TRUE(program.waitForStarted(30000));
+    ASSERT_TRUE(StartCopiedProgram(program, {Path("Anlage.prj"), "/RUN"}));
     ASSERT_TRUE(silent.waitForNewConnection(60000)) << "the program did not check";
     EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
     EXPECT_FALSE(QFile::exists(Path("Backup.prj")));
@@ -678,10 +680,7 @@ TEST_F(MainFormTest, TheProgramEndsWhenItIsToldTo)
 {
     ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", Path("zentrika40")));
     QProcess program;
-    PrepareProgramProcess(program);
-    program.setWorkingDirectory(Path(""));
-    program.start(Path("zentrika40"), {});
-    ASSERT_TRUE(program.waitForStarted(30000));
+    ASSERT_TRUE(StartCopiedProgram(program, {}));
     EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
     // It closed as its window does: the settings were written.
     EXPECT_TRUE(TIniFile(SettingsFileName()).ValueExists("HAUPTFENSTER", "MAX"));

@@ -621,9 +621,10 @@ private:
     static Integer Millivolts(Integer channel) { return 1000 + 111 * channel; }
 };
 
-// The UIO88: the input request STX "I" ETX answered with STX "I", the input
-// byte and ETX; the output commands unanswered.
-class TUio88Replies : public TReplyModel {
+// The UIO88 and the IO-88: the input request STX "I" ETX answered with STX
+// "I", the input byte and ETX; the output frames unanswered.
+template <class Device>
+class TStxInputReplies : public TReplyModel {
 public:
     std::string Answer(std::string& arrived) override
     {
@@ -636,27 +637,7 @@ public:
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         TOutputChecks checks;
-        MaskIs(checks, dynamic_cast<TUIO88&>(device).InPort(), 0x5A);
-        return checks;
-    }
-};
-
-// The IO-88: its read frame 02h "I" 03h answered with 02h "I", the input
-// byte and 03h; its output frames unanswered.
-class TIo88Replies : public TReplyModel {
-public:
-    std::string Answer(std::string& arrived) override
-    {
-        std::string replies;
-        for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1))
-            if (arrived.substr(0, end) == "\x02I")
-                replies += "\x02I\x5A\x03";
-        return replies;
-    }
-    TOutputChecks Outputs(TIOInterface& device) const override
-    {
-        TOutputChecks checks;
-        MaskIs(checks, dynamic_cast<TIO88&>(device).InPort(), 0x5A);
+        MaskIs(checks, dynamic_cast<Device&>(device).InPort(), 0x5A);
         return checks;
     }
 };
@@ -833,7 +814,7 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         // inputs, and neither is refused; an answer cut short is passed over
         // at the next 02h. Asked every other step, a trickled answer's bytes
         // mix with the next answers', and what that makes it refuse is told.
-        {"IO88", "TIO88", [] { return std::make_unique<TIo88Replies>(); }, ModuleRows, nullptr, {}, {},
+        {"IO88", "TIO88", [] { return std::make_unique<TStxInputReplies<TIO88>>(); }, ModuleRows, nullptr, {}, {},
          {{TByteEvent::Late, TTold::No},
           {TByteEvent::Silence, TTold::No},
           {TByteEvent::Lost, TTold::Either},
@@ -865,7 +846,7 @@ const std::vector<TReplyFamily>& ReplyFamilies()
          nullptr, {}, {}, {}, true},
         {"FtExtension", "TFT_IntelligentExtension", [] { return std::make_unique<TIntelligentReplies>(true); },
          ModuleRows, nullptr, {}, {}, {}, true},
-        {"UIO88", "TUIO88", [] { return std::make_unique<TUio88Replies>(); }, DaqRows, "ELV USB-I/O-Interface",
+        {"UIO88", "TUIO88", [] { return std::make_unique<TStxInputReplies<TUIO88>>(); }, DaqRows, "ELV USB-I/O-Interface",
          FirstBoard, {}, {}, true},
     };
     return families;
