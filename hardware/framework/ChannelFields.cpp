@@ -81,9 +81,13 @@ bool EditChannelFields(const TIOPort& device, TPin& channel, std::span<const TCh
     follow();
     if (dialog.ShowModal() != mrOk)
         return false;
-    for (std::size_t i = 0; i < count; ++i)
-        if (shown[i])
-            fields[i].Set(channel, fields[i].Kind == TChannelRowKind::Tick ? Integer(ticked[i]) : chosen[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        // A record may hold a number outside a choice's texts; its row then
+        // shows no choice, and what was stored stays unless one is chosen.
+        if (!shown[i] || (fields[i].Kind == TChannelRowKind::Choice && chosen[i] < 0))
+            continue;
+        fields[i].Set(channel, fields[i].Kind == TChannelRowKind::Tick ? Integer(ticked[i]) : chosen[i]);
+    }
     return true;
 }
 

@@ -54,7 +54,8 @@ struct TChannelField {
 };
 
 // The channel's page, captioned with its description: on OK every shown
-// row's value is handed over in list order; true on OK.
+// row's value is handed over in list order, but for a choice that shows none
+// (a stored number outside its texts); true on OK.
 bool EditChannelFields(const TIOPort& device, TPin& channel, std::span<const TChannelField> fields,
                        Integer helpContext = 0);
 

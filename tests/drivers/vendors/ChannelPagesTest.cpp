@@ -189,4 +189,49 @@ TEST(ChannelPagesTest, EachFamilysPageShowsItsRowsFollowsItselfAndStoresWhatOkCo
     LanguageIndex = 0;
 }
 
+// A record may hold any number in a channel's settings, also one outside
+// every choice of its row, which the row then shows as no choice: every
+// family's page closed with OK untouched stores no such row's "no choice"
+// (-1, as a byte 255) in its place.
+TEST(ChannelPagesTest, AnUntouchedOkStoresNoChoiceForANumberOutsideTheChoices)
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const auto& family : {DaqDeviceRows(), ModuleDeviceRows(), QuorinDeviceRows(), VendorDeviceRows()}) {
+        TDriverBench::RegisterRows(family);
+        rows.insert(rows.end(), family.begin(), family.end());
+    }
+    std::size_t pages = 0;
+    for (const TDeviceRow* row : rows) {
+        SCOPED_TRACE(row->Class.Name);
+        TDriverBench bench(row->Class.Name, EveryFakeLibrary);
+        for (const auto& port : bench.Device().Ports)
+            for (TPin* channel : port->Pins) {
+                channel->ChannelMode = channel->DriverByte1 = channel->DriverByte2 = 0xEE;
+                channel->DriverInts.fill(99);
+            }
+        bench.Settings(TDriverBench::Ok, [&](TSettingsPage&) {
+            TPinEdit& editor = *PinPortDlg().PinEdit;
+            if (!editor.OnConfigure)
+                return;
+            for (std::size_t p = 0; p < bench.Device().Ports.size(); ++p)
+                for (TPin* channel : bench.Device().Ports[p]->Pins) {
+                    if (!channel->Configurable)
+                        continue;
+                    SCOPED_TRACE(channel->ShortName);
+                    editor.ShowPort(Integer(p));
+                    editor.ShowPin(channel);
+                    const std::vector<std::string> before = PageChannelState(*channel);
+                    TFormHook hook({[&](TModalForm& form) {
+                        ++pages;
+                        QTest::mouseClick(static_cast<TDefault_Dlg&>(form).OKBtn, Qt::LeftButton);
+                    }});
+                    QTest::mouseClick(editor.KonfigBtn, Qt::LeftButton);
+                    for (const std::string& changed : PageChanges(before, PageChannelState(*channel)))
+                        EXPECT_FALSE(changed.ends_with("=-1") || changed.ends_with("=255")) << changed;
+                }
+        });
+    }
+    EXPECT_GT(pages, 0u);
+}
+
 } // namespace
