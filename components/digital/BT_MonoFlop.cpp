@@ -216,6 +216,5 @@ void TBTOnOffDelay::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TBTOnOffDelay::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    AddSettingRows(dialog, *this, Settings());
-    return dialog.Show();
+    return ShowSettingRows(dialog, *this, Settings());
 }

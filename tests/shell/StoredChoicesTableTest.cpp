@@ -11,8 +11,10 @@
 // Choices and counts are small numbers, written in one or two bytes: a
 // number stored in four, and raw bytes, are left alone. Devices have their
 // own table (tests/drivers/vendors).
+#include "components/analog/BT_Generatoren.h"
 #include "components/digital/BT_MonoFlop.h"
 #include "components/digital/BT_Takt.h"
+#include "components/system/BT_Sampler.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
@@ -68,13 +70,20 @@ constexpr const char* Limits = "a time or position kept within its dialog's limi
 constexpr const char* FieldLimits = "a setting kept within its field's limits";
 // The numbers of every component's own record, before its settings.
 constexpr std::size_t ComponentNumbers = 5;
-// A setting field's number, named by its caption: after the component's own
-// record, at the field's place in its list (none matches a caption not there).
-std::size_t SettingNumber(std::span<const TSettingField> fields, std::string_view caption)
+// A setting field's number, named by its caption (and unit where two share
+// a caption): after the component's own record, after the numbers of the
+// fields before it (flags and texts are no numbers; none matches a caption
+// not there).
+std::size_t SettingNumber(std::span<const TSettingField> fields, std::string_view caption,
+                          std::string_view unit = "")
 {
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (caption == fields[i].Caption)
-            return ComponentNumbers + i;
+    std::size_t number = ComponentNumbers;
+    for (const TSettingField& field : fields) {
+        if (caption == field.Caption && (unit.empty() || unit == field.Unit))
+            return field.Value ? number : std::size_t(-1);
+        if (field.Value)
+            ++number;
+    }
     return std::size_t(-1);
 }
 struct TKeptNumbers {
@@ -137,7 +146,10 @@ const TKeptNumbers KeptNumbers[] = {
      {SettingNumber(TBTOnOffDelay::Settings(), "Einschaltverzögerung"_ansi),
       SettingNumber(TBTOnOffDelay::Settings(), "Ausschaltverzögerung"_ansi)},
      FieldLimits},
-    {"TBTSampler", {6}, Limits},
+    {"TBTSampler", {SettingNumber(TBTSampler::Settings(), "Abtastrate", " [ms]")}, FieldLimits},
+    {"TBTRandom",
+     {SettingNumber(TBTRandom::Settings(), "Bereich", " [min]"), SettingNumber(TBTRandom::Settings(), "Bereich", " [max]")},
+     FieldLimits},
     {"TBTJoyst", {37, 38}, Limits},   // the stick's rest, within its travel
 };
 
