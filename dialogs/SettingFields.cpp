@@ -5,6 +5,7 @@
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ void WriteSettingFields(TIOBauteil& component, std::span<const TSettingField> fi
 {
     for (const TSettingField& field : fields) {
         if (field.Value)
-            writer.WriteInteger(field.Value(component));
+            WriteNamedInteger(writer, field.Caption, field.Value(component));
         else if (field.Flag)
             writer.WriteBoolean(field.Flag(component));
         else if (field.Text)
