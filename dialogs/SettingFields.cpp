@@ -66,7 +66,7 @@ TSettingRows::TSettingRows(TSettingsSheet& sheet, TIOBauteil& component, std::sp
             own = PinCount(field, component) - field.Offset;
         else if (field.Flag)
             own = field.Flag(component) ? 1 : 0;
-        if (field.Pins && !stopped)
+        if (field.Pins && !stopped && !field.WhileRunning)
             continue;
         if (field.Heading)
             props.AddCaption(Shown(field, field.Heading));

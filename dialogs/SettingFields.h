@@ -27,24 +27,26 @@ struct TSettingField {
     AnsiString& (*Text)(TIOBauteil& component) = nullptr;
     // a pin count of the row's side less Offset, within the side's limits
     // (a Min above the side's least narrows what the sheet offers, not what
-    // a record may bring): offered only while stopped, set as the row shows
+    // a record may bring): offered only while stopped (unless WhileRunning),
+    // set as the row shows
     // it when the sheet closes, whatever its result, in the list's order. The
-    // component's own record holds the count; a field with a Value stores the
-    // number too, and a stored number the pins do not match damages the
-    // record.
+    // pin counts are in the record every component writes first; a field
+    // with a Value stores the number too, and a stored number the pins do not
+    // match damages the record.
     TPinSide TComponentRow::*Pins = nullptr;
     Integer Offset = 0;
     std::span<const char* const> Items = {};   // a combo's entries, as the caption is
     Integer Min = 0;
     Integer Max = 0;
     Integer Width = 64;
-    // A stored number outside Min..Max damages the record (the value sizes
-    // what the step indexes); otherwise it is brought within them.
+    // A stored number outside its limits damages the record (the value
+    // sizes what the step indexes); otherwise it is brought within them.
     bool Refused = false;
     bool Literal = false;           // the caption and entries as they are, in every language
     const char* Heading = nullptr;  // a caption row above the field's own
     // Where the sheet shows the field, when the sheet's order is not the record's.
     Integer Place = 0;
+    bool WhileRunning = false;      // a pin count offered while the simulation runs too
 };
 
 // The field's value: a member of the component's class.

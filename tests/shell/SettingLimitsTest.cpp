@@ -7,6 +7,7 @@
 #include "components/analog/BT_Generatoren.h"
 #include "components/analog/BT_Inkretment.h"
 #include "components/analog/BT_Integer.h"
+#include "components/analog/BT_Math.h"
 #include "components/analog/BT_Mittelwert.h"
 #include "components/analog/BT_Wandler.h"
 #include "components/digital/BT_Takt.h"
@@ -51,6 +52,7 @@ const TStatedLimits StatedLimits[] = {
     {"TBTMesswertRecorder", &TBTMesswertRecorder::Settings},
     {"TBTStrBytes", &TBTStrBytes::Settings},
     {"TBTFormel", &TBTFormel::Settings},
+    {"TBTPolynom", &TBTPolynom::Settings},
     {"TBTADC", &TBTADC::Settings},
     {"TBTDAC", &TBTDAC::Settings},
 };
