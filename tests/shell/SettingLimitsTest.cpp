@@ -13,6 +13,7 @@
 #include "components/digital/BT_Takt.h"
 #include "components/digital/BT_Versorgung.h"
 #include "components/strings/BT_StrCRC.h"
+#include "components/system/BT_Email_Senden.h"
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
 #include "engine/Bauteil.h"
@@ -50,6 +51,7 @@ const TStatedLimits StatedLimits[] = {
     {"TBTMittelwert", &TBTMittelwert::Settings},
     {"TBTSampler", &TBTSampler::Settings},
     {"TBTMesswertRecorder", &TBTMesswertRecorder::Settings},
+    {"TBTEmailSenden", &TBTEmailSenden::Settings},
     {"TBTStrBytes", &TBTStrBytes::Settings},
     {"TBTFormel", &TBTFormel::Settings},
     {"TBTPolynom", &TBTPolynom::Settings},
