@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -253,7 +254,7 @@ void TFormat::Assign(const TFormat& source)
 
 void TFormat::WriteData(TWriter& writer) const
 {
-    writer.WriteInteger(1);
+    WriteNamedInteger(writer, "FormatVersion", 1);
     writer.WriteInteger(Digits);
     writer.WriteInteger(Decimals);
     for (int bit = 0; bit < FormatOptionCount; ++bit)

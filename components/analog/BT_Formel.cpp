@@ -2,10 +2,7 @@
 
 #include "components/analog/Formel_Berechnung.h"
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Globals.h"
-#include "engine/Language.h"
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 
@@ -19,11 +16,21 @@ const TComponentRow FormelRowTable[] = {
      .Designator = "FRM",
      .HelpContext = 18500,
      .HasDialog = true,
-     .Inputs = {.Count = 1, .Min = 1, .Max = 16},
+     .Inputs = {.Count = 1, .Min = 1, .Max = TBTFormel::MaxInputs},
      .Outputs = {.Count = 1, .Names = "A"}},
 };
 
+const TSettingField FormelSettings[] = {
+    {.Caption = "Eingänge"_ansi, .Pins = &TComponentRow::Inputs},
+    {.Caption = "Formel", .Text = SettingOf<TBTFormel, &TBTFormel::Formula>, .Width = 250},
+};
+
 } // namespace
+
+std::span<const TSettingField> TBTFormel::Settings()
+{
+    return FormelSettings;
+}
 
 TBTFormel::TBTFormel(const TComponentRow& row) : TAnalogBT(row) {}
 
@@ -81,18 +88,13 @@ void TBTFormel::Draw(TCanvas& canvas)
 Integer TBTFormel::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    Integer inputs = InputCount;
-    if (!SimulationRunning && !RunOnlyMode)
-        sheet.Props().AddSpin(Translate("Eingänge"_ansi), inputs, 1, MaxInputs, 64);
-    sheet.Props().AddEdit(Translate("Formel"), Formula, 0, 250);
-    const Integer result = sheet.Show();
+    const Integer result = ShowSettingRows(sheet, *this, Settings());
     for (char& c : Formula) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
         else if (c == ',')
             c = '.';
     }
-    SetInputCount(inputs);
     return result;
 }
 
@@ -107,13 +109,13 @@ AnsiString TBTFormel::GetHintText()
 void TBTFormel::WriteData(TStream& stream, TWriter& writer)
 {
     TGrundBT::WriteData(stream, writer);
-    writer.WriteString(Formula);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTFormel::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    Formula = reader.ReadString();
+    ReadSettingFields(*this, Settings(), reader);
 }
 
 TRowList FormelRows()

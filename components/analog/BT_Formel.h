@@ -7,6 +7,9 @@
 
 #include "components/analog/AnalogBT.h"
 #include "components/analog/Formel_Programm.h"
+#include "dialogs/SettingFields.h"
+
+#include <span>
 
 class TBTFormel : public TAnalogBT {
 public:
@@ -14,6 +17,8 @@ public:
     static constexpr Extended ErrorValue = 1e33L;
 
     explicit TBTFormel(const TComponentRow& row);
+    // Its settings: the inputs and the formula.
+    static std::span<const TSettingField> Settings();
     AnsiString Formula;
     AnsiString LastEvaluated;   // the text last evaluated as a text
     TFormelProgramm Program;    // the formula's results without the text, where it covers them

@@ -2,7 +2,6 @@
 
 #include "components/analog/TimeBase.h"
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "platform/Canvas.h"
@@ -46,6 +45,16 @@ const TComponentRow GeneratorRowTable[] = {
 
 // The lowest frequency: zero, negative and unreadable frequencies give it.
 constexpr double LowestFrequency = 0.001;
+
+const char* const RandomModes[] = {"Analog", "Digital"};
+
+const TSettingField RandomSettings[] = {
+    {.Caption = "Ausgang", .Flag = SettingOf<TBTRandom, &TBTRandom::Digital>, .Items = RandomModes, .Width = 90},
+    {.Caption = "Bereich", .Unit = " [min]", .Value = SettingOf<TBTRandom, &TBTRandom::RangeMin>,
+     .Min = -TBTRandom::MaxRange, .Max = TBTRandom::MaxRange},
+    {.Caption = "Bereich", .Unit = " [max]", .Value = SettingOf<TBTRandom, &TBTRandom::RangeMax>,
+     .Min = -TBTRandom::MaxRange, .Max = TBTRandom::MaxRange},
+};
 
 } // namespace
 
@@ -284,15 +293,18 @@ void TBTRandom::Calculate()
     }
 }
 
+// The outputs follow the mode and range whatever the result.
+std::span<const TSettingField> TBTRandom::Settings()
+{
+    return RandomSettings;
+}
+
 Integer TBTRandom::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    Integer mode = Digital ? 1 : 0;
-    sheet.Props().AddCombo(Translate("Ausgang"), mode, {Translate("Analog"), Translate("Digital")}, 90);
-    sheet.Props().AddSpin(Translate("Bereich") + " [min]", RangeMin, -99999, 99999, 64);
-    sheet.Props().AddSpin(Translate("Bereich") + " [max]", RangeMax, -99999, 99999, 64);
+    TSettingRows rows(sheet, *this, Settings());
     const Integer result = sheet.Dialog().ShowModal();
-    Digital = mode == 1;
+    rows.Take();
     BuildOutputs();
     return result;
 }
@@ -308,17 +320,13 @@ AnsiString TBTRandom::GetHintText()
 void TBTRandom::WriteData(TStream& stream, TWriter& writer)
 {
     TGrundBT::WriteData(stream, writer);
-    writer.WriteBoolean(Digital);
-    writer.WriteInteger(RangeMin);
-    writer.WriteInteger(RangeMax);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTRandom::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    Digital = reader.ReadBoolean();
-    RangeMin = reader.ReadInteger();
-    RangeMax = reader.ReadInteger();
+    ReadSettingFields(*this, Settings(), reader);
     BuildOutputs();
 }
 

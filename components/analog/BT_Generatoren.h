@@ -7,6 +7,9 @@
 
 #include "components/analog/AnalogBT.h"
 #include "components/analog/RandomSource.h"
+#include "dialogs/SettingFields.h"
+
+#include <span>
 
 class TBTFktGenerator : public TAnalogBT {
 public:
@@ -49,7 +52,11 @@ public:
 
 class TBTRandom : public TAnalogBT {
 public:
+    static constexpr Integer MaxRange = 99999;
+
     explicit TBTRandom(const TComponentRow& row);
+    // Its settings: the mode and the range.
+    static std::span<const TSettingField> Settings();
     bool Digital = false;
     Integer RangeMin = 0;
     Integer RangeMax = 1;

@@ -115,8 +115,7 @@ void TBT_AnalogDelay::Calculate()
 Integer TBT_AnalogDelay::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    AddSettingRows(sheet, *this, Settings());
-    const Integer result = sheet.Show();
+    const Integer result = ShowSettingRows(sheet, *this, Settings());
     SetLength(Length);
     return result;
 }

@@ -69,6 +69,22 @@ Extended TwoTo(Integer n)
     return std::ldexp(1.0L, n);
 }
 
+const char* const IntegerKinds[] = {"Unsigned", "Signed"};
+
+// The sheet shows each side's kind above its bits; the record holds both
+// bit counts first. A format outside the lists damages the record: it would
+// be read as another format nobody chose.
+const TSettingField IntConvSettings[] = {
+    {.Caption = "Bits", .Value = SettingOf<TBTIntConv, &TBTIntConv::InputBits>, .Min = TBTIntConv::MinBits,
+     .Max = TBTIntConv::MaxBits, .Width = 80, .Refused = true, .Literal = true, .Place = 1},
+    {.Caption = "Bits", .Value = SettingOf<TBTIntConv, &TBTIntConv::OutputBits>, .Min = TBTIntConv::MinBits,
+     .Max = TBTIntConv::MaxBits, .Width = 80, .Refused = true, .Literal = true, .Place = 3},
+    {.Caption = "Signed/Unsigned", .Value = SettingOf<TBTIntConv, &TBTIntConv::InputSigned>, .Items = IntegerKinds,
+     .Width = 80, .Refused = true, .Literal = true, .Heading = "Input Integer Format", .Place = 0},
+    {.Caption = "Signed/Unsigned", .Value = SettingOf<TBTIntConv, &TBTIntConv::OutputSigned>, .Items = IntegerKinds,
+     .Width = 80, .Refused = true, .Literal = true, .Heading = "Output Integer Format", .Place = 2},
+};
+
 } // namespace
 
 void TIntegerBT::ResetForStart()
@@ -129,17 +145,17 @@ void TBTIntConv::Draw(TCanvas& canvas)
     DrawFigureText(canvas, out, 22, BodyRect.Right - 8 - canvas.TextWidth(out), CentreY() - 10);
 }
 
+std::span<const TSettingField> TBTIntConv::Settings()
+{
+    return IntConvSettings;
+}
+
 Integer TBTIntConv::EditProperties()
 {
     TSettingsSheet sheet(*this, GetTypeName());
-    const std::vector<AnsiString> kinds = {"Unsigned", "Signed"};
-    sheet.Props().AddCaption("Input Integer Format");
-    sheet.Props().AddCombo("Signed/Unsigned", InputSigned, kinds, 80);
-    sheet.Props().AddSpin("Bits", InputBits, 2, 32, 80);
-    sheet.Props().AddCaption("Output Integer Format");
-    sheet.Props().AddCombo("Signed/Unsigned", OutputSigned, kinds, 80);
-    sheet.Props().AddSpin("Bits", OutputBits, 2, 32, 80);
+    TSettingRows rows(sheet, *this, Settings());
     const Integer result = sheet.Dialog().ShowModal();
+    rows.Take();
     InputsCreated();
     OutputsCreated();
     return result;
@@ -148,21 +164,13 @@ Integer TBTIntConv::EditProperties()
 void TBTIntConv::WriteData(TStream& stream, TWriter& writer)
 {
     TGrundBT::WriteData(stream, writer);
-    writer.WriteInteger(InputBits);
-    writer.WriteInteger(OutputBits);
-    writer.WriteInteger(InputSigned);
-    writer.WriteInteger(OutputSigned);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTIntConv::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    // A format outside the rows' lists damages the record: it would be read
-    // as another format nobody chose.
-    InputBits = reader.ReadIntegerWithin(2, 32);
-    OutputBits = reader.ReadIntegerWithin(2, 32);
-    InputSigned = reader.ReadIntegerWithin(0, 1);
-    OutputSigned = reader.ReadIntegerWithin(0, 1);
+    ReadSettingFields(*this, Settings(), reader);
     InputsCreated();
     OutputsCreated();
 }

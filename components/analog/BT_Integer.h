@@ -6,6 +6,9 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "dialogs/SettingFields.h"
+
+#include <span>
 
 class TIntegerBT : public TAnalogBT {
 public:
@@ -21,7 +24,12 @@ protected:
 
 class TBTIntConv : public TIntegerBT {
 public:
+    static constexpr Integer MinBits = 2;
+    static constexpr Integer MaxBits = 32;
+
     explicit TBTIntConv(const TComponentRow& row);
+    // Its settings: each side's bits and kind.
+    static std::span<const TSettingField> Settings();
     Integer InputBits = 16;
     Integer OutputBits = 16;
     Integer InputSigned = 0;    // 0 unsigned, 1 signed

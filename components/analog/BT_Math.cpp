@@ -24,7 +24,7 @@ const TComponentRow MathRowTable[] = {
      .Designator = "Poly",
      .HelpContext = 18496,
      .HasDialog = true,
-     .Inputs = {.Count = 3, .Min = 2, .Max = 17},
+     .Inputs = {.Count = 3, .Min = 2, .Max = TBTPolynom::MaxOrder + 2},
      .Outputs = {.Count = 1, .Names = "Y"}},
 };
 
@@ -108,6 +108,12 @@ Extended PolarAngle(Extended x, Extended y)
         return y < 0 ? a + 2 * Pi : a;
     return a + Pi;
 }
+
+// The order: the inputs after X, less one.
+const TSettingField PolynomSettings[] = {
+    {.Caption = "n-Polynom", .Pins = &TComponentRow::Inputs, .Offset = 2, .Width = 80, .Literal = true,
+     .WhileRunning = true},
+};
 
 } // namespace
 
@@ -262,13 +268,17 @@ void TBTPolynom::Draw(TCanvas& canvas)
     DrawCentredText(canvas, "Poly", 30, CentreX(), CentreY() - 30);
 }
 
+std::span<const TSettingField> TBTPolynom::Settings()
+{
+    return PolynomSettings;
+}
+
 Integer TBTPolynom::EditProperties()
 {
     TSettingsSheet sheet(*this, GetTypeName());
-    Integer order = InputCount - 2;
-    sheet.Props().AddSpin("n-Polynom", order, 0, MaxOrder, 80);
+    TSettingRows rows(sheet, *this, Settings());
     const Integer result = sheet.Dialog().ShowModal();
-    SetInputCount(order + 2);
+    rows.Take();
     return result;
 }
 

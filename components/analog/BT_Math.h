@@ -5,6 +5,9 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "dialogs/SettingFields.h"
+
+#include <span>
 
 class TBTMath : public TAnalogBT {
 public:
@@ -36,6 +39,8 @@ public:
     static constexpr Extended FaultValue = 1e99L;
 
     explicit TBTPolynom(const TComponentRow& row);
+    // Its settings: the order.
+    static std::span<const TSettingField> Settings();
 
     void Calculate() override;
     void InputsCreated() override;

@@ -42,7 +42,21 @@ const char* MeanDesignator()
     return ByLanguage("MW", "MV", "VM");
 }
 
+// The interval's row is a choice from the table, stored in raw bytes of its
+// own before the count. The ring holds 1000 samples: a count beyond it
+// damages the record.
+const TSettingField MittelwertSettings[] = {
+    {.Caption = "Anzahl der Messwerte zur Bildung des Mittelwertes",
+     .Value = SettingOf<TBTMittelwert, &TBTMittelwert::SampleCount>, .Min = TBTMittelwert::MinSamples,
+     .Max = TBTMittelwert::MaxSamples, .Refused = true},
+};
+
 } // namespace
+
+std::span<const TSettingField> TBTMittelwert::Settings()
+{
+    return MittelwertSettings;
+}
 
 TBTMittelwert::TBTMittelwert(const TComponentRow& row) : TAnalogBT(row)
 {
@@ -104,9 +118,7 @@ Integer TBTMittelwert::EditProperties()
     for (const TMeanIntervalRow& row : MeanIntervalTable)
         captions.emplace_back(row.Caption);
     sheet.Props().AddCombo(Translate("Abtastrate"), IntervalIndex, captions, 64);
-    sheet.Props().AddSpin(Translate("Anzahl der Messwerte zur Bildung des Mittelwertes"), SampleCount, MinSamples,
-                       MaxSamples, 64);
-    const Integer result = sheet.Show();
+    const Integer result = ShowSettingRows(sheet, *this, Settings());
     IntervalIndex = std::clamp(IntervalIndex, 0, MeanIntervalCount - 1);
     SampleCount = std::clamp(SampleCount, MinSamples, MaxSamples);
     SetInterval(ExtendedToReal48(MeanIntervalTable[static_cast<std::size_t>(IntervalIndex)].Seconds));
@@ -120,7 +132,7 @@ void TBTMittelwert::WriteData(TStream& stream, TWriter& writer)
     writer.Write(Interval.data(), Interval.size());
     const Byte index[2] = {static_cast<Byte>(IntervalIndex & 0xFF), static_cast<Byte>(IntervalIndex >> 8 & 0xFF)};
     writer.Write(index, sizeof index);
-    writer.WriteInteger(SampleCount);
+    WriteSettingFields(*this, Settings(), writer);
 }
 
 void TBTMittelwert::ReadData(TStream& stream, TReader& reader, Byte version)
@@ -130,11 +142,9 @@ void TBTMittelwert::ReadData(TStream& stream, TReader& reader, Byte version)
     reader.Read(interval.data(), interval.size());
     Byte index[2] = {};
     reader.Read(index, sizeof index);
-    // The ring holds 1000 samples: a count beyond it damages the record.
-    const Integer count = reader.ReadIntegerWithin(MinSamples, MaxSamples);
+    ReadSettingFields(*this, Settings(), reader);
     SetInterval(interval);
     IntervalIndex = std::clamp(index[0] | index[1] << 8, 0, MeanIntervalCount - 1);
-    SampleCount = count;
 }
 
 TRowList MittelwertRows()

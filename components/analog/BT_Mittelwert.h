@@ -4,9 +4,11 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "dialogs/SettingFields.h"
 #include "platform/Real48.h"
 
 #include <array>
+#include <span>
 
 struct TMeanIntervalRow {
     const char* Caption;   // shown as it stands, in every language
@@ -21,6 +23,8 @@ public:
     static constexpr Integer MaxSamples = 1000;
 
     explicit TBTMittelwert(const TComponentRow& row);
+    // Its settings after the interval: the number of samples.
+    static std::span<const TSettingField> Settings();
     Integer IntervalIndex = 0;
     TReal48 Interval{};            // seconds, as the file keeps them
     Integer TicksPerSample = 2;    // 50 ms ticks between samples

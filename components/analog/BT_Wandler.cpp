@@ -4,7 +4,6 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "platform/Canvas.h"
@@ -22,13 +21,13 @@ const TComponentRow WandlerRowTable[] = {
      .HelpContext = 18395,
      .HasDialog = true,
      .Inputs = {.Count = 1, .Names = "E"},
-     .Outputs = {.Count = 8, .Min = 2, .Max = 16}},
+     .Outputs = {.Count = 8, .Min = TWandler::MinBits, .Max = TWandler::MaxBits}},
     {.Class = RowClass<TBTDAC>("TBTDAC"),
      .TypeName = {"D/A-Wandler", "DAC", "Convertisseur\rN/A"},
      .Designator = "DAC",
      .HelpContext = 18400,
      .HasDialog = true,
-     .Inputs = {.Count = 8, .Min = 2, .Max = 16},
+     .Inputs = {.Count = 8, .Min = TWandler::MinBits, .Max = TWandler::MaxBits},
      .Outputs = {.Count = 1, .Names = "A"}},
 };
 
@@ -46,11 +45,25 @@ Extended ReadExtended(TReader& reader)
     return ExtendedFromBytes(bytes);
 }
 
+const TSettingField AdcSettings[] = {
+    {.Caption = "Auflösung"_ansi, .Unit = " [bit]", .Pins = &TComponentRow::Outputs},
+};
+
+const TSettingField DacSettings[] = {
+    {.Caption = "Auflösung"_ansi, .Unit = " [bit]", .Pins = &TComponentRow::Inputs},
+};
+
 } // namespace
 
-TWandler::TWandler(const TComponentRow& row, const char* symbol, const char* frenchSymbol, bool bitOutputs)
-    : TAnalogBT(row), symbol_(symbol), frenchSymbol_(frenchSymbol), bitOutputs_(bitOutputs)
+TWandler::TWandler(const TComponentRow& row, const char* symbol, const char* frenchSymbol,
+                   std::span<const TSettingField> settings)
+    : TAnalogBT(row), symbol_(symbol), frenchSymbol_(frenchSymbol), settings_(settings)
 {
+}
+
+Integer TWandler::Bits() const
+{
+    return settings_.front().Pins == &TComponentRow::Outputs ? OutputCount : InputCount;
 }
 
 void TWandler::ResetForStart()
@@ -74,19 +87,14 @@ void TWandler::Draw(TCanvas& canvas)
 Integer TWandler::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    Integer bits = Bits();
-    if (!SimulationRunning && !RunOnlyMode)
-        sheet.Props().AddSpin(Translate("Auflösung"_ansi) + " [bit]", bits, MinBits, MaxBits, 64);
+    TSettingRows rows(sheet, *this, settings_);
     AnsiString from = ValueToStr(RangeMin);
     AnsiString to = ValueToStr(RangeMax);
     sheet.Props().AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
     const Integer result = sheet.Show();
     RangeMin = EditedValue(RangeMin, from);
     RangeMax = EditedValue(RangeMax, to);
-    if (bitOutputs_)
-        SetOutputCount(bits);
-    else
-        SetInputCount(bits);
+    rows.Take();
     ResetForStart();
     return result;
 }
@@ -112,7 +120,12 @@ void TWandler::ReadData(TStream& stream, TReader& reader, Byte version)
     RangeMax = ReadExtended(reader);
 }
 
-TBTADC::TBTADC(const TComponentRow& row) : TWandler(row, "A/D", "A/N", true) {}
+TBTADC::TBTADC(const TComponentRow& row) : TWandler(row, "A/D", "A/N", Settings()) {}
+
+std::span<const TSettingField> TBTADC::Settings()
+{
+    return AdcSettings;
+}
 
 void TBTADC::OutputsCreated()
 {
@@ -140,7 +153,12 @@ void TBTADC::Calculate()
         SetOutputLogic(n - 1 - k, (code >> k & 1) != 0);
 }
 
-TBTDAC::TBTDAC(const TComponentRow& row) : TWandler(row, "D/A", "N/A", false) {}
+TBTDAC::TBTDAC(const TComponentRow& row) : TWandler(row, "D/A", "N/A", Settings()) {}
+
+std::span<const TSettingField> TBTDAC::Settings()
+{
+    return DacSettings;
+}
 
 void TBTDAC::Calculate()
 {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "dialogs/SettingFields.h"
+
+#include <span>
 
 class TWandler : public TAnalogBT {
 public:
@@ -25,19 +28,23 @@ public:
 protected:
     // symbol: the German/English and the French figure text; the bits are
     // outputs or inputs.
-    TWandler(const TComponentRow& row, const char* symbol, const char* frenchSymbol, bool bitOutputs);
-    Integer Bits() const { return bitOutputs_ ? OutputCount : InputCount; }
+    // settings: the derived class's, whose bit count names the side of the bits.
+    TWandler(const TComponentRow& row, const char* symbol, const char* frenchSymbol,
+             std::span<const TSettingField> settings);
+    Integer Bits() const;
 
 private:
     const char* symbol_;
     const char* frenchSymbol_;
-    bool bitOutputs_;
+    std::span<const TSettingField> settings_;
 };
 
 // Output "D" + k carries bit k of the code; "D0" stands on top.
 class TBTADC : public TWandler {
 public:
     explicit TBTADC(const TComponentRow& row);
+    // Its settings: the bits, its outputs.
+    static std::span<const TSettingField> Settings();
     void Calculate() override;
     void OutputsCreated() override;
 };
@@ -46,6 +53,8 @@ public:
 class TBTDAC : public TWandler {
 public:
     explicit TBTDAC(const TComponentRow& row);
+    // Its settings: the bits, its inputs.
+    static std::span<const TSettingField> Settings();
     void Calculate() override;
     void InputsCreated() override { NumberPins(Inputs, "D"); }
 };

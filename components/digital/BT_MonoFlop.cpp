@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ void TMonoFlopBase::LoadState(TCustomIniFile& ini, const AnsiString& section, In
 void TBTMonoFlop::WriteData(TStream& stream, TWriter& writer)
 {
     TIOBauteil::WriteData(stream, writer);
-    writer.WriteInteger(0);
+    WriteNamedInteger(writer, "Ticks", 0);
     writer.WriteBoolean(Retrigger);
     writer.WriteFloat(Duration);
 }
@@ -216,6 +217,5 @@ void TBTOnOffDelay::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TBTOnOffDelay::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    AddSettingRows(dialog, *this, Settings());
-    return dialog.Show();
+    return ShowSettingRows(dialog, *this, Settings());
 }

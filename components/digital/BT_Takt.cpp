@@ -113,8 +113,7 @@ void TBTTaktgeber::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TBTTaktgeber::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    AddSettingRows(dialog, *this, Settings());
-    return dialog.Show();
+    return ShowSettingRows(dialog, *this, Settings());
 }
 
 AnsiString TBTTaktgeber::GetHintText()
@@ -166,8 +165,7 @@ void TBTHiTakt::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TBTHiTakt::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    AddSettingRows(dialog, *this, Settings());
-    return dialog.Show();
+    return ShowSettingRows(dialog, *this, Settings());
 }
 
 AnsiString TBTHiTakt::GetHintText()

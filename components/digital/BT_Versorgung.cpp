@@ -114,8 +114,7 @@ void TBTVerzoegerung::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TBTVerzoegerung::EditProperties()
 {
     TSettingsSheet dialog(*this);
-    AddSettingRows(dialog, *this, Settings());
-    return dialog.Show();
+    return ShowSettingRows(dialog, *this, Settings());
 }
 
 AnsiString TBTVerzoegerung::GetHintText()

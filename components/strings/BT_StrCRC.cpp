@@ -1,10 +1,7 @@
 #include "components/strings/BT_StrCRC.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Globals.h"
-#include "engine/Language.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,6 +35,13 @@ Cardinal Low32(Extended v)
         n = static_cast<Int64>(std::nearbyint(v));
     return static_cast<Cardinal>(static_cast<std::uint64_t>(n));
 }
+
+// Each side's first pin is the text. The sheet offers at least one byte, a
+// record may bring none; the output count is set before the input count.
+const TSettingField StrBytesSettings[] = {
+    {.Caption = "Ausgänge"_ansi, .Pins = &TComponentRow::Outputs, .Offset = 1, .Min = 1, .Width = 80, .Place = 1},
+    {.Caption = "Eingänge"_ansi, .Pins = &TComponentRow::Inputs, .Offset = 1, .Min = 1, .Width = 80},
+};
 
 } // namespace
 
@@ -134,21 +138,16 @@ void TBTStrBytes::Calculate()
     SetOutputString(OutputCount - 1, built_);
 }
 
-// The counts only while stopped. Whatever the result, the output count and
-// then the input count are set from the rows' values, which Cancel (and a
-// run, which offers no rows) leaves as they were: a count a record brought
-// stays, even one the rows cannot show.
+// The counts only while stopped, set from the rows whatever the result:
+// Cancel (and a run, which offers no rows) leaves them as they were, so a
+// count a record brought stays, even one the rows cannot show.
+std::span<const TSettingField> TBTStrBytes::Settings()
+{
+    return StrBytesSettings;
+}
+
 Integer TBTStrBytes::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    Integer inputs = InputCount - 1;
-    Integer outputs = OutputCount - 1;
-    if (!SimulationRunning && !RunOnlyMode) {
-        sheet.Props().AddSpin(Translate("Eingänge"_ansi), inputs, 1, MaxBytes, 80);
-        sheet.Props().AddSpin(Translate("Ausgänge"_ansi), outputs, 1, MaxBytes, 80);
-    }
-    const Integer result = sheet.Show();
-    SetOutputCount(outputs + 1);
-    SetInputCount(inputs + 1);
-    return result;
+    return ShowSettingRows(sheet, *this, Settings());
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "components/strings/BT_String.h"
+#include "dialogs/SettingFields.h"
 
+#include <span>
 #include <string_view>
 
 // The low n bits of value in reverse order (bit 0 becomes bit n-1); higher
@@ -38,6 +40,8 @@ public:
     static constexpr Integer MaxBytes = 64;
 
     using TStrBT::TStrBT;
+    // Its settings: the byte pins each way.
+    static std::span<const TSettingField> Settings();
     void InputsCreated() override;
     void OutputsCreated() override;
     void Calculate() override;

@@ -81,7 +81,19 @@ bool ParseInteger(const AnsiString& text, Integer& value)
     return error == std::errc() && end == last && first != last;
 }
 
+// The text inputs after the fixed ones. The rows after it are the account's
+// texts and lists, taken on OK only.
+const TSettingField EmailSettings[] = {
+    {.Caption = "Eingänge"_ansi, .Pins = &TComponentRow::Inputs, .Offset = TBTEmailSenden::FirstTextInput,
+     .WhileRunning = true},
+};
+
 } // namespace
+
+std::span<const TSettingField> TBTEmailSenden::Settings()
+{
+    return EmailSettings;
+}
 
 TBTEmailSenden::TBTEmailSenden(const TComponentRow& row)
     : TAnalogBT(row), Worker(std::chrono::seconds(EndWaitSeconds))
@@ -267,12 +279,11 @@ Integer TBTEmailSenden::EditProperties()
 {
     TSettingsSheet sheet(*this);
     auto& props = sheet.Props();
-    Integer k = TextInputCount();
     AnsiString host = Host, portText = std::to_string(Port), user = User, password = Password,
                sender = SenderAddress;
     Integer encryption = Encryption;
     std::vector<AnsiString> recipients = Recipients, lines = TextLines, attachments = Attachments;
-    props.AddSpin(Translate("Eingänge"_ansi), k, 1, MaxTextInputs, 64);
+    TSettingRows rows(sheet, *this, Settings());
     props.AddCaption("SMTP");
     props.AddEdit("Server", host, 0, 220);
     props.AddEdit("Port", portText, 0, 64);
@@ -290,7 +301,7 @@ Integer TBTEmailSenden::EditProperties()
     const Integer result = sheet.Show();
     if (result != 1)
         return result;
-    SetInputCount(k + FirstTextInput);
+    rows.Take();
     Host = host;
     User = user;
     Password = password;

@@ -14,10 +14,12 @@
 
 #include "components/analog/AnalogBT.h"
 #include "components/system/MailWorker.h"
+#include "dialogs/SettingFields.h"
 #include "engine/RunReport.h"
 #include "platform/HandOffQueue.h"
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ public:
     static constexpr Integer EndWaitSeconds = 60;
 
     explicit TBTEmailSenden(const TComponentRow& row);
+    // Its settings before the account: the text inputs.
+    static std::span<const TSettingField> Settings();
 
     AnsiString Host;
     Integer Port = 25;

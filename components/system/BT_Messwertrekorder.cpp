@@ -6,7 +6,6 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "platform/AnsiText.h"
@@ -36,7 +35,27 @@ AnsiString DataFolder()
     return ResolvePath(ProgramFolder() + "Data") + "/";
 }
 
+// The sheet shows the flags the other way round from the record; the
+// channels' formats follow them, on the sheet and in the record.
+const TSettingField RecorderSettings[] = {
+    {.Caption = "Kanäle"_ansi, .Value = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::Channels>,
+     .Pins = &TComponentRow::Inputs, .Offset = 2, .Refused = true},
+    {.Caption = "Dateipräfix"_ansi, .Text = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::FilePrefix>,
+     .Width = 120},
+    {.Caption = "Datum aufzeichnen", .Flag = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::RecordDate>,
+     .Place = 3},
+    {.Caption = "Zeit aufzeichnen", .Flag = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::RecordTime>,
+     .Place = 2},
+    {.Caption = "Datei überschreiben"_ansi, .Flag = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::Overwrite>,
+     .Place = 1},
+};
+
 } // namespace
+
+std::span<const TSettingField> TBTMesswertRecorder::Settings()
+{
+    return RecorderSettings;
+}
 
 TBTMesswertRecorder::TBTMesswertRecorder(const TComponentRow& row) : TAnalogBT(row)
 {
@@ -140,14 +159,7 @@ Integer TBTMesswertRecorder::EditProperties()
 {
     TSettingsSheet sheet(*this);
     TPropScrollbox& props = sheet.Props();
-    const bool editing = !SimulationRunning && !RunOnlyMode;
-    Integer n = Channels;
-    if (editing)
-        props.AddSpin(Translate("Kanäle"_ansi), n, 1, MaxChannels, 64);
-    props.AddEdit(Translate("Dateipräfix"_ansi), FilePrefix, 0, 120);
-    props.AddCheck(Translate("Datei überschreiben"_ansi), Overwrite);
-    props.AddCheck(Translate("Zeit aufzeichnen"), RecordTime);
-    props.AddCheck(Translate("Datum aufzeichnen"), RecordDate);
+    TSettingRows settings(sheet, *this, Settings());
     props.AddCaption(Translate("Format"));
     const Integer shown = Channels;
     auto rows = std::make_shared<std::vector<TFormatProp*>>();
@@ -164,19 +176,14 @@ Integer TBTMesswertRecorder::EditProperties()
         };
     }
     const Integer result = sheet.Show();
-    Channels = n;
-    SetInputCount(Channels + 2);
+    settings.Take();
     return result;
 }
 
 void TBTMesswertRecorder::WriteData(TStream& stream, TWriter& writer)
 {
     TAnalogBT::WriteData(stream, writer);
-    writer.WriteInteger(Channels);
-    writer.WriteString(FilePrefix);
-    writer.WriteBoolean(RecordDate);
-    writer.WriteBoolean(RecordTime);
-    writer.WriteBoolean(Overwrite);
+    WriteSettingFields(*this, Settings(), writer);
     for (Integer i = 0; i < Channels; ++i)
         Formats[static_cast<std::size_t>(i)].WriteData(writer);
 }
@@ -186,16 +193,9 @@ void TBTMesswertRecorder::WriteData(TStream& stream, TWriter& writer)
 void TBTMesswertRecorder::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    const Integer n = reader.ReadInteger();
-    if (n < 1 || n > MaxChannels || InputCount != n + 2)
-        throw EReadError(SInvalidPropertyValue);
-    Channels = n;
-    FilePrefix = reader.ReadString();
-    RecordDate = reader.ReadBoolean();
-    RecordTime = reader.ReadBoolean();
-    Overwrite = reader.ReadBoolean();
+    ReadSettingFields(*this, Settings(), reader);
     if (version >= FormatRecordVersion)
-        for (Integer i = 0; i < n; ++i)
+        for (Integer i = 0; i < Channels; ++i)
             Formats[static_cast<std::size_t>(i)].ReadData(reader);
 }
 

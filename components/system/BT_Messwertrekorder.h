@@ -11,9 +11,11 @@
 
 #include "components/analog/AnalogBT.h"
 #include "components/system/LineAppender.h"
+#include "dialogs/SettingFields.h"
 #include "engine/Formats.h"
 
 #include <array>
+#include <span>
 
 class TBTMesswertRecorder : public TAnalogBT {
 public:
@@ -22,6 +24,9 @@ public:
     static constexpr Byte FormatRecordVersion = 40;
 
     explicit TBTMesswertRecorder(const TComponentRow& row);
+    // Its settings before the channels' formats: the channels (with the
+    // pins), the file prefix and the flags.
+    static std::span<const TSettingField> Settings();
 
     Integer Channels = 1;
     AnsiString FilePrefix;

@@ -5,7 +5,6 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "platform/AnsiText.h"
@@ -65,6 +64,17 @@ bool CopyBytes(QIODevice& from, QIODevice& to, qint64 limit)
     }
     return true;
 }
+
+// The sheet shows the loop before the copy, the record the other way round;
+// the sample file follows both, with its file dialog.
+const TSettingField SamplerSettings[] = {
+    {.Caption = "Kanäle"_ansi, .Value = SettingOf<TBTSampler, &TBTSampler::Channels>, .Pins = &TComponentRow::Inputs,
+     .Offset = 2, .Refused = true},
+    {.Caption = "Abtastrate", .Unit = " [ms]", .Value = SettingOf<TBTSampler, &TBTSampler::SamplePeriod>, .Min = 1,
+     .Max = TBTSampler::MaxPeriod},
+    {.Caption = "Aufzeichnung in Datei", .Flag = SettingOf<TBTSampler, &TBTSampler::CopyToFile>, .Place = 2},
+    {.Caption = "Wiedergabeschleife", .Flag = SettingOf<TBTSampler, &TBTSampler::Loop>, .Place = 1},
+};
 
 } // namespace
 
@@ -308,29 +318,26 @@ void TBTSampler::OpenSampleFile()
     sample_ = std::move(nothing);
 }
 
+std::span<const TSettingField> TBTSampler::Settings()
+{
+    return SamplerSettings;
+}
+
 Integer TBTSampler::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    TPropScrollbox& props = sheet.Props();
-    Integer n = Channels;
-    if (!SimulationRunning && !RunOnlyMode)
-        props.AddSpin(Translate("Kanäle"_ansi), n, 1, MaxChannels, 64);
-    props.AddSpin(Translate("Abtastrate") + " [ms]", SamplePeriod, 1, MaxPeriod, 64);
-    props.AddCheck(Translate("Wiedergabeschleife"), Loop);
-    props.AddCheck(Translate("Aufzeichnung in Datei"), CopyToFile);
-    props.AddSaveFile(Translate("Datei") + " [*.smp]", SampleFileName, 0, 200, "Sample (*.smp)|*.smp", "SMP");
+    TSettingRows rows(sheet, *this, Settings());
+    sheet.Props().AddSaveFile(Translate("Datei") + " [*.smp]", SampleFileName, 0, 200, "Sample (*.smp)|*.smp", "SMP");
     const Integer result = sheet.Show();
-    SetChannels(n);
+    rows.Take();
+    SetChannels(Channels);
     return result;
 }
 
 void TBTSampler::WriteData(TStream& stream, TWriter& writer)
 {
     TAnalogBT::WriteData(stream, writer);
-    writer.WriteInteger(Channels);
-    writer.WriteInteger(SamplePeriod);
-    writer.WriteBoolean(CopyToFile);
-    writer.WriteBoolean(Loop);
+    WriteSettingFields(*this, Settings(), writer);
     writer.WriteString(SampleFileName);
 }
 
@@ -339,13 +346,9 @@ void TBTSampler::WriteData(TStream& stream, TWriter& writer)
 void TBTSampler::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    const Integer n = reader.ReadInteger();
-    if (n < 1 || n > MaxChannels || InputCount != n + 2 || OutputCount != n + 2)
+    ReadSettingFields(*this, Settings(), reader);
+    if (OutputCount != Channels + 2)
         throw EReadError(SInvalidPropertyValue);
-    Channels = n;
-    SamplePeriod = std::clamp(reader.ReadInteger(), 1, MaxPeriod);
-    CopyToFile = reader.ReadBoolean();
-    Loop = reader.ReadBoolean();
     SampleFileName = reader.ReadString();
 }
 

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "dialogs/SettingFields.h"
 
 #include <memory>
+#include <span>
 
 class QFile;
 class QIODevice;
@@ -20,6 +22,9 @@ public:
     static constexpr Integer MaxPeriod = 1000;
 
     explicit TBTSampler(const TComponentRow& row);
+    // Its settings before the sample file: the channels (with the pins), the
+    // period, the copy and the loop.
+    static std::span<const TSettingField> Settings();
     ~TBTSampler() override;
 
     Integer Channels = 4;

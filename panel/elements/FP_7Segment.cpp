@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "panel/elements/BT_7Segment.h"
 #include "panel/framework/DisplayThrottle.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -63,8 +64,8 @@ void T7Segment::SetHintergrundFarbe(TColor color)
 void T7Segment::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     WriteRawLong(writer, Display->LightOnColor);
     WriteRawLong(writer, Display->LightOffColor);
 }

@@ -9,6 +9,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLMemo.h"
 
@@ -60,10 +61,10 @@ void TAsciiField::HotkeyPressed(THotkey* hotkey)
 void TAsciiField::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     writer.WriteString(FieldFont.Name);
-    writer.WriteInteger(FieldFont.Height);
+    WriteNamedInteger(writer, "FontHeight", FieldFont.Height);
     WriteRawByte(writer, FieldFont.Style);
     WriteRawLong(writer, FieldFont.Color);
     WriteRawLong(writer, FieldColor());

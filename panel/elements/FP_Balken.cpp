@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <QPainter>
@@ -515,8 +516,8 @@ void TLeuchtbalken::Paint(TCanvas& canvas)
 void TLeuchtbalken::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     WriteZones(writer);
     WriteRawByte(writer, LEDModus);
     WriteRawWord(writer, GetLEDAttack());

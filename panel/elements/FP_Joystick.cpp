@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <QCursor>
@@ -301,8 +302,8 @@ void TFPJoystick::WriteData(TStream& stream, TWriter& writer)
     TFP_Element::WriteData(stream, writer);
     WriteRawWord(writer, height());
     WriteRawWord(writer, width());
-    writer.WriteInteger(DefaultX);
-    writer.WriteInteger(DefaultY);
+    WriteNamedInteger(writer, "RestX", DefaultX);
+    WriteNamedInteger(writer, "RestY", DefaultY);
     writer.WriteBoolean(CentreDetent);
     writer.WriteBoolean(AutoReturn);
     writer.WriteInteger(static_cast<Integer>(Knob->KnobColor));

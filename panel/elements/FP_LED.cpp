@@ -8,6 +8,7 @@
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <QMouseEvent>
@@ -217,7 +218,7 @@ void TPLED::WriteData(TStream& stream, TWriter& writer)
     WriteRawLong(writer, Colour3);
     writer.WriteString(LedText);
     writer.WriteString(Font.Name);
-    writer.WriteInteger(Font.Height);
+    WriteNamedInteger(writer, "FontHeight", Font.Height);
     writer.WriteBoolean(Font.Style & fsBold);
     writer.WriteBoolean(Font.Style & fsItalic);
     writer.WriteBoolean(Font.Style & fsUnderline);

@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "panel/elements/BT_Lampe.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -128,15 +129,15 @@ void TPLampe::Paint(TCanvas& canvas)
 void TPLampe::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     const Byte colour[4] = {static_cast<Byte>(BaseColor), static_cast<Byte>(BaseColor >> 8),
                             static_cast<Byte>(BaseColor >> 16), static_cast<Byte>(BaseColor >> 24)};
     writer.Write(colour, sizeof colour);
     const Byte ledClass = Renderer->LedClass();
     writer.Write(&ledClass, 1);
-    writer.WriteInteger(Renderer->Angle());
-    writer.WriteInteger(Renderer->OuterBorderDepth());
+    WriteNamedInteger(writer, "Angle", Renderer->Angle());
+    WriteNamedInteger(writer, "Rim", Renderer->OuterBorderDepth());
     const Byte style = Renderer->OuterBorderStyle();
     writer.Write(&style, 1);
     writer.WriteFloat(NennSpannung);

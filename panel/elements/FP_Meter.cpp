@@ -9,6 +9,7 @@
 #include "platform/AnsiChars.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLLists.h"
 
@@ -249,10 +250,10 @@ void TMeter::WriteData(TStream& stream, TWriter& writer)
     WriteRawLong(writer, Movement->NeedleColor);
     WriteRawLong(writer, Movement->MirrorColor);
     WriteRawLong(writer, Movement->BackgroundColor);
-    writer.WriteInteger(height());
-    writer.WriteInteger(Movement->MeterType);
-    writer.WriteInteger(Characteristic);
-    writer.WriteInteger(Movement->ScaleType);
+    WriteNamedInteger(writer, "Height", height());
+    WriteNamedInteger(writer, "MeterType", Movement->MeterType);
+    WriteNamedInteger(writer, "ScaleCharacteristic", Characteristic);
+    WriteNamedInteger(writer, "ScaleType", Movement->ScaleType);
 }
 
 void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)

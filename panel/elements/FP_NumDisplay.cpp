@@ -10,6 +10,7 @@
 #include "platform/AnsiChars.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLLEDLabel.h"
 
@@ -264,7 +265,7 @@ void TNumDisplay::WriteData(TStream& stream, TWriter& writer)
     WriteRawWord(writer, width());
     WriteRawWord(writer, height());
     DisplayFormat.WriteData(writer);
-    writer.WriteInteger(Alignment);
+    WriteNamedInteger(writer, "Alignment", Alignment);
 }
 
 void TNumDisplay::ReadData(TStream& stream, TReader& reader, Byte version)
@@ -430,9 +431,9 @@ void TLEDDisplay::WriteData(TStream& stream, TWriter& writer)
 {
     TNumDisplay::WriteData(stream, writer);
     const TUCLLED& led = LedLabel->LED();
-    writer.WriteInteger(led.Thickness());
-    writer.WriteInteger(led.Vertsize());
-    writer.WriteInteger(led.Horzsize());
+    WriteNamedInteger(writer, "LedThickness", led.Thickness());
+    WriteNamedInteger(writer, "LedHeight", led.Vertsize());
+    WriteNamedInteger(writer, "LedWidth", led.Horzsize());
     writer.WriteInteger(static_cast<Integer>(led.InActiveColor()));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "platform/VirtualKeys.h"
 #include "ui/controls/UCLEdit.h"
@@ -117,8 +118,8 @@ bool TNumEingabe::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool
 void TNumEingabe::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     WriteRawDouble(writer, DefaultValue);
     WriteRawLong(writer, HintergrundFarbe);
     WriteRawLong(writer, TextColor);

@@ -11,6 +11,7 @@
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <QCursor>
@@ -398,14 +399,14 @@ void TPoti::WriteData(TStream& stream, TWriter& writer)
     WriteRawWord(writer, StepCount);
     WriteRawByte(writer, Characteristic);
     WriteRawDouble(writer, DefaultValue);
-    writer.WriteInteger(KnobStyle);
+    WriteNamedInteger(writer, "KnobStyle", KnobStyle);
     WriteRawLong(writer, Scale.Color);
-    writer.WriteInteger(Scale.Characteristic);
-    writer.WriteInteger(Scale.Divisions);
-    writer.WriteInteger(Scale.Start);
-    writer.WriteInteger(Scale.Spacing);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "ScaleCharacteristic", Scale.Characteristic);
+    WriteNamedInteger(writer, "ScaleDivisions", Scale.Divisions);
+    WriteNamedInteger(writer, "ScaleStart", Scale.Start);
+    WriteNamedInteger(writer, "ScaleSpacing", Scale.Spacing);
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     writer.WriteBoolean(CentreDetent);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 
@@ -462,8 +463,8 @@ void TSchalter::WriteData(TStream& stream, TWriter& writer)
     WriteRawLong(writer, swapped ? Button->BeginColor() : Button->EndColor());
     WriteRawByte(writer, Button->GradientStyle() == gsVertical ? 1 : 0);
     WriteRawByte(writer, Button->TextStyle());
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     WriteShortString(writer, ButtonFont.Name, 32);
     WriteRawWord(writer, ButtonFont.Height);
     WriteRawByte(writer, ButtonFont.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut));

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLFill.h"
 
@@ -376,10 +377,10 @@ void TSlider::WriteData(TStream& stream, TWriter& writer)
     WriteRawWord(writer, width());
     writer.WriteInteger(DefaultValue);
     writer.WriteInteger(Characteristic);
-    writer.WriteInteger(Scale.Characteristic);
-    writer.WriteInteger(Scale.Divisions);
-    writer.WriteInteger(Scale.Start);
-    writer.WriteInteger(Scale.Spacing);
+    WriteNamedInteger(writer, "ScaleCharacteristic", Scale.Characteristic);
+    WriteNamedInteger(writer, "ScaleDivisions", Scale.Divisions);
+    WriteNamedInteger(writer, "ScaleStart", Scale.Start);
+    WriteNamedInteger(writer, "ScaleSpacing", Scale.Spacing);
     writer.WriteBoolean(CentreDetent);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLEdit.h"
 
@@ -79,8 +80,8 @@ bool TFP_Str_Edit::LoadState(TCustomIniFile& file, const AnsiString& prefix, boo
 void TFP_Str_Edit::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     writer.WriteString(Vorgabe);
     WriteRawLong(writer, HintergrundFarbe);
     WriteRawLong(writer, TextColor);

@@ -15,6 +15,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
 #include "platform/SafeSave.h"
@@ -422,9 +423,9 @@ void TTabelle::WriteData(TStream& stream, TWriter& writer)
     for (Integer c = 0; c < Kanal; ++c)
         ColumnFormats[static_cast<std::size_t>(c)].WriteData(writer);
     for (Integer c = 0; c < Kanal + 2; ++c)
-        writer.WriteInteger(Grid->ColWidth(c));
+        WriteNamedInteger(writer, "ColumnWidth", Grid->ColWidth(c));
     writer.WriteString(Grid->Font.Name);
-    writer.WriteInteger(Grid->Font.Height);
+    WriteNamedInteger(writer, "FontHeight", Grid->Font.Height);
     writer.WriteInteger(static_cast<Integer>(Grid->FixedColor));
     writer.WriteString(WordTemplate);
     writer.WriteString(ExcelTemplate);

@@ -6,6 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <QCheckBox>
@@ -136,8 +137,8 @@ void TBT_Analyser::WriteData(TStream& stream, TWriter& writer)
     WriteRawWord(writer, WindowLeft);
     WriteRawWord(writer, WindowTop);
     writer.WriteInteger(TriggerIndex);
-    writer.WriteInteger(WindowWidth);
-    writer.WriteInteger(WindowHeight);
+    WriteNamedInteger(writer, "WindowWidth", WindowWidth);
+    WriteNamedInteger(writer, "WindowHeight", WindowHeight);
     writer.WriteBoolean(Fill);
     for (const TColor colour : Colours)
         WriteRawLong(writer, colour);

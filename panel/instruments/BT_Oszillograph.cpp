@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/FileHeader.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -103,17 +104,17 @@ void TBT_Scope::WriteData(TStream& stream, TWriter& writer)
 {
     TElementBT<TFP_Scope>::WriteData(stream, writer);
     TakeWindowSettings();
-    writer.WriteInteger(WindowLeft);
-    writer.WriteInteger(WindowTop);
-    writer.WriteInteger(WindowWidth);
-    writer.WriteInteger(WindowHeight);
+    WriteNamedInteger(writer, "WindowLeft", WindowLeft);
+    WriteNamedInteger(writer, "WindowTop", WindowTop);
+    WriteNamedInteger(writer, "WindowWidth", WindowWidth);
+    WriteNamedInteger(writer, "WindowHeight", WindowHeight);
     writer.WriteInteger(TimebaseIndex);
     writer.WriteInteger(TriggerIndex);
     writer.WriteBoolean(TriggerPositiv);
     writer.WriteFloat(TriggerVoltage);
     writer.WriteInteger(RangeAIndex);
     writer.WriteInteger(RangeBIndex);
-    writer.WriteInteger(FarbStil);
+    WriteNamedInteger(writer, "ColourScheme", FarbStil);
     Print.Write(writer);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/MediaFrame.h"
+#include "platform/NamedValues.h"
 #include "platform/Stream.h"
 #include "platform/WebBrowser.h"
 
@@ -74,8 +75,8 @@ void TFP_Browser::Paint(TCanvas& canvas)
 void TFP_Browser::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     writer.WriteString(HomeURL);
     writer.WriteString(CurrentURL);
 }

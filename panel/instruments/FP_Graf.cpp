@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
+#include "platform/NamedValues.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
 #include "platform/Real48.h"
@@ -613,12 +614,12 @@ void TFPGraf::WriteData(TStream& stream, TWriter& writer)
         writer.WriteInteger(static_cast<Integer>(curve->Color));
     WriteChartColours(writer);
     for (const auto& curve : Graph->Curves)
-        writer.WriteInteger(curve->PenWidth);
+        WriteNamedInteger(writer, "PenWidth", curve->PenWidth);
     writer.WriteString(FilePrefix);
     writer.WriteString(ImportFile);
     writer.WriteBoolean(OverwriteFile);
     writer.WriteBoolean(BedienteilSichtbar);
-    writer.WriteInteger(Graph->TimeMode());
+    WriteNamedInteger(writer, "TimeAxis", Graph->TimeMode());
     Graph->TPrintLayout::Write(writer);
     writer.WriteFloat(TimeWindow);
 }

@@ -5,6 +5,7 @@
 #include "panel/instruments/DLG_Projektor.h"
 #include "panel/instruments/MediaFrame.h"
 #include "platform/Canvas.h"
+#include "platform/NamedValues.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "platform/NamedFile.h"
@@ -63,8 +64,8 @@ void TProjektor::Paint(TCanvas& canvas)
 void TProjektor::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    writer.WriteInteger(width());
-    writer.WriteInteger(height());
+    WriteNamedInteger(writer, "Width", width());
+    WriteNamedInteger(writer, "Height", height());
     writer.WriteInteger(Integer(Pictures.size()) - 1);
     for (const AnsiString& picture : Pictures)
         writer.WriteString(picture);

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/NamedValues.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
 #include "platform/Printing.h"
@@ -563,7 +564,7 @@ void TStiftplotter::WriteData(TStream& stream, TWriter& writer)
         writer.WriteString(*label);
     writer.WriteString(UnitX);
     writer.WriteString(UnitY);
-    writer.WriteInteger(GridType);
+    WriteNamedInteger(writer, "Grid", GridType);
     writer.WriteInteger(ExportFormat);
     for (bool shown : {ShowTop, ShowBottom, ShowRight, ShowLeft})
         writer.WriteBoolean(shown);

@@ -11,8 +11,6 @@
 // Choices and counts are small numbers, written in one or two bytes: a
 // number stored in four, and raw bytes, are left alone. Devices have their
 // own table (tests/drivers/vendors).
-#include "components/digital/BT_MonoFlop.h"
-#include "components/digital/BT_Takt.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
@@ -24,6 +22,7 @@
 #include "panel/instruments/InstrumentClasses.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
+#include "platform/NamedValues.h"
 #include "platform/Paths.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
@@ -42,7 +41,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,9 +53,10 @@ const std::map<std::string, const char*> NotPlaced = {
     {"TDesign", "a macro's panel is written and read with its macro"},
 };
 
-// The numbers of a class's records (counted from its first, in the order
-// the records are written) that its readers keep within limits on purpose:
-// what changes only a look, what is ignored and what a dialog's limits hold.
+// The numbers of a class's records that its readers keep within limits on
+// purpose: what changes only a look, what is ignored and what a dialog's
+// limits hold. Each is named as its record's writer names it (a setting
+// field by its caption), so a number added before it moves nothing here.
 // Every other number is refused or kept.
 constexpr const char* Size = "the element's size, kept within what a window shows";
 constexpr const char* FontHeight = "a font height, kept within what a window shows";
@@ -66,87 +65,76 @@ constexpr const char* Window = "the window's place and size, taken from the wind
 constexpr const char* FormatVersion = "the number format's record version, ignored";
 constexpr const char* Limits = "a time or position kept within its dialog's limits";
 constexpr const char* FieldLimits = "a setting kept within its field's limits";
-// The numbers of every component's own record, before its settings.
-constexpr std::size_t ComponentNumbers = 5;
-// A setting field's number, named by its caption: after the component's own
-// record, at the field's place in its list (none matches a caption not there).
-std::size_t SettingNumber(std::span<const TSettingField> fields, std::string_view caption)
-{
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (caption == fields[i].Caption)
-            return ComponentNumbers + i;
-    return std::size_t(-1);
-}
 struct TKeptNumbers {
     const char* Class;
-    std::vector<std::size_t> Numbers;
+    std::vector<std::string> Names;
     const char* Why;
 };
 const TKeptNumbers KeptNumbers[] = {
-    {"TBTLed", {16}, FontHeight},
-    {"TBTDuoLED", {16}, FontHeight},
-    {"TBTRGB_LED", {16}, FontHeight},
-    {"TBTLampe", {16, 17}, Size},
-    {"TBTLampe", {18, 19}, Look},   // angle, rim
-    {"TBTLeuchtbalken", {16, 17}, Size},
-    {"TBTNumDisplay", {16}, FormatVersion},
-    {"TBTNumDisplay", {19}, Look},   // alignment
-    {"TBTLEDDisplay", {16}, FormatVersion},
-    {"TBTLEDDisplay", {19, 20, 21, 22}, Look},   // alignment, the LEDs' sizes
-    {"TBTTextDisplay", {16}, FormatVersion},
-    {"TBTTextDisplay", {19}, Look},
-    {"TBTStrDisplay", {16}, FormatVersion},
-    {"TBTStrDisplay", {19}, Look},
-    {"TBT7Segment", {17, 18}, Size},
-    {"TBTZeiger", {16}, Size},
-    {"TBTZeiger", {17, 18, 19}, Look},   // meter type, scale characteristic, scale type
-    {"TBTTabelle", {36}, FormatVersion},
-    {"TBTTabelle", {39, 40, 41}, Look},   // column widths
-    {"TBTTabelle", {42}, FontHeight},
-    {"TBTGraf", {38, 39, 40, 41, 42}, Look},   // pen widths, time axis labels
-    {"TBT_Scope", {5, 6, 7, 8}, Window},
-    {"TBT_Scope", {13}, Look},   // colour scheme
-    {"TBT_Analyser", {6, 7}, Window},
-    {"TBTProjektor", {16, 17}, Size},
-    {"TBTBrowser", {16, 17}, Size},
-    {"TBTStiftplotter", {36}, Look},   // grid
-    {"TBTTaster", {36, 37}, Size},
-    {"TBTSchalter", {36, 37}, Size},
-    {"TBTAnalogSchalter", {36, 37}, Size},
-    {"TBTAnalogSchalter2", {36, 37}, Size},
-    {"TBTAnalogTaster", {36, 37}, Size},
-    {"TBTAnalogTaster2", {36, 37}, Size},
-    {"TBTPoti", {36, 37, 38, 39, 40}, Look},   // knob style, scale
-    {"TBTPoti", {41, 42}, Size},
-    {"TBTDPoti", {36, 37, 38, 39, 40}, Look},
-    {"TBTDPoti", {41, 42}, Size},
-    {"TBTSlider", {38, 39, 40, 41}, Look},   // scale
-    {"TBTDSlider", {38, 39, 40, 41}, Look},
-    {"TBTTastatur", {26, 27}, Size},
-    {"TBTTastatur", {28}, FontHeight},
-    {"TBTASCII_Display", {26, 27}, Size},
-    {"TBTASCII_Display", {28}, FontHeight},
-    {"TBTNumEingabe", {27, 28}, Size},
-    {"TBTStrEdit", {27, 28}, Size},
-    {"TBTStrFormat", {5}, FormatVersion},
-    {"TBTMesswertRecorder", {6}, FormatVersion},
-    {"TBTMonoFlop", {5}, "the duration in whole ticks of old records, replaced by the stored time"},
-    {"TBTTaktgeber", {SettingNumber(TBTTaktgeber::Settings(), "Intervall")}, FieldLimits},
-    {"TBTHiTakt", {SettingNumber(TBTHiTakt::Settings(), "Frequenz")}, FieldLimits},
-    {"TBTOnOffDelay",
-     {SettingNumber(TBTOnOffDelay::Settings(), "Einschaltverzögerung"_ansi),
-      SettingNumber(TBTOnOffDelay::Settings(), "Ausschaltverzögerung"_ansi)},
-     FieldLimits},
-    {"TBTSampler", {6}, Limits},
-    {"TBTJoyst", {37, 38}, Limits},   // the stick's rest, within its travel
+    {"TBTLed", {"FontHeight"}, FontHeight},
+    {"TBTDuoLED", {"FontHeight"}, FontHeight},
+    {"TBTRGB_LED", {"FontHeight"}, FontHeight},
+    {"TBTLampe", {"Width", "Height"}, Size},
+    {"TBTLampe", {"Angle", "Rim"}, Look},
+    {"TBTLeuchtbalken", {"Width", "Height"}, Size},
+    {"TBTNumDisplay", {"FormatVersion"}, FormatVersion},
+    {"TBTNumDisplay", {"Alignment"}, Look},
+    {"TBTLEDDisplay", {"FormatVersion"}, FormatVersion},
+    {"TBTLEDDisplay", {"Alignment", "LedThickness", "LedHeight", "LedWidth"}, Look},
+    {"TBTTextDisplay", {"FormatVersion"}, FormatVersion},
+    {"TBTTextDisplay", {"Alignment"}, Look},
+    {"TBTStrDisplay", {"FormatVersion"}, FormatVersion},
+    {"TBTStrDisplay", {"Alignment"}, Look},
+    {"TBT7Segment", {"Width", "Height"}, Size},
+    {"TBTZeiger", {"Height"}, Size},
+    {"TBTZeiger", {"MeterType", "ScaleCharacteristic", "ScaleType"}, Look},
+    {"TBTTabelle", {"FormatVersion"}, FormatVersion},
+    {"TBTTabelle", {"ColumnWidth"}, Look},
+    {"TBTTabelle", {"FontHeight"}, FontHeight},
+    {"TBTGraf", {"PenWidth", "TimeAxis"}, Look},
+    {"TBT_Scope", {"WindowLeft", "WindowTop", "WindowWidth", "WindowHeight"}, Window},
+    {"TBT_Scope", {"ColourScheme"}, Look},
+    {"TBT_Analyser", {"WindowWidth", "WindowHeight"}, Window},
+    {"TBTProjektor", {"Width", "Height"}, Size},
+    {"TBTBrowser", {"Width", "Height"}, Size},
+    {"TBTStiftplotter", {"Grid"}, Look},
+    {"TBTTaster", {"Width", "Height"}, Size},
+    {"TBTSchalter", {"Width", "Height"}, Size},
+    {"TBTAnalogSchalter", {"Width", "Height"}, Size},
+    {"TBTAnalogSchalter2", {"Width", "Height"}, Size},
+    {"TBTAnalogTaster", {"Width", "Height"}, Size},
+    {"TBTAnalogTaster2", {"Width", "Height"}, Size},
+    {"TBTPoti", {"KnobStyle", "ScaleCharacteristic", "ScaleDivisions", "ScaleStart", "ScaleSpacing"}, Look},
+    {"TBTPoti", {"Width", "Height"}, Size},
+    {"TBTDPoti", {"KnobStyle", "ScaleCharacteristic", "ScaleDivisions", "ScaleStart", "ScaleSpacing"}, Look},
+    {"TBTDPoti", {"Width", "Height"}, Size},
+    {"TBTSlider", {"ScaleCharacteristic", "ScaleDivisions", "ScaleStart", "ScaleSpacing"}, Look},
+    {"TBTDSlider", {"ScaleCharacteristic", "ScaleDivisions", "ScaleStart", "ScaleSpacing"}, Look},
+    {"TBTTastatur", {"Width", "Height"}, Size},
+    {"TBTTastatur", {"FontHeight"}, FontHeight},
+    {"TBTASCII_Display", {"Width", "Height"}, Size},
+    {"TBTASCII_Display", {"FontHeight"}, FontHeight},
+    {"TBTNumEingabe", {"Width", "Height"}, Size},
+    {"TBTStrEdit", {"Width", "Height"}, Size},
+    {"TBTStrFormat", {"FormatVersion"}, FormatVersion},
+    {"TBTMesswertRecorder", {"FormatVersion"}, FormatVersion},
+    {"TBTMonoFlop", {"Ticks"}, "the duration in whole ticks of old records, replaced by the stored time"},
+    {"TBTTaktgeber", {"Intervall"}, FieldLimits},
+    {"TBTHiTakt", {"Frequenz"}, FieldLimits},
+    {"TBTOnOffDelay", {"Einschaltverzögerung"_ansi, "Ausschaltverzögerung"_ansi}, FieldLimits},
+    {"TBTSampler", {"Abtastrate"}, FieldLimits},
+    {"TBTRandom", {"Bereich"}, FieldLimits},   // the range's minimum and maximum
+    {"TBTJoyst", {"RestX", "RestY"}, Limits},   // the stick's rest, within its travel
 };
 
-bool KeptWithinLimits(const std::string& className, std::size_t number)
+// The names the table gives the class's numbers.
+std::set<std::string> KeptNames(const std::string& className)
 {
-    return std::any_of(std::begin(KeptNumbers), std::end(KeptNumbers), [&](const TKeptNumbers& kept) {
-        return className == kept.Class &&
-               std::find(kept.Numbers.begin(), kept.Numbers.end(), number) != kept.Numbers.end();
-    });
+    std::set<std::string> names;
+    for (const TKeptNumbers& kept : KeptNumbers)
+        if (className == kept.Class)
+            names.insert(kept.Names.begin(), kept.Names.end());
+    return names;
 }
 
 struct TStoredClass {
@@ -304,6 +292,8 @@ protected:
     struct TRecordParts {
         std::vector<std::pair<std::size_t, std::size_t>> Records;
         std::vector<std::pair<std::size_t, std::size_t>> Shared;
+        // The records' named numbers: each name and where in the saved project.
+        std::vector<std::pair<std::string, std::size_t>> Named;
     };
     TRecordParts RecordParts(const TStoredClass& stored, const TBytes& saved)
     {
@@ -322,13 +312,21 @@ protected:
             if (at != saved.end())
                 into.emplace_back(std::size_t(at - saved.begin()), std::size_t(at - saved.begin()) + part.size());
         };
+        // A record of the class's own, with its named numbers.
+        const auto record = [&](const std::function<void(TStream&, TWriter&)>& write) {
+            std::vector<TNamedValue> named;
+            find(Written(write, &named), parts.Records);
+            if (parts.Records.empty())
+                return;
+            for (const TNamedValue& value : named)
+                parts.Named.emplace_back(value.Name, parts.Records.back().first + std::size_t(value.At));
+        };
         TFP_Element* element = nullptr;
         if (stored.Element) {
             element = project.Root().Elements.empty() ? nullptr : project.Root().Elements.back();
         } else if (!project.board->Objects.empty()) {
             TBauteil* object = project.board->Objects.front();
-            find(Written([object](TStream& stream, TWriter& writer) { object->WriteData(stream, writer); }),
-                 parts.Records);
+            record([object](TStream& stream, TWriter& writer) { object->WriteData(stream, writer); });
             if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
                 find(Written([component](TStream& stream, TWriter& writer) {
                          component->TIOBauteil::WriteData(stream, writer);
@@ -342,11 +340,10 @@ protected:
                 writer.WriteInteger(element->x());
                 writer.WriteInteger(element->y());
             };
-            find(Written([&](TStream& stream, TWriter& writer) {
-                     place(writer);
-                     element->WriteData(stream, writer);
-                 }),
-                 parts.Records);
+            record([&](TStream& stream, TWriter& writer) {
+                place(writer);
+                element->WriteData(stream, writer);
+            });
             find(Written([&](TStream& stream, TWriter& writer) {
                      place(writer);
                      element->TFP_Element::WriteData(stream, writer);
@@ -356,13 +353,18 @@ protected:
         return parts;
     }
 
-    static TBytes Written(const std::function<void(TStream&, TWriter&)>& write)
+    // The bytes written; the named numbers among them, when asked.
+    static TBytes Written(const std::function<void(TStream&, TWriter&)>& write,
+                          std::vector<TNamedValue>* named = nullptr)
     {
+        TNamedValueNotes notes;
         TMemoryStream stream;
         {
             TWriter writer(stream);
             write(stream, writer);
         }
+        if (named)
+            *named = notes.Values;
         return stream.Bytes();
     }
 
@@ -403,6 +405,19 @@ TEST_P(StoredChoicesTable, ADamagedNumberIsRefusedOrKept)
     const TRecordParts parts = RecordParts(stored, saved);
     const std::vector<TStoredNumber> numbers = StoredNumbers(saved, parts);
     EXPECT_FALSE(numbers.empty());
+    // What the table names, the records name: a name the writer no longer
+    // gives fails here rather than excusing nothing.
+    const std::set<std::string> keptNames = KeptNames(stored.Name);
+    std::set<std::size_t> kept;
+    for (const std::string& name : keptNames) {
+        bool named = false;
+        for (const auto& [written, at] : parts.Named)
+            if (written == name) {
+                named = true;
+                kept.insert(at);
+            }
+        EXPECT_TRUE(named) << "no number of the records is named " << name;
+    }
     const auto inShared = [&parts](const TStoredNumber& number) {
         return std::any_of(parts.Shared.begin(), parts.Shared.end(),
                            [&number](const auto& part) { return number.At >= part.first && number.At < part.second; });
@@ -421,7 +436,7 @@ TEST_P(StoredChoicesTable, ADamagedNumberIsRefusedOrKept)
                               << error.what();
                 continue;
             }
-            if (again && *again != damaged && !inShared(number) && !KeptWithinLimits(stored.Name, n)) {
+            if (again && *again != damaged && !inShared(number) && !kept.count(number.At)) {
                 // What the project saves in its place.
                 std::ostringstream place;
                 for (std::size_t i = number.At; i < std::min(again->size(), number.At + 6); ++i)
