@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 class TNibbleSource : public TBoardModel {
@@ -286,6 +289,29 @@ TEST_F(PSPTest, TheStopFreesTheKeysAndWithAutoOffSwitchesTheOutputOff)
         EXPECT_EQ(sent, expected);
         EXPECT_TRUE(Psp().Write().ForceEnable);
     }
+}
+
+TEST_F(PSPTest, ASupplyCutOffDuringTheStopLeavesTheStopWhole)
+{
+    Psp().AutoOff = true;
+    Start();
+    bench_->Step(2);
+    // The cable goes once the stop's own line is open: the master end of the
+    // pty closes (its descriptor now /dev/null), so the line hangs up and
+    // the stop's commands fail.
+    int pauses = 0;
+    SetModuleSleep([&](Cardinal ms) {
+        bench_->Clock().AdvanceMs(ms);
+        if (++pauses == 2) {
+            const int nothing = ::open("/dev/null", O_RDWR);
+            ASSERT_GE(nothing, 0);
+            ::dup2(nothing, pty_.Device.Fd());
+            ::close(nothing);
+        }
+    });
+    EXPECT_NO_THROW(bench_->Stop());
+    EXPECT_GE(pauses, 2);
+    EXPECT_TRUE(Psp().Write().ForceEnable);
 }
 
 TEST_F(PSPTest, TheRecordKeepsTheComNumberAsAnIntegerAndAutoOff)
