@@ -126,6 +126,9 @@ public:
     // first): those that may lie over the element, when the container has
     // found them for many pictures at once.
     void GrabBackgroundFrom(TDesign& container, const std::vector<QWidget*>& children);
+    // Whether the element's paint covers all of it with its picture: what
+    // lies beneath it within it shows in no picture above it.
+    bool PaintsOverWithPicture() const;
     virtual void ResetToDefault() {}
     virtual void ClearContents() {}
     virtual bool GetBisteHSkalierbar() const { return true; }
@@ -282,8 +285,6 @@ private:
     // Whether the element's paint draws all of it (no widgets of its own, no
     // mask), and that paint onto a picture at offset, clipped to area.
     bool PaintsAlone() const;
-    // Whether the element's paint covers all of it with its picture.
-    bool PaintsOverWithPicture() const;
     void PaintOnto(QPainter& painter, QPoint offset, const QRect& area);
 
     AnsiString elementName_;
