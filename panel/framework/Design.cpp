@@ -5,7 +5,7 @@
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
 #include "panel/framework/FrontplatteGlobals.h"
-#include "panel/framework/OverlapGrid.h"
+#include "panel/framework/ChildrenOver.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -596,38 +595,6 @@ void TDesign::StartMoving()
 
 namespace {
 
-// The container's shown children by where they lie, sorted once into a grid
-// on first use: each picture looks only at the children over its element,
-// not at every child of the panel.
-class TChildrenOver {
-public:
-    explicit TChildrenOver(const QWidget& container) : container_(container) {}
-
-    std::vector<QWidget*> operator()(const QWidget& element)
-    {
-        if (!grid_) {
-            std::vector<QRect> places;
-            for (QObject* object : container_.children()) {
-                auto* child = qobject_cast<QWidget*>(object);
-                if (child && !child->isHidden() && !child->isWindow()) {
-                    shown_.push_back(child);
-                    places.push_back(child->geometry());
-                }
-            }
-            grid_.emplace(container_.rect(), places);
-        }
-        std::vector<QWidget*> found;
-        for (const std::size_t i : grid_->Meeting(element.geometry()))
-            found.push_back(shown_[i]);
-        return found;
-    }
-
-private:
-    const QWidget& container_;
-    std::vector<QWidget*> shown_;
-    std::optional<TOverlapGrid> grid_;
-};
-
 void TakePicture(TDesign& container, TChildrenOver& over, TFP_Element& element)
 {
     if (element.parentWidget() == &container)
@@ -1096,6 +1063,7 @@ void TDesign::RefreshTransparency(IFP_Element*)
         if (element->GetBisteTransparent()) {
             TakePicture(*this, over, *element);
             unpictured_.erase(element);
+            over.Pictured(*element);
         }
         if (auto* nested = dynamic_cast<TDesign*>(element))
             nested->RefreshTransparency(nullptr);

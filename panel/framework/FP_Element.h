@@ -123,9 +123,13 @@ public:
     // The picture of what the container shows beneath the element.
     virtual void GrabBackground();
     // The same from the given children of the container alone (bottom
-    // first): those that may lie over the element, when the container has
-    // found them for many pictures at once.
+    // first): those that may show over the element, when the container has
+    // found them for many pictures at once (what a covering picture above
+    // hides may be left out).
     void GrabBackgroundFrom(TDesign& container, const std::vector<QWidget*>& children);
+    // Whether the element's paint covers all of it with its picture: what
+    // lies beneath it within it shows in no other element's picture.
+    bool PaintsOverWithPicture() const;
     virtual void ResetToDefault() {}
     virtual void ClearContents() {}
     virtual bool GetBisteHSkalierbar() const { return true; }
@@ -282,8 +286,6 @@ private:
     // Whether the element's paint draws all of it (no widgets of its own, no
     // mask), and that paint onto a picture at offset, clipped to area.
     bool PaintsAlone() const;
-    // Whether the element's paint covers all of it with its picture.
-    bool PaintsOverWithPicture() const;
     void PaintOnto(QPainter& painter, QPoint offset, const QRect& area);
 
     AnsiString elementName_;

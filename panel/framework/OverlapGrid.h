@@ -2,33 +2,51 @@
 // ones meeting a given rectangle are found by looking at the cells it
 // covers instead of at every rectangle. The transparent elements' pictures
 // use it to find what lies over each of them: walking every child of the
-// panel for each picture grows with the square of the panel.
+// panel for each picture grows with the square of the panel. A rectangle
+// that paints all of itself hides what lies below it within it: the grid
+// drops those, so that copies stacked on one spot show as the top one alone
+// however deep the stack.
 #pragma once
 
 #include <QRect>
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class TOverlapGrid {
 public:
-    // The rectangles in their order; only their part within bounds counts.
-    TOverlapGrid(const QRect& bounds, const std::vector<QRect>& rects);
+    static constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
 
-    // The indexes of the rectangles whose part within bounds meets area, in
-    // ascending order.
-    std::vector<std::size_t> Meeting(const QRect& area) const;
+    // An empty grid over bounds, its cells sized for about count rectangles.
+    TOverlapGrid(const QRect& bounds, std::size_t count);
+
+    // Puts rectangle index in, once; a higher index lies above a lower one.
+    // Only its part within bounds counts. A covering one hides the
+    // rectangles below it that lie within it; one that lies within a
+    // covering rectangle above it is hidden as it comes.
+    void Add(std::size_t index, const QRect& r, bool covers);
+
+    // The indexes, ascending, of the rectangles not hidden whose part within
+    // bounds meets area. With without, that one is left out and the ones it
+    // hides come in its place.
+    std::vector<std::size_t> Meeting(const QRect& area, std::size_t without = None) const;
 
 private:
+    struct TEntry {
+        QRect Place;   // within bounds
+        bool Covers = false;
+        std::vector<std::size_t> Hides;
+    };
+
     QRect bounds_;
-    std::vector<QRect> rects_;
     int cell_ = 1;
     int columns_ = 0;
     int rows_ = 0;
-    // Each cell's rectangles: cells_[cellStart_[c] .. cellStart_[c + 1]).
-    std::vector<std::size_t> cellStart_;
-    std::vector<std::size_t> cells_;
+    std::vector<TEntry> entries_;
+    // Each cell's rectangles not hidden, in no order.
+    std::vector<std::vector<std::size_t>> cells_;
     // The query that last found each rectangle, so that one met in several
     // cells is counted once.
     mutable std::vector<std::uint32_t> seen_;
@@ -36,4 +54,6 @@ private:
 
     // The cells a rectangle within bounds covers.
     QRect CellsOf(const QRect& r) const;
+    std::vector<std::size_t>& Cell(int x, int y) { return cells_[std::size_t(y) * columns_ + x]; }
+    std::uint32_t NextQuery() const;
 };

@@ -5,6 +5,7 @@
 
 #include "dialogs/DLG_Frame.h"
 #include "dialogs/ModalForm.h"
+#include "panel/framework/ChildrenOver.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Sizer.h"
 #include "platform/Colors.h"
@@ -23,7 +24,35 @@
 
 namespace {
 
-class ElementTest : public PanelTest {};
+class ElementTest : public PanelTest {
+protected:
+    // Each picture (glasses in the order of the container's list) is what the
+    // container shows over the element with that element and the transparent
+    // ones after it in the list taken away (those before it show their own
+    // pictures), and the panel colour where the container ends.
+    void ExpectPicturesAsShown(const std::vector<TFP_Element*>& glasses)
+    {
+        std::vector<TFP_Element*> shown;
+        for (TFP_Element* glass : glasses)
+            if (!glass->isHidden()) {
+                shown.push_back(glass);
+                glass->hide();
+            }
+        for (TFP_Element* glass : shown) {
+            const QRect area = glass->geometry();
+            QImage expected(area.size(), QImage::Format_RGB32);
+            expected.fill(ColorToQColor(PanelDefaultColor));
+            const QRect visible = area & Root->rect();
+            {
+                QPainter painter(&expected);
+                painter.drawPixmap(visible.topLeft() - area.topLeft(), Root->grab(visible));
+            }
+            EXPECT_EQ(glass->Snapshot.toImage().convertToFormat(QImage::Format_RGB32), expected)
+                << "at " << area.x() << "," << area.y() << " (" << Root->IndexOfElement(glass) << ")";
+            glass->show();
+        }
+    }
+};
 
 constexpr int PanelColor = 14215660;   // 0xD8E9EC
 
@@ -216,21 +245,99 @@ TEST_F(ElementTest, EachPictureOfAFullPanelIsWhatTheContainerShowsThere)
             element->hide();
     }
     Root->RefreshTransparency(nullptr);
-    for (TFP_Element* glass : glasses)
-        glass->hide();
-    for (TFP_Element* glass : glasses) {
-        const QRect area = glass->geometry();
-        QImage expected(area.size(), QImage::Format_RGB32);
-        expected.fill(ColorToQColor(PanelDefaultColor));
-        const QRect visible = area & Root->rect();
-        {
-            QPainter painter(&expected);
-            painter.drawPixmap(visible.topLeft() - area.topLeft(), Root->grab(visible));
-        }
-        EXPECT_EQ(glass->Snapshot.toImage().convertToFormat(QImage::Format_RGB32), expected)
-            << "at " << area.x() << "," << area.y();
-        glass->show();
+    ExpectPicturesAsShown(glasses);
+}
+
+// Copies pasted again and again and left where they were pasted: deep stacks
+// of transparent copies over opaque elements, one of them (a shape) not
+// filling its area, with an opaque copy, a shifted one, a smaller one and a
+// hidden one among them, one stack reaching out of the container and a wide
+// transparent element put down halfway over two stacks. Each picture is what
+// the container shows there, and looks at a few elements, however deep the
+// stack beneath it.
+TEST_F(ElementTest, DeepStacksOfCopiesArePicturedAsTheContainerShowsThem)
+{
+    GridVisible = true;
+    GridSize = 7;
+    Show();
+    const struct {
+        const char* Class;
+        QRect Place;
+        TColor Colour;
+    } spots[] = {
+        {"TTestElement", {20, 20, 30, 20}, 0x0000FF},
+        {"TFlaeche", {100, 50, 40, 40}, 0x00FF00},
+        {"TTestElement", {380, 280, 40, 40}, 0xFF0000},
+    };
+    for (const auto& spot : spots) {
+        auto* ground = dynamic_cast<TFP_Element*>(Root->AddElement(spot.Class));
+        ground->SetBounds(spot.Place.x(), spot.Place.y(), spot.Place.width(), spot.Place.height());
+        ground->SetHintergrundFarbe(spot.Colour);
     }
+    constexpr int Depth = 120;
+    std::vector<TFP_Element*> glasses;
+    for (int i = 0; i < Depth; ++i) {
+        for (const auto& spot : spots) {
+            QRect place = spot.Place;
+            if (i == 50)
+                place.adjust(5, 5, -5, -5);
+            if (i == 80)
+                place.translate(1, 0);
+            auto* copy = Add<TTestElement>("TTestElement", place.x(), place.y(), place.width(), place.height());
+            copy->SetHintergrundFarbe(TColor(0x123456 * (i + 1) % 0xFFFFFF));
+            if (i != 60) {
+                copy->SetBisteTransparent(true);
+                glasses.push_back(copy);
+            }
+            if (i == 90)
+                copy->hide();
+        }
+        if (i == Depth / 2) {
+            auto* wide = Add<TTestElement>("TTestElement", 10, 10, 150, 100);
+            wide->SetBisteTransparent(true);
+            glasses.push_back(wide);
+        }
+    }
+    Root->RefreshTransparency(nullptr);
+    ExpectPicturesAsShown(glasses);
+
+    // The copy beneath, the top of its stack, the wide one, the one it lies
+    // beside and the grounds around it, but not the stack beneath it.
+    constexpr std::size_t MostLookedAt = 8;
+    TChildrenOver over(*Root);
+    for (TFP_Element* element : Root->Elements) {
+        if (!element->isHidden()) {
+            ASSERT_LE(over(*element).size(), MostLookedAt) << Root->IndexOfElement(element);
+        }
+    }
+}
+
+// A stack moved off the grid as a whole: its top copy's picture shows the
+// stack's ground where it now lies, though the copies cover the ground.
+TEST_F(ElementTest, AStackMovedOffTheGridKeepsItsGroundInItsPictures)
+{
+    auto* ground = Add<TTestElement>("TTestElement", 20, 20, 30, 20);
+    ground->SetHintergrundFarbe(0x0000FF);   // red
+    std::vector<TTestElement*> stack;
+    for (int i = 0; i < 3; ++i) {
+        stack.push_back(Add<TTestElement>("TTestElement", 20, 20, 30, 20));
+        stack.back()->SetBisteTransparent(true);
+    }
+    Root->SetisEditing(true);
+    Root->RefreshTransparency(nullptr);
+    for (TFP_Element* element : Root->Elements)
+        Root->SelectElement(Root->IndexOfElement(element));
+    const Integer grid = GridSize;
+    GridSize = 8;
+    Root->StartMoving();
+    Root->Frames()->Offset = QPoint(0, 3);
+    Root->MoveSelection();
+    ASSERT_EQ(stack.back()->pos(), QPoint(20, 23));
+    EXPECT_EQ(stack.back()->Snapshot.toImage().pixelColor(15, 10), QColor(255, 0, 0));
+    Root->EndMoving();
+    EXPECT_EQ(stack.back()->Snapshot.toImage().pixelColor(15, 10), QColor(255, 0, 0));
+    GridSize = grid;
+    Root->SetisEditing(false);
 }
 
 // Copies pasted and left over the elements they copy: each transparent

@@ -1,10 +1,12 @@
 // The grid that finds the rectangles meeting an area: exactly those, each
 // once, in their order, however they lie against the grid's cells and the
-// bounds.
+// bounds; and what a covering rectangle hides, left out but for the
+// covering one itself.
 #include "panel/framework/OverlapGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,15 @@ TIndexes MeetingByWalk(const QRect& bounds, const std::vector<QRect>& rects, con
     return found;
 }
 
+// The rectangles put in bottom first, none covering.
+TOverlapGrid GridOf(const QRect& bounds, const std::vector<QRect>& rects)
+{
+    TOverlapGrid grid(bounds, rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        grid.Add(i, rects[i], false);
+    return grid;
+}
+
 } // namespace
 
 TEST(OverlapGridTest, FindsExactlyTheRectanglesMeetingAnArea)
@@ -37,7 +48,7 @@ TEST(OverlapGridTest, FindsExactlyTheRectanglesMeetingAnArea)
         {150, 60, 50, 40},    // 6: in the last cell
         {10, 10, 20, 20},     // 7: 0 again, above it
     };
-    const TOverlapGrid grid(bounds, rects);
+    const TOverlapGrid grid = GridOf(bounds, rects);
     const struct {
         const char* Case;
         QRect Area;
@@ -74,9 +85,82 @@ TEST(OverlapGridTest, AManyElementPanelGivesWhatAWalkGives)
         const int big = i % 50 == 0 ? 400 : 60;
         rects.emplace_back(next(1100) - 50, next(800) - 50, next(big) + 1, next(big) + 1);
     }
-    const TOverlapGrid grid(bounds, rects);
+    const TOverlapGrid grid = GridOf(bounds, rects);
     for (const QRect& area : rects)
         ASSERT_EQ(grid.Meeting(area), MeetingByWalk(bounds, rects, area)) << area.x() << "," << area.y();
-    EXPECT_TRUE(TOverlapGrid(QRect(), rects).Meeting(rects[0]).empty());
-    EXPECT_TRUE(TOverlapGrid(bounds, {}).Meeting(bounds).empty());
+    EXPECT_TRUE(GridOf(QRect(), rects).Meeting(rects[0]).empty());
+    EXPECT_TRUE(GridOf(bounds, {}).Meeting(bounds).empty());
+}
+
+// Copies stacked on spots, put in bottom first as pictures are taken or in
+// another order: a query finds the top of each stack it meets, and with the
+// top left out what that top hides. Whatever meets an area and is not found
+// lies within a covering rectangle found above it.
+TEST(OverlapGridTest, ACoveringRectangleHidesWhatLiesBelowItWithinIt)
+{
+    const QRect bounds(0, 0, 400, 300);
+    std::vector<QRect> rects;
+    std::vector<bool> covers;
+    constexpr int Depth = 500;
+    for (int i = 0; i < Depth; ++i)
+        for (const QRect spot : {QRect(20, 20, 30, 20), QRect(40, 30, 30, 20), QRect(380, 280, 40, 40)}) {
+            rects.push_back(spot);
+            covers.push_back(i % 100 != 7);   // now and then one that paints only part of itself
+        }
+    rects.push_back({30, 25, 10, 10});   // over the first two stacks, within neither
+    covers.push_back(true);
+    rects.push_back({0, 0, 400, 300});   // under everything but, put in last
+    covers.push_back(false);
+    const std::size_t n = rects.size();
+
+    const struct {
+        const char* Case;
+        std::vector<std::size_t> Order;
+        // Whether one left out gives back only the one beneath it: put in
+        // top first, the top hides each copy as it comes.
+        bool FewWithout;
+    } orders[] = {
+        {"bottom first", [n] {
+             std::vector<std::size_t> order;
+             for (std::size_t i = 0; i < n; ++i)
+                 order.push_back(i);
+             return order;
+         }(),
+         true},
+        {"top first", [n] {
+             std::vector<std::size_t> order;
+             for (std::size_t i = n; i-- > 0;)
+                 order.push_back(i);
+             return order;
+         }(),
+         false},
+    };
+    for (const auto& order : orders) {
+        TOverlapGrid grid(bounds, n);
+        for (const std::size_t i : order.Order)
+            grid.Add(i, rects[i], covers[i]);
+        for (std::size_t without : {TOverlapGrid::None, std::size_t(3 * 499), std::size_t(3 * 250 + 1)}) {
+            for (std::size_t a = 0; a < n; a += 37) {
+                const QRect area = rects[a];
+                const std::vector<std::size_t> found = grid.Meeting(area, without);
+                // The tops of the stacks it meets, the small one, the ground, and what the one left out hides.
+                if (without == TOverlapGrid::None || order.FewWithout) {
+                    ASSERT_LE(found.size(), 6u) << order.Case << ", area " << a << ", without " << without;
+                }
+                for (const std::size_t i : MeetingByWalk(bounds, rects, area)) {
+                    if (i == without || std::binary_search(found.begin(), found.end(), i))
+                        continue;
+                    const bool hidden = std::any_of(found.begin(), found.end(), [&](std::size_t j) {
+                        return j > i && covers[j] && (rects[j] & bounds).contains(rects[i] & bounds);
+                    });
+                    ASSERT_TRUE(hidden) << order.Case << ": " << i << " in area " << a << ", without " << without;
+                }
+                for (const std::size_t i : found)
+                    ASSERT_TRUE(i != without && (rects[i] & bounds).intersects(area & bounds));
+            }
+        }
+        // The top copy of the first stack left out: the copy beneath it shows.
+        const std::vector<std::size_t> found = grid.Meeting(rects[3 * 499], 3 * 499);
+        EXPECT_TRUE(std::binary_search(found.begin(), found.end(), std::size_t(3 * 498))) << order.Case;
+    }
 }
