@@ -37,10 +37,10 @@ struct TPool {
 };
 
 // Never destroyed: places of objects freed at exit still return here.
-TPool& Pool()
+TPool& Pool(BoardStorage::TUse use)
 {
-    static TPool* pool = new TPool;
-    return *pool;
+    static std::array<TPool, 2>* pools = new std::array<TPool, 2>;
+    return (*pools)[use == BoardStorage::TUse::PinLists ? 0 : 1];
 }
 
 // Cache lines of a place of this size.
@@ -56,11 +56,11 @@ bool IsPooled(std::size_t bytes, std::size_t alignment)
 
 } // namespace
 
-void* BoardStorage::Allocate(std::size_t bytes, std::size_t alignment)
+void* BoardStorage::Allocate(std::size_t bytes, std::size_t alignment, TUse use)
 {
     if (!IsPooled(bytes, alignment))
         return ::operator new(bytes, std::align_val_t(alignment < Line ? Line : alignment));
-    TPool& pool = Pool();
+    TPool& pool = Pool(use);
     const std::lock_guard<std::mutex> guard(pool.Lock);
     TFree*& free = pool.FreeLists[Lines(bytes)];
     if (free) {
@@ -79,7 +79,7 @@ void* BoardStorage::Allocate(std::size_t bytes, std::size_t alignment)
     return p;
 }
 
-void BoardStorage::Free(void* p, std::size_t bytes, std::size_t alignment) noexcept
+void BoardStorage::Free(void* p, std::size_t bytes, std::size_t alignment, TUse use) noexcept
 {
     if (!p)
         return;
@@ -87,7 +87,7 @@ void BoardStorage::Free(void* p, std::size_t bytes, std::size_t alignment) noexc
         ::operator delete(p, std::align_val_t(alignment < Line ? Line : alignment));
         return;
     }
-    TPool& pool = Pool();
+    TPool& pool = Pool(use);
     const std::lock_guard<std::mutex> guard(pool.Lock);
     TFree*& free = pool.FreeLists[Lines(bytes)];
     auto* node = static_cast<TFree*>(p);

@@ -21,12 +21,12 @@ bool NearPoint(TPoint p, TPoint centre)
 
 void* TSegment::operator new(std::size_t bytes)
 {
-    return BoardStorage::Allocate(bytes, alignof(TSegment));
+    return BoardStorage::Allocate(bytes, alignof(TSegment), BoardStorage::TUse::WirePieces);
 }
 
 void TSegment::operator delete(void* p, std::size_t bytes) noexcept
 {
-    BoardStorage::Free(p, bytes, alignof(TSegment));
+    BoardStorage::Free(p, bytes, alignof(TSegment), BoardStorage::TUse::WirePieces);
 }
 
 TBauteilPin* TSegment::StubPin() const

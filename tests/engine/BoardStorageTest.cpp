@@ -83,10 +83,9 @@ TEST(BoardStorage, ListsKeepTheirPinsApartThroughAnyOrderOfChanges)
 // A board of gates in a row, each wired to the one before, written and read
 // back after the heap has seen other work, as a project opened in a running
 // program: every piece starts on a cache line, and walking the list the next
-// piece lies right after the last one, past at most the pin lists of the
-// components between them (a walk over the pieces then reads their memory and
-// little else). From the general heap the pieces lie between component
-// objects, strings and whatever was freed before.
+// piece lies right after the last one (a walk over the pieces then reads
+// their memory and nothing else). From the general heap the pieces lie
+// between component objects, pin lists, strings and whatever was freed before.
 TEST(BoardStorage, WirePiecesOfABoardReadInOrderLieSideBySide)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -104,12 +103,13 @@ TEST(BoardStorage, WirePiecesOfABoardReadInOrderLieSideBySide)
 
     // Places freed by earlier boards are taken first: held here, the board is
     // read into fresh storage, as at a program's first open.
+    using BoardStorage::TUse;
     const std::size_t place = sizeof(TSegment);
-    std::vector<void*> held;
+    const auto step = static_cast<std::ptrdiff_t>((place + 63) / 64 * 64);
+    std::vector<std::byte*> held;
     for (int k = 0; k < 100000; ++k) {
-        held.push_back(BoardStorage::Allocate(place, alignof(TSegment)));
-        if (held.size() >= 2 && static_cast<std::byte*>(held.back()) - static_cast<std::byte*>(held[held.size() - 2]) ==
-                                    static_cast<std::ptrdiff_t>((place + 63) / 64 * 64))
+        held.push_back(static_cast<std::byte*>(BoardStorage::Allocate(place, alignof(TSegment), TUse::WirePieces)));
+        if (held.size() >= 2 && held.back() - held[held.size() - 2] == step)
             break;
     }
     // Other work's blocks, every second one freed.
@@ -121,26 +121,21 @@ TEST(BoardStorage, WirePiecesOfABoardReadInOrderLieSideBySide)
 
     TTestBoard copy;
     copy.ReadFromMemory(bytes);
-    const auto* last = static_cast<const std::byte*>(nullptr);
-    std::size_t between = 0;   // bytes of the pin lists since the last piece
+    const std::byte* last = nullptr;
     std::size_t pieces = 0;
     std::size_t apart = 0;
     for (const TBauteil* object : copy.Board().Objects) {
-        const auto* at = reinterpret_cast<const std::byte*>(object);
-        if (!IsWire(object)) {
-            const auto& component = dynamic_cast<const TIOBauteil&>(*object);
-            between += (component.Inputs.capacity() + component.Outputs.capacity()) * sizeof(TBauteilPin);
+        if (!IsWire(object))
             continue;
-        }
+        const auto* at = reinterpret_cast<const std::byte*>(object);
         ++pieces;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % 64, 0u) << "piece " << pieces;
-        if (last && (at < last || static_cast<std::size_t>(at - last) > (place + 63) / 64 * 64 + between))
+        if (last && at - last != step)
             ++apart;
         last = at;
-        between = 0;
     }
-    for (void* p : held)
-        BoardStorage::Free(p, place, alignof(TSegment));
+    for (std::byte* p : held)
+        BoardStorage::Free(p, place, alignof(TSegment), TUse::WirePieces);
     ASSERT_GT(pieces, 200u);
     // A new block of the storage may begin anywhere.
     EXPECT_LE(apart, 2u) << "of " << pieces << " pieces";
