@@ -82,11 +82,15 @@ void TBoardObjects::Select(TBauteil* object, bool selected)
     if (object->IsSelected() == selected)
         return;
     object->SetSelected(selected);
-    if (auto* macro = dynamic_cast<TMakro*>(object)) {
-        if (macro->SubDesign)
-            SelectPanelElement(macro->SubDesign, selected);
-    } else if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->PanelElement) {
-        SelectPanelElement(component->PanelElement, selected);
+    // Wires, most of a large board, carry no panel element: their class is
+    // not searched for one.
+    if (!IsWire(object)) {
+        if (auto* macro = dynamic_cast<TMakro*>(object)) {
+            if (macro->SubDesign)
+                SelectPanelElement(macro->SubDesign, selected);
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->PanelElement) {
+            SelectPanelElement(component->PanelElement, selected);
+        }
     }
     board_.InvalidateObject(object);
 }
