@@ -187,6 +187,7 @@ void TPlatine::DeleteSelected()
     constexpr std::size_t Absent = std::numeric_limits<std::size_t>::max();
     // Every stub by its component, in list order.
     std::vector<std::pair<const TIOBauteil*, std::size_t>> stubs;
+    TSortScratch<std::pair<const TIOBauteil*, std::size_t>> stubScratch;
     const std::less<const TIOBauteil*> before;
     // One pass over the list, which takes the selection the first time (a
     // large board's objects lie far apart in memory).
@@ -202,9 +203,9 @@ void TPlatine::DeleteSelected()
             if (auto* wire = AsWire(object); wire && wire->Owner)
                 stubs.emplace_back(wire->Owner, k);
         }
-        std::sort(stubs.begin(), stubs.end(), [&](const auto& a, const auto& b) {
-            return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
-        });
+        // Listed in list order: a stable sort by component keeps each one's
+        // stubs so.
+        SortByKey(stubs, stubScratch, [](const auto& stub) { return reinterpret_cast<std::uintptr_t>(stub.first); });
     };
     indexList(true);
     auto discard = [&](std::size_t place) {
