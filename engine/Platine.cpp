@@ -405,8 +405,13 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         std::unique_ptr<TBauteil> object(CreateObject(reader.ReadString()));
         object->Board = this;
         object->Palette = BoardPalette;
-        InstallHooks(object.get());
-        auto* component = dynamic_cast<TIOBauteil*>(object.get());
+        // Most objects read are wires: they take no hooks and are no
+        // components, which a failing cast would find only after comparing
+        // class names along the whole hierarchy.
+        const bool wire = IsWire(object.get());
+        if (!wire)
+            InstallHooks(object.get());
+        auto* component = wire ? nullptr : dynamic_cast<TIOBauteil*>(object.get());
         try {
             object->ReadData(stream, reader, version);
         } catch (...) {
