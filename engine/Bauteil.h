@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/ComponentRow.h"
-#include "engine/PinStorage.h"
+#include "engine/BoardStorage.h"
 #include "engine/Publics.h"
 #include "engine/ShortString.h"
 #include "platform/ClassRegistry.h"

@@ -77,38 +77,71 @@ void TBoardObjects::SendSelectedToBack()
 
 // ---- Selection
 
+IFP_Element* TBoardObjects::PanelElementOf(TBauteil* object)
+{
+    // Wires, most of a large board, carry no panel element: their class is
+    // not searched for one.
+    if (IsWire(object))
+        return nullptr;
+    if (auto* macro = dynamic_cast<TMakro*>(object))
+        return macro->SubDesign;
+    if (auto* component = dynamic_cast<TIOBauteil*>(object))
+        return component->PanelElement;
+    return nullptr;
+}
+
 void TBoardObjects::Select(TBauteil* object, bool selected)
 {
     if (object->IsSelected() == selected)
         return;
     object->SetSelected(selected);
-    if (auto* macro = dynamic_cast<TMakro*>(object)) {
-        if (macro->SubDesign)
-            SelectPanelElement(macro->SubDesign, selected);
-    } else if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->PanelElement) {
-        SelectPanelElement(component->PanelElement, selected);
+    if (IFP_Element* element = PanelElementOf(object)) {
+        if (selected)
+            SelectPanelElement(element);
+        else if (DeselectsWholeDesign(element))
+            element->Design()->DeselectIndex(-1);
+        else if (IDesign* design = element->Design(); design && design->IsSelected(element))
+            design->DeselectElement(element);
     }
     board_.InvalidateObject(object);
 }
 
-void TBoardObjects::SelectPanelElement(IFP_Element* element, bool selected)
+void TBoardObjects::SelectPanelElement(IFP_Element* element)
 {
+    if (IDesign* design = element->Design())
+        design->SelectElement(design->IndexOfElement(element));
+}
+
+bool TBoardObjects::DeselectsWholeDesign(IFP_Element* element)
+{
+    // An element its container does not know deselects every one of it.
     IDesign* design = element->Design();
-    if (!design)
-        return;
-    const Integer index = design->IndexOfElement(element);
-    if (selected)
-        design->SelectElement(index);
-    else if (index == -1)
-        design->DeselectIndex(-1);
-    else if (design->IsSelected(element))
-        design->DeselectElement(element);
+    return design && design->IndexOfElement(element) == -1;
 }
 
 void TBoardObjects::SelectAll(bool selected)
 {
-    for (std::size_t i = 0; i < list_.size(); ++i)
-        Select(list_[i], selected);
+    if (selected) {
+        for (std::size_t i = 0; i < list_.size(); ++i)
+            Select(list_[i], true);
+        return;
+    }
+    // The elements leave their containers' selections together at the end.
+    std::vector<IFP_Element*> elements;
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        TBauteil* object = list_[i];
+        if (!object->IsSelected())
+            continue;
+        object->SetSelected(false);
+        if (IFP_Element* element = PanelElementOf(object)) {
+            if (DeselectsWholeDesign(element))
+                element->Design()->DeselectIndex(-1);
+            else
+                elements.push_back(element);
+        }
+        board_.InvalidateObject(object);
+    }
+    DeselectPanelElements(elements);
 }
 
 bool TBoardObjects::AnySelected() const

@@ -101,7 +101,10 @@ public:
     void NameMacroPins(TMakro& macro) const;
 
 private:
-    static void SelectPanelElement(IFP_Element* element, bool selected);
+    // A macro's panel design or a component's element, else nullptr.
+    static IFP_Element* PanelElementOf(TBauteil* object);
+    static void SelectPanelElement(IFP_Element* element);
+    static bool DeselectsWholeDesign(IFP_Element* element);
     void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes);
     // An inner board still named MAIN has not been named by its parent yet:
     // its DDE servers make no items.

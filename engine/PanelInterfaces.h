@@ -60,6 +60,9 @@ public:
     virtual bool IsSelected(const IFP_Element* element) const = 0;
     virtual void DeselectElement(IFP_Element* element) = 0;
     virtual void DeselectIndex(Integer index) = 0;   // -1: every element
+    // Many elements out of the selection in one pass over it, the rest
+    // keeping their order; elements not selected are passed over.
+    virtual void DeselectElements(const std::vector<IFP_Element*>& elements) = 0;
 
     virtual void RenumberZOrder() = 0;
     virtual void SortByZOrder() = 0;
@@ -96,6 +99,10 @@ public:
 // would close its gap in its container's lists. An element in no container
 // is left as it is.
 void RemovePanelElements(const std::vector<IFP_Element*>& elements);
+// Takes many elements out of their containers' selections at once: one by
+// one, each would leave the front of its container's selection, and a large
+// panel's selection would be moved up once per element.
+void DeselectPanelElements(const std::vector<IFP_Element*>& elements);
 
 // The front-panel window as the main window's project files and component
 // placing use it: the root design and the design shown, the page that pasted

@@ -53,6 +53,23 @@ bool IsCancellation(const std::exception_ptr& error)
     }
 }
 
+// The elements by their containers, each container's in their order; an
+// element in no container is left out.
+std::vector<std::pair<IDesign*, std::vector<IFP_Element*>>> ElementsByDesign(const std::vector<IFP_Element*>& elements)
+{
+    std::vector<std::pair<IDesign*, std::vector<IFP_Element*>>> byDesign;
+    for (IFP_Element* element : elements) {
+        IDesign* design = element->Design();
+        if (!design)
+            continue;
+        auto entry = std::find_if(byDesign.begin(), byDesign.end(), [&](const auto& e) { return e.first == design; });
+        if (entry == byDesign.end())
+            entry = byDesign.emplace(byDesign.end(), design, std::vector<IFP_Element*>());
+        entry->second.push_back(element);
+    }
+    return byDesign;
+}
+
 } // namespace
 
 TPlatine::TPlatine()
@@ -110,18 +127,14 @@ void TPlatine::RemoveAllObjects()
 
 void RemovePanelElements(const std::vector<IFP_Element*>& elements)
 {
-    std::vector<std::pair<IDesign*, std::vector<IFP_Element*>>> byDesign;
-    for (IFP_Element* element : elements) {
-        IDesign* design = element->Design();
-        if (!design)
-            continue;
-        auto entry = std::find_if(byDesign.begin(), byDesign.end(), [&](const auto& e) { return e.first == design; });
-        if (entry == byDesign.end())
-            entry = byDesign.emplace(byDesign.end(), design, std::vector<IFP_Element*>());
-        entry->second.push_back(element);
-    }
-    for (auto& [design, group] : byDesign)
+    for (auto& [design, group] : ElementsByDesign(elements))
         design->RemoveElements(group);
+}
+
+void DeselectPanelElements(const std::vector<IFP_Element*>& elements)
+{
+    for (auto& [design, group] : ElementsByDesign(elements))
+        design->DeselectElements(group);
 }
 
 bool TPlatine::DiscardObjects()
@@ -392,8 +405,13 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         std::unique_ptr<TBauteil> object(CreateObject(reader.ReadString()));
         object->Board = this;
         object->Palette = BoardPalette;
-        InstallHooks(object.get());
-        auto* component = dynamic_cast<TIOBauteil*>(object.get());
+        // Most objects read are wires: they take no hooks and are no
+        // components, which a failing cast would find only after comparing
+        // class names along the whole hierarchy.
+        const bool wire = IsWire(object.get());
+        if (!wire)
+            InstallHooks(object.get());
+        auto* component = wire ? nullptr : dynamic_cast<TIOBauteil*>(object.get());
         try {
             object->ReadData(stream, reader, version);
         } catch (...) {

@@ -8,6 +8,7 @@
 #include "engine/Globals.h"
 #include "engine/Makro.h"
 #include "engine/PanelInterfaces.h"
+#include "engine/RadixSort.h"
 #include "engine/Segment.h"
 #include "engine/ShellHooks.h"
 #include "engine/WireIndex.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -187,6 +187,7 @@ void TPlatine::DeleteSelected()
     constexpr std::size_t Absent = std::numeric_limits<std::size_t>::max();
     // Every stub by its component, in list order.
     std::vector<std::pair<const TIOBauteil*, std::size_t>> stubs;
+    TSortScratch<std::pair<const TIOBauteil*, std::size_t>> stubScratch;
     const std::less<const TIOBauteil*> before;
     // One pass over the list, which takes the selection the first time (a
     // large board's objects lie far apart in memory).
@@ -202,9 +203,9 @@ void TPlatine::DeleteSelected()
             if (auto* wire = AsWire(object); wire && wire->Owner)
                 stubs.emplace_back(wire->Owner, k);
         }
-        std::sort(stubs.begin(), stubs.end(), [&](const auto& a, const auto& b) {
-            return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
-        });
+        // Listed in list order: a stable sort by component keeps each one's
+        // stubs so.
+        SortByKey(stubs, stubScratch, [](const auto& stub) { return reinterpret_cast<std::uintptr_t>(stub.first); });
     };
     indexList(true);
     auto discard = [&](std::size_t place) {
@@ -349,6 +350,10 @@ Integer TPlatine::SelectLooseWires(Integer most)
     std::vector<std::pair<std::uint64_t, std::uint32_t>> ends;
     std::vector<char> taken;
     std::vector<char> stub;
+    wires.reserve(Objects.size());
+    ends.reserve(2 * Objects.size());
+    taken.reserve(Objects.size());
+    stub.reserve(Objects.size());
     auto collect = [&] {
         wires.clear();
         ends.clear();
@@ -374,7 +379,10 @@ Integer TPlatine::SelectLooseWires(Integer most)
         collect();
     }
     const std::size_t count = wires.size();
-    std::sort(ends.begin(), ends.end());
+    // The ends were listed in ascending order: a stable sort by point keeps
+    // each point's ends so.
+    TSortScratch<std::pair<std::uint64_t, std::uint32_t>> scratch;
+    SortByKey(ends, scratch, [](const auto& end) { return end.first; });
     // Per end its point; per point where its ends start in the sorted list
     // and how many of them belong to unselected pieces.
     std::vector<std::uint32_t> pointOf(2 * count);
@@ -393,14 +401,29 @@ Integer TPlatine::SelectLooseWires(Integer most)
     auto loose = [&](std::size_t i) {
         return !taken[i] && !stub[i] && (freeEnds[pointOf[2 * i]] < 2 || freeEnds[pointOf[2 * i + 1]] < 2);
     };
-    std::set<std::size_t> pending;
+    // The loose pieces not yet taken, the last in the list on top; a piece
+    // stays loose until it is taken (taking others only frees ends), so each
+    // is pushed once. A heap in one array, not a tree of a node per piece.
+    std::vector<std::size_t> pending;
+    std::vector<char> queued(count, 0);
+    auto push = [&](std::size_t i) {
+        if (!queued[i]) {
+            queued[i] = 1;
+            pending.push_back(i);
+            std::push_heap(pending.begin(), pending.end());
+        }
+    };
     for (std::size_t i = 0; i < count; ++i)
-        if (loose(i))
-            pending.insert(i);
+        if (loose(i)) {
+            queued[i] = 1;
+            pending.push_back(i);
+        }
+    std::make_heap(pending.begin(), pending.end());
     Integer selected = 0;
     while (selected < most && !pending.empty()) {
-        const std::size_t last = *pending.rbegin();
-        pending.erase(last);
+        std::pop_heap(pending.begin(), pending.end());
+        const std::size_t last = pending.back();
+        pending.pop_back();
         wires[last]->SetSelected(true);
         taken[last] = 1;
         ++selected;
@@ -409,7 +432,7 @@ Integer TPlatine::SelectLooseWires(Integer most)
         for (const std::uint32_t point : {pointOf[2 * last], pointOf[2 * last + 1]})
             for (std::uint32_t k = firstEnd[point]; k < firstEnd[point + 1]; ++k)
                 if (loose(ends[k].second / 2))
-                    pending.insert(ends[k].second / 2);
+                    push(ends[k].second / 2);
     }
     return selected;
 }

@@ -1,5 +1,6 @@
 #include "engine/Segment.h"
 
+#include "engine/BoardStorage.h"
 #include "engine/Coordinates.h"
 #include "engine/Makro.h"
 #include "engine/Platine.h"
@@ -17,6 +18,16 @@ bool NearPoint(TPoint p, TPoint centre)
 }
 
 } // namespace
+
+void* TSegment::operator new(std::size_t bytes)
+{
+    return BoardStorage::Allocate(bytes, alignof(TSegment), BoardStorage::TUse::WirePieces);
+}
+
+void TSegment::operator delete(void* p, std::size_t bytes) noexcept
+{
+    BoardStorage::Free(p, bytes, alignof(TSegment), BoardStorage::TUse::WirePieces);
+}
 
 TBauteilPin* TSegment::StubPin() const
 {

@@ -24,6 +24,10 @@ class TSegment : public TBauteil {
 
 public:
     TSegment() = default;
+    // From the board storage: a board's pieces lie side by side in the order
+    // they were made.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
 
     TPoint StartPoint{0, 0};
     TPoint EndPoint{10, 10};

@@ -1,12 +1,10 @@
 #include "engine/WireIndex.h"
 
+#include "engine/RadixSort.h"
 #include "engine/Segment.h"
 #include "engine/WireTouching.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
-#include <utility>
 
 namespace {
 
@@ -15,65 +13,6 @@ std::uint64_t LineKey(Integer line, Integer at)
 {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(line) ^ 0x80000000u) << 32 |
            (static_cast<std::uint32_t>(at) ^ 0x80000000u);
-}
-
-// Room for the sorts of one index, left unwritten until a pass scatters
-// into it, and kept from sort to sort, so that its pages are touched once.
-template <class T>
-class TScratch {
-public:
-    T* Room(std::size_t size)
-    {
-        if (size > size_) {
-            data_ = std::make_unique_for_overwrite<T[]>(size);
-            size_ = size;
-        }
-        return data_.get();
-    }
-
-private:
-    std::unique_ptr<T[]> data_;
-    std::size_t size_ = 0;
-};
-
-// A stable sort by a 64-bit key, 8 bits a pass, skipping the passes in
-// which every key has the same digit: a board's million end points sort in
-// a few linear passes, each scattering into few enough places to stay in
-// the cache. The counts of all eight digits come from one read of the keys.
-// A few pieces (those one drawn wire touches) are sorted by comparison: the
-// passes would cost more.
-template <class T, class Key>
-void SortByKey(std::vector<T>& entries, TScratch<T>& scratch, Key key)
-{
-    const std::size_t size = entries.size();
-    if (size < 2)
-        return;
-    if (size < 1024) {
-        std::stable_sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
-        return;
-    }
-    std::array<std::array<std::uint32_t, 256>, 8> counts{};
-    for (const T& e : entries) {
-        const std::uint64_t k = key(e);
-        for (int digit = 0; digit < 8; ++digit)
-            ++counts[digit][k >> (8 * digit) & 0xFF];
-    }
-    T* from = entries.data();
-    T* to = scratch.Room(size);
-    const std::uint64_t firstKey = key(entries.front());
-    for (int digit = 0; digit < 8; ++digit) {
-        std::array<std::uint32_t, 256>& offsets = counts[digit];
-        if (offsets[firstKey >> (8 * digit) & 0xFF] == size)
-            continue;
-        std::uint32_t sum = 0;
-        for (std::uint32_t& o : offsets)
-            sum += std::exchange(o, sum);
-        for (const T* e = from; e != from + size; ++e)
-            to[offsets[key(*e) >> (8 * digit) & 0xFF]++] = *e;
-        std::swap(from, to);
-    }
-    if (from != entries.data())
-        std::copy(from, from + size, entries.data());
 }
 
 } // namespace
@@ -122,7 +61,7 @@ TWireIndex::TWireIndex(const std::vector<TSegment*>& wires) : wires_(wires)
     auto byLineAt = [](const TMark& m) { return LineKey(m.Line, m.At); };
     {
         // Freed before the spans' room is taken: its pages serve again.
-        TScratch<TMark> markScratch;
+        TSortScratch<TMark> markScratch;
         SortByKey(rowEnds_.Entries, markScratch, byLineAt);
         SortByKey(columnEnds_.Entries, markScratch, byLineAt);
     }
@@ -131,7 +70,7 @@ TWireIndex::TWireIndex(const std::vector<TSegment*>& wires) : wires_(wires)
         endPositions_.push_back(m.Position);
     rowEnds_.Index();
     columnEnds_.Index();
-    TScratch<TSpan> spanScratch;
+    TSortScratch<TSpan> spanScratch;
     for (auto* spans : {&rowSpans_, &columnSpans_}) {
         std::vector<TSpan>& entries = spans->Entries;
         SortByKey(entries, spanScratch, [](const TSpan& s) { return LineKey(s.Line, s.Low); });

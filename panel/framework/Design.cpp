@@ -369,6 +369,21 @@ void TDesign::DeselectRange(std::size_t first, std::size_t last)
         ShowOutline(QRect());
 }
 
+void TDesign::DeselectElements(const std::vector<IFP_Element*>& elements)
+{
+    std::unordered_set<const TFP_Element*> leaving;
+    for (IFP_Element* element : elements)
+        if (const TFP_Element* own = ElementOf(element); own && IsSelected(own))
+            leaving.insert(own);
+    if (leaving.empty())
+        return;
+    const auto kept = static_cast<std::size_t>(
+        std::stable_partition(Selection.begin(), Selection.end(),
+                              [&](const TFP_Element* element) { return !leaving.count(element); }) -
+        Selection.begin());
+    DeselectRange(kept, Selection.size());
+}
+
 void TDesign::DeselectElement(IFP_Element* element)
 {
     const TFP_Element* own = ElementOf(element);

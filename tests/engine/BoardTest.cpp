@@ -347,6 +347,31 @@ TEST_F(BoardTest, CopyWritesOnlyTheSelectionAndNoStubs)
     EXPECT_EQ(reader.ReadString(), "TBTTestGate");
 }
 
+// Select all and its undoing take the components' elements with them and
+// leave an element of no component on the panel as the user selected it.
+TEST_F(BoardTest, DeselectingAllLeavesOtherElementsSelected)
+{
+    TFakeDesign& design = t.Host().RootDesign;
+    IFP_Element* loose = design.AddElement(nullptr);
+    std::vector<IFP_Element*> elements;
+    for (Integer i = 0; i < 3; ++i) {
+        auto* lamp = t.Place<TBTTestLamp>(100, 100 + 300 * i);
+        elements.push_back(design.AddElement(lamp));
+        lamp->SetPanelElement(elements.back());
+        t.Place<TBTTestGate>(400, 100 + 300 * i);
+    }
+    board.Objects.SelectAll(false);
+    design.SelectElement(design.IndexOfElement(loose));
+    board.Objects.SelectAll(true);
+    for (IFP_Element* element : elements)
+        EXPECT_TRUE(design.IsSelected(element));
+    board.Objects.SelectAll(false);
+    for (IFP_Element* element : elements)
+        EXPECT_FALSE(design.IsSelected(element));
+    EXPECT_TRUE(design.IsSelected(loose));
+    EXPECT_FALSE(board.Objects.AnySelected());
+}
+
 // Numbers follow the list order: a z-order change numbers its classes again
 // at once, a paste numbers the pasted after the others; the read event
 // already sees the pasted component's own number.

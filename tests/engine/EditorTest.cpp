@@ -729,7 +729,8 @@ Integer SelectLoosePiecesByHand(TPlatine& board)
 
 // Random boards of short pieces on a small grid (some doubled, some of no
 // length, some to a pin, some selected before), each tidied in one pass and
-// one piece at a time, against the rule taken by hand.
+// one piece at a time, against the rule taken by hand; the first board has
+// enough pieces that their ends are sorted in passes, not by comparison.
 TEST_F(EditorTest, TidyUpSelectsWhatTheRuleTakenByHandSelects)
 {
     std::mt19937 random(156);
@@ -739,9 +740,10 @@ TEST_F(EditorTest, TidyUpSelectsWhatTheRuleTakenByHandSelects)
         board.RemoveAllObjects();
         TBTTestGate* gate = Gate(600, 300);
         const TPoint pin{gate->Inputs[0].X, gate->Inputs[0].Y};
-        const int pieces = 3 + pick(25);
+        const int pieces = round == 0 ? 600 : 3 + pick(25);
+        const int spread = round == 0 ? 30 : 5;
         for (int i = 0; i < pieces; ++i) {
-            const TPoint from = i % 9 == 4 ? pin : TPoint{1000 + 100 * pick(5), 100 + 100 * pick(5)};
+            const TPoint from = i % 9 == 4 ? pin : TPoint{1000 + 100 * pick(spread), 100 + 100 * pick(spread)};
             const Integer length = 100 * pick(3);
             const TPoint to = pick(2) ? TPoint{from.X + length, from.Y} : TPoint{from.X, from.Y + length};
             board.AddWire(from, to);

@@ -132,6 +132,11 @@ public:
     bool IsSelected(const IFP_Element* element) const override;
     void DeselectElement(IFP_Element* element) override;
     void DeselectIndex(Integer index) override;
+    void DeselectElements(const std::vector<IFP_Element*>& elements) override
+    {
+        for (IFP_Element* element : elements)
+            DeselectElement(element);
+    }
     void RenumberZOrder() override;
     void SortByZOrder() override;
     void RefreshTransparency(IFP_Element*) override { ++TransparencyRefreshes; }

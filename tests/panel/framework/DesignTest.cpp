@@ -206,6 +206,26 @@ TEST_F(DesignTest, AnElementIsInSightWhereTheWindowShowsIt)
     }
 }
 
+// A board deselecting all its objects hands its elements over at once: they
+// leave the selection, elements not selected are passed over, and the rest
+// keep the order in which they were selected.
+TEST_F(DesignTest, ManyElementsLeaveTheSelectionAtOnceTheRestInTheirOrder)
+{
+    std::vector<TFP_Element*> e;
+    for (int i = 0; i < 6; ++i)
+        e.push_back(Add<TTestElement>("TTestElement", 10 + 50 * i, 10, 40, 20));
+    for (const Integer i : {4, 0, 2, 5, 1})
+        Root->SelectElement(i);
+    Root->DeselectElements({e[1], e[3], e[4]});
+    EXPECT_EQ(Root->Selection, (std::vector<TFP_Element*>{e[0], e[2], e[5]}));
+    for (const int i : {1, 3, 4})
+        EXPECT_FALSE(Root->IsSelected(e[i])) << i;
+    Root->DeselectElements({});
+    EXPECT_EQ(Root->Selection.size(), 3u);
+    Root->DeselectElements({e[5], e[0], e[2]});
+    EXPECT_TRUE(Root->Selection.empty());
+}
+
 TEST_F(DesignTest, StackingOrder)
 {
     auto e = Three();
