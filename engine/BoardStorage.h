@@ -8,9 +8,10 @@
 // times their size apart, so a walk over a board larger than the cache reads
 // more than twice the memory it needs, out of the order of the prefetcher.
 // Each is therefore cut one after another from blocks of its own, in whole
-// cache lines (a freed place is reused by the next request of its size), so
-// the pins of a board read or built in order lie side by side, and so do its
-// stubs and wires; a walk over the wires reads no pins between them.
+// cache lines (a freed place is reused by the next request of its size, the
+// lowest address first), so the pins of a board read or built in order lie
+// side by side, and so do its stubs and wires; a walk over the wires reads no
+// pins between them.
 #pragma once
 
 #include <cstddef>

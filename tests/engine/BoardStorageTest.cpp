@@ -1,7 +1,8 @@
 // The storage of the pin lists and wire pieces: lists of any size, grown,
 // shrunk, freed and made again in any order, keep their own pins, never share
 // storage with another live list, and start on a cache line; the wire pieces
-// of a board read in order lie side by side.
+// of a board read in order lie side by side; freed places are taken again
+// lowest address first.
 #include "support/TestBoard.h"
 
 #include "engine/Bauteil.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -139,6 +141,44 @@ TEST(BoardStorage, WirePiecesOfABoardReadInOrderLieSideBySide)
     ASSERT_GT(pieces, 200u);
     // A new block of the storage may begin anywhere.
     EXPECT_LE(apart, 2u) << "of " << pieces << " pieces";
+}
+
+TEST(BoardStorage, FreedPlacesAreTakenAgainLowestAddressFirst)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer every place comes from the general heap";
+#endif
+    // A size no wire piece has, so that no other test left places of it, and
+    // enough of them to fill more than one block.
+    using BoardStorage::TUse;
+    const std::size_t place = 23 * 64;
+    std::vector<void*> held;
+    for (int k = 0; k < 400; ++k)
+        held.push_back(BoardStorage::Allocate(place, 8, TUse::WirePieces));
+    std::vector<void*> freed(held.begin() + 20, held.end());
+    std::shuffle(freed.begin(), freed.end(), std::mt19937(7));
+    for (void* p : freed)
+        BoardStorage::Free(p, place, 8, TUse::WirePieces);
+
+    std::vector<void*> lowestFirst = freed;
+    std::sort(lowestFirst.begin(), lowestFirst.end(), std::less<void*>());
+    // One taken, two given back: the lowest of what is free comes next.
+    std::vector<void*> taken;
+    taken.push_back(BoardStorage::Allocate(place, 8, TUse::WirePieces));
+    EXPECT_EQ(taken[0], lowestFirst.front());
+    BoardStorage::Free(held[0], place, 8, TUse::WirePieces);
+    BoardStorage::Free(held[1], place, 8, TUse::WirePieces);
+    lowestFirst.erase(lowestFirst.begin());
+    lowestFirst.insert(lowestFirst.begin(), {held[0], held[1]});
+    std::sort(lowestFirst.begin(), lowestFirst.end(), std::less<void*>());
+    for (std::size_t k = 0; k < lowestFirst.size(); ++k)
+        taken.push_back(BoardStorage::Allocate(place, 8, TUse::WirePieces));
+    EXPECT_EQ(std::vector<void*>(taken.begin() + 1, taken.end()), lowestFirst);
+
+    for (void* p : taken)
+        BoardStorage::Free(p, place, 8, TUse::WirePieces);
+    for (std::size_t k = 2; k < 20; ++k)
+        BoardStorage::Free(held[k], place, 8, TUse::WirePieces);
 }
 
 } // namespace
