@@ -328,7 +328,7 @@ struct TKalvoLine {
             return {};
         std::string line;
         for (Integer channel = 0; channel < 16; ++channel) {
-            char group[16];
+            char group[24];
             std::snprintf(group, sizeof group, "xxxxxx;%6d;", int(channel + 1));
             line += group;
         }
