@@ -2,7 +2,8 @@
 // each language ("1 bis 1000", "1 to 1000", "1 à 1000"): the page is checked
 // against the settings list the sheet and the record reader take their
 // limits from (a pin count's from the component's row), so raising a limit
-// without the page fails here. A choice, a flag and a text state none.
+// without the page fails here. A choice, a flag and a text state none. And a
+// device's help button opens the page whose title names it.
 #include "components/analog/BT_Formel.h"
 #include "components/analog/BT_Generatoren.h"
 #include "components/analog/BT_Inkretment.h"
@@ -17,6 +18,7 @@
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
 #include "engine/Bauteil.h"
+#include "hardware/framework/DeviceRow.h"
 #include "platform/Utf8Literal.h"
 #include "shell/ComponentClasses.h"
 
@@ -25,8 +27,11 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -106,5 +111,71 @@ TEST_P(SettingLimits, TheHelpPageStatesEachFieldsLimitsInEveryLanguage)
 
 INSTANTIATE_TEST_SUITE_P(Classes, SettingLimits, ::testing::ValuesIn(StatedLimits),
                          [](const auto& info) { return std::string(info.param.Class); });
+
+struct TPageText {
+    QString Title;   // the English one ("en: ...")
+    QString Text;
+};
+
+// Every page by its context.
+std::map<Integer, TPageText> PageTexts()
+{
+    std::map<Integer, TPageText> pages;
+    const QRegularExpression context(QStringLiteral("^context: (\\d+)"));
+    const QRegularExpression title(QStringLiteral("^en: (.*)$"), QRegularExpression::MultilineOption);
+    QDirIterator files(QString::fromUtf8(ZK_SOURCE_DIR "/resources/help"), {"*.page"}, QDir::Files);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        const auto number = context.match(text);
+        const auto named = title.match(text);
+        if (number.hasMatch() && named.hasMatch())
+            pages[number.captured(1).toInt()] = {named.captured(1), text};
+    }
+    return pages;
+}
+
+// A device's help button opens a page that names it; a device its own page
+// does not name opens no page whose title names it either (a device written
+// anew with the general hardware page where a page of its own is titled with
+// its name would open the wrong page, and nothing else would notice).
+TEST(DeviceHelpPages, EveryDeviceOpensThePageWhoseTitleNamesIt)
+{
+    RegisterBaseClasses();
+    RegisterComponentClasses();
+    const std::map<Integer, TPageText> pages = PageTexts();
+    ASSERT_GT(pages.size(), 100u);
+    // A device's name, English where it has one; a maker's name that several
+    // devices carry names none of them.
+    std::vector<const TDeviceRow*> rows;
+    std::map<std::string, int> carriers;
+    const auto nameOf = [](const TDeviceRow& row) { return std::string(row.PortName[1] ? row.PortName[1] : row.PortName[0] ? row.PortName[0] : ""); };
+    for (const TClassInfo* info : RegisteredClasses())
+        if (IsDeviceRowClass(*info)) {
+            rows.push_back(reinterpret_cast<const TDeviceRow*>(info));
+            ++carriers[nameOf(*rows.back())];
+        }
+    std::size_t devices = 0;
+    for (const TDeviceRow* device : rows) {
+        const TDeviceRow& row = *device;
+        const std::string name = nameOf(row);
+        if (name.empty() || carriers[name] > 1)
+            continue;
+        ++devices;
+        const QRegularExpression named(QStringLiteral("(?<![\\w-])%1(?![\\w-])")
+                                           .arg(QRegularExpression::escape(QString::fromLatin1(name.c_str()))));
+        const auto own = pages.find(row.HelpContext);
+        ASSERT_NE(own, pages.end()) << row.Class.Name << ": no page has the context " << row.HelpContext;
+        if (named.match(own->second.Text).hasMatch())
+            continue;
+        for (const auto& [context, page] : pages)
+            EXPECT_FALSE(named.match(page.Title).hasMatch())
+                << row.Class.Name << " (" << name << ") opens page " << row.HelpContext << ", which does not name it, but page "
+                << context << " is titled \"" << page.Title.toStdString() << "\"";
+    }
+    EXPECT_GT(devices, 100u);
+}
 
 } // namespace
