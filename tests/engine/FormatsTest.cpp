@@ -347,7 +347,7 @@ TEST(TFormat, ShortRecordRaisesReadError)
         format.WriteData(writer);
     }
     std::vector<Byte> bytes = full.Bytes();
-    bytes.resize(bytes.size() - 1);
+    bytes.pop_back();
     TMemoryStream input(bytes);
     TReader reader(input);
     EXPECT_THROW(format.ReadData(reader), EReadError);

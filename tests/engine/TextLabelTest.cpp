@@ -150,7 +150,7 @@ TEST_F(TextLabelTest, DamagedLengthBytesStayInsideTheirFields)
 TEST_F(TextLabelTest, AShortRecordIsAStreamError)
 {
     TBytes bytes = LabelRecord("Arial", 20, 0, 0, 10, 10, "abc");
-    bytes.resize(bytes.size() - 1);
+    bytes.pop_back();
     EXPECT_THROW(Read(bytes), EReadError);
 }
 

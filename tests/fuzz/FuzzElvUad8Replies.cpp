@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::find(reply.begin(), reply.end(), '\0') == reply.end());
         if (const auto millivolts = Uad8Millivolts(reply)) {
             FUZZ_CHECK(*millivolts <= 9999);
-            char digits[5];
+            char digits[11];
             std::snprintf(digits, sizeof digits, "%04u", unsigned(*millivolts));
             const std::string frame = ElvFrame(digits);
             FUZZ_CHECK(reply.compare(0, Uad8ReplySize, frame) == 0);

@@ -178,7 +178,7 @@ TEST_F(CorrectionRecord, DamagedRecordsAreRefusedWhole)
     };
     source->Values = Table({{0, 0}, {1, 10}});
     std::vector<Byte> shortRecord = Record(*source);
-    shortRecord.resize(shortRecord.size() - 3);
+    shortRecord.erase(shortRecord.end() - 3, shortRecord.end());
     source->Values = Table({{0, 0}, {std::numeric_limits<Extended>::quiet_NaN(), 10}});
     const std::vector<std::vector<Byte>> damaged = {
         withTail({0x04, 0xff, 0xff, 0xff, 0x7f}),   // 2^31 - 1 pairs

@@ -445,7 +445,7 @@ TEST_F(Poti, ARecordBeforeVersion3IsSmallAndKeepsTheDefaultLook)
     EXPECT_EQ(knob.MarkerColor, 0xFFu);
     EXPECT_EQ(knob.Position, 7);   // 30 on 100..0 in 10 steps
     // Short: the stream error.
-    bytes.Bytes.resize(bytes.Bytes.size() - 3);
+    bytes.Bytes.erase(bytes.Bytes.end() - 3, bytes.Bytes.end());
     TPoti shortRead;
     EXPECT_THROW(Read(shortRead, bytes.Bytes, 2), EReadError);
 }

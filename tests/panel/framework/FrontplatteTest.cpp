@@ -789,7 +789,7 @@ TEST_F(FrontplatteTest, DamagedBlockIsRefusedAndLeavesTheGlobals)
 {
     Panel->SetWebMode(2);
     TBytes bytes = BlockBytes();
-    bytes.resize(bytes.size() - 5);
+    bytes.erase(bytes.end() - 5, bytes.end());
     PanelDefaultColor = 0xABCDEF;
     WebRefreshSeconds = 7;
     EXPECT_THROW(ReadBlock(bytes, 46), EReadError);
