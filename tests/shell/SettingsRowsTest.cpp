@@ -904,6 +904,13 @@ std::string OwnTerm(const std::string& caption, Integer language)
     return {};
 }
 
+// The device a placed hardware component holds; none for another object.
+TIOInterface* DeviceOf(TBauteil* object)
+{
+    auto* hardware = dynamic_cast<IHardwareComponent*>(object);
+    return hardware ? dynamic_cast<TIOInterface*>(hardware->Driver()) : nullptr;
+}
+
 class SettingsRowsTest : public TInstalledDevicesFixture {
 protected:
     // The rows of the sheets an opener shows, "Kind Caption" each; a window
@@ -989,6 +996,26 @@ protected:
                 ASSERT_NE(element, nullptr) << info->Name;
                 check(info->Name, nullptr, element);
             }
+    }
+    // The sheet of every device, each deleted again after it.
+    using TOpenDeviceSheet = std::function<void(const std::string& name, TBauteil* object, TIOInterface* device)>;
+    static void ForEveryDevice(TForm1& form, const TOpenDeviceSheet& check)
+    {
+        ForEverySheet(
+            form,
+            [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+                if (TIOInterface* device = element ? nullptr : DeviceOf(object))
+                    check(name, object, device);
+            },
+            true);
+    }
+    // Every difference a sweep found, one a line, with their count.
+    static void ExpectNoDifferences(const std::vector<std::string>& differences)
+    {
+        std::string found;
+        for (const std::string& difference : differences)
+            found += "\n" + difference;
+        EXPECT_TRUE(differences.empty()) << differences.size() << " found:" << found;
     }
 };
 
@@ -1198,10 +1225,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
         ResetGlobals();
     }
     EXPECT_GT(closed, 0u);
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    ExpectNoDifferences(differences);
 }
 
 namespace {
@@ -1989,13 +2013,6 @@ TEST_F(SettingsRowsTest, EveryPrintPreviewClosedWithoutAChangeChangesNothing)
 
 namespace {
 
-// The device a placed hardware component holds; none for another object.
-TIOInterface* DeviceOf(TBauteil* object)
-{
-    auto* hardware = dynamic_cast<IHardwareComponent*>(object);
-    return hardware ? dynamic_cast<TIOInterface*>(hardware->Driver()) : nullptr;
-}
-
 // The description of every channel of every port, port by port.
 std::vector<std::string> ChannelNames(const TIOInterface& device)
 {
@@ -2033,12 +2050,9 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsRenamedChannelsThroughEveryClose)
     std::vector<std::string> differences;
     std::size_t devices = 0;
     const auto saved = [&form] { return SavedBytes(form); };
-    ForEverySheet(
+    ForEveryDevice(
         form,
-        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-            TIOInterface* device = element ? nullptr : DeviceOf(object);
-            if (!device)
-                return;
+        [&](const std::string& name, TBauteil* object, TIOInterface* device) {
             ++devices;
             Integer n = 0;
             for (const auto& port : device->Ports)
@@ -2059,13 +2073,9 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsRenamedChannelsThroughEveryClose)
                     if (saved() != before)
                         differences.push_back(where + ": changes the project");
                 }
-        },
-        true);
+        });
     EXPECT_GT(devices, 0u);
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    ExpectNoDifferences(differences);
 }
 
 namespace {
@@ -2111,12 +2121,9 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsItsChannelsThroughAnUnchangedOk)
         return std::pair(channels, addresses);
     };
     const auto saved = [&form] { return SavedBytes(form); };
-    ForEverySheet(
+    ForEveryDevice(
         form,
-        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-            TIOInterface* device = element ? nullptr : DeviceOf(object);
-            if (!device)
-                return;
+        [&](const std::string& name, TBauteil* object, TIOInterface* device) {
             ++devices;
             Integer n = 0;
             for (std::size_t p = 0; p < device->Ports.size(); ++p) {
@@ -2162,13 +2169,9 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsItsChannelsThroughAnUnchangedOk)
                                           std::to_string(at.first - now.begin()));
                 }
             }
-        },
-        true);
+        });
     EXPECT_GT(devices, 0u);
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << differences.size() << " found:" << found;
+    ExpectNoDifferences(differences);
 }
 
 // A typed number the sheet refuses refuses the whole sheet: with every other
@@ -2229,10 +2232,7 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
         },
         true);
     EXPECT_GT(refused, 0u);
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    ExpectNoDifferences(differences);
 }
 
 // A device chosen among those found now that is not plugged in (a number
@@ -2246,12 +2246,9 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsAChosenDeviceThatIsNotPluggedIn)
     TForm1& form = Create();
     std::vector<std::string> differences;
     std::size_t rows = 0;
-    ForEverySheet(
+    ForEveryDevice(
         form,
-        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-            TIOInterface* device = element ? nullptr : DeviceOf(object);
-            if (!device)
-                return;
+        [&](const std::string& name, TBauteil* object, TIOInterface* device) {
             // The rows of devices found now that the sheet shows, with the choices' count.
             std::vector<std::pair<const TDeviceField*, std::size_t>> found;
             OpenSheet(object, nullptr, [&](TModalForm& form) {
@@ -2291,13 +2288,9 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsAChosenDeviceThatIsNotPluggedIn)
                         differences.push_back(where + ": changes the project");
                 }
             }
-        },
-        true);
+        });
     EXPECT_GT(rows, 0u);
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    ExpectNoDifferences(differences);
 }
 
 namespace {
@@ -2382,10 +2375,7 @@ TEST_F(SettingsRowsTest, SheetsShowTheirRowsAndDefaultsInTheProgramsLanguage)
         form_.reset();
         ResetGlobals();
     }
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    ExpectNoDifferences(differences);
 }
 
 namespace {
@@ -2562,8 +2552,5 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetReadsInTheProgramsLanguage)
     EXPECT_GT(devices, 0u);
     std::sort(differences.begin(), differences.end());
     differences.erase(std::unique(differences.begin(), differences.end()), differences.end());
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    ExpectNoDifferences(differences);
 }
