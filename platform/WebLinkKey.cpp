@@ -8,14 +8,17 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype KeyBytes = 32;
+constexpr qsizetype ChallengeBytes = 16;
 
 QByteArray RandomHex(qsizetype bytes)
 {
@@ -24,15 +27,34 @@ QByteArray RandomHex(qsizetype bytes)
     return random.toHex();
 }
 
+// A file of the link in the runtime folder, which Qt makes this user's own,
+// mode 0700, or gives none.
+QString RuntimeFile(const QString& name)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(name);
+}
+
 } // namespace
 
 QString WebLinkKeyPath(int port)
 {
-    // Qt makes the runtime folder this user's own, mode 0700, or gives none.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        return {};
-    return QDir(folder).filePath(QStringLiteral("zentrika-weblink-%1.key").arg(port));
+    return RuntimeFile(QStringLiteral("zentrika-weblink-%1.key").arg(port));
+}
+
+QString WebLinkSocketPath(int port)
+{
+    return RuntimeFile(QStringLiteral("zentrika-weblink-%1.sock").arg(port));
+}
+
+bool PeerIsThisUser(int socket)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+           peer.uid == ::geteuid();
 }
 
 QByteArray WriteWebLinkKey(int port)
@@ -78,17 +100,45 @@ QByteArray ReadWebLinkKey(int port)
 
 QByteArray WebLinkChallenge()
 {
-    return RandomHex(16);
+    return RandomHex(ChallengeBytes);
 }
 
-QByteArray WebLinkProof(const QByteArray& key, const QByteArray& challenge)
+bool IsWebLinkChallenge(const QByteArray& text)
+{
+    return text.size() == ChallengeBytes * 2 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+namespace {
+
+// The MAC of a text of one side's domain; nothing for an empty key.
+QByteArray Signed(const QByteArray& key, const QByteArray& text)
 {
     if (key.isEmpty())
         return {};
-    return QMessageAuthenticationCode::hash(challenge, key, QCryptographicHash::Sha256).toHex();
+    return QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+// The add-on signs the bare challenge, the program "program " and the
+// challenge, the action key "action " and both: no text of one domain is
+// ever one of another's, and a peer's first line that is not a bare
+// challenge is signed by no one.
+QByteArray WebLinkProof(const QByteArray& key, const QByteArray& challenge)
+{
+    return IsWebLinkChallenge(challenge) ? Signed(key, challenge) : QByteArray();
 }
 
 QByteArray WebLinkProgramProof(const QByteArray& key, const QByteArray& challenge)
 {
-    return WebLinkProof(key, "program " + challenge);
+    return IsWebLinkChallenge(challenge) ? Signed(key, "program " + challenge) : QByteArray();
+}
+
+QByteArray WebLinkActionKey(const QByteArray& key, const QByteArray& programChallenge,
+                            const QByteArray& addOnChallenge)
+{
+    if (!IsWebLinkChallenge(programChallenge) || !IsWebLinkChallenge(addOnChallenge))
+        return {};
+    return Signed(key, "action " + programChallenge + " " + addOnChallenge);
 }

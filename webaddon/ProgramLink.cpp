@@ -3,22 +3,18 @@
 #include "platform/WebLinkKey.h"
 #include "webaddon/HttpRequest.h"
 
-#include <QTcpSocket>
+#include <QLocalSocket>
 
-TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, const QByteArray& key,
+TProgramLink::TProgramLink(QLocalSocket* socket, const std::string& folder, const QByteArray& key,
                            TNumberChoice choose, QObject* parent)
-    : QObject(parent), socket_(socket), choose_(std::move(choose)), folder_(folder), key_(key),
-      actionKey_(WebLinkChallenge().toStdString())
+    : QObject(parent), socket_(socket), choose_(std::move(choose)), folder_(folder), key_(key)
 {
     socket_->setParent(this);
-    // Requests and the line after a page are small writes: waiting for the
-    // program's delayed acknowledgement would hold each for 40 ms.
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     answerTimer_.setSingleShot(true);
     connect(&answerTimer_, &QTimer::timeout, this, &TProgramLink::Close);
-    connect(socket_, &QTcpSocket::readyRead, this, &TProgramLink::ReadLines);
-    connect(socket_, &QTcpSocket::disconnected, this, &TProgramLink::Close);
-    connect(socket_, &QTcpSocket::errorOccurred, this, &TProgramLink::Close);
+    connect(socket_, &QLocalSocket::readyRead, this, &TProgramLink::ReadLines);
+    connect(socket_, &QLocalSocket::disconnected, this, &TProgramLink::Close);
+    connect(socket_, &QLocalSocket::errorOccurred, this, &TProgramLink::Close);
     answerTimer_.start(AnswerTimeoutMs);
 }
 
@@ -121,19 +117,31 @@ void TProgramLink::Receive(const QByteArray& bytes)
 void TProgramLink::TakeLine(std::string line)
 {
     switch (state_) {
-    case AwaitChallenge:
+    case AwaitChallenge: {
+        // Only a plain challenge is signed: a line of the program's domain
+        // (an add-on's challenge reflected with "program " before it) gets
+        // nothing that proves anything.
+        const QByteArray theirs = QByteArray::fromStdString(line);
+        const QByteArray proof = WebLinkProof(key_, theirs);
+        if (proof.isEmpty()) {
+            Close();
+            return;
+        }
         challenge_ = WebLinkChallenge();
-        Write({WebLinkProof(key_, QByteArray::fromStdString(line)).toStdString(), challenge_.toStdString()});
+        programChallenge_ = theirs;
+        Write({proof.toStdString(), challenge_.toStdString()});
         state_ = AwaitProof;
         break;
+    }
     case AwaitProof:
-        // Any local program may connect: one that cannot prove to be this
-        // user's learns nothing and is never taken for a program.
+        // A peer that cannot prove to be this user's program learns nothing
+        // and is never taken for a program.
         if (key_.isEmpty() || line != WebLinkProgramProof(key_, challenge_).toStdString()) {
             Close();
             return;
         }
         proven_ = true;
+        actionKey_ = WebLinkActionKey(key_, programChallenge_, challenge_).toStdString();
         Write({"Name?", folder_});
         state_ = AwaitCaption;
         break;

@@ -1,4 +1,4 @@
-// The add-on's side of the line protocol with one program on 127.0.0.1: the
+// The add-on's side of the line protocol with one program of this user: the
 // name exchange that gives the program its client number, page requests
 // (the line count, the lines, then one line back) and actions, one at a
 // time in the order they were asked for. The program's replies are outside
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class QTcpSocket;
+class QLocalSocket;
 
 class TProgramLink : public QObject {
     Q_OBJECT
@@ -35,11 +35,11 @@ public:
 
     // Takes over the connected socket; the program's first line is its
     // challenge, answered with the proof under key and a challenge of the
-    // add-on's (platform/WebLinkKey.h); only once the program's proof is
-    // right is its name asked; folder is the add-on's folder, ending with "/".
-    // A program that does not prove itself within the answer time is
-    // disconnected.
-    TProgramLink(QTcpSocket* socket, const std::string& folder, const QByteArray& key, TNumberChoice choose,
+    // add-on's (platform/WebLinkKey.h); a first line that is no plain
+    // challenge is hung up on; only once the program's proof is right is its
+    // name asked; folder is the add-on's folder, ending with "/". A program
+    // that does not prove itself within the answer time is disconnected.
+    TProgramLink(QLocalSocket* socket, const std::string& folder, const QByteArray& key, TNumberChoice choose,
                  QObject* parent = nullptr);
     ~TProgramLink() override;
 
@@ -48,10 +48,10 @@ public:
     // The program proved to be one of this user's.
     bool Proven() const { return proven_; }
     bool Named() const { return named_; }
-    // What the add-on writes into the action links and forms of this
-    // program's pages, and what an action for this program must carry: a
-    // page of another program, which names this one's elements, has no way
-    // to know it.
+    // What an action for this program must carry: the program writes it
+    // into its own action links and forms only (platform/WebLinkKey.h), so
+    // neither a page of another program nor markup a project put into the
+    // page knows it. Empty until the program proved itself.
     const std::string& ActionKey() const { return actionKey_; }
     int ClientNumber() const { return number_; }
     const std::string& Caption() const { return caption_; }
@@ -78,11 +78,12 @@ private:
         std::string Second;
         TPageDone Done;
     };
-    QTcpSocket* socket_;
+    QLocalSocket* socket_;
     TNumberChoice choose_;
     std::string folder_;
     QByteArray key_;
     QByteArray challenge_;
+    QByteArray programChallenge_;
     TState state_ = AwaitChallenge;
     bool proven_ = false;
     bool named_ = false;

@@ -8,6 +8,9 @@
 #include "webaddon/ProgramLink.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QNetworkInterface>
 #include <QPointer>
 #include <QTcpServer>
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <linux/sockios.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -156,8 +160,10 @@ std::optional<std::string> ReadTempFile(const std::string& folder, const std::st
 
 // What every answer carries: no page of another site may frame the add-on's
 // pages (and have them clicked unseen); no script runs in them but the
-// panel pages' own, whatever markup a project put into its pages; and
-// their addresses, which carry action keys, go to no other site.
+// panel pages' own, whatever markup a project put into its pages; nothing
+// such markup names is fetched from another site (pictures, style sheets,
+// fonts, frames), so a page only looked at tells no one anything; and
+// their addresses go to no other site.
 const std::string& SecurityHeaders()
 {
     static const std::string headers = [] {
@@ -175,27 +181,11 @@ const std::string& SecurityHeaders()
             script += std::string("\n") + line;
         return "Content-Security-Policy: default-src 'self'; script-src " + hash(script) + " 'unsafe-hashes' " +
                hash(WebPageScript::OnLoad) + " " + hash(WebPageScript::OnUnload) +
-               "; style-src 'self' 'unsafe-inline'; img-src * data:; object-src 'none'; base-uri 'none'; "
+               "; style-src 'self' 'unsafe-inline'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
                "form-action 'self'; frame-ancestors 'none'\r\n"
                "X-Frame-Options: DENY\r\nReferrer-Policy: same-origin\r\n";
     }();
     return headers;
-}
-
-// The program's page with its action key in each of its own action links
-// and forms, as the program writes them; links that name another program
-// and forms of another program's fields get nothing that works there.
-std::string WithActionKey(std::string body, int client, const std::string& key)
-{
-    const auto insertAt = [&body](const std::string& mark, std::size_t offset, const std::string& text) {
-        for (std::size_t at = body.find(mark); at != std::string::npos; at = body.find(mark, at + text.size() + 1))
-            body.insert(at + offset, text);
-    };
-    const std::string details = "/Details?";
-    insertAt(details + "ClientNo=" + std::to_string(client) + "&", details.size(), "Key=" + key + "&");
-    // The form's own fields keep their places.
-    insertAt("</form>", 0, "<input type=\"hidden\" name=\"Key\" value=\"" + key + "\">");
-    return body;
 }
 
 // The bytes written to the socket that its peer has not taken yet.
@@ -237,14 +227,15 @@ struct TWebServer::TBrowser {
 };
 
 TWebServer::TWebServer(TWebServerSettings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), http_(new QTcpServer(this)), link_(new QTcpServer(this))
+    : QObject(parent), settings_(std::move(settings)), http_(new QTcpServer(this)), link_(new QLocalServer(this))
 {
     if (!settings_.Folder.empty() && settings_.Folder.back() != '/')
         settings_.Folder += '/';
-    connect(link_, &QTcpServer::newConnection, this, &TWebServer::AcceptProgram);
+    // The socket file too is this user's alone, whatever the folder's mode.
+    link_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(link_, &QLocalServer::newConnection, this, &TWebServer::AcceptProgram);
     connect(http_, &QTcpServer::newConnection, this, &TWebServer::AcceptBrowser);
-    for (QTcpServer* listener : {link_, http_})
-        connect(listener, &QTcpServer::acceptError, this, [this, listener] { ResumeAfterFailedAccept(listener); });
+    connect(http_, &QTcpServer::acceptError, this, [this] { ResumeAfterFailedAccept(http_); });
 }
 
 void TWebServer::ResumeAfterFailedAccept(QTcpServer* listener)
@@ -264,6 +255,37 @@ TWebServer::~TWebServer()
 {
     for (TProgramLink* program : programs_)
         delete program;
+    link_->close();
+    if (linkLock_ >= 0)
+        ::close(linkLock_);
+}
+
+bool TWebServer::ListenOnLink(int number, std::string& error)
+{
+    const QString socketPath = WebLinkSocketPath(number);
+    if (socketPath.isEmpty()) {
+        error = "no runtime folder for the link";
+        return false;
+    }
+    // The lock, not the socket file, says who holds the number: a socket
+    // left behind by an add-on that was killed holds nothing.
+    const QByteArray lockPath = QFile::encodeName(socketPath.left(socketPath.size() - 4) + "lock");
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        error = "link " + std::to_string(number) + ": " + (lock < 0 ? std::strerror(errno) : "another add-on holds it");
+        if (lock >= 0)
+            ::close(lock);
+        return false;
+    }
+    QLocalServer::removeServer(socketPath);
+    if (!link_->listen(socketPath)) {
+        error = "link " + socketPath.toStdString() + ": " + link_->errorString().toStdString();
+        ::close(lock);
+        return false;
+    }
+    linkLock_ = lock;
+    linkPort_ = number;
+    return true;
 }
 
 bool TWebServer::Listen(std::string& error)
@@ -277,23 +299,35 @@ bool TWebServer::Listen(std::string& error)
         error = "port out of range";
         return false;
     }
-    // The link port is the add-on's mark: a second add-on finds it taken.
-    if (!link_->listen(QHostAddress::LocalHost, static_cast<quint16>(settings_.LinkPort))) {
-        error = "link port " + std::to_string(settings_.LinkPort) + ": " + link_->errorString().toStdString();
-        return false;
+    // The link's number is the add-on's mark: a second add-on finds it
+    // taken. Without one, the first number no add-on holds from a place of
+    // the process's own.
+    bool linked = false;
+    if (settings_.LinkPort > 0) {
+        linked = ListenOnLink(settings_.LinkPort, error);
+    } else {
+        for (int tries = 0, number = 40000 + ::getpid() % 20000; !linked && tries < 1000; ++tries)
+            linked = ListenOnLink(number + tries, error);
     }
+    if (!linked)
+        return false;
+    const auto closeLink = [this] {
+        link_->close();
+        ::close(linkLock_);
+        linkLock_ = -1;
+    };
     if (!http_->listen(address, static_cast<quint16>(settings_.Port))) {
         error = "port " + std::to_string(settings_.Port) + ": " + http_->errorString().toStdString();
-        link_->close();
+        closeLink();
         return false;
     }
-    // Written only now: an add-on that found the port taken leaves the
+    // Written only now: an add-on that found the number taken leaves the
     // running one's key alone.
-    linkKey_ = WriteWebLinkKey(link_->serverPort());
+    linkKey_ = WriteWebLinkKey(linkPort_);
     if (linkKey_.isEmpty()) {
-        error = "link key " + WebLinkKeyPath(link_->serverPort()).toStdString() + ": " + std::strerror(errno);
+        error = "link key " + WebLinkKeyPath(linkPort_).toStdString() + ": " + std::strerror(errno);
         http_->close();
-        link_->close();
+        closeLink();
         return false;
     }
     return true;
@@ -302,11 +336,6 @@ bool TWebServer::Listen(std::string& error)
 quint16 TWebServer::HttpPort() const
 {
     return http_->serverPort();
-}
-
-quint16 TWebServer::LinkPort() const
-{
-    return link_->serverPort();
 }
 
 std::vector<const TProgramLink*> TWebServer::Programs() const
@@ -343,8 +372,10 @@ int TWebServer::ChooseClientNumber(const TProgramLink* link, int proposed) const
 
 void TWebServer::AcceptProgram()
 {
-    while (QTcpSocket* socket = link_->nextPendingConnection()) {
-        if (static_cast<int>(LinkCount()) >= MaxPrograms) {
+    while (QLocalSocket* socket = link_->nextPendingConnection()) {
+        // The kernel names the peer's account: another account's program
+        // never takes a place, a caption or a number of this user's.
+        if (static_cast<int>(LinkCount()) >= MaxPrograms || !PeerIsThisUser(static_cast<int>(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -613,8 +644,7 @@ void TWebServer::ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLin
         std::string body;
         for (const std::string& line : *lines)
             body += line + "\r\n";
-        Answer(browser, 200, "text/html; charset=utf-8",
-               PageText(WithActionKey(std::move(body), link->ClientNumber(), link->ActionKey())));
+        Answer(browser, 200, "text/html; charset=utf-8", PageText(body));
     });
 }
 

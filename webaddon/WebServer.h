@@ -1,6 +1,7 @@
 // The web-server add-on: serves the programs' published front panels over
 // HTTP to browsers and asks each program for its pages through its link (the
-// programs connect to the add-on's link port on 127.0.0.1). One event loop
+// programs of this user connect to the add-on's local socket in the user's
+// runtime folder; platform/WebLinkKey.h). One event loop
 // does everything; there is no thread of its own.
 //
 // Browser paths: "/" lists the programs; "/Front?ClientNo=&FPLNo=" is a
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QLocalServer;
 class QTcpServer;
 class QTcpSocket;
 class TProgramLink;
@@ -29,6 +31,8 @@ struct TWebServerSettings {
     // Only this machine's browsers, unless the user names other addresses.
     std::string Address = "127.0.0.1";
     int Port = 8080;
+    // Names the link's socket and key (0: a number of its own that no
+    // other add-on holds).
     int LinkPort = 31234;
     // The folder the programs write their pictures below (TempFiles/).
     std::string Folder;
@@ -72,11 +76,12 @@ public:
     explicit TWebServer(TWebServerSettings settings, QObject* parent = nullptr);
     ~TWebServer() override;
 
-    // Opens both ports; false with the reason when one is taken (another
-    // add-on runs) or the address is not this machine's.
+    // Opens the HTTP port and the link's socket; false with the reason when
+    // one is taken (another add-on runs) or the address is not this
+    // machine's.
     bool Listen(std::string& error);
     quint16 HttpPort() const;
-    quint16 LinkPort() const;
+    int LinkPort() const { return linkPort_; }
     // The connected programs that finished their name exchange.
     std::vector<const TProgramLink*> Programs() const;
     // Programs linked that proved to be this user's, named or not yet.
@@ -92,7 +97,10 @@ private:
     struct TBrowser;
     TWebServerSettings settings_;
     QTcpServer* http_;
-    QTcpServer* link_;
+    QLocalServer* link_;
+    int linkPort_ = 0;
+    // Held locked while the add-on owns the link's number (-1: none).
+    int linkLock_ = -1;
     // The proof's key, written for the link port once it is ours.
     QByteArray linkKey_;
     std::vector<TProgramLink*> programs_;
@@ -102,6 +110,9 @@ private:
     void AcceptProgram();
     // The listener takes connections again a little later.
     void ResumeAfterFailedAccept(QTcpServer* listener);
+    // Takes the link's number (locks it, replaces a socket left behind by an
+    // add-on that ended, listens); false when another add-on holds it.
+    bool ListenOnLink(int number, std::string& error);
     void AcceptBrowser();
     void TurnAway(QTcpSocket* socket);
     // The connection moved a byte: its idle time starts again.

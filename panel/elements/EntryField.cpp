@@ -150,5 +150,5 @@ void TEntryField::WriteHtmlDetails(THtmlLines& lines)
     const AnsiString field = "<input style=\"width:" + std::to_string(width()) + "px;\" name=\"" + WebFieldName() + "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"" +
                              HtmlEscaped(EditText()) + "\">";
     const AnsiString submit = "<input type=\"submit\" value=\"" + Translate("Absenden") + "\">";
-    lines.insert(lines.end(), {"</BR>", "<form action=\"/Submit\">", field, submit, "</form>"});
+    lines.insert(lines.end(), {"</BR>", "<form action=\"/Submit\">", field, submit, WebActionKeyField() + "</form>"});
 }

@@ -59,7 +59,7 @@ void WriteFormTail(THtmlLines& lines)
 {
     lines.push_back("</select>");
     lines.push_back("<input type=\"submit\" value=\"" + Translate("Absenden") + "\">");
-    lines.push_back("</form>");
+    lines.push_back(WebActionKeyField() + "</form>");
 }
 
 QColor ToQColor(TColor c)

@@ -1014,7 +1014,7 @@ void TFP_Element::SaveSnapshotJpeg()
 AnsiString TFP_Element::WebQuery(Integer action) const
 {
     return "ClientNo=" + Num(WebClientNumber) + "&FPLNo=" + Num(FrontplattenNR()) + "&Control=" + WebUrlText(GetWebId()) +
-           "&Action=" + Num(action);
+           "&Action=" + Num(action) + (WebActionKey.empty() ? AnsiString() : "&Key=" + WebActionKey);
 }
 
 AnsiString TFP_Element::WebHref(Integer action) const

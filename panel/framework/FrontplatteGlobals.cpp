@@ -8,12 +8,22 @@ std::function<void(const AnsiString&)> SettingsLoader;
 bool KeepWindowGeometry = false;
 AnsiString WebPanelPrefix;
 Integer WebClientNumber = 0;
+AnsiString WebActionKey;
 AnsiString WebBaseFolder;
 AnsiString WebServerPath;
 Integer WebRefreshSeconds = 5;
 Integer WebLinkPort = 31234;
 Integer WebReadTimeoutMs = 8000;
 std::vector<THotkey*> HotkeyReceivers;
+
+AnsiString WebActionKeyField()
+{
+    // The key is hexadecimal: nothing to escape. Without a link there is
+    // none, and the form is as it always was.
+    if (WebActionKey.empty())
+        return {};
+    return "<input type=\"hidden\" name=\"Key\" value=\"" + WebActionKey + "\">";
+}
 
 AnsiString DefaultWebServerPath()
 {
@@ -27,6 +37,7 @@ void ResetFrontplatteGlobals()
     KeepWindowGeometry = false;
     WebPanelPrefix.clear();
     WebClientNumber = 0;
+    WebActionKey.clear();
     WebBaseFolder.clear();
     WebServerPath.clear();
     WebRefreshSeconds = 5;

@@ -22,6 +22,12 @@ extern bool KeepWindowGeometry;
 extern AnsiString WebPanelPrefix;
 // The number the web-server add-on gave this program (in every page link).
 extern Integer WebClientNumber;
+// What this program's own action links and forms carry for the add-on to
+// take the action (platform/WebLinkKey.h); markup a project put into a page
+// never gets it. Empty while no link is proven.
+extern AnsiString WebActionKey;
+// The hidden field of the key, for the program's own forms.
+AnsiString WebActionKeyField();
 // The add-on's folder as it named it, ending with a separator; pictures and
 // help copies are written below it.
 extern AnsiString WebBaseFolder;

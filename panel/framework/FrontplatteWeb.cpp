@@ -37,8 +37,6 @@ namespace {
 
 // The add-on's start file in its shared data folder.
 constexpr const char* WebAddOnShortcutName = "ZentrikaWebServer.desktop";
-// How long the window waits for the add-on to take the connection.
-constexpr int ConnectTimeoutMs = 1000;
 // The add-on paths the user confirmed, one value each.
 constexpr const char* ConfirmedAddOnsKey = "Software\\Zentrika\\WebServer\\Confirmed";
 
@@ -82,7 +80,7 @@ void TFrontplatte::StartWebLink()
         if (!PublishesNow() || WebServerRunning())
             return;
         StopWebLink();
-        const int socket = ConnectWebPort(WebLinkPort, ConnectTimeoutMs);
+        const int socket = ConnectWebPort(WebLinkPort);
         if (socket >= 0) {
             WebThread = std::make_unique<TWebThread>(
                 socket, WebLinkPort, this, [this](const TWebRequest& request) { return AnswerWebRequest(request); });
@@ -214,6 +212,7 @@ std::vector<AnsiString> TFrontplatte::AnswerWebRequest(const TWebRequest& reques
     switch (request.Kind) {
     case TWebRequest::Name:
         WebBaseFolder = request.First;
+        WebActionKey = request.Second;
         lines = {WindowCaption(), std::to_string(WebClientNumber)};
         break;
     case TWebRequest::ClientNumber:

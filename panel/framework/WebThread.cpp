@@ -9,13 +9,15 @@
 #include <QObject>
 #include <QPointer>
 
-#include <arpa/inet.h>
+#include <QFile>
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -89,27 +91,20 @@ std::optional<Integer> WebNumber(const AnsiString& text)
     return value;
 }
 
-int ConnectWebPort(Integer port, int timeoutMs)
+int ConnectWebPort(Integer port)
 {
-    if (port <= 0 || port > 65535)
+    const QByteArray path = QFile::encodeName(WebLinkSocketPath(port));
+    sockaddr_un address{};
+    if (port <= 0 || path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path)
         return -1;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t length = sizeof error;
-        connected = ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
-                    error == 0;
-    }
-    // The worker waits in poll with its own time-outs.
-    if (!connected || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    // A local connect is made or refused at once; the kernel names the
+    // listener's account, and only this user's add-on is spoken to.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !PeerIsThisUser(fd)) {
         ::close(fd);
         return -1;
     }
@@ -149,27 +144,32 @@ void TWebThread::Stop()
     serving_ = false;
 }
 
-bool TWebThread::PeerIsOurAddOn()
+QByteArray TWebThread::PeerIsOurAddOn()
 {
     const QByteArray challenge = WebLinkChallenge();
     if (!WriteLines({challenge.toStdString()}))
-        return false;
+        return {};
     // The key is read once the answer is there: the add-on writes it right
-    // after it took the port.
+    // after it took the link.
     const std::optional<AnsiString> proof = ReadLine();
     const QByteArray key = proof ? ReadWebLinkKey(port_) : QByteArray();
     const QByteArray expected = WebLinkProof(key, challenge);
     if (expected.isEmpty() || *proof != expected.toStdString())
-        return false;
-    // The add-on takes this program only once it proved itself in turn.
-    const std::optional<AnsiString> theirs = ReadLine();
-    return theirs && !theirs->empty() &&
-           WriteLines({WebLinkProgramProof(key, QByteArray::fromStdString(*theirs)).toStdString()});
+        return {};
+    // The add-on takes this program only once it proved itself in turn; a
+    // challenge that is no plain one is signed by no one.
+    const std::optional<AnsiString> line = ReadLine();
+    const QByteArray theirs = line ? QByteArray::fromStdString(*line) : QByteArray();
+    const QByteArray answer = WebLinkProgramProof(key, theirs);
+    if (answer.isEmpty() || !WriteLines({answer.toStdString()}))
+        return {};
+    return WebLinkActionKey(key, challenge, theirs);
 }
 
 void TWebThread::Execute()
 {
-    if (!PeerIsOurAddOn()) {
+    const QByteArray actionKey = PeerIsOurAddOn();
+    if (actionKey.isEmpty()) {
         ::shutdown(socket_, SHUT_RDWR);
         serving_ = false;
         return;
@@ -193,7 +193,7 @@ void TWebThread::Execute()
             afterAction = true;
         } else if (*command == "Name?") {
             const std::optional<AnsiString> folder = ReadLine();
-            const auto answer = folder ? Ask({TWebRequest::Name, *folder, {}}) : std::nullopt;
+            const auto answer = folder ? Ask({TWebRequest::Name, *folder, actionKey.toStdString()}) : std::nullopt;
             if (!answer || !WriteLines(*answer))
                 break;
             const std::optional<AnsiString> number = ReadNonEmptyLine();

@@ -1,5 +1,5 @@
-// The program's side of the link to the web-server add-on: a TCP connection
-// to the add-on on 127.0.0.1 that a worker thread serves with a line
+// The program's side of the link to the web-server add-on: a local socket
+// in the user's runtime folder that a worker thread serves with a line
 // protocol. The worker only reads and writes lines; whatever needs the panel
 // (the window's caption, pages, actions, the stop on "ShutDown!") is a
 // request it hands to the main thread, whose answer it waits for while
@@ -8,6 +8,8 @@
 #pragma once
 
 #include "platform/SysTypes.h"
+
+#include <QByteArray>
 
 #include <atomic>
 #include <functional>
@@ -42,7 +44,8 @@ std::optional<Integer> WebNumber(const AnsiString& text);
 // What the worker asks of the main thread.
 struct TWebRequest {
     enum TKind {
-        Name,           // First: the add-on's folder; answer: caption, client number
+        Name,           // First: the add-on's folder, Second: the action key
+                        // (platform/WebLinkKey.h); answer: caption, client number
         ClientNumber,   // First: the number the add-on gave
         Page,           // First: the page's text, Second: a detail id; answer: the lines
         Action,         // First: the decoded action text, Second: the code's text
@@ -56,13 +59,14 @@ struct TWebRequest {
 };
 using TWebHandler = std::function<std::vector<AnsiString>(const TWebRequest&)>;
 
-// A connection to 127.0.0.1 at the port, or -1 when it is refused or not
-// made within the time (the socket is then closed).
-int ConnectWebPort(Integer port, int timeoutMs);
+// A connection to the link's socket of the add-on with the number, or -1
+// when nothing listens there or the listener runs under another account
+// (the socket is then closed).
+int ConnectWebPort(Integer port);
 
 class TWebThread {
 public:
-    // Takes over the socket connected to the link port; handler runs on the
+    // Takes over the socket connected to the link; handler runs on the
     // thread of context (the main thread), through queued calls. Nothing
     // the peer says is taken before it proved it is this user's add-on
     // (platform/WebLinkKey.h).
@@ -76,8 +80,7 @@ public:
     void Stop();
     // The worker still serves the connection (false once the add-on closed it).
     bool Connected() const { return serving_; }
-    // The peer on the port proved to be this user's add-on; until then (and
-    // for ever when it did not) whoever it is keeps ours from taking the port.
+    // The peer on the link proved to be this user's add-on.
     bool Proven() const { return proven_; }
 
     // The head of a page: the refresh after an action, the configured one or
@@ -97,8 +100,9 @@ private:
 
     void Execute();
     // Sends a challenge, checks the peer's first line against the key and
-    // answers the peer's challenge.
-    bool PeerIsOurAddOn();
+    // answers the peer's challenge, if it is a plain one; the action key of
+    // the link, or empty when the peer is not our add-on.
+    QByteArray PeerIsOurAddOn();
     // A line; "" when the read time-out passes first; nothing when the
     // connection is closed, broken or stopped.
     std::optional<AnsiString> ReadLine();

@@ -246,7 +246,7 @@ void TFP_Analyser::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back("<HR>");
     lines.push_back("</BR>");
     lines.push_back("<input type=\"submit\" value=\"" + Translate("Absenden") + "\">");
-    lines.push_back("</form>");
+    lines.push_back(WebActionKeyField() + "</form>");
 }
 
 void TFP_Analyser::WebAction(Byte code)

@@ -7,6 +7,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/instruments/GraphFile.h"
 #include "panel/instruments/InstrumentWindow.h"
@@ -851,7 +852,7 @@ void TFPGraf::WriteHtmlDetails(THtmlLines& lines)
     HtmlSelectFromCombo(lines, *ControlBar->TB_Combo, 'T');
     lines.push_back("</BR>");
     lines.push_back("<input type=\"submit\" value=\"" + Translate("Absenden") + "\">");
-    lines.push_back("</form>");
+    lines.push_back(WebActionKeyField() + "</form>");
 }
 
 void TFPGraf::WebAction(Byte code)

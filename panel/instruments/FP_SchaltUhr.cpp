@@ -243,7 +243,7 @@ void TSchaltUhr::WriteHtmlDetails(THtmlLines& lines)
             [this](Integer n) { return DayNames[static_cast<std::size_t>(n)]; });
     lines.push_back("</select></BR></BR>");
     lines.push_back("<input type=\"submit\" value=\"" + Translate("Absenden") + "\">");
-    lines.push_back("</form>");
+    lines.push_back(WebActionKeyField() + "</form>");
 }
 
 void TSchaltUhr::WebSetValue(const AnsiString& value)

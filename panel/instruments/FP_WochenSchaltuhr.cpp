@@ -422,7 +422,7 @@ void TWochenSchaltuhr::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back("<textarea name=\"" + WebFieldName() + "\" cols=\"20\" rows=\"10\" wrap=\"off\">");
     lines.push_back(HtmlEscaped(WebText()) + "</textarea></BR>");
     lines.push_back("<input type=\"submit\" value=\"" + Translate("Absenden") + "\">");
-    lines.push_back("</form>");
+    lines.push_back(WebActionKeyField() + "</form>");
 }
 
 bool TWochenSchaltuhr::ParseWebText(const AnsiString& text, std::vector<TSchaltZeit>& entries) const

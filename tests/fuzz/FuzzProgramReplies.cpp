@@ -10,7 +10,7 @@
 #include "webaddon/ProgramLink.h"
 
 #include <QCoreApplication>
-#include <QTcpSocket>
+#include <QLocalSocket>
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool gone = false;
     int heard[2] = {0, 0};
     {
-        TProgramLink link(new QTcpSocket, "/tmp/", "key", [](const TProgramLink*, int proposed) { return proposed + 1; });
+        TProgramLink link(new QLocalSocket, "/tmp/", "key", [](const TProgramLink*, int proposed) { return proposed + 1; });
         QObject::connect(&link, &TProgramLink::Gone, [&] { gone = true; });
         for (int request = 0; request < 2; ++request)
             link.RequestPage(request, {}, [&heard, &gone, request](TProgramLink::TPage page) {
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     FUZZ_CHECK(line.size() <= std::size_t(TProgramLink::MaxLine));
             });
         // A program of this user: its challenge, then its proof of the add-on's.
-        link.Receive("challenge\r\n");
+        link.Receive(WebLinkChallenge() + "\r\n");
         link.Receive(WebLinkProgramProof("key", link.Challenge()) + "\r\n");
         for (std::size_t at = 1; at < size; at += piece)
             link.Receive(QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(std::min(piece, size - at))));

@@ -65,7 +65,10 @@ TEST_F(WebLinkEndToEndTest, ABrowsersClickOnTheSwitchReachesTheBoardAndTheLedsPi
     ASSERT_TRUE(peer.SendLine("5"));
     const auto page = peer.RequestPage("0");
     ASSERT_TRUE(page);
-    const AnsiString click = "<A HREF=\"/Details?ClientNo=5&FPLNo=0&Control=MainModul.S1&Action=2\">";
+    // The link's action key is in the program's own link.
+    ASSERT_FALSE(peer.ActionKey.empty());
+    const AnsiString click =
+        "<A HREF=\"/Details?ClientNo=5&FPLNo=0&Control=MainModul.S1&Action=2&Key=" + peer.ActionKey + "\">";
     EXPECT_NE(std::find_if(page->begin(), page->end(), [&](const AnsiString& l) { return l.starts_with(click); }),
               page->end());
     const QString ledPicture = base.path() + "/TempFiles/5.MainModul.LED1.JPG";   // the program is client 5

@@ -6,25 +6,35 @@
 #include <QFile>
 #include <QThread>
 
-#include <arpa/inet.h>
+#include <algorithm>
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 TWebAddOnPeer::TWebAddOnPeer(TKind kind)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // A number no other peer or add-on of the tests' runs holds: the
+    // socket file's name is taken while it is bound.
+    static int next = 0;
+    for (int tries = 0; listener_ >= 0 && tries < 1000 && port_ == 0; ++tries) {
+        const Integer number = 20000 + (::getpid() * 7 + next++) % 20000;
+        const QByteArray path = QFile::encodeName(WebLinkSocketPath(number));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path)
+            return;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            port_ = number;
+    }
+    if (port_ == 0 || ::listen(listener_, 4) != 0) {
+        port_ = 0;
         return;
-    port_ = ntohs(address.sin_port);
+    }
     if (kind == OurAddOn)
         key_ = WriteWebLinkKey(port_);
 }
@@ -34,6 +44,8 @@ TWebAddOnPeer::~TWebAddOnPeer()
     Disconnect();
     if (!key_.isEmpty())
         QFile::remove(WebLinkKeyPath(port_));
+    if (port_ > 0)
+        QFile::remove(WebLinkSocketPath(port_));
     if (listener_ >= 0)
         ::close(listener_);
 }
@@ -64,6 +76,7 @@ bool TWebAddOnPeer::Accept(int timeoutMs)
     // The program's proof of the add-on's challenge.
     const std::optional<AnsiString> proof = ReadLine();
     ProgramProven = proof && *proof == WebLinkProgramProof(key_, ours).toStdString();
+    ActionKey = ProgramProven ? WebLinkActionKey(key_, QByteArray::fromStdString(*challenge), ours).toStdString() : "";
     return ProgramProven;
 }
 

@@ -1,5 +1,5 @@
 // The web-server add-on's side of the front panel's link, as tests speak it:
-// a listener on 127.0.0.1 at a free port that takes the program's
+// a listener on the link's local socket of a fresh number that takes the program's
 // connection and exchanges lines with it. Every wait runs the main thread's
 // event loop, so the window answers the requests it is handed, and ends at a
 // generous deadline.
@@ -14,9 +14,9 @@
 
 class TWebAddOnPeer {
 public:
-    // An add-on of this user writes its key for the port and proves itself
+    // An add-on of this user writes its key for the link and proves itself
     // on every connection (platform/WebLinkKey.h); a stand-in that took the
-    // port first knows no key and speaks at once.
+    // socket first knows no key and speaks at once.
     enum TKind { OurAddOn, StandIn };
     explicit TWebAddOnPeer(TKind kind = OurAddOn);
     ~TWebAddOnPeer();
@@ -30,6 +30,8 @@ public:
     bool Accept(int timeoutMs = 10000);
     // The program proved itself on the last connection accepted.
     bool ProgramProven = false;
+    // What the program proven there writes into its action links and forms.
+    AnsiString ActionKey;
     bool Connected() const { return connection_ >= 0; }
     // Sends bytes as they are, or a line with "\r\n".
     bool Send(const AnsiString& bytes);

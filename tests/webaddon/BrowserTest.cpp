@@ -30,6 +30,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -531,6 +533,56 @@ TEST_F(BrowserTest, AStrangersTextsAreTextAndItsMarkupRunsNoScript)
     EXPECT_EQ(Browser->Run("return document.title;").toString().toStdString(), title);
     EXPECT_TRUE(Browser->Run("return document.body.innerText;").toString().contains(QString::fromLatin1(title)));
     EXPECT_EQ(Browser->Run("return typeof doScroll;").toString(), "function");
+    Panel->StopWebLink();
+}
+
+// A stranger's markup in an element's head and foot lines (a macro the user
+// imported), on the page the user looks at: a picture whose address is the
+// switch's action, and pictures, a style sheet and a background of another
+// site. Looked at three times, the page throws no switch and nothing is
+// fetched from the other site; the user's own click on the switch still acts.
+TEST_F(BrowserTest, AStrangersMarkupOnlyViewedNeverActsAndFetchesNothingFromOutside)
+{
+    QTcpServer outside;
+    ASSERT_TRUE(outside.listen(QHostAddress::LocalHost));
+    int fetchedOutside = 0;
+    QObject::connect(&outside, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = outside.nextPendingConnection()) {
+            ++fetchedOutside;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    const std::string other = "http://127.0.0.1:" + std::to_string(outside.serverPort());
+    Build(1);
+    const auto* element = static_cast<TSchalter*>(Panel->Root->Elements[0]);
+    TFP_Element* led = Panel->Root->Elements[1];
+    led->HtmlHead = {"<img id=\"act\" src=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2\">",
+                     "<link rel=\"stylesheet\" href=\"" + other + "/look.css\">"};
+    led->HtmlFoot = {"<img src=\"" + other + "/picture.png\">",
+                     "<div style=\"width:9px;height:9px;background:url(" + other + "/back.png)\"></div>"};
+    const std::string front = Url("/Front?ClientNo=1&FPLNo=0");
+    for (int view = 1; view <= 3; ++view) {
+        SCOPED_TRACE(view);
+        Browser->Open(front);
+        // Every picture of the page has been asked for and answered (an
+        // action's answer leads to a page the add-on asks for after it).
+        ASSERT_TRUE(WaitUntil([&] {
+            return Browser
+                ->Run("return document.readyState === 'complete' && document.getElementById('act') !== null && "
+                      "Array.from(document.images).every(i => i.complete);")
+                .toBool();
+        }));
+        EXPECT_FALSE(element->State());
+    }
+    // The click is the one action: once the page it leads to is there (the
+    // add-on asks for it after handing on the action), the switch is on.
+    ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Browser->Run("return location.pathname === '/Details' && document.readyState === 'complete';").toBool();
+    }));
+    EXPECT_TRUE(element->State());
+    EXPECT_EQ(fetchedOutside, 0);
     Panel->StopWebLink();
 }
 

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace webtest;
 
 namespace {
@@ -266,4 +268,171 @@ TEST(WebAddOnProgram, ALinkFloodAndABrowserFloodLeaveTheAddOnAnswering)
     for (const int fd : browsers)
         ::close(fd);
     EXPECT_TRUE(WaitUntil([&] { return HttpGet(http, "/", {}).Status == 200; }, 20000));
+}
+
+namespace {
+
+// An attacker's program: it opens links to the add-on (its local socket,
+// else the link number as a port on 127.0.0.1) and on each reflects the
+// add-on's challenge through a second connection to pass it off as a
+// program's proof, then names itself "Fremd" proposing number 1. One line
+// per link: how it connected (unix, tcp, none), whether the add-on said
+// anything to it (heard, silent), whether it was taken (proven, refused)
+// and the number it got; then "done", and it holds its links.
+const char* const ReflectingAttacker = R"py(
+import os, socket, sys, time
+path, port, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def connect():
+    try:
+        s = socket.socket(socket.AF_UNIX); s.settimeout(5); s.connect(path); return s, "unix"
+    except OSError: pass
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=5); return s, "tcp"
+    except OSError: return None, "none"
+def line(f):
+    try: return f.readline().rstrip(b"\r\n").decode("latin-1")
+    except OSError: return ""
+held = []
+for i in range(count):
+    a, how = connect()
+    heard, taken, number = "silent", "refused", "-"
+    if a is not None:
+        held.append(a); fa = a.makefile("rb")
+        try: a.sendall(os.urandom(16).hex().encode() + b"\r\n")
+        except OSError: pass
+        if line(fa): heard = "heard"
+        challenge = line(fa)
+        b, _ = connect() if challenge else (None, "")
+        if b is not None:
+            held.append(b); fb = b.makefile("rb")
+            b.sendall(b"program " + challenge.encode() + b"\r\n")
+            proof = line(fb)
+            if proof:
+                a.sendall(proof.encode() + b"\r\n")
+                if line(fa) == "Name?":
+                    line(fa)
+                    a.sendall(b"Fremd\r\n1\r\n")
+                    number = line(fa) or "-"
+                    taken = "proven"
+    print(how, heard, taken, number, flush=True)
+print("done", flush=True)
+time.sleep(600)
+)py";
+
+// The runtime folder of a test: private as the system gives it, for every
+// process the test starts as well.
+class TPrivateRuntimeFolder {
+public:
+    TPrivateRuntimeFolder() : old_(qgetenv("XDG_RUNTIME_DIR")), had_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder_.path()));
+    }
+    ~TPrivateRuntimeFolder()
+    {
+        if (had_)
+            qputenv("XDG_RUNTIME_DIR", old_);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    std::string Path() const { return folder_.path().toStdString(); }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray old_;
+    bool had_;
+};
+
+} // namespace
+
+// This user's program is published, then away for a while; attackers try
+// to take its place, its caption and its number meanwhile: a program of the
+// same account that reflects the add-on's challenge, and another account
+// (uid 65534) through the runtime folder as the system leaves it and through
+// one opened by mistake, once with 64 links held. None is taken: the list
+// names only the user's program, its number stays free for it, it is
+// published again while the links are held, and the add-on ends after the
+// user's program although they are still held.
+TEST(WebAddOnProgram, NoReflectedProofAndNoOtherAccountTakesThePlaceOfTheUsersProgram)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another account needs root";
+    TPrivateRuntimeFolder runtime;
+    TAddOnCopy copy;
+    ASSERT_TRUE(copy.Valid());
+    ResetGlobals();
+    RegisterPanelClasses();
+    // The add-on already runs: the panel starts none.
+    SetShellLauncher([](const TShellRequest&) { return false; });
+    auto owner = std::make_unique<TChildProcess>("sleep", std::vector<std::string>{"600"});
+    TChildProcess addOn(copy.Program, {"--owner", std::to_string(owner->Pid())});
+    int http = 0, link = 0;
+    ASSERT_TRUE(ReadPorts(addOn, http, link));
+    WebLinkPort = link;
+    const QString socketPath = WebLinkSocketPath(link);
+    ASSERT_TRUE(QFile::exists(socketPath));
+    const auto listed = [&] { return HttpGet(http, "/").Body; };
+    {
+        TFrontplatte panel;
+        panel.ResetToNewProject();
+        panel.setWindowTitle("Anlage");
+        panel.SetWebMode(2);
+        ASSERT_TRUE(WaitUntil([&] { return WebClientNumber == 1 && listed().find(">Anlage</a>") != std::string::npos; }));
+        // Away: its bookmark answers that it is not there.
+        panel.StopWebLink();
+        ASSERT_TRUE(WaitUntil([&] { return HttpGet(http, "/Front?ClientNo=1&FPLNo=0").Status == 503; }));
+
+        struct TAttackerCase {
+            const char* Name;
+            bool OtherAccount;
+            bool FolderOpened;   // the runtime folder and the socket open to others
+            int Links;
+            const char* EachLink;   // what the attacker tells of each link
+        };
+        const std::vector<TAttackerCase> cases{
+            {"SameAccountReflectsTheChallenge", false, false, 1, "unix heard refused -"},
+            {"OtherAccount", true, false, 1, "none silent refused -"},
+            {"OtherAccountThroughAnOpenedFolder", true, true, 1, "unix silent refused -"},
+            {"OtherAccountHolds64Links", true, true, 64, "unix silent refused -"},
+        };
+        std::unique_ptr<TChildProcess> holding;
+        for (const TAttackerCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const mode_t folderMode = c.FolderOpened ? 0711 : 0700;
+            const mode_t socketMode = c.FolderOpened ? 0666 : 0600;
+            ASSERT_EQ(::chmod(runtime.Path().c_str(), folderMode), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(socketPath).constData(), socketMode), 0);
+            std::vector<std::string> words{"-c", ReflectingAttacker, QFile::encodeName(socketPath).toStdString(),
+                                           std::to_string(link), std::to_string(c.Links)};
+            if (c.OtherAccount)
+                words.insert(words.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3"});
+            auto attacker = std::make_unique<TChildProcess>(c.OtherAccount ? "setpriv" : "/usr/bin/python3", words);
+            QByteArray said;
+            while (!said.contains("done\n")) {
+                const QByteArray more = attacker->Read(30000);
+                if (more.isEmpty())
+                    break;
+                said += more;
+            }
+            ASSERT_TRUE(said.contains("done\n")) << said.toStdString();
+            const QList<QByteArray> links = said.left(said.indexOf("done\n")).trimmed().split('\n');
+            EXPECT_EQ(links.size(), c.Links);
+            for (const QByteArray& line : links)
+                EXPECT_EQ(line.toStdString(), c.EachLink);
+            EXPECT_EQ(listed().find("Fremd"), std::string::npos);
+            EXPECT_EQ(HttpGet(http, "/Front?ClientNo=1&FPLNo=0").Status, 503);
+            ASSERT_EQ(::chmod(runtime.Path().c_str(), 0700), 0);
+            holding = std::move(attacker);
+        }
+        // The last attacker still holds its links: the user's program comes
+        // back, under its caption and its number.
+        panel.StartWebLink();
+        EXPECT_TRUE(WaitUntil([&] { return WebClientNumber == 1 && listed().find(">Anlage</a>") != std::string::npos; }));
+        EXPECT_EQ(listed().find("Fremd"), std::string::npos);
+        panel.StopWebLink();
+        // The user's program has ended: the add-on goes, whoever else holds on.
+        owner.reset();
+        EXPECT_TRUE(WaitUntil([&] { return ProcessState(addOn.Pid()) == 'Z'; }));
+    }
+    SetShellLauncher({});
+    ResetGlobals();
 }

@@ -7,6 +7,7 @@
 #include "platform/WebLinkKey.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -62,6 +64,25 @@ inline int ConnectLocal(int port)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+// A socket connected to the add-on's link with the number (its local socket
+// in the runtime folder), non-blocking; -1 when refused.
+inline int ConnectLink(int number)
+{
+    const QByteArray path = QFile::encodeName(WebLinkSocketPath(number));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path)
+        return -1;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
@@ -167,7 +188,7 @@ inline THttpReply HttpGet(int port, const std::string& target, const std::string
 // A program's end of the link, spoken by hand (for programs that misbehave).
 class TLinkPeer {
 public:
-    explicit TLinkPeer(int port) : port_(port), fd_(ConnectLocal(port)) {}
+    explicit TLinkPeer(int port) : port_(port), fd_(ConnectLink(port)) {}
     ~TLinkPeer() { Close(); }
     void Close()
     {
@@ -215,6 +236,7 @@ public:
         if (!theirs)
             return std::nullopt;
         Send(WebLinkProgramProof(key, QByteArray::fromStdString(*theirs)).toStdString() + "\r\n");
+        actionKey_ = WebLinkActionKey(key, challenge, QByteArray::fromStdString(*theirs)).toStdString();
         if (ReadLine() != "Name?" || !ReadLine())
             return std::nullopt;
         Send(caption + "\r\n" + std::to_string(proposed) + "\r\n");
@@ -222,10 +244,14 @@ public:
         return number ? std::optional<int>(std::stoi(*number)) : std::nullopt;
     }
 
+    // What this program writes into its own action links and forms.
+    const std::string& ActionKey() const { return actionKey_; }
+
 private:
     int port_;
     int fd_;
     std::string received_;
+    std::string actionKey_;
 
     // false when the connection is closed.
     bool Receive()

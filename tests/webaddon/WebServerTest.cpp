@@ -664,26 +664,10 @@ TEST_F(WebServerTest, AnActionNeedsTheKeyOfItsProgramsOwnPage)
         {"PictureOnTheProgramsOwnPage", toggle, fromOwnPage},
         {"FormNamingTheProgram", "/Submit?Client1.FPL0.MainModul.T1=fremd", fromStranger},
     });
-    // The stranger's page as the add-on hands it on: its link to its own
-    // element carries what the add-on gives its own links.
-    const int fd = ConnectLocal(Port);
-    ASSERT_TRUE(SendAll(fd, "GET " + Front(2) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
-    ASSERT_EQ(stranger.ReadLine(), "FPL=0");
-    ASSERT_EQ(stranger.ReadLine(), "");
-    stranger.Send("2\r\n<A HREF=\"/Details?ClientNo=2&FPLNo=0&Control=MainModul.S1&Action=2\">S1</A>\r\n"
-                  "<form action=\"/Submit\"><input name=\"Client2.FPL0.MainModul.T1\"></form>\r\n");
-    std::string strangersPage;
-    ASSERT_TRUE(WaitUntil([&] {
-        char data[65536];
-        const ssize_t n = ::recv(fd, data, sizeof data, 0);
-        if (n > 0)
-            strangersPage.append(data, static_cast<std::size_t>(n));
-        return n == 0;
-    }));
-    ::close(fd);
+    // The stranger's program knows the key of its own links and forms.
+    const std::string strangersKey = stranger.ActionKey();
+    ASSERT_FALSE(strangersKey.empty());
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(strangersPage, found, std::regex("Key=([0-9a-f]+)&"))) << strangersPage;
-    const std::string strangersKey = found[1].str();
 
     tryDoors({
         {"StrangersKeyForTheProgram", toggle + "&Key=" + strangersKey, fromStranger},
@@ -693,7 +677,7 @@ TEST_F(WebServerTest, AnActionNeedsTheKeyOfItsProgramsOwnPage)
     // The program's own page: its link and its form work it.
     const THttpReply page = HttpGet(Port, Front(1));
     ASSERT_TRUE(std::regex_search(page.Body, found,
-                                  std::regex("HREF=\"(/Details\\?[^\"]*Control=MainModul\\.S1&Action=2)\"")))
+                                  std::regex("HREF=\"(/Details\\?[^\"]*Control=MainModul\\.S1&Action=2&Key=[0-9a-f]+)\"")))
         << page.Body;
     const THttpReply acted = HttpGet(Port, found[1].str(), fromOwnPage);
     EXPECT_EQ(acted.Status, 303);

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zentrika-webserver: %s\n", error.c_str());
         return 1;
     }
-    std::printf("http %u link %u\n", server.HttpPort(), server.LinkPort());
+    std::printf("http %u link %d\n", server.HttpPort(), server.LinkPort());
     std::fflush(stdout);
     InstallTerminationHandler([&server] {
         server.ShutDown();
