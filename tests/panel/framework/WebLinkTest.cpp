@@ -24,6 +24,7 @@
 #include "platform/Utf8Literal.h"
 #include "platform/WebLinkKey.h"
 #include "support/AsOrdinaryUser.h"
+#include "support/ChildProcess.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestNames.h"
 #include "support/WebAddOnPeer.h"
@@ -796,7 +797,8 @@ TEST_F(WebLinkTest, OnlyAHelpFileOfTheProjectsOrTheProgramsFolderIsPublished)
 // Whoever holds the link port first is taken for the add-on only once it
 // proves to be this user's: a stand-in that speaks at once, stays silent,
 // answers the challenge wrongly or with the proof of another challenge (one
-// it saw before) is cut off, and nothing it names is written or taken; this
+// it saw before), or asks the program to sign what is no plain challenge, is
+// cut off, and nothing it names is written or taken; this
 // user's add-on is served as before.
 TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
 {
@@ -829,6 +831,16 @@ TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
              standIn.SendLine(WebLinkProof(key, "00112233445566778899aabbccddeeff").toStdString());
              nameFolder(standIn);
          }},
+        {"ChallengesWithTheProgramsOwnText",
+         [&](TWebAddOnPeer& standIn) {
+             // It proves itself, then asks the program to sign a text of the
+             // program's own kind, a proof the program would give elsewhere.
+             const QByteArray key = WriteWebLinkKey(standIn.Port());
+             const QByteArray challenge = QByteArray::fromStdString(standIn.ReadLine().value_or(""));
+             standIn.SendLine(WebLinkProof(key, challenge).toStdString());
+             standIn.SendLine("program " + WebLinkChallenge().toStdString());
+             nameFolder(standIn);
+         }},
     };
     for (const TStandInCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -853,6 +865,45 @@ TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
     EXPECT_TRUE(Peer.RequestPage("0"));
     EXPECT_TRUE(Serving());
     EXPECT_EQ(WebStatusRow(*Panel), "");
+}
+
+// A listener of another account (uid 65534) at the link's socket, and on the
+// link's number as a port on 127.0.0.1: the program says nothing to it, not
+// even its challenge, and takes nothing from it.
+TEST_F(WebLinkTest, AListenerOfAnotherAccountIsNeverSpokenTo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another account needs root";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0777), 0);
+    const char* const listener = R"py(
+import os, select, socket, sys
+tcp = socket.socket(); tcp.bind(("127.0.0.1", 0)); tcp.listen(4)
+local = socket.socket(socket.AF_UNIX); local.bind(sys.argv[1]); local.listen(4)
+print(tcp.getsockname()[1], flush=True)
+while True:
+    for ready in select.select([tcp, local], [], [])[0]:
+        peer = ready.accept()[0]; peer.settimeout(5)
+        try: said = peer.recv(100)
+        except OSError: said = b""
+        print("heard" if said else "silent", flush=True)
+        peer.close()
+)py";
+    const std::string bound = scratch.path().toStdString() + "/s";
+    TChildProcess stranger("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                                       listener, bound});
+    const QByteArray port = stranger.Read(15000).trimmed();
+    ASSERT_FALSE(port.isEmpty());
+    // Its socket where this user's add-on's would be.
+    WebLinkPort = port.toInt();
+    const QByteArray linkSocket = QFile::encodeName(WebLinkSocketPath(WebLinkPort));
+    ASSERT_EQ(::rename(bound.c_str(), linkSocket.constData()), 0);
+    Panel->SetWebMode(2);
+    EXPECT_EQ(stranger.Read(15000).trimmed().toStdString(), "silent");
+    EXPECT_FALSE(Serving());
+    EXPECT_EQ(WebBaseFolder, "");
+    ::unlink(linkSocket.constData());
 }
 
 // A program on the link port that stays silent: the settings say that the
