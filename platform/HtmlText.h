@@ -1,8 +1,12 @@
 // A text as it goes into a web page, for the program's pages and the web
-// add-on's alike: always text, never markup.
+// add-on's alike: always text, never markup; and markup a project holds,
+// which a page carries as its author wrote it but for what would act by
+// itself.
 #pragma once
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 // Characters that would end an HTML attribute value or start a tag, and the
 // ampersand, written as entities.
@@ -18,6 +22,27 @@ inline std::string HtmlEscaped(const std::string& text)
         case '>': out += "&gt;"; break;
         default: out += c; break;
         }
+    }
+    return out;
+}
+
+// A line of markup a project holds (an element's head and foot lines) as a
+// page carries it. It may not stand for a header of the page: every
+// "http-equiv" in it, in any letter case, becomes "data-http-equiv", so
+// that no refresh or redirect it names is followed by the browser when the
+// page is only looked at. Nothing else of it changes.
+inline std::string RawHtmlLine(const std::string& line)
+{
+    static constexpr std::string_view Attribute = "http-equiv";
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        bool match = i + Attribute.size() <= line.size();
+        for (std::size_t k = 0; match && k < Attribute.size(); ++k)
+            match = std::tolower(static_cast<unsigned char>(line[i + k])) == Attribute[k];
+        if (match)
+            out += "data-";
+        out += line[i];
     }
     return out;
 }

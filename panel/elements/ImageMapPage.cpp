@@ -14,9 +14,9 @@ void BeginImageMap(TFP_Element& element, THtmlLines& lines)
 void TImageMapElement::WriteHtmlDetails(THtmlLines& lines)
 {
     WriteHtmlTitle(lines);
-    lines.insert(lines.end(), HtmlHead.begin(), HtmlHead.end());
+    WriteHtmlHead(lines);
     const AnsiString refresh = "<meta http-equiv=\"refresh\" content=\"3\">";
     lines.push_back(refresh);
     WriteHtmlControls(lines);
-    lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());
+    WriteHtmlFoot(lines);
 }

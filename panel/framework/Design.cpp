@@ -1235,9 +1235,9 @@ void TDesign::WritePanelHtml(Integer page, const AnsiString& controlId, THtmlLin
         } else if (design) {
             if (design->WebTitle)
                 design->WriteHtmlTitle(lines);
-            lines.insert(lines.end(), design->HtmlHead.begin(), design->HtmlHead.end());
+            design->WriteHtmlHead(lines);
             design->WritePanelHtml(-1, {}, lines);
-            lines.insert(lines.end(), design->HtmlFoot.begin(), design->HtmlFoot.end());
+            design->WriteHtmlFoot(lines);
             if (design->WebTitle)
                 lines.push_back(WebText::H36);
         } else {

@@ -1079,9 +1079,21 @@ void TFP_Element::WriteHtml(THtmlLines& lines)
 {
     if (WebTitle)
         WriteHtmlTitle(lines);
-    lines.insert(lines.end(), HtmlHead.begin(), HtmlHead.end());
+    WriteHtmlHead(lines);
     WriteHtmlBody(lines);
-    lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());
+    WriteHtmlFoot(lines);
+}
+
+void TFP_Element::WriteHtmlHead(THtmlLines& lines) const
+{
+    for (const AnsiString& line : HtmlHead)
+        lines.push_back(RawHtmlLine(line));
+}
+
+void TFP_Element::WriteHtmlFoot(THtmlLines& lines) const
+{
+    for (const AnsiString& line : HtmlFoot)
+        lines.push_back(RawHtmlLine(line));
 }
 
 void TFP_Element::WriteHtmlBody(THtmlLines& lines)
@@ -1094,13 +1106,13 @@ void TFP_Element::WriteHtmlBody(THtmlLines& lines)
 void TFP_Element::WriteHtmlDetails(THtmlLines& lines)
 {
     WriteHtmlTitle(lines);
-    lines.insert(lines.end(), HtmlHead.begin(), HtmlHead.end());
+    WriteHtmlHead(lines);
     // The page reloads itself: each load shows the element as it is now,
     // not as the panel's page last painted it.
     SaveSnapshotJpeg();
     lines.push_back(H6 + WebUrlText(WebPictureName()) + H7 + HtmlEscaped(Hint()) + H8);
     WriteHtmlControls(lines);
-    lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());
+    WriteHtmlFoot(lines);
 }
 
 void TFP_Element::WebAction(Byte code)

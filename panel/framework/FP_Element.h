@@ -159,6 +159,10 @@ public:
     // The picture file, the picture linked to the detail page, the controls.
     virtual void WriteHtmlBody(THtmlLines& lines);
     virtual void WriteHtmlTitle(THtmlLines& lines);
+    // The element's head and foot lines, as a page may carry them
+    // (RawHtmlLine).
+    void WriteHtmlHead(THtmlLines& lines) const;
+    void WriteHtmlFoot(THtmlLines& lines) const;
     // Image-map areas, forms and lists of elements that take input.
     virtual void WriteHtmlControls(THtmlLines& lines) {}
     // A click from a browser; 1 writes a fresh picture.

@@ -559,7 +559,7 @@ TEST_F(BrowserTest, AStrangersMarkupOnlyViewedNeverActsAndFetchesNothingFromOuts
     TFP_Element* led = Panel->Root->Elements[1];
     led->HtmlHead = {"<img id=\"act\" src=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2\">",
                      "<link rel=\"stylesheet\" href=\"" + other + "/look.css\">"};
-    led->HtmlFoot = {"<img src=\"" + other + "/picture.png\">",
+    led->HtmlFoot = {"<meta http-equiv=\"refresh\" content=\"0; url=" + other + "/away\">", "<img src=\"" + other + "/picture.png\">",
                      "<div style=\"width:9px;height:9px;background:url(" + other + "/back.png)\"></div>"};
     const std::string front = Url("/Front?ClientNo=1&FPLNo=0");
     for (int view = 1; view <= 3; ++view) {
