@@ -9,10 +9,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QNetworkInterface>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -25,6 +25,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,13 +228,10 @@ struct TWebServer::TBrowser {
 };
 
 TWebServer::TWebServer(TWebServerSettings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), http_(new QTcpServer(this)), link_(new QLocalServer(this))
+    : QObject(parent), settings_(std::move(settings)), http_(new QTcpServer(this))
 {
     if (!settings_.Folder.empty() && settings_.Folder.back() != '/')
         settings_.Folder += '/';
-    // The socket file too is this user's alone, whatever the folder's mode.
-    link_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(link_, &QLocalServer::newConnection, this, &TWebServer::AcceptProgram);
     connect(http_, &QTcpServer::newConnection, this, &TWebServer::AcceptBrowser);
     connect(http_, &QTcpServer::acceptError, this, [this] { ResumeAfterFailedAccept(http_); });
 }
@@ -255,9 +253,21 @@ TWebServer::~TWebServer()
 {
     for (TProgramLink* program : programs_)
         delete program;
-    link_->close();
+    CloseLink();
+}
+
+void TWebServer::CloseLink()
+{
+    delete linkReady_;
+    linkReady_ = nullptr;
+    if (link_ >= 0) {
+        ::close(link_);
+        ::unlink(linkPath_.constData());
+    }
+    link_ = -1;
     if (linkLock_ >= 0)
         ::close(linkLock_);
+    linkLock_ = -1;
 }
 
 bool TWebServer::ListenOnLink(int number, std::string& error)
@@ -277,14 +287,31 @@ bool TWebServer::ListenOnLink(int number, std::string& error)
             ::close(lock);
         return false;
     }
-    QLocalServer::removeServer(socketPath);
-    if (!link_->listen(socketPath)) {
-        error = "link " + socketPath.toStdString() + ": " + link_->errorString().toStdString();
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool listening = std::size_t(path.size()) < sizeof address.sun_path && listener >= 0;
+    if (listening) {
+        std::copy(path.begin(), path.end(), address.sun_path);
+        ::unlink(path.constData());
+        // The socket file too is this user's alone, whatever the folder's mode.
+        listening = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    ::chmod(path.constData(), 0600) == 0 && ::listen(listener, SOMAXCONN) == 0;
+    }
+    if (!listening) {
+        error = "link " + socketPath.toStdString() + ": " + std::strerror(errno);
+        if (listener >= 0)
+            ::close(listener);
         ::close(lock);
         return false;
     }
+    link_ = listener;
+    linkPath_ = path;
     linkLock_ = lock;
     linkPort_ = number;
+    linkReady_ = new QSocketNotifier(link_, QSocketNotifier::Read, this);
+    connect(linkReady_, &QSocketNotifier::activated, this, &TWebServer::AcceptProgram);
     return true;
 }
 
@@ -311,14 +338,9 @@ bool TWebServer::Listen(std::string& error)
     }
     if (!linked)
         return false;
-    const auto closeLink = [this] {
-        link_->close();
-        ::close(linkLock_);
-        linkLock_ = -1;
-    };
     if (!http_->listen(address, static_cast<quint16>(settings_.Port))) {
         error = "port " + std::to_string(settings_.Port) + ": " + http_->errorString().toStdString();
-        closeLink();
+        CloseLink();
         return false;
     }
     // Written only now: an add-on that found the number taken leaves the
@@ -327,7 +349,7 @@ bool TWebServer::Listen(std::string& error)
     if (linkKey_.isEmpty()) {
         error = "link key " + WebLinkKeyPath(linkPort_).toStdString() + ": " + std::strerror(errno);
         http_->close();
-        closeLink();
+        CloseLink();
         return false;
     }
     return true;
@@ -372,14 +394,27 @@ int TWebServer::ChooseClientNumber(const TProgramLink* link, int proposed) const
 
 void TWebServer::AcceptProgram()
 {
-    while (QLocalSocket* socket = link_->nextPendingConnection()) {
+    for (;;) {
+        const int connection = ::accept4(link_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0 && errno == EINTR)
+            continue;
+        if (connection < 0) {
+            // No descriptor left: the connection waits in the backlog, and
+            // is taken a little later.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && linkReady_) {
+                linkReady_->setEnabled(false);
+                QTimer::singleShot(AcceptRetryMs, linkReady_, [ready = linkReady_] { ready->setEnabled(true); });
+            }
+            return;
+        }
         // The kernel names the peer's account: another account's program
         // never takes a place, a caption or a number of this user's.
-        if (static_cast<int>(LinkCount()) >= MaxPrograms || !PeerIsThisUser(static_cast<int>(socket->socketDescriptor()))) {
-            socket->abort();
-            socket->deleteLater();
+        if (static_cast<int>(LinkCount()) >= MaxPrograms || !PeerIsThisUser(connection)) {
+            ::close(connection);
             continue;
         }
+        auto* socket = new QLocalSocket;
+        socket->setSocketDescriptor(connection);
         std::vector<TProgramLink*> unproven;
         for (TProgramLink* program : programs_)
             if (!program->Proven())

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 class TProgramLink;
@@ -97,9 +97,12 @@ private:
     struct TBrowser;
     TWebServerSettings settings_;
     QTcpServer* http_;
-    QLocalServer* link_;
+    // The link's listening socket, its file and number, and the lock held
+    // while the add-on owns the number (-1: none).
+    int link_ = -1;
+    QSocketNotifier* linkReady_ = nullptr;
+    QByteArray linkPath_;
     int linkPort_ = 0;
-    // Held locked while the add-on owns the link's number (-1: none).
     int linkLock_ = -1;
     // The proof's key, written for the link port once it is ours.
     QByteArray linkKey_;
@@ -113,6 +116,7 @@ private:
     // Takes the link's number (locks it, replaces a socket left behind by an
     // add-on that ended, listens); false when another add-on holds it.
     bool ListenOnLink(int number, std::string& error);
+    void CloseLink();
     void AcceptBrowser();
     void TurnAway(QTcpSocket* socket);
     // The connection moved a byte: its idle time starts again.

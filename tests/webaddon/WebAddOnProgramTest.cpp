@@ -240,7 +240,8 @@ TEST(WebAddOnProgram, APeerThatCannotProveItselfIsNoProgramAndKeepsNothingRunnin
 // Idle connections on the link port by the thousand, from one process, and
 // more browsers than the add-on takes: the add-on keeps a bound on both, so
 // browsers are still answered while the flood stands, this user's program
-// still links, and once the flood is gone the add-on answers as before.
+// still links, and once the flood is gone the add-on answers as before and
+// links a program that came meanwhile.
 TEST(WebAddOnProgram, ALinkFloodAndABrowserFloodLeaveTheAddOnAnswering)
 {
     TAddOnCopy copy;
@@ -265,9 +266,15 @@ TEST(WebAddOnProgram, ALinkFloodAndABrowserFloodLeaveTheAddOnAnswering)
         if (const int fd = ConnectLocal(http); fd >= 0)
             browsers.push_back(fd);
     Pump(500);
+    // A second program of this user comes while the browsers hold the
+    // add-on's descriptors: it is linked once they are gone.
+    TLinkPeer late(link);
+    ASSERT_TRUE(late.Connected());
+    Pump(500);
     for (const int fd : browsers)
         ::close(fd);
     EXPECT_TRUE(WaitUntil([&] { return HttpGet(http, "/", {}).Status == 200; }, 20000));
+    EXPECT_EQ(late.Name("Zweite", 0), 2);
 }
 
 namespace {
