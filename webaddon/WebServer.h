@@ -54,7 +54,7 @@ class TWebServer : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxConnections = 64;
-    // Programs linked at once, and connections on the link port still to
+    // Programs linked at once, and connections on the link still to
     // prove themselves; above the second the oldest of them goes, so a
     // flood of silent ones neither exhausts the add-on's descriptors nor
     // keeps a program that proves itself at once from linking.
@@ -104,7 +104,7 @@ private:
     QByteArray linkPath_;
     int linkPort_ = 0;
     int linkLock_ = -1;
-    // The proof's key, written for the link port once it is ours.
+    // The proof's key, written for the link once it is ours.
     QByteArray linkKey_;
     std::vector<TProgramLink*> programs_;
     int browsers_ = 0;

@@ -41,8 +41,9 @@ inline constexpr const char* WebAddOnProgramName = "zentrika-webserver";
 inline constexpr const char* WebAddOnSettingsName = "WebServer.ini";
 AnsiString DefaultWebServerPath();
 extern Integer WebRefreshSeconds;
-// The add-on's port on 127.0.0.1 (tests choose a free one) and how long a
-// read of its lines waits.
+// The number of the add-on's link, which names its socket and key in the
+// runtime folder (tests choose a free one), and how long a read of its
+// lines waits.
 extern Integer WebLinkPort;
 extern Integer WebReadTimeoutMs;
 // The hotkeys of the hotkey receiver components, in the order they were added.

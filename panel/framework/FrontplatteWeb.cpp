@@ -164,7 +164,7 @@ void TFrontplatte::ConfirmWebServerPath()
 
 AnsiString TFrontplatte::WebAddOnNotice() const
 {
-    // Another program on the link port, or one still to prove itself: as far
+    // Another program on the link, or one still to prove itself: as far
     // as the user can tell, the add-on does not answer, from the start of
     // the wait on.
     const TWebAddOnState state = WebThread && !WebThread->Proven() ? TWebAddOnState::NotAnswering : webAddOn_.State;

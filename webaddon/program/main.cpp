@@ -1,6 +1,6 @@
 // The web-server add-on's program: reads its settings file (the one given,
 // else WebServer.ini beside it), serves until SIGTERM, then tells the
-// programs to stop their links. A second add-on finds the link port taken
+// programs to stop their links. A second add-on finds the link taken
 // and ends at once. Started by a program ("--owner <pid>", more than once
 // when several share it), it also ends by itself once its owners have ended
 // and no program is linked to it any more.
