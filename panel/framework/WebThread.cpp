@@ -99,12 +99,15 @@ int ConnectWebPort(Integer port)
         return -1;
     address.sun_family = AF_UNIX;
     std::copy(path.begin(), path.end(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    // A local connect is made or refused at once; the kernel names the
-    // listener's account, and only this user's add-on is spoken to.
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !PeerIsThisUser(fd)) {
+    // A local connect is made or refused at once (a listener whose backlog
+    // is full refuses too: the main thread never waits here); the kernel
+    // names the listener's account, and only this user's add-on is spoken
+    // to. The worker waits in poll with its own time-outs.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !PeerIsThisUser(fd) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
     }

@@ -60,8 +60,8 @@ struct TWebRequest {
 using TWebHandler = std::function<std::vector<AnsiString>(const TWebRequest&)>;
 
 // A connection to the link's socket of the add-on with the number, or -1
-// when nothing listens there or the listener runs under another account
-// (the socket is then closed).
+// when nothing listens there, the listener takes no more connections now or
+// runs under another account (the socket is then closed).
 int ConnectWebPort(Integer port);
 
 class TWebThread {

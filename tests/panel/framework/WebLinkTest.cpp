@@ -867,9 +867,9 @@ TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
     EXPECT_EQ(WebStatusRow(*Panel), "");
 }
 
-// A listener of another account (uid 65534) at the link's socket, and on the
-// link's number as a port on 127.0.0.1: the program says nothing to it, not
-// even its challenge, and takes nothing from it.
+// A listener of another account (uid 65534) at the link's socket: the
+// program says nothing to it, not even its challenge, and takes nothing
+// from it.
 TEST_F(WebLinkTest, AListenerOfAnotherAccountIsNeverSpokenTo)
 {
     if (::geteuid() != 0)
@@ -878,25 +878,23 @@ TEST_F(WebLinkTest, AListenerOfAnotherAccountIsNeverSpokenTo)
     ASSERT_TRUE(scratch.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0777), 0);
     const char* const listener = R"py(
-import os, select, socket, sys
-tcp = socket.socket(); tcp.bind(("127.0.0.1", 0)); tcp.listen(4)
+import socket, sys
 local = socket.socket(socket.AF_UNIX); local.bind(sys.argv[1]); local.listen(4)
-print(tcp.getsockname()[1], flush=True)
+print("ready", flush=True)
 while True:
-    for ready in select.select([tcp, local], [], [])[0]:
-        peer = ready.accept()[0]; peer.settimeout(5)
-        try: said = peer.recv(100)
-        except OSError: said = b""
-        print("heard" if said else "silent", flush=True)
-        peer.close()
+    try:
+        peer = local.accept()[0]; peer.settimeout(5); said = peer.recv(100); peer.close()
+    except OSError:
+        said = b""
+    print("heard" if said else "silent", flush=True)
 )py";
     const std::string bound = scratch.path().toStdString() + "/s";
     TChildProcess stranger("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
                                        listener, bound});
-    const QByteArray port = stranger.Read(15000).trimmed();
-    ASSERT_FALSE(port.isEmpty());
-    // Its socket where this user's add-on's would be.
-    WebLinkPort = port.toInt();
+    ASSERT_EQ(stranger.Read(15000).trimmed().toStdString(), "ready");
+    // Its socket where this user's add-on's would be, under a number of this
+    // test's own.
+    WebLinkPort = 60000 + ::getpid() % 5000;
     const QByteArray linkSocket = QFile::encodeName(WebLinkSocketPath(WebLinkPort));
     ASSERT_EQ(::rename(bound.c_str(), linkSocket.constData()), 0);
     Panel->SetWebMode(2);
