@@ -1,8 +1,10 @@
 // The Modbus list device against a libmodbus server on 127.0.0.1: channels
 // from the sequence, a run in sequence order on one worker at a time, write
 // texts, AutoWrite, errors that do not stop a run, the empty sequence, a stop
-// or a free while a worker waits (its result reaches nothing), and the record
-// with the channel values it carries.
+// or a free while a worker waits (its result reaches nothing), the record
+// with the channel values it carries, and units on one line: each result
+// from its own unit, and a slow unit's late reply never shown for a later
+// request.
 #include "hardware/links/IO_ModbusList.h"
 
 #include "ModbusPeer.h"
