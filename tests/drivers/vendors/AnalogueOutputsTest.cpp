@@ -32,7 +32,7 @@ namespace {
 constexpr int AnalogueSteps = 12;
 
 // The call logs of the fake libraries and controls loaded in this process.
-std::set<TFakeCallLog*> LoadedFakeLogs()
+std::set<TFakeCallLog*> AnalogueFakeLogs()
 {
     std::set<TFakeCallLog*> logs;
     dl_iterate_phdr(
@@ -61,7 +61,7 @@ public:
     std::vector<std::string> Since()
     {
         std::vector<std::string> traffic;
-        for (TFakeCallLog* log : LoadedFakeLogs()) {
+        for (TFakeCallLog* log : AnalogueFakeLogs()) {
             std::size_t& seen = seen_[log];
             for (std::size_t i = std::min(seen, log->Calls.size()); i < log->Calls.size(); ++i)
                 traffic.push_back(log->Calls[i]);
@@ -112,7 +112,7 @@ std::vector<TAnalogueOutput> AnalogueOutputsOf(TIOInterface& device)
 }
 
 // The box's traffic in each step of a run whose output input is fed value.
-std::vector<std::vector<std::string>> RunWith(const char* deviceClass, Integer input, Extended value)
+std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integer input, Extended value)
 {
     TDeviceScene scene(false);
     TFakePortSpaceScope ports;
@@ -132,7 +132,7 @@ std::vector<std::vector<std::string>> RunWith(const char* deviceClass, Integer i
     return steps;
 }
 
-std::string Shown(const std::vector<std::vector<std::string>>& steps)
+std::string AnalogueShown(const std::vector<std::vector<std::string>>& steps)
 {
     std::string text;
     for (std::size_t s = 0; s < steps.size(); ++s) {
@@ -180,17 +180,17 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
     constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
     for (const TAnalogueOutput& output : outputs) {
         SCOPED_TRACE(output.Name);
-        const auto low = RunWith(deviceClass, output.Input, output.Min);
-        const auto high = RunWith(deviceClass, output.Input, output.Max);
+        const auto low = AnalogueRun(deviceClass, output.Input, output.Min);
+        const auto high = AnalogueRun(deviceClass, output.Input, output.Max);
         const struct {
             const char* Name;
             Extended Value;
             const std::vector<std::vector<std::string>>& Expected;
         } cases[] = {{"NaN", NaN, low}, {"-inf", -Inf, low}, {"+inf", Inf, high}};
         for (const auto& c : cases) {
-            const auto steps = RunWith(deviceClass, output.Input, c.Value);
-            EXPECT_EQ(steps, c.Expected) << deviceClass << " " << output.Name << " fed " << c.Name << ":" << Shown(steps)
-                                         << "\nas the limit:" << Shown(c.Expected);
+            const auto steps = AnalogueRun(deviceClass, output.Input, c.Value);
+            EXPECT_EQ(steps, c.Expected) << deviceClass << " " << output.Name << " fed " << c.Name << ":" << AnalogueShown(steps)
+                                         << "\nas the limit:" << AnalogueShown(c.Expected);
         }
     }
 }
