@@ -8,6 +8,7 @@
 // a run fed NaN or minus infinity send what those of a run fed the lower
 // limit send, step by step; plus infinity what the upper limit sends.
 #include "EveryDeviceRow.h"
+#include "engine/AnsiLiteral.h"
 #include "fakes/FakeActiveXControl.h"
 #include "fakes/FakePortSpace.h"
 #include "fakes/FakeVendorLibrary.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -111,6 +113,16 @@ std::vector<TAnalogueOutput> AnalogueOutputsOf(TIOInterface& device)
     return outputs;
 }
 
+// What a class needs before it transfers at all: a board or card chosen.
+void AnalogueSetUp(TDriverBench& bench)
+{
+    const std::string_view name = bench.Device().ClassName();
+    if (name.starts_with("TOpenLayer_"))
+        bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Gerät"_ansi, 1); });
+    else if (name == "TBMC_PC20")
+        bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.SetText("Gerät"_ansi, "1"); });
+}
+
 // The box's traffic in each step of a run whose output input is fed value.
 std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integer input, Extended value)
 {
@@ -118,6 +130,7 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
     TFakePortSpaceScope ports;
     TDriverBench bench(deviceClass, EveryFakeLibrary);
     PlaceCard(bench.Device());
+    AnalogueSetUp(bench);
     TBoxTraffic traffic(ports.Space());
     traffic.Since();
     bench.SetInputValue(input, value);
@@ -174,6 +187,7 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
         TFakePortSpaceScope ports;
         TDriverBench bench(deviceClass, EveryFakeLibrary);
         PlaceCard(bench.Device());
+        AnalogueSetUp(bench);
         outputs = AnalogueOutputsOf(bench.Device());
     }
     constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
