@@ -571,9 +571,14 @@ Extended ClampValue(Extended x, Extended min, Extended max)
 {
     if (x > max)
         return max;
-    if (x < min)
+    if (!(x >= min))
         return min;
     return x;
+}
+
+Extended FiniteValue(Extended x, Extended min, Extended max)
+{
+    return std::isfinite(x) ? x : ClampValue(x, min, max);
 }
 
 Extended RoundToSignificant(Integer digits, Extended x)

@@ -332,7 +332,11 @@ public:
 // Driver helpers.
 // An address as drivers show and store it: 4 upper-case hexadecimal digits.
 AnsiString AddressHex(Integer address);
+// x limited to min .. max: anything not at least min (NaN too) gives min.
 Extended ClampValue(Extended x, Extended min, Extended max);
+// A value for a box that takes any finite value as it is: NaN and minus
+// infinity give min, plus infinity max.
+Extended FiniteValue(Extended x, Extended min, Extended max);
 Extended RoundToSignificant(Integer digits, Extended x);
 // One byte into a reflected 0xA001 register; Modbus RTU seeds 0xFFFF.
 Word Crc16ModbusStep(Byte value, Word crc);

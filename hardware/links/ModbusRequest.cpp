@@ -20,11 +20,46 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace {
 
 Modbus::TTransactionCounter RequestCounter;
 const bool CounterReset = AddGlobalsReset([] { RequestCounter.Reset(); });
+
+// The units of serial lines (COM number, unit) whose last request went
+// unanswered: its answer may still come, and an RTU or ASCII reply does not
+// say which request it answers. Shared by the workers of every list.
+class TOwedReplies {
+public:
+    bool Owed(Integer com, Integer unit)
+    {
+        std::lock_guard lock(lock_);
+        return owed_.count({com, unit}) != 0;
+    }
+    void Set(Integer com, Integer unit, bool owed)
+    {
+        std::lock_guard lock(lock_);
+        if (owed)
+            owed_.insert({com, unit});
+        else
+            owed_.erase({com, unit});
+    }
+    void Reset()
+    {
+        std::lock_guard lock(lock_);
+        owed_.clear();
+    }
+
+private:
+    std::mutex lock_;
+    std::set<std::pair<Integer, Integer>> owed_;
+};
+
+TOwedReplies OwedReplies;
+const bool OwedReset = AddGlobalsReset([] { OwedReplies.Reset(); });
 
 constexpr Byte FunctionCodes[8] = {1, 2, 3, 4, 5, 6, 15, 16};
 constexpr int CancelSliceMs = 20;
@@ -616,6 +651,12 @@ AnsiString TModbusRequest::Execute()
     }
     AnsiString result;
     const bool tcp = connection.Kind == TModbusConnectData::Tcp;
+    // A unit whose last request went unanswered is asked again only once the
+    // line, watched from now, stayed quiet for a whole time-out since the
+    // last byte: that answer, should it still come, is dropped here and
+    // never read as this request's.
+    if (!tcp && OwedReplies.Owed(connection.ComNumber, UnitId))
+        connection.AwaitQuiet(ResponseTimeout);
     const Modbus::TRequestKey key{
         .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = FunctionCode()};
     if (!connection.Send(key, Pdu())) {
@@ -628,6 +669,8 @@ AnsiString TModbusRequest::Execute()
         // never reads that answer as its own.
         if (!pdu)
             connection.AwaitQuiet(ResponseTimeout);
+        if (!tcp)
+            OwedReplies.Set(connection.ComNumber, UnitId, !pdu);
         const Integer code = pdu ? Decode(*pdu) : -1;
         if (code > 0)
             result = "Modbus Error: " + ModbusExceptionText(code - 256);

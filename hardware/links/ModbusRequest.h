@@ -109,7 +109,9 @@ public:
     bool IsRead() const { return FunctionIndex < 4; }
     Integer RegisterCount() const;
     Word WireAddress() const;
-    // Opens, sends, receives, closes and pauses: the result text.
+    // Opens, sends, receives, closes and pauses: the result text. On a
+    // serial line a unit whose last request went unanswered is asked only
+    // once the line stayed quiet for the time-out since the last byte.
     AnsiString Execute();
     // The settings (and the connection's, unless the source is a preset).
     void AssignFrom(const TModbusRequest& source);

@@ -184,7 +184,8 @@ void TBMC_PC20Port::MachEsJetzt()
                 pin.SetValue(*value);
             break;
         case TPC20PortKind::AnalogOut:
-            Karte->Put(PC20AnalogOut, channel, double(pin.GetValue()));
+            // The card takes a finite value as it is; one that is none goes as a limit.
+            Karte->Put(PC20AnalogOut, channel, double(FiniteValue(pin.GetValue(), pin.Min, pin.Max)));
             break;
         case TPC20PortKind::Digital:
             if (!IsInputPort)

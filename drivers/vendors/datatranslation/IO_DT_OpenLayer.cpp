@@ -592,15 +592,17 @@ void TOpenLayerDevice::WriteAnalog()
     const Cardinal rawMax = (1u << Resolution) - 1;
     for (std::size_t i = 0; i < Port().Pins.size(); ++i) {
         TPin& pin = Port().ChannelAt(i);
-        if (pin.Value == pin.LastSentValue)
+        // A value that is no number or infinite goes as a limit, once.
+        const Extended value = FiniteValue(pin.Value, pin.Min, pin.Max);
+        if (value == pin.LastSentValue)
             continue;
-        pin.LastSentValue = pin.Value;
+        pin.LastSentValue = value;
         // A gain of 0 would divide by zero: it counts as 1.
         const Extended gain = pin.Factor != 0 ? pin.Factor : 1.0L;
-        const Extended value = pin.Value;
+        const Extended given = pin.Value;
         pin.Value = value / gain;
         Cardinal raw = Cardinal(pin.GetRawValue());
-        pin.Value = value;
+        pin.Value = given;
         if (Encoding != OlStraightBinary)
             raw = (raw ^ half) & rawMax;
         TOldaApi::Call(&TOldaApiExports::olDaPutSingleValue, SubsystemHandle, Integer(raw), Cardinal(i),
@@ -614,11 +616,13 @@ void TOpenLayerDevice::TransferCounter()
 {
     TIOPort& pins = Port();
     const auto reprogram = [this](TPin& pin, TOlError (*TOldaApiExports::*set)(TOlHandle, double)) {
-        if (pin.Value == pin.LastSentValue)
+        // A value that is no number or infinite goes as a limit, once.
+        const Extended value = FiniteValue(pin.Value, pin.Min, pin.Max);
+        if (value == pin.LastSentValue)
             return true;
-        pin.LastSentValue = pin.Value;
+        pin.LastSentValue = value;
         TOldaApi::Call(&TOldaApiExports::olDaStop, SubsystemHandle);
-        TOldaApi::Call(set, SubsystemHandle, double(pin.Value));
+        TOldaApi::Call(set, SubsystemHandle, double(value));
         TOldaApi::Call(&TOldaApiExports::olDaConfig, SubsystemHandle);
         TOldaApi::Call(&TOldaApiExports::olDaStart, SubsystemHandle);
         return Pause();

@@ -69,8 +69,10 @@ void TUDA7::MachEsJetzt()
         return;
     NextChannel();
     TPin& pin = Port().ChannelAt(Channel - 1);
-    if (pin.Value == pin.LastSentValue)
+    // A value that is no number or infinite goes as a limit, once.
+    const Extended value = FiniteValue(pin.Value, pin.Min, pin.Max);
+    if (value == pin.LastSentValue)
         return;
-    pin.LastSentValue = pin.Value;
-    Send(ElvFrame(std::string{char('0' + Channel), char(UDA7ValueByte(pin.Value))}));
+    pin.LastSentValue = value;
+    Send(ElvFrame(std::string{char('0' + Channel), char(UDA7ValueByte(value))}));
 }

@@ -397,15 +397,15 @@ void TLabJackPort::AddRequests()
             break;
         }
         case LJDacOut: {
-            const Extended value = line.GetValue();
-            const auto volts = LJValue(value);
-            if (volts && value != line.LastSentValue && Device->Queue(LJ_ioPUT_DAC, channel, *volts))
+            // The library takes any finite value; one that is none goes as a limit.
+            const Extended value = FiniteValue(line.GetValue(), line.Min, line.Max);
+            if (value != line.LastSentValue && Device->Queue(LJ_ioPUT_DAC, channel, double(value)))
                 line.LastSentValue = value;
             break;
         }
         case LJBuzzer: {
-            const Extended value = line.GetValue();
-            if (!LJValue(value) || value == line.LastSentValue || std::fabs(double(value)) > 1.0e6)
+            const Extended value = FiniteValue(line.GetValue(), line.Min, line.Max);
+            if (value == line.LastSentValue || std::fabs(double(value)) > 1.0e6)
                 break;
             // 5 is the buzzer's own tone; 0 asks for 50.
             const double tone = 10.0 * std::nearbyint(double(value));

@@ -187,15 +187,14 @@ void TME4600AOutPort::MachEsJetzt()
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         TPin& channel = ChannelAt(i);
-        Extended value = channel.GetValue();
+        // The pin holds what is written. The limited value is what is
+        // compared, so a value out of range (NaN too) goes out once.
+        const Extended given = channel.GetValue();
+        const Extended value = ClampValue(given, -ME4600OutputLimit, ME4600OutputLimit);
+        if (value != given)
+            channel.SetValue(value);
         if (value == channel.LastSentValue)
             continue;
-        // The pin holds what is written; the component's next value is
-        // compared with that, so a value out of range goes out every step.
-        if (value > ME4600OutputLimit || !(value >= -ME4600OutputLimit)) {
-            value = value > ME4600OutputLimit ? ME4600OutputLimit : -ME4600OutputLimit;
-            channel.SetValue(value);
-        }
         Word count = 0;
         TMe4000::Call(&TMe4000Exports::me4000AOVoltToDigit, double(value), &count);
         TMe4000::Call(&TMe4000Exports::me4000AOSingle, Cardinal(Address), Cardinal(i), ME4600AnalogOutTrigger, 0u,

@@ -117,7 +117,8 @@ void TPMD_UOutPort::MachEsJetzt()
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         TPin& channel = ChannelAt(i);
-        const Extended value = channel.GetValue();
+        // The library converts any finite value; one that is none goes as a limit.
+        const Extended value = FiniteValue(channel.GetValue(), channel.Min, channel.Max);
         if (value == channel.LastSentValue)
             continue;
         const Integer code = RangeCode(channel.DriverInts[2]);

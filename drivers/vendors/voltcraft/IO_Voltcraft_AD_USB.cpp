@@ -103,7 +103,9 @@ void TVoltcraft_AD_USB3Port::MachEsJetzt()
         break;
     case 1:
         for (std::size_t n = 0; n < Pins.size(); ++n) {
-            Control->Put(Ids->Analog, device, OleInt16(SmallInt(n)), double(ChannelAt(n).GetValue()));
+            // The box takes a finite value as it is; one that is none goes as a limit.
+            const TPin& pin = ChannelAt(n);
+            Control->Put(Ids->Analog, device, OleInt16(SmallInt(n)), double(FiniteValue(pin.GetValue(), pin.Min, pin.Max)));
             WaitMs(VoltcraftCallPauseMs);
         }
         break;

@@ -847,6 +847,16 @@ TEST_F(PortModel, ClampValueAndTheModbusCrc)
     EXPECT_EQ(ClampValue(7, 0, 5), 5);
     EXPECT_EQ(ClampValue(-7, 0, 5), 0);
     EXPECT_EQ(ClampValue(3, 0, 5), 3);
+    // Anything not at least the lower limit gives it, NaN too; a box that
+    // takes finite values as they are gets a limit for one that is none.
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    const struct {
+        Extended X, Clamped, Finite;
+    } cases[] = {{NaN, -5, -5}, {-inf, -5, -5}, {inf, 5, 5}, {7, 5, 7}, {-7, -5, -7}, {1.5L, 1.5L, 1.5L}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampValue(c.X, -5, 5), c.Clamped) << double(c.X);
+        EXPECT_EQ(FiniteValue(c.X, -5, 5), c.Finite) << double(c.X);
+    }
     Word crc = 0xFFFF;
     for (const char c : std::string("123456789"))
         crc = Crc16ModbusStep(static_cast<Byte>(c), crc);

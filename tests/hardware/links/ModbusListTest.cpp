@@ -1,8 +1,10 @@
 // The Modbus list device against a libmodbus server on 127.0.0.1: channels
 // from the sequence, a run in sequence order on one worker at a time, write
 // texts, AutoWrite, errors that do not stop a run, the empty sequence, a stop
-// or a free while a worker waits (its result reaches nothing), and the record
-// with the channel values it carries.
+// or a free while a worker waits (its result reaches nothing), the record
+// with the channel values it carries, and units on one line: each result
+// from its own unit, and a slow unit's late reply never shown for a later
+// request.
 #include "hardware/links/IO_ModbusList.h"
 
 #include "ModbusPeer.h"
@@ -233,6 +235,68 @@ TEST_F(ModbusListTest, RenamedChannelsReadBack)
     EXPECT_EQ(copy.ReadPort().Pins[0]->Description, "Temperatur");
     EXPECT_EQ(copy.ControlPort().Pins[TMB_ControlPort::CLK]->Description, "Start");
     EXPECT_EQ(DeviceRecord(copy), saved);
+}
+
+// A slow unit on a line (RTU, then ASCII; libmodbus answers): it takes its
+// registers when a request comes and answers 700 ms later, one request after
+// the other, while the list gives up after 300 ms. The unit holds other
+// registers in every round. After every step the result shows what it
+// showed before the round or this round's registers; a round that ends
+// without them raised ERR. Once the unit answers at once again, the next
+// round shows its own registers: the late reply of the round before is not
+// taken for them.
+TEST_F(ModbusListTest, ASlowUnitsLateReplyIsNeverShownForALaterRequest)
+{
+    constexpr Integer Com = 6;
+    for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii}) {
+        SCOPED_TRACE(kind == TModbusConnectData::Rtu ? "RTU" : "ASCII");
+        TComPortFolder folder;
+        TPtyPair line;
+        folder.Map({{Com, line.PortName()}});
+        TModbusPeer unit(line.Device.Fd(), 1, kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
+        unit.LateMs = 700;
+        unit.SetMode(TModbusPeer::TMode::Late);
+        TModbusList device;
+        TModbusRequest& request = Add(device, "Slow", 2, 1);
+        request.VarCount = 2;
+        request.ResponseTimeout = 300;
+        request.Connection->Kind = kind;
+        request.Connection->ComNumber = Com;
+        device.RebuildPorts();
+        device.SimStart();
+        const TPin& result = *device.ReadPort().Pins[0];
+        constexpr int SlowRounds = 4;
+        for (int round = 1; round <= SlowRounds + 2; ++round) {
+            SCOPED_TRACE(round);
+            if (round > SlowRounds)
+                unit.SetMode(TModbusPeer::TMode::Normal);
+            unit.WithMemory([&](modbus_mapping_t& m) {
+                m.tab_registers[0] = Word(round);
+                m.tab_registers[1] = Word(100 + round);
+            });
+            const AnsiString before = result.Text;
+            const AnsiString own = std::to_string(round) + ";" + std::to_string(100 + round);
+            TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
+            clock.SetValue(5.0L);
+            device.MachEsJetzt();
+            clock.SetValue(0.0L);
+            device.MachEsJetzt();
+            ASSERT_TRUE(Eventually(
+                [&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; },
+                [&] {
+                    device.MachEsJetzt();
+                    EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
+                }));
+            if (result.Text != own) {
+                EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
+            }
+            if (round > SlowRounds) {
+                EXPECT_EQ(result.Text, own);
+                EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 0.0L);
+            }
+        }
+        device.SimStop();
+    }
 }
 
 // Two units on one line (RTU, then ASCII), asked in turn by one list: unit 1 holds the

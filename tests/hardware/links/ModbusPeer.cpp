@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 TModbusPeer::TModbusPeer(Word port) : memory_(modbus_mapping_new(200, 200, 200, 200))
 {
@@ -32,14 +33,16 @@ TModbusPeer::TModbusPeer(Word port) : memory_(modbus_mapping_new(200, 200, 200, 
     thread_ = std::thread([this] { ServeTcp(); });
 }
 
-TModbusPeer::TModbusPeer(int fd, int unit) : memory_(modbus_mapping_new(200, 200, 200, 200)), rtu_(true)
+TModbusPeer::TModbusPeer(int fd, int unit, TLine line)
+    : memory_(modbus_mapping_new(200, 200, 200, 200)), rtu_(true), ascii_(line == TLine::Ascii), lineFd_(fd)
 {
     ctx_ = modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
     modbus_set_slave(ctx_, unit);
     modbus_set_socket(ctx_, fd);
     modbus_set_indication_timeout(ctx_, 0, 50000);
     modbus_set_debug(ctx_, getenv("MBDEBUG") != nullptr);
-    thread_ = std::thread([this] { ServeRtu(); });
+    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, replies_);
+    thread_ = std::thread([this] { ascii_ ? ServeAscii() : ServeRtu(); });
 }
 
 TModbusPeer::~TModbusPeer()
@@ -57,6 +60,9 @@ void TModbusPeer::Stop()
     if (listener_ >= 0)
         ::close(listener_);
     listener_ = -1;
+    for (int& end : replies_)
+        if (end >= 0)
+            ::close(std::exchange(end, -1));
 }
 
 void TModbusPeer::WithMemory(const std::function<void(modbus_mapping_t&)>& f)
@@ -110,6 +116,55 @@ void TModbusPeer::ServeRtu()
     }
 }
 
+void TModbusPeer::ServeAscii()
+{
+    std::string input;
+    while (!stop_) {
+        pollfd fd{lineFd_, POLLIN, 0};
+        if (::poll(&fd, 1, 50) <= 0)
+            continue;
+        char bytes[256];
+        const ssize_t n = ::read(lineFd_, bytes, sizeof bytes);
+        if (n <= 0)
+            continue;
+        input.append(bytes, std::size_t(n));
+        for (std::size_t end; (end = input.find("\r\n")) != std::string::npos;) {
+            // ":", two hexadecimal digits a byte (unit, PDU, LRC), CR LF.
+            const std::string text = input.substr(0, end);
+            input.erase(0, end + 2);
+            std::string message;
+            for (std::size_t i = 1; i + 1 < text.size() && text[0] == ':'; i += 2)
+                message += char(std::stoi(text.substr(i, 2), nullptr, 16));
+            if (message.size() < 3 || Byte(message[0]) != modbus_get_slave(ctx_))
+                continue;
+            message.pop_back();
+            if (Modbus::AsciiFrame(Byte(message[0]), std::string_view(message).substr(1)) != text + "\r\n")
+                continue;
+            const std::string query = Modbus::RtuFrame(Byte(message[0]), std::string_view(message).substr(1));
+            Answer(lineFd_, reinterpret_cast<const uint8_t*>(query.data()), int(query.size()));
+        }
+    }
+}
+
+std::string TModbusPeer::LineReply(const uint8_t* query, int length, bool exception)
+{
+    // libmodbus writes to its socket: here the pair's end, read back at once.
+    modbus_set_socket(ctx_, replies_[0]);
+    {
+        std::lock_guard lock(lock_);
+        if (exception)
+            modbus_reply_exception(ctx_, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+        else
+            modbus_reply(ctx_, query, length, memory_);
+    }
+    modbus_set_socket(ctx_, lineFd_);
+    std::string reply;
+    char bytes[512];
+    for (ssize_t n; (n = ::recv(replies_[1], bytes, sizeof bytes, MSG_DONTWAIT)) > 0;)
+        reply.append(bytes, std::size_t(n));
+    return reply;
+}
+
 void TModbusPeer::Answer(int fd, const uint8_t* query, int length)
 {
     const int header = modbus_get_header_length(ctx_);
@@ -118,15 +173,34 @@ void TModbusPeer::Answer(int fd, const uint8_t* query, int length)
         std::lock_guard lock(lock_);
         functions_.push_back(function);
     }
+    // A line's reply (unit, PDU, CRC) goes as an ASCII line on an ASCII line.
+    const auto put = [&](const std::string& frame) {
+        const std::string bytes = ascii_ && frame.size() > 3
+                                      ? Modbus::AsciiFrame(Byte(frame[0]), std::string_view(frame).substr(1, frame.size() - 3))
+                                      : frame;
+        [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    };
     // A faulty reply: the PDU the mode gives, in the transport's frame.
     const auto send = [&](const std::string& pdu) {
-        const std::string frame =
-            rtu_ ? Modbus::RtuFrame(query[0], pdu)
-                 : Modbus::TcpFrame(static_cast<Word>(query[0] << 8 | query[1]), query[6], pdu);
-        [[maybe_unused]] const ssize_t n = ::write(fd, frame.data(), frame.size());
+        if (rtu_)
+            put(Modbus::RtuFrame(query[0], pdu));
+        else
+            put(Modbus::TcpFrame(static_cast<Word>(query[0] << 8 | query[1]), query[6], pdu));
     };
+    const TMode mode = mode_.load();
+    if (rtu_ && (mode == TMode::Normal || mode == TMode::Exception || mode == TMode::Late)) {
+        // The unit takes its values now and answers after its delay.
+        const std::string reply = LineReply(query, length, mode == TMode::Exception);
+        if (mode == TMode::Late)
+            std::this_thread::sleep_for(std::chrono::milliseconds(LateMs.load()));
+        if (!reply.empty())
+            put(reply);
+        if (mode != TMode::Exception)
+            ++Replies;
+        return;
+    }
     const auto f = static_cast<char>(function);
-    switch (mode_.load()) {
+    switch (mode) {
     case TMode::Silent:
         return;
     case TMode::Exception:

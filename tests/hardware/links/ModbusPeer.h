@@ -1,8 +1,11 @@
 // A Modbus server for the tests, built on libmodbus: on 127.0.0.1 (TCP, a
-// free port) or on the device end of a pseudo-terminal (RTU). It answers from
-// its own memory, or with a fault: an exception, a reply that is too short,
-// of another function or with a wrong byte count, a late one, one that names
-// another transaction, or none.
+// free port) or on the device end of a pseudo-terminal (RTU, or ASCII lines
+// whose requests libmodbus answers as RTU frames). It answers from its own
+// memory, or with a fault: an exception, a reply that is too short, of
+// another function or with a wrong byte count, a late one, one that names
+// another transaction, or none. A unit on a line takes its values when the
+// request comes and answers one request after the other, as a slow unit
+// does: a late reply carries what the memory held when it was asked.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,8 +25,10 @@ public:
 
     // Listens on 127.0.0.1, on a free port unless one is given; Port() tells where.
     explicit TModbusPeer(Word port = 0);
-    // Serves the RTU unit on the descriptor (not closed here).
-    TModbusPeer(int fd, int unit);
+    // Serves the unit on the descriptor (not closed here), in RTU frames or
+    // ASCII lines.
+    enum class TLine { Rtu, Ascii };
+    TModbusPeer(int fd, int unit, TLine line = TLine::Rtu);
     ~TModbusPeer();
     TModbusPeer(const TModbusPeer&) = delete;
     TModbusPeer& operator=(const TModbusPeer&) = delete;
@@ -43,7 +49,10 @@ public:
 private:
     void ServeTcp();
     void ServeRtu();
+    void ServeAscii();
     void Answer(int fd, const uint8_t* query, int length);
+    // The RTU reply to the query, as libmodbus writes it.
+    std::string LineReply(const uint8_t* query, int length, bool exception);
 
     modbus_t* ctx_ = nullptr;
     modbus_mapping_t* memory_ = nullptr;
@@ -54,5 +63,8 @@ private:
     int listener_ = -1;
     Word port_ = 0;
     bool rtu_ = false;
+    bool ascii_ = false;
+    int lineFd_ = -1;
+    int replies_[2] = {-1, -1};   // libmodbus writes a line's reply into [0], read from [1]
     std::thread thread_;
 };

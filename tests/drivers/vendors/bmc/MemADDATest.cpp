@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +147,8 @@ TEST_F(MemADDATest, ModelsShowTheirPortsInThreeLanguages)
 
 TEST_F(MemADDATest, AnalogueOutputIsClampedAndWrittenOnlyWhenTheClampedValueChanges)
 {
+    constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
+    constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
     for (const TMemADDAModel& model : MemADDAModels) {
         SCOPED_TRACE(model.Class);
         TDriverBench bench(model.Class, model.Fake);
@@ -162,7 +165,9 @@ TEST_F(MemADDATest, AnalogueOutputIsClampedAndWrittenOnlyWhenTheClampedValueChan
         } steps[] = {
             {0.0L, std::nullopt}, {7.3L, "AnalogOut[1]:=5"}, {6.0L, std::nullopt}, {5.0L, std::nullopt},
             {-9.0L, "AnalogOut[1]:=-5"}, {-5.0L, std::nullopt}, {-4.5L, "AnalogOut[1]:=-4.5"},
-            {1.25L, "AnalogOut[1]:=1.25"},
+            // No number is not at least -5 V.
+            {NaN, "AnalogOut[1]:=-5"}, {NaN, std::nullopt}, {Inf, "AnalogOut[1]:=5"}, {Inf, std::nullopt},
+            {-Inf, "AnalogOut[1]:=-5"}, {-Inf, std::nullopt}, {1.25L, "AnalogOut[1]:=1.25"},
         };
         for (const auto& s : steps) {
             bench.SetInputValue(model.AnalogOutChannel, s.Volts);

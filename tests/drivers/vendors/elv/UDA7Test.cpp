@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,33 @@ TEST_F(UDA7Test, ValuesAreLimitedAndEscaped)
         Set(c.Channel, 0);
         bench->Step(8);
         Take();
+    }
+    bench->Stop();
+}
+
+// A value that is no number goes out as 0 V, an infinite one as the nearer
+// limit, once, as a value that stays does.
+TEST_F(UDA7Test, ANonFiniteValueGoesOutAsALimitOnce)
+{
+    const struct {
+        Extended Volts;
+        TFakeBytes Frame;
+    } cases[] = {
+        {std::numeric_limits<Extended>::quiet_NaN(), {0x02, 0x31, 0x00, 0x03}},
+        {std::numeric_limits<Extended>::infinity(), {0x02, 0x31, 0xFF, 0x03}},
+        {-std::numeric_limits<Extended>::infinity(), {0x02, 0x31, 0x00, 0x03}},
+    };
+    bench->Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(double(c.Volts));
+        Set(0, 1.0L);
+        bench->Step(8);
+        Take();
+        Set(0, c.Volts);
+        bench->Step(8);
+        EXPECT_EQ(Take(), c.Frame);
+        bench->Step(16);
+        EXPECT_TRUE(Take().empty());
     }
     bench->Stop();
 }

@@ -140,9 +140,9 @@ TEST_F(ME4600Test, OutputsLimitedToTenVoltsAndWrittenOnChange)
     bench.SetInputValue(1, 3.0L);
     bench.SetInputValue(2, -30.0L);
     bench.Step(2);
+    // A value out of range goes out as its limit once, as a value within it does.
     EXPECT_EQ(fake.CallsOf("me4000AOVoltToDigit"),
-              (TMeilhausCalls{"me4000AOVoltToDigit(10)", "me4000AOVoltToDigit(3)", "me4000AOVoltToDigit(-10)",
-                              "me4000AOVoltToDigit(10)", "me4000AOVoltToDigit(-10)"}));
+              (TMeilhausCalls{"me4000AOVoltToDigit(10)", "me4000AOVoltToDigit(3)", "me4000AOVoltToDigit(-10)"}));
     EXPECT_EQ(fake.CallsOf("me4000AOSingle")[1], "me4000AOSingle(0,1,196865,0,0,300)");
     EXPECT_EQ(bench.Device().Ports[1]->Pins[0]->Value, 10.0L);
     bench.Stop();
