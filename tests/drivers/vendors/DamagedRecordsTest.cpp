@@ -11,14 +11,8 @@
 // record cut in the middle. A record may be refused with the stream error;
 // one that reads must run. A case that crashes, meets a
 // sanitizer or hangs fails alone: the cases after it run in a new process.
-#include "drivers/instruments/DriverInstrumentFamilies.h"
-#include "drivers/vendors/DaqFamilies.h"
-#include "drivers/vendors/ModuleFamilies.h"
-#include "drivers/vendors/QuorinFamilies.h"
-#include "drivers/vendors/VendorFamilies.h"
-#include "hardware/framework/DeviceRow.h"
+#include "EveryDeviceRow.h"
 #include "hardware/framework/PortAccess.h"
-#include "hardware/links/LinkFamilies.h"
 #include "platform/Stream.h"
 #include "support/DeviceScene.h"
 #include "support/DriverBench.h"
@@ -47,16 +41,6 @@ using namespace std::chrono_literals;
 constexpr int DamageSteps = 8;
 // A case that has not ended by then hangs.
 constexpr auto DamageCaseLimit = 30s;
-
-std::vector<const TDeviceRow*> EveryRegisteredDeviceRow()
-{
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&LinkDeviceRows, &DriverInstrumentDeviceRows, &ModuleDeviceRows, &QuorinDeviceRows,
-                              &DaqDeviceRows, &VendorDeviceRows, &PcPortDeviceRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
-}
 
 // ---- The damages
 
