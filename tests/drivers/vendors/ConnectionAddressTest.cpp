@@ -58,30 +58,37 @@ TEST_P(ConnectionAddressTest, AnyConnectedAddressIsSavedInAProjectThatReadsBack)
     }
 }
 
-// The same for an address typed on the settings page where the row takes
-// four hexadecimal digits (the cards on the PC's port space).
-TEST_P(ConnectionAddressTest, AnyTypedBaseAddressIsSavedInAProjectThatReadsBack)
-{
-    TDriverBench bench(GetParam().c_str(), EveryFakeLibrary);
-    AnsiString hexRow;
-    bench.Settings(TDriverBench::Cancel, [&](TSettingsPage& page) {
-        for (const TSettingsRow& row : page.Rows())
-            if (row.Kind == TSettingsRow::TKind::Edit && row.Caption.find("[hex]") != AnsiString::npos)
-                hexRow = row.Caption;
-    });
-    if (hexRow.empty())
-        GTEST_SKIP() << "no hexadecimal address row";
-    for (const char* typed : {"FFFF", "FFFD", "0100"}) {
-        SCOPED_TRACE(typed);
-        bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.SetText(hexRow, typed); });
-        const Integer typedAddress = bench.Device().Address;
-        const std::vector<Byte> record = bench.Record();
-        EXPECT_NO_THROW(bench.ReadRecord(record)) << "address " << typedAddress << " makes a project that fails to read";
-        EXPECT_EQ(bench.Device().Address, typedAddress);
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryDevice, ConnectionAddressTest, ::testing::ValuesIn(ConnectionDeviceClasses()),
                          [](const auto& info) { return info.param; });
+
+// The same for an address typed on the settings page where the row takes
+// four hexadecimal digits (the cards on the PC's port space).
+TEST(ConnectionAddressSheetTest, AnyTypedBaseAddressIsSavedInAProjectThatReadsBack)
+{
+    TDriverBench::RegisterRows(EveryRegisteredDeviceRow());
+    int sheets = 0;
+    for (const TDeviceRow* row : EveryRegisteredDeviceRow()) {
+        SCOPED_TRACE(row->Class.Name);
+        TDriverBench bench(row->Class.Name, EveryFakeLibrary);
+        AnsiString hexRow;
+        bench.Settings(TDriverBench::Cancel, [&](TSettingsPage& page) {
+            for (const TSettingsRow& shown : page.Rows())
+                if (shown.Kind == TSettingsRow::TKind::Edit && shown.Caption.find("[hex]") != AnsiString::npos)
+                    hexRow = shown.Caption;
+        });
+        if (hexRow.empty())
+            continue;
+        ++sheets;
+        for (const char* typed : {"FFFF", "FFFD", "0100"}) {
+            SCOPED_TRACE(typed);
+            bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.SetText(hexRow, typed); });
+            const Integer typedAddress = bench.Device().Address;
+            const std::vector<Byte> record = bench.Record();
+            EXPECT_NO_THROW(bench.ReadRecord(record)) << "address " << typedAddress << " makes a project that fails to read";
+            EXPECT_EQ(bench.Device().Address, typedAddress);
+        }
+    }
+    EXPECT_GT(sheets, 10) << "the port cards' sheets were not found";
+}
 
 } // namespace
