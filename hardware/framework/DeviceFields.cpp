@@ -121,6 +121,15 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
     }
 }
 
+const TDeviceField* AddressFieldOf(std::span<const TDeviceField> fields)
+{
+    for (const TDeviceField& field : fields)
+        if (field.Access.Get == FieldOf<TIOPort, &TIOPort::Address>.Get && !field.Choices && field.Min < field.Max &&
+            !(field.Min == AnyInteger[0] && field.Max == AnyInteger[1]))
+            return &field;
+    return nullptr;
+}
+
 bool SameField(const TDeviceField& field, const TDeviceField& named)
 {
     const TFieldAccess& a = field.Access;

@@ -102,6 +102,15 @@ void Assign(TIOPort& device, const T& value)
         std::invoke(Setter, holder, value);
 }
 
+// A named function, not a lambda: its address is one in the whole program
+// (a lambda in a variable template may be a copy per source file), so a
+// field is found by its access (AddressFieldOf, SameField).
+template <class D, auto Object, auto Value>
+Integer GetInteger(const TIOPort& device)
+{
+    return static_cast<Integer>(HolderOf<const D, Object>(device).*Value);
+}
+
 } // namespace FieldDetail
 
 // The member Value of the object that Object gives for a device of family D
@@ -137,9 +146,7 @@ constexpr TFieldAccess FieldIn = [] {
         };
     else
         return TFieldAccess{
-            .Get = [](const TIOPort& device) {
-                return static_cast<Integer>(FieldDetail::HolderOf<const D, Object>(device).*Value);
-            },
+            .Get = &FieldDetail::GetInteger<D, Object, Value>,
             .Set = [](TIOPort& device, Integer value) {
                 if constexpr (kind == TFieldKind::Boolean)
                     FieldDetail::Assign<D, Object, Value, Setter>(device, value != 0);
@@ -244,6 +251,13 @@ void WriteFields(const TIOPort& device, std::span<const TDeviceField> fields, TF
 // Reads the whole place before the device takes any value: a record refused
 // on the way changes nothing.
 void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader);
+
+// The field of a list that holds the device's own address (TIOPort::Address)
+// within limits of its own (a spin's Min..Max); nullptr when the list has
+// none. The base keeps the address within them wherever it comes from: a
+// record as the field's Outside says, a connection and the sheet always,
+// unless the field keeps outside values.
+const TDeviceField* AddressFieldOf(std::span<const TDeviceField> fields);
 
 // Whether field is the field named (a field list holds copies of the named
 // fields it is joined from, so a row is found by the field's constant).

@@ -405,6 +405,21 @@ void TIOInterface::readFromStream(TStream& stream, TReader& reader)
     ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
     ReadDeviceRecord(stream, reader);
     ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
+    // The record's base part holds the address: its field's limits hold for
+    // it as for a field of the device's own part.
+    if (const TDeviceField* field = AddressFieldOf(Fields())) {
+        const Integer max = std::max(field->Max, field->RecordMax);
+        if ((Address < field->Min || Address > max) && field->Outside == TOutside::Refuse)
+            throw EReadError(SInvalidPropertyValue);
+        if (field->Outside == TOutside::Clamp)
+            Address = std::clamp(Address, field->Min, max);
+    }
+}
+
+Integer TIOInterface::HighestAddress() const
+{
+    const TDeviceField* field = AddressFieldOf(Fields());
+    return field && field->Outside != TOutside::Keep ? std::min(field->Max, AddressLimit) : AddressLimit;
 }
 
 void TIOInterface::ReadDeviceRecord(TStream& stream, TReader& reader)
@@ -512,6 +527,9 @@ void TIOInterface::applyKonfigData()
         throw EConvertError(*refused);
     }
     rows.Apply(*this);
+    // A typed address beyond the device's (four hex digits for a card whose
+    // ports lie above its base) would make a project that cannot be read.
+    Address = std::min(Address, HighestAddress());
     // The ports take the device's settings (the address) where the sheet
     // changed any; an OK without a change leaves the record as it was read.
     konfigChanged_ = true;
@@ -567,7 +585,7 @@ void TIOInterface::writeConnection(TCustomIniFile& ini, const AnsiString& sectio
 
 void TIOInterface::readConnection(TCustomIniFile& ini, const AnsiString& section)
 {
-    Address = std::min<Integer>(HexToWord(ini.ReadString(section, AddressKey, "0000")), AddressLimit);
+    Address = std::min<Integer>(HexToWord(ini.ReadString(section, AddressKey, "0000")), HighestAddress());
     updatePorts();
 }
 

@@ -100,11 +100,17 @@ public:
     virtual void updatePorts();
     virtual void clearPorts();
     // "Name" and the address as four hexadecimal digits under AddressKey;
-    // reading limits the address to AddressLimit.
+    // reading limits the address to HighestAddress.
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     const char* AddressKey = "Basisadresse";   // "Device" for a unit chosen by number
+    // The highest address a connection or the sheet gives the device: its
+    // units' (a choice of found units) or its place's (a card in the port space).
     Integer AddressLimit = 0xFFFF;
+    // AddressLimit, and the limit of the address field (AddressFieldOf)
+    // unless the field keeps what is stored, so no door lets in an address
+    // that a record of the device would refuse.
+    Integer HighestAddress() const;
     // The row's designator (in English and French its other one, where it has one).
     AnsiString Praefix() const;
     virtual AnsiString BiboName() const;

@@ -88,7 +88,12 @@ class TTVicInterface : public TIOInterface {
 
 public:
     TTVicInterface() = default;
-    TTVicInterface(const TDeviceRow& row, Integer portSpan) : TIOInterface(row), PortSpan(portSpan) {}
+    // The card's ports lie inside the port space, wherever its address comes from.
+    TTVicInterface(const TDeviceRow& row, Integer portSpan)
+        : TIOInterface(row), PortSpan(portSpan)
+    {
+        AddressLimit = PortSpaceEnd - portSpan + 1;
+    }
 
     Integer PortSpan = 1;   // ports claimed from Address on
     TPortAccess Access;

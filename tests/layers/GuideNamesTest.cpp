@@ -1,5 +1,5 @@
-// The developer guide (docs/DEVELOPING.md) names only what the tree has, so
-// it cannot drift from the code: every path in backticks exists (up to its
+// The developer guide (docs/DEVELOPING.md) and the design (docs/DESIGN.md)
+// name only what the tree has, so they cannot drift from the code: every path in backticks exists (up to its
 // first placeholder, "<name>"), every name in backticks that has a capital or
 // an underscore is a word of the sources (a prefix, "FP_" or "TUCL...",
 // begins one), and a qualified name ("A::B") is
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path GuideSource = ZK_SOURCE_DIR;
-const char* const GuidePath = "docs/DEVELOPING.md";
+const char* const GuidePaths[] = {"docs/DEVELOPING.md", "docs/DESIGN.md"};
 
 std::string GuideReadFile(const fs::path& path)
 {
@@ -146,10 +146,10 @@ struct TGuideText {
     std::vector<std::string> Blocks;   // fenced code
 };
 
-TGuideText ReadGuide()
+TGuideText ReadGuide(const char* guidePath)
 {
     TGuideText guide;
-    std::istringstream lines(GuideReadFile(GuideSource / GuidePath));
+    std::istringstream lines(GuideReadFile(GuideSource / guidePath));
     std::string line;
     bool inBlock = false;
     std::string block;
@@ -222,10 +222,13 @@ void CheckQualified(const std::string& text, std::vector<std::string>& missing)
             missing.push_back(owner + "::" + member);
 }
 
-TEST(GuideNamesTest, EveryPathAndNameInBackticksIsInTheTree)
+class GuideNamesTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GuideNamesTest, EveryPathAndNameInBackticksIsInTheTree)
 {
-    const TGuideText guide = ReadGuide();
-    ASSERT_GT(guide.Spans.size(), 100u) << GuidePath << " was not read";
+    const char* const GuidePath = GetParam();
+    const TGuideText guide = ReadGuide(GuidePath);
+    ASSERT_GT(guide.Spans.size(), 20u) << GuidePath << " was not read";
     std::vector<std::string> missing;
     for (const std::string& span : guide.Spans) {
         if (IsMadeUp(span))
@@ -258,10 +261,10 @@ TEST(GuideNamesTest, EveryPathAndNameInBackticksIsInTheTree)
                                     }();
 }
 
-TEST(GuideNamesTest, TheExamplesUseTheTreesClassesMacrosAndHeaders)
+TEST_P(GuideNamesTest, TheExamplesUseTheTreesClassesMacrosAndHeaders)
 {
-    const TGuideText guide = ReadGuide();
-    ASSERT_FALSE(guide.Blocks.empty());
+    const char* const GuidePath = GetParam();
+    const TGuideText guide = ReadGuide(GuidePath);
     const std::regex include(R"re(#include "([^"]+)")re");
     std::vector<std::string> missing;
     for (const std::string& block : guide.Blocks) {
@@ -288,5 +291,10 @@ TEST(GuideNamesTest, TheExamplesUseTheTreesClassesMacrosAndHeaders)
         list += "  " + name + "\n";
     EXPECT_TRUE(missing.empty()) << "in the code of " << GuidePath << ", not in the tree:\n" << list;
 }
+
+INSTANTIATE_TEST_SUITE_P(Docs, GuideNamesTest, ::testing::ValuesIn(GuidePaths),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return fs::path(info.param).stem().string();
+                         });
 
 } // namespace

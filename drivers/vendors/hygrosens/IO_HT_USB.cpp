@@ -35,7 +35,8 @@ const TDeviceField HygrosensUSBFields[] = {
      .Caption = {"Karte # [0..31]", "Card # [0..31]", "Carte # [0..31]"},
      .Min = 0,
      .Max = 31,
-     .Width = 60},
+     .Width = 60,
+     .Outside = TOutside::Keep},   // the card search takes any stored number
 };
 
 } // namespace

@@ -63,6 +63,7 @@ inline constexpr TDeviceField CH341DeviceField = {
     .Min = 0,
     .Max = 255,
     .Width = 60,
+    .Outside = TOutside::Keep,   // limited to the row's highest index when applied
     .ForModel = [](const TIOPort& device, TDeviceField& row) {
         row.Max = static_cast<const TCH341Device&>(device).LastIndex();
     },

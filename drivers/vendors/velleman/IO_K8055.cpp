@@ -33,7 +33,8 @@ const TDeviceField K8055Fields[] = {
      .Caption = {"Adresse [0..3]", "Address [0..3]", "Adresse [0..3]"},
      .Min = 0,
      .Max = 3,
-     .Width = 50},
+     .Width = 50,
+     .Outside = TOutside::Keep},   // a stored address is passed to the library as it is
 };
 
 } // namespace

@@ -165,7 +165,6 @@ TK8061::TK8061(const TDeviceRow& row) : TLibraryInterface(row, K8061Library)
     Ports.push_back(std::make_unique<TK8061_PWMPort>());
     Address = 0;
     AddressKey = "Device";
-    AddressLimit = CardAddresses - 1;
     updatePorts();
     InputCount = 17;
     BuildPinList();
@@ -176,21 +175,9 @@ std::span<const TDeviceField> TK8061::Fields() const
     return K8061Fields;
 }
 
-void TK8061::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    // A connection may have named an address beyond the cards'.
-    if (const Integer card = std::clamp(Address, 0, CardAddresses - 1); card != Address) {
-        Address = card;
-        updatePorts();
-    }
-}
-
 void TK8061::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    if (Address < 0 || Address >= CardAddresses)
-        throw EReadError(SInvalidPropertyValue);
     updatePorts();
 }
 

@@ -68,9 +68,8 @@ public:
     TK8061();
     explicit TK8061(const TDeviceRow& row);
 
+    // The card address 0..7: one beyond comes from a damaged file.
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
-    // A card address beyond 0..7 comes from a damaged file.
     void readFromStream(TStream& stream, TReader& reader) override;
     // Without the library the start ends silently and the card stays idle.
     void SimStart() override;

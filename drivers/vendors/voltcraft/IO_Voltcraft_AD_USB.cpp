@@ -66,7 +66,8 @@ const TDeviceField VoltcraftADUSBFields[] = {
      .Caption = {"Gerät #"_ansi, "Device #", "Appareil #"},
      .Min = 0,
      .Max = TVoltcraft_AD_USB3::LastDevice,
-     .Width = 50},
+     .Width = 50,
+     .Outside = TOutside::Clamp},
 };
 
 } // namespace
@@ -130,7 +131,6 @@ TVoltcraft_AD_USB3::TVoltcraft_AD_USB3(const TDeviceRow& row)
 {
     // The connection store names the box by its number as the settings do.
     AddressKey = "Device";
-    AddressLimit = LastDevice;
     for (Integer kind = 0; kind < Integer(std::size(VoltcraftPorts)); ++kind)
         Ports.push_back(std::make_unique<TVoltcraft_AD_USB3Port>(kind, &ids_));
     Address = 0;
@@ -166,11 +166,6 @@ std::span<const TDeviceField> TVoltcraft_AD_USB3::Fields() const
 void TVoltcraft_AD_USB3::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    // A record or connection may have named a number beyond the devices'.
-    if (const Integer device = std::clamp<Integer>(Address, 0, LastDevice); device != Address) {
-        Address = device;
-        updatePorts();
-    }
     BuildPinList();
 }
 
