@@ -282,9 +282,9 @@ TEST_F(TimeTexts, LongTimesShowNoMarkOfTheZoneLeftOut)
     };
     for (const auto& c : cases) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
-        EXPECT_EQ(AnsiToQString(LongTimeText(when)), QString::fromUtf8(c.Time)) << c.Locale;
-        EXPECT_EQ(AnsiToQString(FormatClockTime(false, 2 * 3600.0 + 7 * 60 + 9.25, MarchFifth2009Noon)),
-                  QString::fromUtf8(c.Time) + ",250")
+        EXPECT_EQ(AnsiToQString(LongTimeText(when)).toStdString(), c.Time) << c.Locale;
+        EXPECT_EQ(AnsiToQString(FormatClockTime(false, 2 * 3600.0 + 7 * 60 + 9.25, MarchFifth2009Noon)).toStdString(),
+                  std::string(c.Time) + ",250")
             << c.Locale;
     }
 }

@@ -175,6 +175,32 @@ TEST_F(RecorderTest, TimeTextsOfEveryLocaleReachTheFileAsLetters)
     }
 }
 
+// The time column under locales that write the time zone in brackets or
+// after a comma: the time alone, as the user reads it on the clock.
+TEST_F(RecorderTest, TheTimeColumnCarriesNoMarkOfTheTimeZone)
+{
+    const struct {
+        const char* Locale;
+        const char* Time;   // UTF-8
+    } cases[] = {
+        {"es_ES", "14:07:09"}, {"hr_HR", "14:07:09"}, {"be_BY", "14:07:09"},
+        {"sq_AL", "2:07:09 E PASDITES"}, {"zh_TW", "下午2:07:09"_utf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+        auto recorder = Recorder(1, c.Locale, true);
+        recorder->ResetForStart();
+        Add(*recorder, {{0, 1.5L}});
+        recorder->SimulationStopped();
+        QByteArray bytes = ReadFile(QString("Data/") + c.Locale + ".TXT");
+        if (bytes.startsWith("\uFEFF"_utf8))
+            bytes.remove(0, 3);
+        EXPECT_EQ(bytes.mid(bytes.indexOf(';') + 1).toStdString(), std::string(c.Time) + "\r\n");
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
 // (A missing data folder and a file that cannot be written: DataFilesTest.)
 TEST_F(RecorderTest, APrefixCannotLeaveTheDataFolder)
 {
