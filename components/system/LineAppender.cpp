@@ -195,15 +195,20 @@ bool TLineAppender::FinishUtf8(bool wait)
     rewrite.Worker.join();
     bool ok = rewrite.State == TRewrite::CaughtUp;
     if (ok) {
+        // The step's lines since the worker caught up: a line or two.
         std::vector<char> chunk(TRewrite::Chunk);
         off_t at = rewrite.Copied;
-        errno = 0;
-        ok = rewrite.Copy(at, rewrite.Written, false, chunk) && ::close(std::exchange(rewrite.Target, -1)) == 0;
-        if (ok && !RenameOverTarget(rewrite.TargetName, path_))
-            rewrite.Error = errno != 0 ? errno : EIO;
-        else if (ok)
-            rewrite.TargetName.clear();
-        ok = ok && rewrite.TargetName.isEmpty();
+        ok = rewrite.Copy(at, rewrite.Written, false, chunk);
+        if (ok && ::close(std::exchange(rewrite.Target, -1)) != 0) {
+            rewrite.Error = errno;
+            ok = false;
+        }
+        if (ok && !RenameOverTarget(rewrite.TargetName, path_)) {
+            rewrite.Error = errno;
+            ok = false;
+        }
+        if (ok)
+            rewrite.TargetName.clear();   // the file's own name now
     }
     if (!ok) {
         error_ = rewrite.Error != 0 ? rewrite.Error.load() : EIO;
@@ -220,13 +225,6 @@ bool TLineAppender::FinishUtf8(bool wait)
     return ok;
 }
 
-// A switch under way whose lines no longer count (the file emptied or left
-// for another of the name): the worker stops and its file goes.
-void TLineAppender::DropRewrite()
-{
-    rewrite_.reset();
-}
-
 // The open file has no name left (deleted, or another file renamed over
 // it): the name is opened again, made when it is missing.
 bool TLineAppender::Reopen()
@@ -234,7 +232,7 @@ bool TLineAppender::Reopen()
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || st.st_nlink > 0)
         return true;
-    DropRewrite();
+    rewrite_.reset();   // the lines it would keep went with the old file
     ::close(fd_);
     if (!OpenByName(O_CREAT))
         return false;
@@ -273,7 +271,7 @@ bool TLineAppender::AddLine(const AnsiString& line)
             // A switch the disk has no room for even in its first line is
             // given up at once.
             if (rewrite_ && rewrite_->Written == rewrite_->LatinEnd) {
-                DropRewrite();
+                rewrite_.reset();
                 utf8_ = false;
             }
             return false;
@@ -287,7 +285,7 @@ bool TLineAppender::AddLine(const AnsiString& line)
 
 void TLineAppender::Truncate()
 {
-    DropRewrite();
+    rewrite_.reset();
     if (fd_ >= 0)
         while (::ftruncate(fd_, 0) < 0 && errno == EINTR) {
         }

@@ -59,7 +59,6 @@ private:
     bool Reopen();
     bool StartUtf8();
     bool FinishUtf8(bool wait);
-    void DropRewrite();
     bool ReadsUtf8() const;
     bool OpenByName(int flags);
     std::unique_ptr<TRewrite> rewrite_;   // the switch to UTF-8 under way
