@@ -12,12 +12,14 @@ AnsiString AsciiDigitsText(const QString& text)
 {
     QString plain;
     plain.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.isDigit()) {
-            plain += QChar(u'0' + c.digitValue());
+    // By code points: some scripts' digits lie beyond the 16-bit plane
+    // (Chakma, Adlam ...).
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isDigit(c)) {
+            plain += QChar(u'0' + QChar::digitValue(c));
             continue;
         }
-        switch (c.unicode()) {
+        switch (c) {
         case 0x066B: plain += u'.'; break;     // Arabic decimal separator
         case 0x066C: plain += u','; break;     // Arabic thousands separator
         case 0x2212: plain += u'-'; break;     // minus sign
@@ -25,7 +27,7 @@ AnsiString AsciiDigitsText(const QString& text)
         case 0x061C:                           // Arabic letter mark
         case 0x200E:                           // left-to-right mark
         case 0x200F: break;                    // right-to-left mark
-        default: plain += c;
+        default: plain += QString::fromUcs4(&c, 1);
         }
     }
     return QStringToAnsi(plain);

@@ -279,6 +279,8 @@ TEST_F(TimeTexts, LongTimesShowNoMarkOfTheZoneLeftOut)
         {"my_MM", "14:07:09"},          {"nds_DE", "Klock 14.07:09"},  {"bg_BG", "14:07:09 ч."_utf8},
         {"sq_AL", "2:07:09 E PASDITES"}, {"zh_TW", "下午2:07:09"_utf8}, {"zh_HK", "下午2:07:09"_utf8},
         {"en_US", "2:07:09 PM"},        {"de_DE", "14:07:09"},
+        // Digits beyond the 16-bit plane (Chakma, Adlam) as 0-9.
+        {"ccp_BD", "2:07:09 PM"},       {"ff_Adlm_GN", "14:07:09"},
     };
     for (const auto& c : cases) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
