@@ -20,8 +20,13 @@
 
 bool TLineAppender::Create(const AnsiString& fileName, TCreate how)
 {
-    Close();
+    // A switch under way goes on beside the next file's lines (a reset must
+    // not wait for it); one of the file emptied now is dropped.
+    if (rewrite_)
+        left_.push_back(std::move(rewrite_));
+    CloseFile();
     path_ = QFile::encodeName(QtFileName(fileName));
+    std::erase_if(left_, [this](const auto& left) { return left->Path == path_; });
     utf8_ = false;
     return OpenByName(O_CREAT | (how == TCreate::New ? O_EXCL : O_TRUNC));
 }
@@ -46,6 +51,7 @@ struct TLineAppender::TRewrite {
 
     int Source = -1;
     int Target = -1;
+    QByteArray Path;
     QByteArray TargetName;
     off_t LatinEnd = 0;                 // [0, LatinEnd) is Windows-1252, the rest UTF-8 already
     std::atomic<off_t> Written{0};      // the end of the step's whole lines
@@ -112,6 +118,38 @@ struct TLineAppender::TRewrite {
     }
     bool WriteAll(const std::string& text) { return WriteAll(text.data(), text.size()); }
 
+    // On the step, once the worker has ended: the step's lines since it
+    // caught up (a line or two) go after its, and the rewritten file takes
+    // the name. False, the file cut back to its Windows-1252 lines and Error
+    // set, when that or the worker failed.
+    bool Finish()
+    {
+        Worker.join();
+        bool ok = State == CaughtUp;
+        if (ok) {
+            std::vector<char> chunk(Chunk);
+            off_t at = Copied;
+            ok = Copy(at, Written, false, chunk);
+            if (ok && ::close(std::exchange(Target, -1)) != 0) {
+                Error = errno;
+                ok = false;
+            }
+            if (ok && !RenameOverTarget(TargetName, Path)) {
+                Error = errno;
+                ok = false;
+            }
+            if (ok)
+                TargetName.clear();   // the file's own name now
+        }
+        if (!ok) {
+            if (Error == 0)
+                Error = EIO;
+            while (::ftruncate(Source, LatinEnd) < 0 && errno == EINTR) {
+            }
+        }
+        return ok;
+    }
+
     void Run()
     {
         std::vector<char> chunk(Chunk);
@@ -162,6 +200,7 @@ bool TLineAppender::StartUtf8()
         return false;
     }
     auto rewrite = std::make_unique<TRewrite>();
+    rewrite->Path = path_;
     rewrite->LatinEnd = st.st_size;
     rewrite->Written = st.st_size;
     errno = 0;
@@ -184,44 +223,38 @@ bool TLineAppender::StartUtf8()
 }
 
 // The rewritten file takes the name once its worker has caught up (at once
-// with wait): the step's lines since go after the worker's, and the file is
-// open again by its name. True while the worker still runs. False when the
-// rewrite failed: the file is cut back to its Windows-1252 lines.
+// with wait), and is open again by its name. True while the worker still
+// runs. False when the rewrite failed: the file is cut back to its
+// Windows-1252 lines.
 bool TLineAppender::FinishUtf8(bool wait)
 {
-    TRewrite& rewrite = *rewrite_;
-    if (!wait && rewrite.State == TRewrite::Running)
+    if (!wait && rewrite_->State == TRewrite::Running)
         return true;
-    rewrite.Worker.join();
-    bool ok = rewrite.State == TRewrite::CaughtUp;
-    if (ok) {
-        // The step's lines since the worker caught up: a line or two.
-        std::vector<char> chunk(TRewrite::Chunk);
-        off_t at = rewrite.Copied;
-        ok = rewrite.Copy(at, rewrite.Written, false, chunk);
-        if (ok && ::close(std::exchange(rewrite.Target, -1)) != 0) {
-            rewrite.Error = errno;
-            ok = false;
-        }
-        if (ok && !RenameOverTarget(rewrite.TargetName, path_)) {
-            rewrite.Error = errno;
-            ok = false;
-        }
-        if (ok)
-            rewrite.TargetName.clear();   // the file's own name now
-    }
+    const bool ok = rewrite_->Finish();
     if (!ok) {
-        error_ = rewrite.Error != 0 ? rewrite.Error.load() : EIO;
-        while (::ftruncate(fd_, rewrite.LatinEnd) < 0 && errno == EINTR) {
-        }
+        error_ = rewrite_->Error;
         utf8_ = false;
     }
     rewrite_.reset();
-    if (ok) {
-        ::close(fd_);
-        if (!OpenByName(0))
+    if (!ok)
+        return false;
+    ::close(fd_);
+    return OpenByName(0);
+}
+
+// The switches of the files left for another (Create), as FinishUtf8.
+bool TLineAppender::FinishLeft(bool wait)
+{
+    bool ok = true;
+    std::erase_if(left_, [&](const std::unique_ptr<TRewrite>& left) {
+        if (!wait && left->State == TRewrite::Running)
             return false;
-    }
+        if (!left->Finish()) {
+            error_ = left->Error;
+            ok = false;
+        }
+        return true;
+    });
     return ok;
 }
 
@@ -242,6 +275,7 @@ bool TLineAppender::Reopen()
 
 bool TLineAppender::AddLine(const AnsiString& line)
 {
+    const bool leftDone = left_.empty() || FinishLeft(false);
     if (fd_ < 0 || !Reopen())
         return false;
     // A failed switch is told with this line, which then waits for the
@@ -280,7 +314,7 @@ bool TLineAppender::AddLine(const AnsiString& line)
     }
     if (rewrite_)
         rewrite_->Written += static_cast<off_t>(line_.size());
-    return true;
+    return leftDone;
 }
 
 void TLineAppender::Truncate()
@@ -292,11 +326,18 @@ void TLineAppender::Truncate()
     utf8_ = false;
 }
 
-bool TLineAppender::Close()
+void TLineAppender::CloseFile()
 {
-    const bool ok = !rewrite_ || FinishUtf8(true);
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+}
+
+bool TLineAppender::Close()
+{
+    bool ok = FinishLeft(true);
+    if (rewrite_)
+        ok = FinishUtf8(true) && ok;
+    CloseFile();
     return ok;
 }

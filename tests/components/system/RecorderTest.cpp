@@ -232,6 +232,52 @@ TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSt
     EXPECT_EQ(bytes.mid(head.size()).toStdString(), added.toStdString());
 }
 
+// A reset to the next numbered file while the switch of a long one runs:
+// the reset's step does not wait for it (the earlier file is still the one
+// the letter line went to when the step ends), the next file gets its
+// lines, and at the run's end the earlier file is UTF-8 with all of its.
+TEST_F(RecorderTest, AResetDuringTheSwitchToUtf8GoesOnAtOnce)
+{
+    auto recorder = Recorder(1, "Next", false);
+    recorder->RecordTime = false;
+    recorder->Formats[0].Options = {TFormatOption::Unformatted};
+    recorder->ResetForStart();
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 " + QByteArray(50, 'x') + "\r\n";
+    const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC "_utf8 + QByteArray(50, 'x') + "\r\n";
+    const QByteArray block = latin.repeated(1000);
+    constexpr int Blocks = 400;   // 24 MB
+    {
+        QFile file(Path("Data/Next1.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        for (int i = 0; i < Blocks; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const QByteArray first = QFile::encodeName(Path("Data/Next1.TXT"));
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(first.constData(), &before), 0);
+    const QString word = QString::fromUtf8("Привет"_utf8);
+    FeedText(*recorder, 0, QStringToAnsi(word));
+    Add(*recorder);
+    // /RST falls: the next file.
+    Step(*recorder, {{2, 0.0L}});
+    Step(*recorder, {{2, 5.0L}});
+    EXPECT_EQ(recorder->FileName, Program() + "Data/Next2.TXT");
+    ASSERT_EQ(::stat(first.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the reset waited for the switch";
+    FeedText(*recorder, 0, "plain");
+    Add(*recorder);
+    FeedText(*recorder, 0, QStringToAnsi(word));
+    Add(*recorder);
+    recorder->SimulationStopped();
+    const QByteArray earlier = ReadFile("Data/Next1.TXT");
+    const QByteArray head = "\uFEFF"_utf8 + latinUtf8.repeated(1000 * Blocks);
+    ASSERT_EQ(earlier.size(), head.size() + word.toUtf8().size() + 2);
+    EXPECT_TRUE(earlier.startsWith(head));
+    EXPECT_TRUE(earlier.endsWith(word.toUtf8() + "\r\n"));
+    EXPECT_EQ(ReadFile("Data/Next2.TXT"), QByteArray("\uFEFF"_utf8) + "plain\r\n" + word.toUtf8() + "\r\n");
+    EXPECT_EQ(QDir(Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList({"Next1.TXT", "Next2.TXT"}));
+}
+
 // Under locales whose time texts hold letters beyond Windows-1252 the time
 // column reaches the file as those letters, in UTF-8 behind its byte-order
 // mark, and never as their stored form.
