@@ -2,16 +2,27 @@
 // recorder with eight fixed-point channels, time and date, whose |Add input
 // falls in every step (one line per step, as with a 1 ms clock); each line
 // goes to the file in its step. The file lies in a temporary program folder.
+//
+// Its switch to UTF-8 after a long recording (10, 100 and 400 MB of
+// Windows-1252 lines): the step of the first line with a letter beyond the
+// code page as a multiple of a plain line's step ("x step"), the time until
+// the rewritten file has taken the name (the run's end waits for it) and the
+// process's memory growth at its peak.
 #include "components/system/BT_Messwertrekorder.h"
+#include "platform/AnsiText.h"
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,6 +56,76 @@ void BM_RecorderLine(benchmark::State& state)
     SetProgramFolder("");
 }
 BENCHMARK(BM_RecorderLine);
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return 0;
+}
+
+void BM_RecorderSwitchToUtf8(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto megabytes = state.range(0);
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("Data"));
+    SetProgramFolder(folder.path().toStdString() + "/");
+    RegisterRows(MesswertrekorderRows());
+    std::unique_ptr<TBTMesswertRecorder> recorder(
+        dynamic_cast<TBTMesswertRecorder*>(CreateComponent("TBTMesswertRecorder")));
+    recorder->RecordTime = false;
+    recorder->Formats[0].Options = {TFormatOption::Unformatted};
+    std::array<TBauteilPin, 3> pins;
+    pins[0].Name = "$T";
+    pins[2].SetValue(5.0L);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        recorder->Inputs[i].Source = &pins[i];
+    const auto line = [&](const AnsiString& text) {
+        pins[0].SetText(text);
+        pins[1].SetValue(5.0L);
+        recorder->Calculate();
+        pins[1].SetValue(0.0L);
+        recorder->Calculate();
+    };
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 1234,56;" + QByteArray(40, 'x') + "\r\n";
+    const QByteArray block = latin.repeated(16384);
+    const AnsiString letters = QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 230"));
+    double letterStep = 0, plainStep = 0, switchTime = 0, grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        recorder->ResetForStart();
+        {
+            QFile file(QString::fromStdString(recorder->FileName));
+            file.open(QIODevice::Append);
+            for (qint64 written = 0; written < megabytes << 20; written += block.size())
+                file.write(block);
+        }
+        constexpr int Plain = 1000;
+        auto start = Clock::now();
+        for (int i = 0; i < Plain; ++i)
+            line("1234,56;plain");
+        plainStep = std::chrono::duration<double>(Clock::now() - start).count() / Plain;
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long base = StatusKb("VmRSS:");
+        state.ResumeTiming();
+        start = Clock::now();
+        line(letters);
+        letterStep = std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        recorder->SimulationStopped();
+        switchTime = std::chrono::duration<double>(Clock::now() - start).count();
+        grown = double(StatusKb("VmHWM:") - base) / 1024;
+        state.ResumeTiming();
+    }
+    state.counters["x step"] = letterStep / plainStep;
+    state.counters["switch s"] = switchTime;
+    state.counters["peak MB"] = grown;
+    SetProgramFolder("");
+}
+BENCHMARK(BM_RecorderSwitchToUtf8)->Arg(10)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

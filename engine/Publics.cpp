@@ -133,22 +133,6 @@ std::optional<TInstant> InstantAfter(double seconds, TDateTime origin)
     return TInstant{static_cast<qint64>(day) + total / MsPerDay, total % MsPerDay};
 }
 
-// The locale's long time format shows the time zone ("t"), which has no
-// meaning for a recording's clock time; the rest (hh:mm:ss, AM/PM) stays.
-QString LongTimeFormatWithoutZone()
-{
-    const QString format = QLocale().timeFormat(QLocale::LongFormat);
-    QString result;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            result += c;
-    }
-    return result.simplified();
-}
-
 // The locale's short date format with the whole year ("05.03.2009"), as the
 // system's short date shows it; Qt's short formats keep two digits.
 QString ShortDateFormat()
@@ -349,7 +333,7 @@ AnsiString FormatClockTime(bool trimZeros, double seconds, TDateTime origin)
     if (trimZeros)
         ms.erase(ms.find_last_not_of('0') + 1);
     // The comma before the milliseconds is fixed, whatever the locale.
-    AnsiString text = AsciiDigitsText(QLocale().toString(time, LongTimeFormatWithoutZone()));
+    AnsiString text = AsciiDigitsText(QLocale().toString(time, LongTimeFormatWithoutZone(QLocale())));
     return ms.empty() ? text : text + "," + ms;
 }
 
@@ -364,7 +348,7 @@ AnsiString FormatDateAndTime(double seconds, TDateTime origin)
 
 AnsiString LongTimeText(TDateTime when)
 {
-    return AsciiDigitsText(QLocale().toString(SplitDateTime(when).Time, LongTimeFormatWithoutZone()));
+    return AsciiDigitsText(QLocale().toString(SplitDateTime(when).Time, LongTimeFormatWithoutZone(QLocale())));
 }
 
 AnsiString ShortDateText(TDateTime when)

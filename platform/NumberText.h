@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QLocale;
+
 // The locale's text of a number, date or time as an 8-bit text with the
 // digits 0-9: every decimal digit of another script becomes its ASCII digit,
 // the Arabic decimal and thousands separators "." and ",", the minus sign
@@ -14,6 +16,14 @@
 // marks some locales put before a sign are left out. Letters (month names,
 // AM/PM) stay as they are.
 AnsiString AsciiDigitsText(const QString& text);
+
+// The locale's long time format without the time zone ("t"), which means
+// nothing for the clock times the program writes: the zone goes with the
+// brackets around it and the comma or blank that joins it to the time
+// ("H:mm:ss (t)", "HH:mm:ss, t", "t HH:mm:ss" all give the time alone). The
+// flexible day period "B" of some locales, which Qt would write as the
+// letter itself, becomes the AM/PM text.
+QString LongTimeFormatWithoutZone(const QLocale& locale);
 
 // The value with `decimals` digits after a ".", as "%.*f" writes it in the
 // C locale, whatever locale the C library was given.

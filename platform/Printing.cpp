@@ -4,15 +4,22 @@
 #include "platform/SafeSave.h"
 #include "platform/TextLanguage.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QGroupBox>
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
+#include <QTabBar>
 
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cerrno>
+#include <functional>
+#include <set>
+#include <vector>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -108,6 +115,77 @@ Integer PrinterIndexOf(const QPrinter& printer)
     return static_cast<Integer>(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
 }
 
+namespace {
+
+// Where the access key's "&" stands in a caption, -1 for none ("&&" is an
+// ampersand of the text).
+qsizetype AccessKeyAt(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] != u'&')
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+// The caption with its access key on its first letter or digit not in
+// taken; as it was when every one is.
+QString WithFreeAccessKey(const QString& caption, qsizetype at, const std::set<QChar>& taken)
+{
+    QString plain = caption;
+    plain.remove(at, 1);
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain[i] == u'&') {
+            ++i;
+            continue;
+        }
+        if (plain[i].isLetterOrNumber() && !taken.contains(plain[i].toUpper()))
+            return plain.insert(i, u'&');
+    }
+    return caption;
+}
+
+// Qt's own print dialog gives two controls one access key in some languages
+// (German "&Eigenschaften" and "&Einstellungen", "Ausgabe&datei" and
+// "&Drucken"), and Alt with that letter only moves between them: the later
+// one takes the next letter of its caption that no control of the window has.
+void MakeAccessKeysUnique(QWidget& window)
+{
+    struct TCaption {
+        QString Text;
+        std::function<void(const QString&)> Set;
+    };
+    std::vector<TCaption> captions;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            captions.push_back({button->text(), [button](const QString& t) { button->setText(t); }});
+        else if (auto* group = qobject_cast<QGroupBox*>(control))
+            captions.push_back({group->title(), [group](const QString& t) { group->setTitle(t); }});
+        else if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
+            captions.push_back({label->text(), [label](const QString& t) { label->setText(t); }});
+        else if (auto* tabs = qobject_cast<QTabBar*>(control))
+            for (int i = 0; i < tabs->count(); ++i)
+                captions.push_back({tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); }});
+    }
+    std::set<QChar> taken;
+    for (const TCaption& caption : captions) {
+        const qsizetype at = AccessKeyAt(caption.Text);
+        if (at < 0)
+            continue;
+        const QChar key = caption.Text[at + 1].toUpper();
+        if (taken.insert(key).second)
+            continue;
+        const QString moved = WithFreeAccessKey(caption.Text, at, taken);
+        caption.Set(moved);
+        taken.insert(moved[AccessKeyAt(moved) + 1].toUpper());
+    }
+}
+
+} // namespace
+
 bool ExecutePrintDialog(QPrinter& printer)
 {
     if (CurrentHook) {
@@ -116,6 +194,10 @@ bool ExecutePrintDialog(QPrinter& printer)
         return CurrentHook->Answer;
     }
     QPrintDialog dialog(&printer);
+    MakeAccessKeysUnique(dialog);
+    // Its options button gets Qt's caption again each time it is pressed.
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        QObject::connect(button, &QAbstractButton::clicked, &dialog, [&dialog] { MakeAccessKeysUnique(dialog); });
     return dialog.exec() == QDialog::Accepted;
 }
 

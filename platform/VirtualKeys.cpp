@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,25 +76,34 @@ bool IsOtherScriptLetter(int key)
 
 // Whether the X keyboard layout of the event's group has no Latin letter on
 // any letter place. The server gives the group in bits 13-14 of the state;
-// its core key map holds the first two groups' first levels, a third or
-// fourth group is not told. Without X11 (Wayland, offscreen) nothing is known.
+// its key map of every group (the core map tells only the first two) comes
+// through the keyboard extension. Without X11 (Wayland, offscreen) nothing
+// is known.
 bool IsLayoutWithoutLatinLetters(const QKeyEvent& event)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    const unsigned group = (event.nativeModifiers() >> 13) & 3;
-    if (!connection || group > 1)
+    if (!connection ||
+        !xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
         return false;
-    constexpr xcb_keycode_t First = 24, Last = 58;
-    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, First, Last - First + 1), nullptr),
-        &std::free);
-    if (!map || map->keysyms_per_keycode <= 2 * group)
+    const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
+        xkb_context_new(xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES)), &xkb_context_unref);
+    const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    if (!context || device < 0)
         return false;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+    const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
+        xkb_x11_keymap_new_from_device(context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS),
+        &xkb_keymap_unref);
+    if (!keymap || xkb_keymap_num_layouts(keymap.get()) == 0)
+        return false;
+    const xkb_layout_index_t group = ((event.nativeModifiers() >> 13) & 3) % xkb_keymap_num_layouts(keymap.get());
     return std::none_of(std::begin(LetterPlaces), std::end(LetterPlaces), [&](const TKeyCode& place) {
-        const xcb_keysym_t symbol = symbols[(place.QtKey - First) * map->keysyms_per_keycode + 2 * group];
-        return (symbol >= 'a' && symbol <= 'z') || (symbol >= 'A' && symbol <= 'Z');
+        const xkb_keysym_t* symbols = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap.get(), xkb_keycode_t(place.QtKey), group, 0, &symbols);
+        return std::any_of(symbols, symbols + std::max(count, 0), [](xkb_keysym_t symbol) {
+            return (symbol >= 'a' && symbol <= 'z') || (symbol >= 'A' && symbol <= 'Z');
+        });
     });
 }
 

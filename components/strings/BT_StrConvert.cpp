@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -143,14 +144,28 @@ void TBTStrASCII::Calculate()
 
 void TBTStrLength::Calculate()
 {
-    SetOutputValue(0, static_cast<Extended>(AnsiCharCount(InputText(0))));
+    SetOutputValue(0, static_cast<Extended>(TAnsiGraphemes(InputText(0)).Count()));
 }
 
 void TBTStrUpper::Calculate()
 {
-    // Only the ASCII letters: accented letters keep their case.
+    // Only the ASCII letters: accented letters keep their case, also those
+    // written as a letter and a combining accent.
     const AnsiString& text = InputText(0);
-    SetOutputString(0, InputLogic(1) ? AnsiAsciiUpperCase(text) : AnsiAsciiLowerCase(text));
+    const bool upper = InputLogic(1);
+    const TAnsiGraphemes characters(text);
+    result_ = text;
+    for (std::size_t i = 0; i < characters.Count(); ++i) {
+        const std::size_t at = characters.Offset(i);
+        char& c = result_[at];
+        if (characters.Offset(i + 1) != at + 1)
+            continue;
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    SetOutputString(0, result_);
 }
 
 void TBTStrTrim::Calculate()

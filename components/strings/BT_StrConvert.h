@@ -69,6 +69,9 @@ class TBTStrUpper : public TStrBT {
 public:
     using TStrBT::TStrBT;
     void Calculate() override;
+
+private:
+    AnsiString result_;   // kept to reuse its memory
 };
 
 // Bytes 0..32 removed at the start while L reads high, at the end while R

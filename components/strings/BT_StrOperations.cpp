@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -54,6 +55,19 @@ std::size_t IndexOf(Integer position)
     return static_cast<std::size_t>(std::max<Integer>(position, 1) - 1);
 }
 
+// The first match of sought from the byte from on that is whole characters
+// as the user sees them: "e" is not found in an "e" with a combining accent.
+TAnsiMatch FindWhole(std::string_view text, const TAnsiGraphemes& characters, std::string_view sought,
+                     std::size_t from, bool ignoreCase = false)
+{
+    for (;;) {
+        const TAnsiMatch match = AnsiFindText(text, sought, from, ignoreCase);
+        if (!match.Found() || (characters.BeginsAt(match.Start) && characters.BeginsAt(match.End)))
+            return match;
+        from = match.Start + AnsiCharBytes(text, match.Start);
+    }
+}
+
 } // namespace
 
 TRowList StrOperationRows()
@@ -64,18 +78,19 @@ TRowList StrOperationRows()
 void TBTStrCopy::Calculate()
 {
     const AnsiString& text = InputText(0);
+    const TAnsiGraphemes characters(text);
     const Integer p = InputInteger(1);
     const Integer n = InputInteger(2);
-    if (static_cast<std::size_t>(p) > AnsiCharCount(text) || n == 0)
+    if (static_cast<std::size_t>(p) > characters.Count() || n == 0)
         SetOutputString(0, AnsiString());
     else
-        SetOutputString(0, AnsiMidStr(text, IndexOf(p), static_cast<std::size_t>(n)));
+        SetOutputString(0, AnsiString(characters.Mid(text, IndexOf(p), static_cast<std::size_t>(n))));
 }
 
 void TBTStrInsert::Calculate()
 {
     result_ = InputText(0);
-    result_.insert(AnsiCharOffset(result_, IndexOf(InputInteger(2))), InputText(1));
+    result_.insert(TAnsiGraphemes(result_).Offset(IndexOf(InputInteger(2))), InputText(1));
     SetOutputString(0, result_);
 }
 
@@ -84,11 +99,9 @@ void TBTStrDelete::Calculate()
     result_ = InputText(0);
     const Integer p = InputInteger(1);
     if (p != 0) {
-        const std::size_t from = AnsiCharOffset(result_, IndexOf(p));
-        const std::size_t bytes = AnsiLeftStr(std::string_view(result_).substr(from),
-                                              static_cast<std::size_t>(InputInteger(2)))
-                                      .size();
-        result_.erase(from, bytes);
+        const TAnsiGraphemes characters(result_);
+        const std::string_view gone = characters.Mid(result_, IndexOf(p), static_cast<std::size_t>(InputInteger(2)));
+        result_.erase(characters.Offset(IndexOf(p)), gone.size());
     }
     SetOutputString(0, result_);
 }
@@ -96,16 +109,16 @@ void TBTStrDelete::Calculate()
 void TBTStrIndex::Calculate()
 {
     const Integer i = InputInteger(1);
-    SetOutputString(0, i >= 1 ? AnsiMidStr(InputText(0), IndexOf(i), 1) : AnsiString());
+    const AnsiString& text = InputText(0);
+    SetOutputString(0, i >= 1 ? AnsiString(TAnsiGraphemes(text).Mid(text, IndexOf(i), 1)) : AnsiString());
 }
 
 void TBTStrPos::Calculate()
 {
     const AnsiString& text = InputText(0);
-    const TAnsiMatch match = AnsiFindText(text, InputText(1));
-    SetOutputValue(0, match.Found()
-                          ? static_cast<Extended>(AnsiCharCount(std::string_view(text).substr(0, match.Start)) + 1)
-                          : 0.0L);
+    const TAnsiGraphemes characters(text);
+    const TAnsiMatch match = FindWhole(text, characters, InputText(1), 0);
+    SetOutputValue(0, match.Found() ? static_cast<Extended>(characters.IndexAt(match.Start) + 1) : 0.0L);
 }
 
 void TBTStrReplace::Calculate()
@@ -116,8 +129,9 @@ void TBTStrReplace::Calculate()
     const bool all = InputLogic(3);
     const bool ignoreCase = !InputLogic(4);
     result_.clear();
+    const TAnsiGraphemes characters(text);
     std::size_t from = 0;
-    for (TAnsiMatch match; (match = AnsiFindText(text, old, from, ignoreCase)).Found();) {
+    for (TAnsiMatch match; (match = FindWhole(text, characters, old, from, ignoreCase)).Found();) {
         result_.append(text, from, match.Start - from);
         result_ += replacement;
         from = match.End;

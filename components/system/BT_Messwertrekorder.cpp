@@ -138,13 +138,24 @@ AnsiString TBTMesswertRecorder::BuildLine() const
     return line;
 }
 
+void TBTMesswertRecorder::ReportLostLines()
+{
+    ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(SystemReason(Output.Error())));
+}
+
+void TBTMesswertRecorder::SimulationStopped()
+{
+    if (!Output.Close())
+        ReportLostLines();
+}
+
 void TBTMesswertRecorder::Calculate()
 {
     const bool add = InputLogic(AddPin());
     const bool reset = InputLogic(AddPin() + 1);
     if (reset) {
         if (LastAdd && !add && !Output.AddLine(BuildLine()))
-            ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(SystemReason(Output.Error())));
+            ReportLostLines();
     } else if (reset != LastReset) {
         if (Overwrite)
             Output.Truncate();

@@ -47,14 +47,17 @@ public:
     void InputsCreated() override;
     void ResetForStart() override;
     void Calculate() override;
-    // The next start chooses the file again.
-    void SimulationStopped() override { Output.Close(); }
+    // The next start chooses the file again; a switch of the file to UTF-8
+    // under way ends first.
+    void SimulationStopped() override;
     Integer EditProperties() override;
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
 
 private:
     Integer AddPin() const { return InputCount - 2; }
+    // Lines that did not reach the file, told once per run.
+    void ReportLostLines();
     // The file of this start or reset, created empty.
     void ChooseFile();
 };

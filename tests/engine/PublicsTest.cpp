@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Paths.h"
+#include "platform/Utf8Literal.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -259,6 +261,69 @@ TEST_F(TimeTexts, DateOfTheSameInstant)
     EXPECT_EQ(FormatDateAndTime(-1, MarchFifth2009Noon), "");
     English();
     EXPECT_EQ(FormatDateAndTime(0, MarchFifth2009Noon), "3/5/2009");
+}
+
+// Locales whose long time format puts the time zone in brackets or after a
+// comma: the program leaves the zone out, and with it its brackets and its
+// comma; a flexible day period ("B") shows as the locale's AM/PM.
+TEST_F(TimeTexts, LongTimesShowNoMarkOfTheZoneLeftOut)
+{
+    const TDateTime when = MarchFifth2009Noon + (2 * 3600.0 + 7 * 60 + 9) / 86400.0;   // 14:07:09
+    const struct {
+        const char* Locale;
+        const char* Time;   // UTF-8
+    } cases[] = {
+        {"es_ES", "14:07:09"},          {"hr_HR", "14:07:09"},         {"ca_ES", "14:07:09"},
+        {"fa_IR", "14:07:09"},          {"mn_MN", "14:07:09"},         {"eu_ES", "14:07:09"},
+        {"uz_UZ", "14:07:09"},          {"be_BY", "14:07:09"},         {"zh_CN", "14:07:09"},
+        {"my_MM", "14:07:09"},          {"nds_DE", "Klock 14.07:09"},  {"bg_BG", "14:07:09 ч."_utf8},
+        {"sq_AL", "2:07:09 E PASDITES"}, {"zh_TW", "下午2:07:09"_utf8}, {"zh_HK", "下午2:07:09"_utf8},
+        {"en_US", "2:07:09 PM"},        {"de_DE", "14:07:09"},
+        // Digits beyond the 16-bit plane (Chakma, Adlam) as 0-9.
+        {"ccp_BD", "2:07:09 PM"},       {"ff_Adlm_GN", "14:07:09"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+        EXPECT_EQ(AnsiToQString(LongTimeText(when)).toStdString(), c.Time) << c.Locale;
+        EXPECT_EQ(AnsiToQString(FormatClockTime(false, 2 * 3600.0 + 7 * 60 + 9.25, MarchFifth2009Noon)).toStdString(),
+                  std::string(c.Time) + ",250")
+            << c.Locale;
+    }
+}
+
+// Every locale this system has (locale -a): the time text holds the hour,
+// minute and second and no bracket, comma or blank the zone left behind.
+TEST_F(TimeTexts, EveryInstalledLocaleWritesTheTimeWithoutZoneMarks)
+{
+    std::vector<std::string> locales;
+    if (FILE* list = ::popen("locale -a", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, list)) {
+            std::string name(line);
+            name.erase(name.find_last_not_of("\r\n") + 1);
+            if (!name.empty() && name != "C" && name != "POSIX" && name.rfind("C.", 0) != 0)
+                locales.push_back(name);
+        }
+        ::pclose(list);
+    }
+    ASSERT_GT(locales.size(), 100u) << "locale -a lists few locales (Debian package locales-all)";
+    const TDateTime when = MarchFifth2009Noon + (2 * 3600.0 + 7 * 60 + 9) / 86400.0;
+    const QString zoneMarks = QStringLiteral("()[]\uFF08\uFF09\uFF3B\uFF3D");
+    for (const std::string& name : locales) {
+        QLocale::setDefault(QLocale(QString::fromStdString(name)));
+        for (const QString& time : {AnsiToQString(LongTimeText(when)),
+                                    AnsiToQString(FormatClockTime(true, 2 * 3600.0 + 7 * 60 + 9, MarchFifth2009Noon))}) {
+            SCOPED_TRACE(name + ": \"" + time.toStdString() + "\"");
+            ASSERT_FALSE(time.isEmpty());
+            for (const QChar mark : zoneMarks)
+                EXPECT_FALSE(time.contains(mark));
+            for (const QChar end : {time.front(), time.back()})
+                EXPECT_FALSE(end.isSpace() || end == u',' || end == u'\u060C');
+            EXPECT_FALSE(time.contains(QLatin1String(" ,")) || time.contains(QLatin1String(",,")));
+            const std::vector<int> numbers = NumbersShown(QStringToAnsi(time));
+            EXPECT_TRUE(numbers == std::vector<int>({14, 7, 9}) || numbers == std::vector<int>({2, 7, 9}));
+        }
+    }
 }
 
 // The recorder's axis dates and dated file names show the whole year under

@@ -24,38 +24,16 @@
 #include <vector>
 
 // The layouts of the keyboards the program meets: Latin ones with letters
-// in other places, and ones without Latin letters.
-inline const char* const KeyboardLayouts[] = {"us", "de", "fr", "tr", "ru", "gr", "il", "ara"};
+// in other places, and ones without Latin letters, also as the third group
+// of three (the run switches to its last group with Caps Lock, as a user
+// whose session has "grp:caps_toggle" does).
+inline const char* const KeyboardLayouts[] = {"us", "de", "fr", "tr", "ru", "gr", "il", "ara", "us,ru,gr"};
 
 // X key codes of the places (the key of the US layout's letter).
 namespace XKey {
-constexpr xcb_keycode_t Control = 37, Alt = 64, Escape = 9;
+constexpr xcb_keycode_t Control = 37, Alt = 64, Escape = 9, CapsLock = 66;
 constexpr xcb_keycode_t Q = 24, W = 25, E = 26, I = 31, A = 38, S = 39, D = 40, L = 46, Z = 52, Y = 29, M = 58;
 } // namespace XKey
-
-// nullopt: this run was the parent, which ran the layouts and reported.
-inline std::optional<std::string> RunUnderEveryLayout()
-{
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const char* layout = std::getenv("ZK_KEYBOARD_LAYOUT");
-        return std::string(layout ? layout : "us");
-    }
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty() ||
-        QStandardPaths::findExecutable("setxkbmap").isEmpty()) {
-        ADD_FAILURE() << "keys by layout need Xvfb, openbox and setxkbmap (scripts/install-deps)";
-        return std::nullopt;
-    }
-    const TRealXServer server;
-    if (server.Display().empty())
-        return std::nullopt;
-    for (const char* layout : KeyboardLayouts) {
-        SCOPED_TRACE(layout);
-        TChildProcess set("env", {"DISPLAY=" + server.Display(), "setxkbmap", "-layout", layout});
-        EXPECT_EQ(set.ExitCode(), 0) << "setxkbmap -layout " << layout;
-        server.RunTestHere({std::string("ZK_KEYBOARD_LAYOUT=") + layout});
-    }
-    return std::nullopt;
-}
 
 // Presses the keys in order and releases them in the reverse order, on the
 // X server of this run.
@@ -70,3 +48,33 @@ inline void PressKeys(const std::vector<xcb_keycode_t>& keys)
         xcb_test_fake_input(connection, XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(connection);
 }
+
+// nullopt: this run was the parent, which ran the layouts and reported.
+inline std::optional<std::string> RunUnderEveryLayout()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const char* layout = std::getenv("ZK_KEYBOARD_LAYOUT");
+        const std::string name = layout ? layout : "us";
+        for (const char c : name)
+            if (c == ',')
+                PressKeys({XKey::CapsLock});
+        return name;
+    }
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty() ||
+        QStandardPaths::findExecutable("setxkbmap").isEmpty()) {
+        ADD_FAILURE() << "keys by layout need Xvfb, openbox and setxkbmap (scripts/install-deps)";
+        return std::nullopt;
+    }
+    const TRealXServer server;
+    if (server.Display().empty())
+        return std::nullopt;
+    for (const char* layout : KeyboardLayouts) {
+        SCOPED_TRACE(layout);
+        TChildProcess set("env", {"DISPLAY=" + server.Display(), "setxkbmap", "-layout", layout, "-option",
+                                  "grp:caps_toggle"});
+        EXPECT_EQ(set.ExitCode(), 0) << "setxkbmap -layout " << layout;
+        server.RunTestHere({std::string("ZK_KEYBOARD_LAYOUT=") + layout});
+    }
+    return std::nullopt;
+}
+

@@ -1,6 +1,7 @@
 #include "ui/controls/UCLSysInfo.h"
 
 #include "platform/AnsiText.h"
+#include "platform/NumberText.h"
 #include "ui/controls/UCLProcs.h"
 
 #include <QApplication>
@@ -152,19 +153,6 @@ bool HasAmPm(const QString& format)
             return true;
     }
     return false;
-}
-
-QString WithoutTimeZone(const QString& format)
-{
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == '\'')
-            quoted = !quoted;
-        if (quoted || c != 't')
-            result += c;
-    }
-    return result.trimmed();
 }
 
 int CurrencyDigits(const QLocale& locale)
@@ -424,7 +412,7 @@ AnsiString TUCLSysInfo::GetLocaleInfo(int Index) const
     case 23: return LocaleText(locale.positiveSign());
     case 24: return LocaleText(locale.dateFormat(QLocale::ShortFormat));
     case 26: return FormatSeparator(locale.timeFormat(QLocale::ShortFormat));
-    case 27: return LocaleText(WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+    case 27: return LocaleText(LongTimeFormatWithoutZone(locale));
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QString>
 
 using namespace std::string_literals;
@@ -196,6 +198,62 @@ TEST(LettersAcrossCase, ReplaceWithoutCaseMatchesWholeLetters)
     rig.Set({omegas, "a9", "-", "5", "0"});
     rig.Step();
     EXPECT_EQ(Shown(rig.Text(0)), "Ωω-"_utf8);
+    ResetGlobals();
+}
+
+// What the user sees as one character: a letter with a combining accent,
+// a flag of two regional indicators, emoji joined into a family, a Hangul
+// syllable of three jamo. Counted, cut, deleted, inserted between and found
+// whole; the accent never moves onto another letter, and an "e" with a
+// combining accent is an accented letter, which the case change leaves alone.
+TEST(Graphemes, TextComponentsTakeWhatTheUserSeesAsOneCharacter)
+{
+    RegisterAllComponents();
+    const std::vector<std::u32string> seen = {
+        U"a", U"e\u0301", U"b", U"\U0001F1E9\U0001F1EA", U"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+        U"\u1112\u1161\u11AB", U"c",
+    };
+    const auto join = [&](std::size_t from, std::size_t n) {
+        std::u32string text;
+        for (std::size_t i = from; i < std::min(from + n, seen.size()); ++i)
+            text += seen[i];
+        return text;
+    };
+    const std::u32string whole = join(0, seen.size());
+    const AnsiString word = Ansi(whole);
+    struct TRow {
+        const char* Class;
+        std::vector<std::optional<AnsiString>> Inputs;
+        std::u32string Expected;
+    };
+    const TRow rows[] = {
+        {"TBTStrIndex", {word, "2"}, seen[1]},
+        {"TBTStrIndex", {word, "5"}, seen[4]},
+        {"TBTStrCopy", {word, "4", "2"}, join(3, 2)},
+        {"TBTStrDelete", {word, "2", "1"}, join(0, 1) + join(2, 5)},
+        {"TBTStrDelete", {word, "4", "2"}, join(0, 3) + join(5, 2)},
+        {"TBTStrInsert", {word, "-", "3"}, join(0, 2) + U"-" + join(2, 5)},
+        {"TBTStrInsert", {word, "-", "5"}, join(0, 4) + U"-" + join(4, 3)},
+        {"TBTStrUpper", {word, "5"}, U"A" + seen[1] + U"B" + join(3, 3) + U"C"},
+        {"TBTStrUpper", {Ansi(U"E\u0301"), "0"}, U"E\u0301"},
+        {"TBTStrReplace", {word, "e", "E", "5", "5"}, whole},
+        {"TBTStrReplace", {word, Ansi(seen[3]), "-", "5", "5"}, join(0, 3) + U"-" + join(4, 3)},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Class + " "s + Shown(row.Inputs[1].value_or("")));
+        TStringRig rig(row.Class, row.Inputs);
+        rig.Step();
+        EXPECT_EQ(Shown(rig.Text(0)), Shown(row.Expected));
+    }
+    TStringRig length("TBTStrLength", {word});
+    length.Step();
+    EXPECT_EQ(length.Value(0), 7.0L);
+    TStringRig position("TBTStrPos", {word, Ansi(seen[5])});
+    position.Step();
+    EXPECT_EQ(position.Value(0), 6.0L);
+    position.Set(1, "e");
+    position.Step();
+    EXPECT_EQ(position.Value(0), 0.0L);
     ResetGlobals();
 }
 

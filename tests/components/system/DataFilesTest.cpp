@@ -198,7 +198,8 @@ TEST_F(DataFilesTest, AFullDiskIsToldOncePerRunAndKeepsTheEarlierFile)
 
 // A line with letters beyond Windows-1252 turns the recorder's file into
 // UTF-8, written beside and renamed over it: on a full disk the earlier lines
-// stay as they were, the user is told once, and nothing is left beside.
+// stay as they were (the lines that came during the switch go again), the
+// user is told once, and nothing is left beside.
 TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
 {
     TSmallTmpfs disk;
@@ -225,6 +226,8 @@ TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
     disk.Fill();
     add(QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8)));
     add(QStringToAnsi(QString::fromUtf8("\u4E2D"_utf8)));
+    // The switch runs beside the steps; the run's end waits for it.
+    recorder->SimulationStopped();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QFile file(disk.Path("Data/Rec.TXT"));
@@ -232,6 +235,51 @@ TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
     EXPECT_EQ(file.readAll(), QByteArray("Gr\xFC\xDF" "e\r\n"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].Text.find("Rec.TXT"), AnsiString::npos) << asked[0].Text;
+    EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
+}
+
+// A switch to UTF-8 that the disk has no room for half-way (the rewritten
+// file beside needs as much again as the earlier lines): the earlier file
+// stays byte for byte when the run ends, the lines that came during the
+// switch go again, the user is told once, and nothing is left beside.
+TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
+{
+    TSmallTmpfs disk("1m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs (not root)";
+    ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
+    SetProgramFolder(disk.Path().toStdString() + "/");
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+    recorder->FilePrefix = "Rec";
+    recorder->RecordTime = false;
+    recorder->Formats[0].Options = {TFormatOption::Unformatted};
+    recorder->ResetForStart();
+    const QByteArray earlier = QByteArray("Gr\xFC\xDF" "e \x80\r\n").repeated(60000);   // 600 kB
+    {
+        QFile file(disk.Path("Data/Rec.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    const auto add = [&](const AnsiString& text) {
+        FeedText(*recorder, 0, text);
+        Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
+        Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+    };
+    for (int i = 0; i < 50; ++i)
+        add(QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 "_utf8) + QString::number(i)));
+    recorder->SimulationStopped();
+    QCoreApplication::processEvents();
+    QFile file(disk.Path("Data/Rec.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == earlier);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].Text.find("Rec.TXT"), AnsiString::npos) << asked[0].Text;
+    EXPECT_FALSE(asked[0].Details.empty());
     EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
 }
 

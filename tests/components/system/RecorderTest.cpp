@@ -15,6 +15,9 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +145,8 @@ TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
         Add(*recorder);
         FeedText(*recorder, 0, latin.toStdString());
         Add(*recorder);
+        // The switch to UTF-8 runs beside the steps; the run's end waits for it.
+        recorder->SimulationStopped();
         const QByteArray word(w.Word);
         if (std::string_view(w.Script) == "Ascii") {
             EXPECT_EQ(ReadFile(file), latin + "\r\n" + word + "\r\n" + latin + "\r\n");
@@ -150,6 +155,127 @@ TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
         const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC 1"_utf8;
         EXPECT_EQ(ReadFile(file), "\uFEFF"_utf8 + latinUtf8 + "\r\n" + word + "\r\n" + latinUtf8 + "\r\n");
     }
+}
+
+// The process's largest resident memory since the last reset, in kB.
+long PeakMemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+long MemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The switch to UTF-8 after a long recording: the step of the first line
+// with a letter beyond Windows-1252 leaves the file as it was but for that
+// line at its end (the rewrite runs beside the steps), the lines added while
+// it runs all arrive in order, the whole file ends as UTF-8 with every
+// earlier line converted, and the memory grows by far less than the file.
+TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSteps)
+{
+    auto recorder = Recorder(1, "Long", true);
+    recorder->RecordTime = false;
+    recorder->Formats[0].Options = {TFormatOption::Unformatted};
+    recorder->ResetForStart();
+    // 48 MB of earlier lines, as a long run leaves them.
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 " + QByteArray(50, 'x');
+    const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC "_utf8 + QByteArray(50, 'x');
+    const int earlier = 48 * 1024 * 1024 / (latin.size() + 2);
+    {
+        QFile file(Path("Data/Long.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const QByteArray block = (latin + "\r\n").repeated(1000);
+        for (int i = 0; i < earlier / 1000; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const QByteArray name = QFile::encodeName(Path("Data/Long.TXT"));
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+    ResetPeakMemory();
+    const long base = MemoryKb();
+    const QString word = QString::fromUtf8("Привет"_utf8);
+    FeedText(*recorder, 0, QStringToAnsi(word));
+    Add(*recorder);
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the step rewrote the file";
+    EXPECT_EQ(after.st_size, before.st_size + word.toUtf8().size() + 2);
+    // Lines while it runs (and after: the order is the same).
+    QByteArray added = word.toUtf8() + "\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        const QString text = i % 2 ? word + " " + QString::number(i) : AnsiToQString(latin.toStdString()) + QString::number(i);
+        FeedText(*recorder, 0, QStringToAnsi(text));
+        Add(*recorder);
+        added += (i % 2 ? text.toUtf8() : latinUtf8 + QByteArray::number(i)) + "\r\n";
+    }
+    recorder->SimulationStopped();
+    const long grown = PeakMemoryKb() - base;
+    EXPECT_LT(grown, 16 * 1024) << "kB more at the peak for a file of " << after.st_size / 1024 << " kB";
+    const QByteArray bytes = ReadFile("Data/Long.TXT");
+    const QByteArray head = "\uFEFF"_utf8 + (latinUtf8 + "\r\n").repeated(earlier / 1000 * 1000);
+    ASSERT_EQ(bytes.size(), head.size() + added.size());
+    EXPECT_TRUE(bytes.startsWith(head));
+    EXPECT_EQ(bytes.mid(head.size()).toStdString(), added.toStdString());
+}
+
+// A reset to the next numbered file while the switch of a long one runs:
+// the reset's step does not wait for it (the earlier file is still the one
+// the letter line went to when the step ends), the next file gets its
+// lines, and at the run's end the earlier file is UTF-8 with all of its.
+TEST_F(RecorderTest, AResetDuringTheSwitchToUtf8GoesOnAtOnce)
+{
+    auto recorder = Recorder(1, "Next", false);
+    recorder->RecordTime = false;
+    recorder->Formats[0].Options = {TFormatOption::Unformatted};
+    recorder->ResetForStart();
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 " + QByteArray(50, 'x') + "\r\n";
+    const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC "_utf8 + QByteArray(50, 'x') + "\r\n";
+    const QByteArray block = latin.repeated(1000);
+    constexpr int Blocks = 400;   // 24 MB
+    {
+        QFile file(Path("Data/Next1.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        for (int i = 0; i < Blocks; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const QByteArray first = QFile::encodeName(Path("Data/Next1.TXT"));
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(first.constData(), &before), 0);
+    const QString word = QString::fromUtf8("Привет"_utf8);
+    FeedText(*recorder, 0, QStringToAnsi(word));
+    Add(*recorder);
+    // /RST falls: the next file.
+    Step(*recorder, {{2, 0.0L}});
+    Step(*recorder, {{2, 5.0L}});
+    EXPECT_EQ(recorder->FileName, Program() + "Data/Next2.TXT");
+    ASSERT_EQ(::stat(first.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the reset waited for the switch";
+    FeedText(*recorder, 0, "plain");
+    Add(*recorder);
+    FeedText(*recorder, 0, QStringToAnsi(word));
+    Add(*recorder);
+    recorder->SimulationStopped();
+    const QByteArray earlier = ReadFile("Data/Next1.TXT");
+    const QByteArray head = "\uFEFF"_utf8 + latinUtf8.repeated(1000 * Blocks);
+    ASSERT_EQ(earlier.size(), head.size() + word.toUtf8().size() + 2);
+    EXPECT_TRUE(earlier.startsWith(head));
+    EXPECT_TRUE(earlier.endsWith(word.toUtf8() + "\r\n"));
+    EXPECT_EQ(ReadFile("Data/Next2.TXT"), QByteArray("\uFEFF"_utf8) + "plain\r\n" + word.toUtf8() + "\r\n");
+    EXPECT_EQ(QDir(Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList({"Next1.TXT", "Next2.TXT"}));
 }
 
 // Under locales whose time texts hold letters beyond Windows-1252 the time
@@ -164,6 +290,7 @@ TEST_F(RecorderTest, TimeTextsOfEveryLocaleReachTheFileAsLetters)
         recorder->RecordDate = true;
         recorder->ResetForStart();
         Add(*recorder, {{0, 1.5L}});
+        recorder->SimulationStopped();
         const QByteArray bytes = ReadFile(QString("Data/") + locale + ".TXT");
         EXPECT_FALSE(bytes.isEmpty());
         EXPECT_EQ(bytes.indexOf('\x81'), -1) << bytes.toStdString();
@@ -173,6 +300,32 @@ TEST_F(RecorderTest, TimeTextsOfEveryLocaleReachTheFileAsLetters)
         else
             EXPECT_EQ(AnsiToQString(bytes.toStdString()), shown);
     }
+}
+
+// The time column under locales that write the time zone in brackets or
+// after a comma: the time alone, as the user reads it on the clock.
+TEST_F(RecorderTest, TheTimeColumnCarriesNoMarkOfTheTimeZone)
+{
+    const struct {
+        const char* Locale;
+        const char* Time;   // UTF-8
+    } cases[] = {
+        {"es_ES", "14:07:09"}, {"hr_HR", "14:07:09"}, {"be_BY", "14:07:09"},
+        {"sq_AL", "2:07:09 E PASDITES"}, {"zh_TW", "下午2:07:09"_utf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+        auto recorder = Recorder(1, c.Locale, true);
+        recorder->ResetForStart();
+        Add(*recorder, {{0, 1.5L}});
+        recorder->SimulationStopped();
+        QByteArray bytes = ReadFile(QString("Data/") + c.Locale + ".TXT");
+        if (bytes.startsWith("\uFEFF"_utf8))
+            bytes.remove(0, 3);
+        EXPECT_EQ(bytes.mid(bytes.indexOf(';') + 1).toStdString(), std::string(c.Time) + "\r\n");
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 // (A missing data folder and a file that cannot be written: DataFilesTest.)

@@ -80,6 +80,18 @@ TEST_P(MeterTextInDigitLocale, WritesTheDigitsACircuitReads)
     EXPECT_EQ(MeterFixedText(2E12, 3, false), Localised("2.00000000000E+12"));
 }
 
+// Digits beyond the 16-bit plane (Chakma, Adlam) become 0-9 as well.
+TEST_F(StreamMultimeterTest, MeterTextWithDigitsBeyondTheSixteenBitPlane)
+{
+    const QLocale before;
+    for (const char* locale : {"ccp_BD", "ff_Adlm_GN"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        EXPECT_EQ(MeterFixedText(804, 0, false), "804") << locale;
+        EXPECT_EQ(MeterFixedText(-7.5, 3, false), "-7.500") << locale;
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(StreamMultimeterTest, IntegerFieldsAreStrict)
 {
     const std::pair<const char*, std::optional<Integer>> cases[] = {
