@@ -138,6 +138,27 @@ TEST_F(K8061Test, WithoutTheLibraryTheStartEndsSilently)
     EXPECT_EQ(bench.DriverMissing("Velleman K8061"), 0);
 }
 
+// A library that lacks one of its entries is still loaded: the card runs
+// with the entries it has, and the missing one is a call that goes nowhere.
+TEST_F(K8061Test, ALibraryWithoutAnEntryRunsTheCardWithTheOthers)
+{
+    TDriverBench bench("TK8061", "K8061WithoutPWM");
+    bench.SetInput(K8061DO1, true);
+    bench.SetInputValue(K8061PWM, 50.0L);
+    bench.Start();
+    ASSERT_TRUE(K8061DllLoaded());
+    TFakeVendorState& fake = bench.Fake<TK8061Lib>();
+    EXPECT_EQ(fake.Calls, TK8061Calls(8, "OpenDevice()"));
+    bench.Script<TK8061Lib>("ReadAllDigital", {0x02});
+    bench.Step();
+    EXPECT_EQ(fake.CallsOf("OutputAllDigital"), (TK8061Calls{"OutputAllDigital(0,1)"}));
+    EXPECT_TRUE(fake.CallsOf("OutputPWM").empty());
+    EXPECT_EQ(bench.Device().getOutputValue(K8061DI1 + 1), 5.0L);
+    bench.Stop();
+    EXPECT_FALSE(K8061DllLoaded());
+    EXPECT_TRUE(bench.Boxes().empty());
+}
+
 TEST_F(K8061Test, CardAddressesAreZeroToSeven)
 {
     TDriverBench bench("TK8061", "K8061");
