@@ -86,13 +86,13 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
         ASSERT_EQ(board.Mode, TBoardMode::Placing);
         ASSERT_EQ(board.Objects.size(), 2 * original);
         const QPoint centre = view->mapToGlobal(view->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound))
             << "the pointer is not at the board's centre";
 
         // The first move brings the copy as near to the pointer as the board
         // lets it; from there it follows every step by the step's length.
         moveTo(centre - QPoint(200, 150));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapFromGlobal(QCursor::pos()) == view->rect().center() - QPoint(200, 150); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapFromGlobal(QCursor::pos()) == view->rect().center() - QPoint(200, 150); }, RealXServerBound));
         QApplication::processEvents();
         TRect before = copyRect();
         for (const QPoint step : {QPoint(60, 0), QPoint(0, 45), QPoint(120, 90), QPoint(-30, 15)}) {
@@ -105,7 +105,7 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
                     return std::abs(now.Left - before.Left - wanted.X) <= board.Grid &&
                            std::abs(now.Top - before.Top - wanted.Y) <= board.Grid;
                 },
-                60000);
+                RealXServerBound);
             const TRect now = copyRect();
             ASSERT_TRUE(followed) << "step " << step.x() << "," << step.y() << " (" << wanted.X << "," << wanted.Y
                                   << " units) moved the copy " << now.Left - before.Left << ","
@@ -114,7 +114,7 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
         }
         EXPECT_EQ(board.Mode, TBoardMode::Placing) << "put down before the click";
         UserInput({"click", "1"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, 60000)) << "not put down";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound)) << "not put down";
         const TRect landed = copyRect();
         EXPECT_EQ(landed.Left, before.Left);
         EXPECT_EQ(landed.Top, before.Top);

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -48,6 +50,7 @@ inline std::optional<std::string> RunUnderEveryLayout()
     const TRealXServer server;
     if (server.Display().empty())
         return std::nullopt;
+    // Each run starts once its layout is set: setxkbmap has ended.
     for (const char* layout : KeyboardLayouts) {
         SCOPED_TRACE(layout);
         TChildProcess set("env", {"DISPLAY=" + server.Display(), "setxkbmap", "-layout", layout});
@@ -55,6 +58,31 @@ inline std::optional<std::string> RunUnderEveryLayout()
         server.RunTestHere({std::string("ZK_KEYBOARD_LAYOUT=") + layout});
     }
     return std::nullopt;
+}
+
+// Shows the window and waits until it has the keyboard: the X server's input
+// focus is on it (a key pressed now goes to it) and the toolkit knows it is
+// active. A window the toolkit calls active may not have the server's focus
+// yet (the window manager, busy on a loaded machine, gives it later): a key
+// pressed then goes elsewhere and never comes.
+inline bool ShowWithKeyboard(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.window()->winId());
+    return QTest::qWaitFor(
+        [&] {
+            xcb_get_input_focus_reply_t* focus =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            const bool ours = focus && focus->focus == id;
+            std::free(focus);
+            return ours && window.isActiveWindow();
+        },
+        RealXServerBound);
 }
 
 // Presses the keys in order and releases them in the reverse order, on the
