@@ -35,6 +35,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -603,6 +605,72 @@ void BM_UserDuplicate(benchmark::State& state)
     });
 }
 
+// The user's own path with a copy of the whole board: the command leaves the
+// copy hanging at the pointer (which it puts at the board's centre), the
+// pointer moves over the board in steps with the copy following each, and a
+// click puts the copy down, every one of these painted before the next, with
+// the whole board in view: the
+// pointer moved through the window system (warped on a real X server, whose
+// motion events come back as a user's do). The row's time is the whole path;
+// its counters the slowest single command of it in seconds: the paste or
+// duplicate until the copy hangs at the pointer ("hang"), one step of the
+// pointer ("move"), the click ("drop").
+void PlaceCopyByPointer(benchmark::State& state, const char* command)
+{
+    const bool paste = std::string(command) == "Einfgen1";
+    // The whole board in view, as a user who doubles it sees it.
+    const auto prepare = [paste](TWindow& window) {
+        window.Trigger("tb_ZoomObjects");
+        QCoreApplication::processEvents();
+        paste ? CopyAllIn(window) : SelectAllIn(window);
+    };
+    InUserWindow(state, prepare, [&](TWindow& window) {
+        TPlatine& board = window.Board();
+        auto* view = dynamic_cast<TPlatineView*>(board.View);
+        QWidget* area = view->viewport();
+        const double hang = Seconds([&] {
+            window.Trigger(command);
+            QCoreApplication::processEvents();
+        });
+        double move = 0;
+        for (int step = 0; step < 8; ++step) {
+            move = std::max(move, Seconds([&] {
+                const TRect before = board.Objects.GetObjectsRect(true);
+                QCursor::setPos(QCursor::pos() + QPoint(25, 15));
+                // Until the copy has followed (its motion event may still be
+                // on its way from the X server), then painted.
+                for (int look = 0; look < 1000 && board.Objects.GetObjectsRect(true) == before; ++look)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QCoreApplication::processEvents();
+            }));
+        }
+        const double drop = Seconds([&] {
+            const QPoint global = QCursor::pos();
+            const QPoint at = area->mapFromGlobal(global);
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &release);
+            QCoreApplication::processEvents();
+        });
+        if (board.Mode == TBoardMode::Placing)
+            state.SkipWithError("the copy was not put down");
+        state.counters["hang"] = hang;
+        state.counters["move"] = move;
+        state.counters["drop"] = drop;
+    });
+}
+
+void BM_UserPastePlaced(benchmark::State& state)
+{
+    PlaceCopyByPointer(state, "Einfgen1");
+}
+
+void BM_UserDuplicatePlaced(benchmark::State& state)
+{
+    PlaceCopyByPointer(state, "Duplizieren1");
+}
+
 void BM_UserCut(benchmark::State& state)
 {
     InUserWindow(state, SelectAllIn, [](TWindow& window) { window.Trigger("Ausschneiden1"); });
@@ -785,6 +853,8 @@ BENCHMARK(BM_UserSelectAll)->Apply(AtUserScales);
 BENCHMARK(BM_UserCopy)->Apply(AtUserScales);
 BENCHMARK(BM_UserPaste)->Apply(AtUserScales);
 BENCHMARK(BM_UserDuplicate)->Apply(AtUserScales);
+BENCHMARK(BM_UserPastePlaced)->Apply(AtUserScales);
+BENCHMARK(BM_UserDuplicatePlaced)->Apply(AtUserScales);
 BENCHMARK(BM_UserCut)->Apply(AtUserScales);
 BENCHMARK(BM_UserDelete)->Apply(AtUserScales);
 BENCHMARK(BM_UserStart)->Apply(AtUserScales);

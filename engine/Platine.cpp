@@ -462,10 +462,11 @@ void TPlatine::CopySelection()
         WriteObjects(copy, writer, true);
         writer.FlushBuffer();
     }
-    *ClipboardStream = std::move(copy);
-    ClipboardStream->SetPosition(0);
+    // The pictures too, which a stop may end as well.
     if (View)
         View->CopySelectionPicture();
+    *ClipboardStream = std::move(copy);
+    ClipboardStream->SetPosition(0);
     if (OnAktTools)
         OnAktTools();
 }

@@ -48,13 +48,20 @@ void TPlatine::DragMove(Integer x, Integer y, Byte)
     const TPoint start = DeviceToBoard(trackPoint_);
     const Integer grid = std::max(Grid, 1);
     auto onGrid = [&](Integer v) { return static_cast<Integer>(std::nearbyint(static_cast<double>(v) / grid)) * grid; };
-    const TPoint d{onGrid(cur.X - start.X), onGrid(cur.Y - start.Y)};
+    const TPoint wanted{onGrid(cur.X - start.X), onGrid(cur.Y - start.Y)};
 
-    // The selection never leaves the board; the step is tried again from the
-    // same point at the next mouse move.
+    // The selection never leaves the board: it goes on grid steps up to the
+    // board's edge and the pointer goes on alone; the next move carries it
+    // on from where the pointer is then. So a copy too large for its centre
+    // to reach the pointer still follows the pointer's moves instead of
+    // staying on its original. One that lies beyond an edge already is not
+    // pushed, only kept from going further out.
     const TRect r = Objects.GetObjectsRect(true);
-    if (r.Left + d.X < 0 || r.Top + d.Y < 0 || r.Right + d.X > BoardWidth || r.Bottom + d.Y > BoardHeight)
-        return;
+    const auto down = [grid](Integer v) { return v >= 0 ? v / grid * grid : -((grid - 1 - v) / grid * grid); };
+    const auto within = [&](Integer step, Integer low, Integer high) {
+        return std::clamp(step, std::min(0, -down(-low)), std::max(0, down(high)));
+    };
+    const TPoint d{within(wanted.X, -r.Left, BoardWidth - r.Right), within(wanted.Y, -r.Top, BoardHeight - r.Bottom)};
 
     if (d != TPoint{}) {
         moved_ = true;
@@ -81,7 +88,7 @@ void TPlatine::DragMove(Integer x, Integer y, Byte)
             DrawRubberBands(RubberBandsActive);
         }
     }
-    trackPoint_ = BoardToDeviceDelta(TPoint{start.X + d.X, start.Y + d.Y});
+    trackPoint_ = BoardToDeviceDelta(TPoint{start.X + wanted.X, start.Y + wanted.Y});
 }
 
 void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)

@@ -4,6 +4,7 @@
 #include "engine/Platine.h"
 
 #include "engine/Globals.h"
+#include "engine/ShellHooks.h"
 #include "platform/Colors.h"
 #include "platform/MouseCursor.h"
 
@@ -414,6 +415,10 @@ void TPlatine::CopyAsMetafile()
             TBauteil* object = Objects[i];
             if (!object->IsSelected())
                 continue;
+            // A large selection takes its time to draw: the windows paint
+            // meanwhile, the progress shows, and a stop ends the copy here.
+            if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
+                throw EOperationCancelled();
             object->SetSelected(false);
             object->Draw(canvas);
             object->SetSelected(true);

@@ -78,6 +78,8 @@ public:
     TStartedWindowWatch(xcb_connection_t* x, xcb_window_t root, std::int64_t pid, TStartedState state)
         : QObject(QCoreApplication::instance()), x_(x), root_(root), pid_(pid), state_(state)
     {
+        // Named for whoever waits until the states are given.
+        setObjectName(QStringLiteral("StartedWindowWatch"));
         const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT",
                                "_NET_WM_STATE_MAXIMIZED_HORZ", "WM_CHANGE_STATE", "WM_STATE"};
         std::vector<xcb_intern_atom_cookie_t> cookies;

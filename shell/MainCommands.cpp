@@ -127,33 +127,36 @@ void TMainCommands::Copy()
     RunLong(Title("Kopieren1"), [this] { Board().CopySelection(); });
 }
 
-bool TMainCommands::CopyForDuplicate()
+bool TMainCommands::PasteClipboard(const AnsiString& title, const std::function<void()>& before)
 {
-    return RunLong(Title("Duplizieren1"), [this] { Board().CopySelection(); });
+    // After half a second the progress window shows as well.
+    if (!RunLong(title, [&] {
+            if (before)
+                before();
+            form_.ClipboardStream->SetPosition(0);
+            Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
+        }))
+        return false;
+    if (form_.CurrentDesign)
+        form_.CurrentDesign->BringSelectionToFront();
+    return true;
 }
 
 void TMainCommands::Paste()
 {
-    if (!form_.ClipboardStream)
-        return;
-    // After half a second the progress window shows as well.
-    if (!RunLong(Title("Einfgen1"), [this] {
-            form_.ClipboardStream->SetPosition(0);
-            Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
-        }))
-        return;
-    if (form_.CurrentDesign)
-        form_.CurrentDesign->BringSelectionToFront();
+    if (form_.ClipboardStream)
+        PasteClipboard(Title("Einfgen1"), nullptr);
 }
 
 void TMainCommands::Duplicate()
 {
-    if (!form_.CurrentBoard->Objects.AnySelected())
+    if (!form_.CurrentBoard->Objects.AnySelected() || !form_.ClipboardStream)
         return;
-    // Stopped while it copies, nothing is pasted.
-    if (!CopyForDuplicate())
+    // One command from its first moment: the progress shows from half a
+    // second into the whole of it; stopped while it copies, nothing is
+    // pasted.
+    if (!PasteClipboard(Title("Duplizieren1"), [this] { Board().CopySelection(); }))
         return;
-    Paste();
     // The copies show their states as the rest of the board does (the root
     // board keeps the state button's setting).
     const IBoardStep& root = *form_.MainBoard;

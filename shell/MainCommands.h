@@ -83,8 +83,9 @@ private:
     // stops it (the board operation takes back what it had done). False when
     // stopped.
     bool RunLong(const AnsiString& title, const std::function<void()>& work);
-    // Duplicate's copy under its own title; false when stopped.
-    bool CopyForDuplicate();
+    // The clipboard's copy put on the board, hanging at the pointer; false
+    // when stopped. Paste and duplicate run it under their own titles.
+    bool PasteClipboard(const AnsiString& title, const std::function<void()>& before);
     // The title of a long command: its menu item's caption.
     AnsiString Title(const char* command) const;
     TForm1& form_;

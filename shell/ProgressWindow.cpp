@@ -56,20 +56,38 @@ void TProgressWindow::ShowNow()
         hide();
         setWindowModality(modality);
     }
+    // Centred over the main window, not where the window system puts a new
+    // window (the screen's corner, over the palette, where a click meant
+    // for the stop button would pick a component once the window is gone).
+    if (QWidget* main = parentWidget(); main && main->isVisible()) {
+        adjustSize();
+        move(main->window()->frameGeometry().center() - rect().center());
+    }
     QWidget::show();
     repaint();
 }
 
-void TProgressWindow::SetStoppable(bool stoppable)
+void TProgressWindow::BeginCommand(const AnsiString& title)
 {
-    stoppable_ = stoppable;
+    stoppable_ = true;
     stopRequested_ = false;
-    stop_->setVisible(stoppable);
+    stop_->setVisible(true);
+    command_ = title;
+    title_->setText(AnsiToQString(title));
+}
+
+void TProgressWindow::EndCommand()
+{
+    stoppable_ = false;
+    stopRequested_ = false;
+    stop_->setVisible(false);
+    command_.clear();
 }
 
 void TProgressWindow::SetTitle(const AnsiString& title)
 {
-    title_->setText(AnsiToQString(title));
+    if (command_.empty())
+        title_->setText(AnsiToQString(title));
 }
 
 void TProgressWindow::SetPosition(Integer percent)

@@ -15,7 +15,8 @@ class QPushButton;
 class TProgressWindow : public QWidget {
     Q_OBJECT
 public:
-    // Installs itself as the boards' progress report until it is destroyed.
+    // Installs itself as the boards' progress report until it is destroyed;
+    // shows centred over parent, the main window.
     explicit TProgressWindow(QWidget* parent = nullptr);
     ~TProgressWindow() override;
 
@@ -25,10 +26,12 @@ public:
     void SetTitle(const AnsiString& title);
     void SetPosition(Integer percent);
     void Close();
-    // While set, the window shows its stop button and, shown, takes the
-    // program's input for itself (the other windows wait). Setting it
-    // forgets an earlier press.
-    void SetStoppable(bool stoppable);
+    // A command the user may stop runs until EndCommand: the window shows
+    // its stop button and, shown, takes the program's input for itself (the
+    // other windows wait); its title stays the command's, whatever the
+    // board's own steps (a read) report. Forgets an earlier press.
+    void BeginCommand(const AnsiString& title);
+    void EndCommand();
     bool StopRequested() const { return stopRequested_; }
 
     QString Title() const;
@@ -41,6 +44,7 @@ private:
     QProgressBar* bar_;
     QPushButton* stop_;
     bool stoppable_ = false;
+    AnsiString command_;     // the title of the command under way
     bool stopRequested_ = false;
     bool showDue_ = false;   // started hidden: shown once half a second has passed
     Int64 started_ = 0;      // performance counter at the start

@@ -148,7 +148,7 @@ bool TForm1::LongOperation(const std::function<void()>& work, const std::functio
         lastYield_ = longStarted_ = QueryPerformanceCounter();
         longTitle_ = title;
         if (ProgressWindow && !title.empty())
-            ProgressWindow->SetStoppable(true);
+            ProgressWindow->BeginCommand(title);
     }
     TRunScope holding(holdDepth_);
     TRunScope waiting(waitDepth_);
@@ -157,7 +157,7 @@ bool TForm1::LongOperation(const std::function<void()>& work, const std::functio
     const auto end = [&] {
         cancelWait_ = std::move(outer);
         if (outermost && ProgressWindow && !longTitle_.empty()) {
-            ProgressWindow->SetStoppable(false);
+            ProgressWindow->EndCommand();
             ProgressWindow->Close();
         }
         if (outermost)

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     SetDirectPortIO(SystemPortIO());
     TForm1 form;
     Form1 = &form;
-    TProgressWindow progress;
+    TProgressWindow progress(&form);
     // Ended from outside (logout, service stop), the program closes as its
     // window's close does: a run stops and writes its states first.
     InstallTerminationHandler([&form] { form.EndOnRequest(); });

@@ -401,18 +401,35 @@ TEST_F(DragTest, DragBackToTheStartAddsNothing)
     EXPECT_TRUE(gate->Inputs[0].Connected);
 }
 
-TEST_F(DragTest, StepsOffTheBoardAreRefused)
+// A step that would take the selection off the board takes it to the edge;
+// the pointer goes on alone and the selection follows its next moves from
+// there (a pasted copy too large to reach the pointer follows it so).
+TEST_F(DragTest, StepsOffTheBoardStopAtItsEdgeAndTheNextMovesCarryOn)
 {
     // The gate's bounds begin 68 units left of its body.
     Press(Point(350, 300));
     Move(Point(0, 300));
-    EXPECT_EQ(gate->X, 300);
-    Move(Point(120, 300));
-    EXPECT_EQ(gate->X, 80);
-    Move(Point(100, 300));
-    EXPECT_EQ(gate->X, 80);
-    Release(Point(100, 300));
     EXPECT_EQ(gate->GetBounds().Left, 12);
+    EXPECT_EQ(gate->X, 80);
+    // Pixels and board units round apart by up to a grid step.
+    Move(Point(120, 300));
+    EXPECT_NEAR(gate->X, 200, board.Grid);
+    Move(Point(100, 300));
+    EXPECT_NEAR(gate->X, 180, board.Grid);
+    // The far edges of a smaller board alike.
+    board.BoardWidth = 500;
+    board.BoardHeight = 400;
+    Move(Point(500, 500));
+    EXPECT_LE(gate->GetBounds().Right, board.BoardWidth);
+    EXPECT_GT(gate->GetBounds().Right, board.BoardWidth - board.Grid);
+    EXPECT_LE(gate->GetBounds().Bottom, board.BoardHeight);
+    EXPECT_GT(gate->GetBounds().Bottom, board.BoardHeight - board.Grid);
+    const TPoint atEdge{gate->X, gate->Y};
+    Move(Point(440, 460));
+    EXPECT_NEAR(gate->X, atEdge.X - 60, board.Grid);
+    EXPECT_NEAR(gate->Y, atEdge.Y - 40, board.Grid);
+    Release(Point(440, 460));
+    EXPECT_NEAR(gate->X, atEdge.X - 60, board.Grid);
 }
 
 TEST_F(EditorTest, RightPressWhilePlacingDeletesWhatWasPlaced)

@@ -4,6 +4,7 @@
 // showed it.
 #include "platform/ShellExecute.h"
 #include "support/ChildProcess.h"
+#include "support/RealXServer.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ const char* SeenName(TSeen seen)
     }
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+bool WaitFor(const std::function<bool()>& done, int ms = RealXServerBound)
 {
     QElapsedTimer waited;
     waited.start();
@@ -57,7 +58,7 @@ public:
     TDesktop()
         : server_("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"})
     {
-        const QByteArray number = server_.Read(20000).trimmed();
+        const QByteArray number = server_.Read(RealXServerBound).trimmed();
         if (number.isEmpty())
             return;
         Display = ":" + number.toStdString();
@@ -73,7 +74,7 @@ public:
         if (xcb_connection_has_error(x_))
             return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
-        Ready = WaitFor([&] { return QFile::exists(started); }, 30000);
+        Ready = WaitFor([&] { return QFile::exists(started); });
     }
     ~TDesktop()
     {
@@ -172,14 +173,17 @@ TEST_P(StartedWindows, TheProgramsWindowTakesTheShowCommand)
                                      .Parameters = "\"" + idFile.toStdString() + "\"",
                                      .Directory = {},
                                      .ShowCommand = c.ShowCommand}));
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(idFile); }, 20000)) << "the program showed no window";
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(idFile); })) << "the program showed no window";
     QFile file(idFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto window = static_cast<xcb_window_t>(file.readAll().trimmed().toULong());
     ASSERT_NE(window, 0u);
     WaitFor([&] { return desktop_->Seen(window) == c.Expected; });
-    // A state given late would show here: the watch has a look every 50 ms.
-    QTest::qWait(300);
+    // Until the launcher's watch has given every window its state and ended:
+    // a state given late would show then.
+    EXPECT_TRUE(WaitFor([] {
+        return !QCoreApplication::instance()->findChild<QObject*>("StartedWindowWatch", Qt::FindDirectChildrenOnly);
+    })) << "the launcher still gives the window its state";
     EXPECT_STREQ(SeenName(desktop_->Seen(window)), SeenName(c.Expected));
 }
 

@@ -61,16 +61,15 @@ TEST(VirtualKeys, EveryLetterIsItsKeyOnEveryLayout)
     };
     TKeyWindow window;
     window.resize(200, 100);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ShowWithKeyboard(window)) << "the window did not get the keyboard on " << *layout;
     for (auto [letter, key] : places) {
         if (const auto layoutMoves = moved.find(*layout); layoutMoves != moved.end())
             if (const auto move = layoutMoves->second.find(letter); move != layoutMoves->second.end())
                 key = move->second;
         window.Codes.clear();
         PressKeys({key});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Codes.empty(); }, 5000)) << letter << " on " << *layout;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Codes.empty(); }, RealXServerBound))
+            << letter << " on " << *layout;
         EXPECT_EQ(window.Codes[0], Word(letter)) << *layout << ": key " << int(key);
     }
 }

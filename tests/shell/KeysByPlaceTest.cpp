@@ -19,21 +19,22 @@ TEST_F(KeysByPlaceTest, MenuShortcutsAndAccessKeysOnEveryLayout)
     if (!layout)
         return;
     TModalHook person([](const TModalRequest&) { return TModalAnswer::Cancel(); });
-    TForm1& form = Shown();
+    TForm1& form = Create();
+    ASSERT_TRUE(ShowWithKeyboard(form)) << "the window did not get the keyboard on " << *layout;
     form.FocusBoard();
     int saves = 0, opens = 0;
     QObject::connect(Control<QAction>(form, "Speichern1"), &QAction::triggered, [&] { ++saves; });
     QObject::connect(Control<QAction>(form, "ffnen2"), &QAction::triggered, [&] { ++opens; });
     PressKeys({XKey::Control, XKey::S});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return saves == 1; }, 5000)) << "Ctrl+S on " << *layout;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saves == 1; }, RealXServerBound)) << "Ctrl+S on " << *layout;
     PressKeys({XKey::Control, XKey::L});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, 5000)) << "Ctrl+L on " << *layout;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, RealXServerBound)) << "Ctrl+L on " << *layout;
     auto* fileMenu = Control<QMenu>(form, "Datei1");
     ASSERT_NE(fileMenu, nullptr);
     PressKeys({XKey::Alt, XKey::D});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, 5000)) << "Alt+D on " << *layout;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, RealXServerBound)) << "Alt+D on " << *layout;
     PressKeys({XKey::Escape});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fileMenu->isVisible(); }, 5000)) << "Escape on " << *layout;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fileMenu->isVisible(); }, RealXServerBound)) << "Escape on " << *layout;
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(opens, 1);
 }

@@ -1100,62 +1100,137 @@ TEST_F(MainFormTest, ARequestToEndDuringALongCutCopyDeleteOrOpenLeavesNothingHal
     }
 }
 
-// Every command of the long-operation runner on a board that takes its time
-// (401 objects, each look at the clock 10 ms later: seconds of work): within
-// a second its progress window shows under the command's title with a stop
-// button; pressed, the command stops within two seconds, closes the window
-// and leaves nothing half done: the board, the clipboard, the project and
-// its file as they were.
-TEST_F(MainFormTest, EveryLongCommandShowsItsProgressWithinASecondAndStopsWithinTwoWhenAsked)
+// A clock that moves only with the work done: the time of a large board's
+// objects, which the objects below spend.
+class TWorkClock : public TClock {
+public:
+    Int64 Nanoseconds() override { return now_; }
+    TDateTime Now() override { return 46000.0; }
+    void Spend(Int64 nanoseconds) { now_ += nanoseconds; }
+    Int64 Passed() const { return now_; }
+
+private:
+    Int64 now_ = 0;
+};
+
+// The passes a command makes over the objects: drawing them (the
+// clipboard's pictures), writing and reading their records.
+enum class TPass { Draw, Write, Read };
+
+// A component of a large board in one: each pass of one kind over it takes
+// 2 ms of the work clock, every other pass nothing.
+class TBTSlowPass : public TGrundBT {
+    ZK_CLASS(TBTSlowPass, TGrundBT)
+
+public:
+    static inline TWorkClock* Clock = nullptr;
+    static inline TPass Slow = TPass::Draw;
+    void Draw(TCanvas& canvas) override
+    {
+        Spend(TPass::Draw);
+        TGrundBT::Draw(canvas);
+    }
+    void WriteData(TStream& stream, TWriter& writer) override
+    {
+        Spend(TPass::Write);
+        TGrundBT::WriteData(stream, writer);
+    }
+    void ReadData(TStream& stream, TReader& reader, Byte version) override
+    {
+        Spend(TPass::Read);
+        TGrundBT::ReadData(stream, reader, version);
+    }
+
+private:
+    static void Spend(TPass pass)
+    {
+        if (Clock && pass == Slow)
+            Clock->Spend(2'000'000);
+    }
+};
+
+// Every command of the long-operation runner on a board whose objects take
+// their time in one pass or another (401 objects at 2 ms each: 0.8 s a
+// pass): from half a second in, whichever pass takes the time, its progress
+// window shows under the command's title with a stop button, centred over
+// the main window; pressed, the command stops within two seconds, closes the
+// window and leaves nothing half done: the board, the clipboard, the project
+// and its file as they were.
+TEST_F(MainFormTest, EveryLongCommandShowsItsProgressFromHalfASecondWhicheverPassTakesTheTimeAndStopsWhenAsked)
 {
+    RegisterClass(TBTSlowPass::StaticClass());
+    const auto add = [](TForm1& form) { form.MainBoard->InsertObject(CreateBauteil<TBTSlowPass>()); };
     {
         TForm1& other = Create();
         for (int i = 0; i < 400; ++i)
-            AddComponent(other);
+            add(other);
         other.SaveProject(Program() + "Andere.prj");
     }
     const auto commands = [](TForm1& form) -> TMainCommands& { return form.findChild<TMainMenu*>()->Commands; };
+    const std::function<void(TForm1&)> copy = [&](TForm1& form) { commands(form).Copy(); };
+    const std::function<void(TForm1&)> cut = [&](TForm1& form) { commands(form).Cut(); };
+    const std::function<void(TForm1&)> paste = [&](TForm1& form) { commands(form).Paste(); };
+    const std::function<void(TForm1&)> duplicate = [&](TForm1& form) { commands(form).Duplicate(); };
+    const std::function<void(TForm1&)> open = [this](TForm1& form) {
+        TModalHook keepChanges({TModalAnswer::Button(IDNO)});
+        EXPECT_FALSE(form.OpenProject(Program() + "Andere.prj"));
+    };
+    const std::function<void(TForm1&)> save = [](TForm1& form) { EXPECT_FALSE(form.Speichern1Click()); };
     const struct {
         const char* Title;   // UTF-8
-        std::function<void(TForm1&)> Command;
+        TPass Slow;
+        const std::function<void(TForm1&)>& Command;
     } cases[] = {
-        {"Kopieren...", [&](TForm1& form) { commands(form).Copy(); }},
-        {"Ausschneiden...", [&](TForm1& form) { commands(form).Cut(); }},
-        {"Einfügen..."_utf8, [&](TForm1& form) { commands(form).Paste(); }},
-        {"Duplizieren...", [&](TForm1& form) { commands(form).Duplicate(); }},
-        {"Öffnen... "_utf8,
-         [this](TForm1& form) {
-             TModalHook keepChanges({TModalAnswer::Button(IDNO)});
-             EXPECT_FALSE(form.OpenProject(Program() + "Andere.prj"));
-         }},
-        {"Projekt speichern...", [](TForm1& form) { EXPECT_FALSE(form.Speichern1Click()); }},
+        {"Kopieren...", TPass::Write, copy},          {"Kopieren...", TPass::Draw, copy},
+        {"Ausschneiden...", TPass::Write, cut},       {"Ausschneiden...", TPass::Draw, cut},
+        {"Einfügen..."_utf8, TPass::Read, paste},     {"Duplizieren...", TPass::Write, duplicate},
+        {"Duplizieren...", TPass::Draw, duplicate},   {"Duplizieren...", TPass::Read, duplicate},
+        {"Öffnen... "_utf8, TPass::Read, open},       {"Projekt speichern...", TPass::Write, save},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Title);
+        SCOPED_TRACE(std::string(c.Title) + " taking its time in pass " + std::to_string(static_cast<int>(c.Slow)));
         TForm1& form = Create();
-        TProgressWindow progress;
+        TProgressWindow progress(&form);
+        // Away from the screen's corner, where a window the window system
+        // places by itself would go.
+        form.setGeometry(300, 200, 900, 700);
         form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         for (int i = 0; i < 400; ++i)
-            AddComponent(form);
+            add(form);
         form.SetProjectName(Program() + "Anlage.prj");
         ASSERT_TRUE(form.Speichern1Click());
         const QByteArray saved = FileBytes(Path("Anlage.prj"));
-        AddComponent(form);   // changed since it was saved
+        add(form);   // changed since it was saved
         ProjectModified = true;
         form.MainBoard->Objects.SelectAll(true);
         form.MainBoard->CopySelection();
         const std::vector<Byte> clipboard = form.ClipboardStream->Bytes();
+        // The window idle and painted, as a user gives a command.
+        QApplication::processEvents();
 
-        TBusyClock clock;
-        const TScopedClock busy(clock);
+        TWorkClock clock;
+        const TScopedClock working(clock);
+        TBTSlowPass::Clock = &clock;
+        TBTSlowPass::Slow = c.Slow;
         Int64 shownAt = -1;
+        QRect shownAtPlace;
+        TEventHook shown([&](QObject*, QEvent* event) {
+            if (event->type() == QEvent::Show && shownAt < 0) {
+                shownAt = clock.Passed();
+                shownAtPlace = progress.frameGeometry();
+            }
+            return false;
+        });
+        progress.installEventFilter(&shown);
         QString title;
         QTimer stopper;
+        Int64 stoppedAt = -1;
         QObject::connect(&stopper, &QTimer::timeout, [&] {
             auto* stop = progress.findChild<QPushButton*>("StopButton");
-            if (shownAt >= 0 || !progress.isVisible() || !stop || !stop->isVisible())
+            if (stoppedAt >= 0 || !progress.isVisible() || !stop || !stop->isVisible())
                 return;
-            shownAt = clock.Passed();
+            stoppedAt = clock.Passed();
             title = progress.Title();
             QTest::mouseClick(stop, Qt::LeftButton);
         });
@@ -1163,10 +1238,15 @@ TEST_F(MainFormTest, EveryLongCommandShowsItsProgressWithinASecondAndStopsWithin
         c.Command(form);
         const Int64 endedAt = clock.Passed();
         stopper.stop();
+        TBTSlowPass::Clock = nullptr;
 
         ASSERT_GE(shownAt, 0) << "no progress shown";
-        EXPECT_LE(shownAt, 1'000'000'000);
-        EXPECT_LE(endedAt - shownAt, 2'000'000'000);
+        // Half a second, and the object under way then.
+        EXPECT_LE(shownAt, 502'000'000);
+        EXPECT_LE((shownAtPlace.center() - form.frameGeometry().center()).manhattanLength(), 2)
+            << "shown at " << shownAtPlace.x() << "," << shownAtPlace.y();
+        ASSERT_GE(stoppedAt, 0) << "no stop button";
+        EXPECT_LE(endedAt - stoppedAt, 2'000'000'000);
         EXPECT_EQ(title, QString::fromUtf8(c.Title));
         EXPECT_FALSE(progress.isVisible());
         EXPECT_EQ(form.MainBoard->Objects.size(), 401u);

@@ -336,22 +336,22 @@ TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealW
         const QPoint entry = palette.mapToGlobal(QPoint(sample.X, sample.Y));
         moveTo(entry);
         UserInput({pick.Dragged ? "mousedown" : "click", "1"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode == TBoardMode::Placing; }, 5000)) << "nothing picked";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode == TBoardMode::Placing; }, RealXServerBound)) << "nothing picked";
         // The pointer at the board's centre; what was picked comes to it with
         // the first move.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound))
             << "pointer at " << QCursor::pos().x() << "," << QCursor::pos().y();
 
         // In small steps to the target: it follows all the way.
         const QPoint target = view->mapToGlobal(pick.Target);
         for (int step = 1; step <= 4; ++step) {
             moveTo(centre + (target - centre) * step / 4);
-            EXPECT_TRUE(QTest::qWaitFor(hangsAtPointer, 5000)) << "step " << step;
+            EXPECT_TRUE(QTest::qWaitFor(hangsAtPointer, RealXServerBound)) << "step " << step;
         }
         EXPECT_EQ(board.Mode, TBoardMode::Placing) << "put down before the click";
         // Dragged, the release over the board puts it down as a click there would.
         UserInput({pick.Dragged ? "mouseup" : "click", "1"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, 5000)) << "not put down";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound)) << "not put down";
         // Where the pointer was when it was put down.
         EXPECT_TRUE(hangsAtPointer());
         const TPoint at = pointerOnBoard();

@@ -15,6 +15,7 @@
 #include "shell/Compiler.h"
 #include "shell/MainForm.h"
 #include "support/FileBytes.h"
+#include "support/RealXServer.h"
 #include "support/TestBoard.h"
 #include "ui/controls/UCLHiTimer.h"
 #include "ui/controls/UCLImageListBox.h"
@@ -96,7 +97,7 @@ protected:
             form.resize(size);
         form.show();
         QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
         QApplication::processEvents();
         return form;
     }

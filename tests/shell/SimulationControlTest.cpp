@@ -1268,7 +1268,7 @@ TEST_F(SimulationTest, AltDOpensTheFileMenuAfterStartStopAndOpen)
     TForm1& form = OpenGates(false);
     form.show();
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
     form.FocusBoard();
     auto* fileMenu = Control<QMenu>(form, "Datei1");
     const auto type = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -1281,7 +1281,7 @@ TEST_F(SimulationTest, AltDOpensTheFileMenuAfterStartStopAndOpen)
         SCOPED_TRACE(after);
         QWidget* keyboard = QApplication::focusWidget();
         type(Qt::Key_D, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, RealXServerBound))
             << "keyboard at " << (keyboard ? keyboard->metaObject()->className() : "nothing");
         fileMenu->close();
         QApplication::processEvents();

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,31 @@ namespace XKey {
 constexpr xcb_keycode_t Control = 37, Alt = 64, Escape = 9, CapsLock = 66;
 constexpr xcb_keycode_t Q = 24, W = 25, E = 26, I = 31, A = 38, S = 39, D = 40, L = 46, Z = 52, Y = 29, M = 58;
 } // namespace XKey
+
+// Shows the window and waits until it has the keyboard: the X server's input
+// focus is on it (a key pressed now goes to it) and the toolkit knows it is
+// active. A window the toolkit calls active may not have the server's focus
+// yet (the window manager, busy on a loaded machine, gives it later): a key
+// pressed then goes elsewhere and never comes.
+inline bool ShowWithKeyboard(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.window()->winId());
+    return QTest::qWaitFor(
+        [&] {
+            xcb_get_input_focus_reply_t* focus =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            const bool ours = focus && focus->focus == id;
+            std::free(focus);
+            return ours && window.isActiveWindow();
+        },
+        RealXServerBound);
+}
 
 // Presses the keys in order and releases them in the reverse order, on the
 // X server of this run.

@@ -19,7 +19,7 @@ TRealXServer::TRealXServer()
 {
     server_ = std::make_unique<TChildProcess>(
         "Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    const QByteArray number = server_->Read(20000).trimmed();
+    const QByteArray number = server_->Read(RealXServerBound).trimmed();
     EXPECT_FALSE(number.isEmpty()) << "Xvfb did not start";
     if (number.isEmpty())
         return;
@@ -32,7 +32,7 @@ TRealXServer::TRealXServer()
                                         "touch " + started.toStdString()});
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(started) && waited.elapsed() < 20000)
+    while (!QFile::exists(started) && waited.elapsed() < RealXServerBound)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(started)) << "openbox did not start";
     if (QFile::exists(started))
@@ -79,7 +79,7 @@ void UserInput(std::initializer_list<std::string> words)
         arguments << QString::fromStdString(word);
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(xdotool.waitForFinished(10000)) << "xdotool did not end";
+    ASSERT_TRUE(xdotool.waitForFinished(RealXServerBound)) << "xdotool did not end";
     ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     // The server has sent the events; the caller waits for what they do.
     QCoreApplication::processEvents();

@@ -12,6 +12,11 @@
 
 class TChildProcess;
 
+// How long a test on the X server waits at most for what it needs (a
+// window shown, the keyboard, an event's effect): a bound against a hang
+// only, long enough for a machine at a load of 25; nothing waits for a time.
+constexpr int RealXServerBound = 120000;
+
 // An X server of the test's own (Xvfb) with a window manager (openbox) on
 // it, as a user's session has them; both end with the object.
 class TRealXServer {

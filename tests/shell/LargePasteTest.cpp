@@ -1,0 +1,132 @@
+// A large board as a user builds it (the example "Gates" doubled again and
+// again, each copy put down beside the last) pasted and duplicated whole in a
+// real window: the copy hangs at the pointer as a small one does, follows the
+// user's pointer and is put down where the pointer took it.
+#include "ShellFixture.h"
+
+#include "engine/Bauteil.h"
+#include "shell/MainCommands.h"
+#include "shell/MainMenu.h"
+#include "shell/ProgressWindow.h"
+#include "support/RealXServer.h"
+
+#include <QCursor>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class LargePasteTest : public TShellFixture {
+protected:
+    // The example doubled until it holds at least `objects` objects, each
+    // copy put down beside the board so far (to the right, then below) while
+    // the board has room, then a little aside, over the others; nothing is
+    // selected afterwards.
+    static void Doubled(TForm1& form, std::size_t objects)
+    {
+        TPlatine& board = *form.MainBoard;
+        for (int doubling = 1; board.Objects.size() < objects; ++doubling) {
+            board.Objects.SelectAll(true);
+            board.CopySelection();
+            board.PasteFromStream(*form.ClipboardStream, FileVersion);
+            const TRect r = board.Objects.GetObjectsRect(true);
+            const bool right = doubling % 2 == 1;
+            const Integer step = ((right ? r.Width() : r.Height()) + 200) / board.Grid * board.Grid;
+            TPoint d = right ? TPoint{step, 0} : TPoint{0, step};
+            if ((right ? r.Right : r.Bottom) + step > board.BoardWidth)
+                d = TPoint{10 * board.Grid, 10 * board.Grid};
+            board.DetachWires();
+            for (TBauteil* object : board.Objects)
+                if (object->IsSelected())
+                    object->MoveBy(d);
+            board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
+        }
+        board.Objects.SelectAll(false);
+    }
+};
+
+// The doubled example (13,056 objects) in a real window: everything selected,
+// pasted (Ctrl+C, Ctrl+V) or duplicated through the menu, hangs at the
+// pointer; moved by the user's pointer in steps, the copy follows each step
+// as far as the board reaches, and the click puts it down where it hangs,
+// beside its original, not on it.
+TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhereItWasTaken)
+{
+    if (!OnRealXServer())
+        return;
+    TForm1& form = Shown({}, QSize(1100, 800));
+    TProgressWindow progress;
+    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+    Doubled(form, 13000);
+    TPlatine& board = *form.MainBoard;
+    const std::size_t original = board.Objects.size();
+    ASSERT_GE(original, 13000u);
+    TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
+    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    const auto number = [](int v) { return std::to_string(v); };
+    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
+    const auto copyRect = [&] { return board.Objects.GetObjectsRect(true); };
+
+    const struct {
+        const char* Name;
+        std::function<void()> Command;
+    } ways[] = {
+        {"paste", [&] {
+             commands.Copy();
+             commands.Paste();
+         }},
+        {"duplicate", [&] { commands.Duplicate(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        board.Objects.SelectAll(true);
+        const TRect originalRect = copyRect();
+        way.Command();
+        ASSERT_EQ(board.Mode, TBoardMode::Placing);
+        ASSERT_EQ(board.Objects.size(), 2 * original);
+        const QPoint centre = view->mapToGlobal(view->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound))
+            << "the pointer is not at the board's centre";
+
+        // The first move brings the copy as near to the pointer as the board
+        // lets it; from there it follows every step by the step's length.
+        moveTo(centre - QPoint(200, 150));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapFromGlobal(QCursor::pos()) == view->rect().center() - QPoint(200, 150); }, RealXServerBound));
+        QApplication::processEvents();
+        TRect before = copyRect();
+        for (const QPoint step : {QPoint(60, 0), QPoint(0, 45), QPoint(120, 90), QPoint(-30, 15)}) {
+            const QPoint to = QCursor::pos() + step;
+            const TPoint wanted = board.DeviceToBoard(TPoint{step.x(), step.y()});
+            moveTo(to);
+            const bool followed = QTest::qWaitFor(
+                [&] {
+                    const TRect now = copyRect();
+                    return std::abs(now.Left - before.Left - wanted.X) <= board.Grid &&
+                           std::abs(now.Top - before.Top - wanted.Y) <= board.Grid;
+                },
+                RealXServerBound);
+            const TRect now = copyRect();
+            ASSERT_TRUE(followed) << "step " << step.x() << "," << step.y() << " (" << wanted.X << "," << wanted.Y
+                                  << " units) moved the copy " << now.Left - before.Left << ","
+                                  << now.Top - before.Top;
+            before = now;
+        }
+        EXPECT_EQ(board.Mode, TBoardMode::Placing) << "put down before the click";
+        UserInput({"click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound)) << "not put down";
+        const TRect landed = copyRect();
+        EXPECT_EQ(landed.Left, before.Left);
+        EXPECT_EQ(landed.Top, before.Top);
+        EXPECT_NE(landed.Left, originalRect.Left) << "put down on its original";
+        EXPECT_GE(landed.Left, 0);
+        EXPECT_GE(landed.Top, 0);
+        EXPECT_LE(landed.Right, board.BoardWidth);
+        EXPECT_LE(landed.Bottom, board.BoardHeight);
+        // Taken back for the next way.
+        board.DeleteSelected();
+        ASSERT_EQ(board.Objects.size(), original);
+    }
+}
+
+} // namespace
