@@ -12,11 +12,14 @@
 #include "components/system/BT_Files.h"
 #include "components/system/BT_Sound.h"
 #include "engine/Makro.h"
+#include "fakes/FakeWebBrowser.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Projektor.h"
+#include "panel/instruments/FP_Browser.h"
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_MediPlayer.h"
 #include "panel/instruments/FP_Projektor.h"
@@ -240,6 +243,69 @@ TEST_F(StrangersFilesTest, AHelperLibraryBesideTheLibraryIsLetInWithIt)
     EXPECT_EQ(Ran(), ran);
     EXPECT_EQ(refusedInputs, 1);   // the stored pins stay
 }
+
+// A stranger's browser element, read with a project, with the macro folder
+// the palette reads and with a macro imported from it: the elements made
+// while reading open nothing, neither the stranger's address nor the
+// program's home address; the run's start opens the stranger's address, once.
+struct TBrowserDoor {
+    const char* Name;
+    const char* File;   // in the stranger's folder
+    std::function<void(TForm1&, const AnsiString&)> Read;
+    bool OnTheBoard = true;   // else only read by the palette
+};
+
+const TBrowserDoor BrowserDoors[] = {
+    {"Project", "Anlage.prj", [](TForm1& form, const AnsiString& file) { EXPECT_TRUE(form.OpenProject(file)); }},
+    {"MacroFolder", "Regler.mak",
+     [](TForm1& form, const AnsiString& file) {
+         form.MacroFolder = ExtractFilePath(file);
+         Control<QAction>(form, "Makros1")->trigger();
+         EXPECT_EQ(form.Bibo->Entries.size(), 1u);
+     },
+     false},
+    {"Macro", "Regler.mak",
+     [](TForm1& form, const AnsiString& file) { form.ImportMacroFile(file, false, form.MainBoard); }},
+};
+
+class BrowserDoorsTable : public StrangersFilesTest, public ::testing::WithParamInterface<TBrowserDoor> {};
+
+TEST_P(BrowserDoorsTable, AnElementMadeWhileReadingOpensNothingUntilTheRun)
+{
+    const TBrowserDoor& row = GetParam();
+    const AnsiString file = Stranger(row.File);
+    const AnsiString address = "http://127.0.0.1:9/fremd.html";
+    TFakeBrowserScope browsers;
+    {
+        TForm1& writer = Create();
+        auto* browser = Paste<TBTBrowser>(*writer.MainBoard, "TBTBrowser");
+        ASSERT_NE(browser, nullptr);
+        auto* element = dynamic_cast<TFP_Browser*>(browser->PanelElement);
+        ASSERT_NE(element, nullptr);
+        element->HomeURL = address;
+        element->CurrentURL = address;
+        writer.SaveProject(file);
+    }
+    browsers.Visited.clear();
+    TForm1& form = Create();
+    row.Read(form, file);
+    QApplication::processEvents();
+    EXPECT_EQ(browsers.Visited, std::vector<AnsiString>{});
+    if (!row.OnTheBoard)
+        return;
+    TBTBrowser* browser = Find<TBTBrowser>(*form.MainBoard);
+    if (!browser)
+        if (TMakro* macro = Find<TMakro>(*form.MainBoard); macro && macro->InnerBoard())
+            browser = Find<TBTBrowser>(*macro->InnerBoard());
+    ASSERT_NE(browser, nullptr);
+    TPlatine& board = *form.MainBoard;
+    board.PrepareSimulation();
+    board.Step();
+    board.StopSimulation();
+    EXPECT_EQ(browsers.Visited, std::vector<AnsiString>{address});
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, BrowserDoorsTable, ::testing::ValuesIn(BrowserDoors), TRowName());
 
 // Files a stranger's project names (pictures, the panel's icon, sounds, a
 // film, a memory's contents, a plotter's import, a text file of lines, the
