@@ -29,7 +29,8 @@ public:
     // The file as it lies, every key.
     explicit TRunStateFile(const AnsiString& projectFileName);
     // The project's own part of the file: only the keys its board's
-    // components and its panel (window and elements, when given) write. A
+    // components and its panel (window and elements, when given) write, as
+    // the keys each reads back are among those it writes. A
     // file from elsewhere may hold anything besides; that is neither kept in
     // memory nor written back, and an object of this kind reads the file
     // once however often it is asked.
