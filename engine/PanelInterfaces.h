@@ -12,6 +12,7 @@
 class TStream;
 class TWriter;
 class TReader;
+class TCustomIniFile;
 class TIOBauteil;
 class IDesign;
 class QWidget;
@@ -123,7 +124,9 @@ public:
     virtual Integer PageCount() const { return 1; }
     // "Letzte Einstellung merken": the panel keeps its run-time settings.
     virtual bool AutoSave() const = 0;
-    virtual void SaveDefaultSettings(const AnsiString& projectFileName) = 0;
+    // The window's settings and the elements' states into the project's
+    // run-state file, and back at a start.
+    virtual void SaveDefaultSettings(TCustomIniFile& file) = 0;
     // Every element removed, one page, the options and colours of a new
     // project, edit mode, web publishing off.
     virtual void ResetToNewProject() = 0;
@@ -142,7 +145,7 @@ public:
     virtual QWidget* Window() { return nullptr; }
     // Run mode (true) or edit mode.
     virtual void SetRunMode(bool) {}
-    virtual void LoadDefaultSettings(const AnsiString&) {}
+    virtual void LoadDefaultSettings(TCustomIniFile&) {}
     // Every element back to its default (the root container's reset).
     virtual void ResetElementsToDefault() {}
     // The window's bounds become the ones it returns to in edit mode.

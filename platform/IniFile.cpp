@@ -261,34 +261,14 @@ bool TCustomIniFile::WriteFloat(std::string_view section, std::string_view ident
     return WriteString(section, ident, FormatFloat(value));
 }
 
-// ---- TIniFile ------------------------------------------------------------
+// ---- TMemIniFile ---------------------------------------------------------
 
-TIniFile::TIniFile(AnsiString fileName) : TCustomIniFile(std::move(fileName)) {}
+TMemIniFile::TMemIniFile(AnsiString fileName) : TCustomIniFile(std::move(fileName)) {}
 
-void TIniFile::Load()
+void TMemIniFile::SetBytes(QByteArrayView data)
 {
-    // Read again only when the name leads to another file or the file
-    // changed: a run-state file is asked key by key.
-    const QByteArray path = QByteArray::fromStdString(LocalFileName(ResolvePath(FileName())));
-    const TFileIdentity now = FileIdentity(path);
-    if (loaded_ && now == identity_)
-        return;
-    identity_ = now;
-    QByteArray data;
-    refused_ = 0;
-    if (now.Mode != 0) {
-        TNamedFile file(path, MaxSettingsFileBytes);
-        // A pipe, a device or a huge file reads as empty and is never
-        // replaced by a write, which would lose it or wait for it.
-        if (!file.ReadAll(data) && (errno == EFBIG || errno == ENODEV || errno == EISDIR))
-            refused_ = errno;
-    }
-    if (loaded_ && data == raw_)
-        return;
-    raw_ = data;
-    loaded_ = true;
     lines_.clear();
-    std::string_view text(data.constData(), std::size_t(data.size()));
+    std::string_view text(data.data(), std::size_t(data.size()));
     if (text.starts_with("\xEF\xBB\xBF"_utf8))   // saved by an editor as UTF-8
         text.remove_prefix(3);
     while (!text.empty()) {
@@ -303,30 +283,17 @@ void TIniFile::Load()
     }
 }
 
-bool TIniFile::Save()
+QByteArray TMemIniFile::Bytes() const
 {
     QByteArray data;
     for (const AnsiString& line : lines_) {
         data.append(line.data(), qsizetype(line.size()));
         data.append("\r\n", 2);
     }
-    if (data == raw_)
-        return true;
-    int err = refused_;
-    const bool ok = err == 0 && ReplaceFile(QtFileName(ResolvePath(FileName())), data, err);
-    if (ok) {
-        raw_ = data;
-        return true;
-    }
-    loaded_ = false;   // drop the change: the next access reads the file as it is
-    if (const TIniWriteFailureHandler& handler = WriteFailureHandler())
-        handler(FileName(), err);
-    else
-        qWarning("Cannot write %s: %s", QtFileName(FileName()).toLocal8Bit().constData(), std::strerror(err));
-    return false;
+    return data;
 }
 
-bool TIniFile::FindSection(std::string_view section, TRange& range) const
+bool TMemIniFile::FindSection(std::string_view section, TRange& range) const
 {
     section = TrimBlanks(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -345,7 +312,7 @@ bool TIniFile::FindSection(std::string_view section, TRange& range) const
     return false;
 }
 
-std::size_t TIniFile::FindKey(const TRange& range, std::string_view ident) const
+std::size_t TMemIniFile::FindKey(const TRange& range, std::string_view ident) const
 {
     ident = TrimBlanks(ident);
     for (std::size_t i = range.Begin; i < range.End; ++i) {
@@ -356,9 +323,9 @@ std::size_t TIniFile::FindKey(const TRange& range, std::string_view ident) const
     return npos;
 }
 
-AnsiString TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue)
+AnsiString TMemIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue)
 {
-    Load();
+    Refresh();
     TRange range;
     if (!FindSection(section, range))
         return AnsiString(defaultValue);
@@ -366,7 +333,7 @@ AnsiString TIniFile::ReadString(std::string_view section, std::string_view ident
     return AnsiString(k == npos ? defaultValue : Classify(lines_[k]).Value);
 }
 
-bool TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)
+bool TMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)
 {
     section = TrimBlanks(section);
     ident = TrimBlanks(ident);
@@ -376,7 +343,7 @@ bool TIniFile::WriteString(std::string_view section, std::string_view ident, std
     // lines of their own.
     value = value.substr(0, value.find_first_of("\r\n"));
     const AnsiString line = AnsiString(ident) + "=" + AnsiString(value);
-    Load();
+    Refresh();
     TRange range;
     if (FindSection(section, range)) {
         const std::size_t k = FindKey(range, ident);
@@ -395,12 +362,12 @@ bool TIniFile::WriteString(std::string_view section, std::string_view ident, std
         lines_.push_back("[" + AnsiString(section) + "]");
         lines_.push_back(line);
     }
-    return Save();
+    return Changed();
 }
 
-std::vector<AnsiString> TIniFile::ReadSection(std::string_view section)
+std::vector<AnsiString> TMemIniFile::ReadSection(std::string_view section)
 {
-    Load();
+    Refresh();
     std::vector<AnsiString> keys;
     TRange range;
     if (!FindSection(section, range))
@@ -413,9 +380,9 @@ std::vector<AnsiString> TIniFile::ReadSection(std::string_view section)
     return keys;
 }
 
-std::vector<AnsiString> TIniFile::ReadSections()
+std::vector<AnsiString> TMemIniFile::ReadSections()
 {
-    Load();
+    Refresh();
     std::vector<AnsiString> sections;
     for (const AnsiString& text : lines_) {
         const TLine line = Classify(text);
@@ -425,9 +392,9 @@ std::vector<AnsiString> TIniFile::ReadSections()
     return sections;
 }
 
-TIniValues TIniFile::ReadSectionValues(std::string_view section)
+TIniValues TMemIniFile::ReadSectionValues(std::string_view section)
 {
-    Load();
+    Refresh();
     TIniValues values;
     TRange range;
     if (!FindSection(section, range))
@@ -443,20 +410,20 @@ TIniValues TIniFile::ReadSectionValues(std::string_view section)
     return values;
 }
 
-bool TIniFile::EraseSection(std::string_view section)
+bool TMemIniFile::EraseSection(std::string_view section)
 {
-    Load();
+    Refresh();
     // Every copy of the section goes, so that a later duplicate cannot
     // take the erased one's place.
     TRange range;
     while (FindSection(section, range))
         lines_.erase(lines_.begin() + std::ptrdiff_t(range.Begin - 1), lines_.begin() + std::ptrdiff_t(range.End));
-    return Save();
+    return Changed();
 }
 
-bool TIniFile::DeleteKey(std::string_view section, std::string_view ident)
+bool TMemIniFile::DeleteKey(std::string_view section, std::string_view ident)
 {
-    Load();
+    Refresh();
     TRange range;
     if (FindSection(section, range)) {
         // Duplicates of the key go as well, or the next one would show.
@@ -465,5 +432,53 @@ bool TIniFile::DeleteKey(std::string_view section, std::string_view ident)
             --range.End;
         }
     }
-    return Save();
+    return Changed();
+}
+
+// ---- TIniFile ------------------------------------------------------------
+
+TIniFile::TIniFile(AnsiString fileName) : TMemIniFile(std::move(fileName)) {}
+
+void TIniFile::Refresh()
+{
+    // Read again only when the name leads to another file or the file
+    // changed: a settings file is asked key by key.
+    const QByteArray path = QByteArray::fromStdString(LocalFileName(ResolvePath(FileName())));
+    const TFileIdentity now = FileIdentity(path);
+    if (loaded_ && now == identity_)
+        return;
+    identity_ = now;
+    QByteArray data;
+    refused_ = 0;
+    if (now.Mode != 0) {
+        TNamedFile file(path, MaxSettingsFileBytes);
+        // A pipe, a device or a huge file reads as empty and is never
+        // replaced by a write, which would lose it or wait for it.
+        if (!file.ReadAll(data) && (errno == EFBIG || errno == ENODEV || errno == EISDIR))
+            refused_ = errno;
+    }
+    if (loaded_ && data == raw_)
+        return;
+    raw_ = data;
+    loaded_ = true;
+    SetBytes(data);
+}
+
+bool TIniFile::Changed()
+{
+    const QByteArray data = Bytes();
+    if (data == raw_)
+        return true;
+    int err = refused_;
+    const bool ok = err == 0 && ReplaceFile(QtFileName(ResolvePath(FileName())), data, err);
+    if (ok) {
+        raw_ = data;
+        return true;
+    }
+    loaded_ = false;   // drop the change: the next access reads the file as it is
+    if (const TIniWriteFailureHandler& handler = WriteFailureHandler())
+        handler(FileName(), err);
+    else
+        qWarning("Cannot write %s: %s", QtFileName(FileName()).toLocal8Bit().constData(), std::strerror(err));
+    return false;
 }

@@ -9,6 +9,7 @@
 #include "platform/SysTypes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -65,19 +66,12 @@ private:
     AnsiString fileName_;
 };
 
-// The file is looked up without regard to letter case (platform/Paths.h) and
-// read again whenever it changed, so several objects on one file agree. A
-// missing or unreadable file reads as empty; so does one that is no regular
-// file or larger than MaxSettingsFileBytes (platform/NamedFile.h), which a
-// write then never replaces (the write fails with that reason). Writes replace the file through a
-// temporary file in the same folder (platform/SafeSave.h); a missing folder is
-// created, and a write that still fails returns false and is reported to the
-// handler of SetIniWriteFailureHandler. Lines are written with CR LF; LF alone is read too.
-// Values are bytes: a line break in a value ends it (the rest is not written),
-// and a section name with "]" or a key with "=" is refused.
-class TIniFile : public TCustomIniFile {
+// The key/value text held in memory, with the file format's semantics:
+// nothing is read or written until the owner asks (Lines from bytes,
+// Bytes for the file's bytes).
+class TMemIniFile : public TCustomIniFile {
 public:
-    explicit TIniFile(AnsiString fileName);
+    explicit TMemIniFile(AnsiString fileName = {});
 
     AnsiString ReadString(std::string_view section, std::string_view ident,
                           std::string_view defaultValue) override;
@@ -88,16 +82,46 @@ public:
     bool EraseSection(std::string_view section) override;
     bool DeleteKey(std::string_view section, std::string_view ident) override;
 
+    // The text of a file (CR LF or LF lines, a UTF-8 mark at its start dropped).
+    virtual void SetBytes(QByteArrayView data);
+    // The file's bytes: every line with CR LF.
+    QByteArray Bytes() const;
+
+protected:
+    // Called before every access and after every change: a file behind
+    // the text reads and writes here.
+    virtual void Refresh() {}
+    virtual bool Changed() { return true; }
+
 private:
     struct TRange { std::size_t Begin, End; };   // the lines of a section after its header
-    void Load();
-    bool Save();
     bool FindSection(std::string_view section, TRange& range) const;
     std::size_t FindKey(const TRange& range, std::string_view ident) const;   // npos when absent
 
+    std::vector<AnsiString> lines_;  // without line ends
+};
+
+// The file is looked up without regard to letter case (platform/Paths.h) and
+// read again whenever it changed, so several objects on one file agree. A
+// missing or unreadable file reads as empty; so does one that is no regular
+// file or larger than MaxSettingsFileBytes (platform/NamedFile.h), which a
+// write then never replaces (the write fails with that reason). Writes replace the file through a
+// temporary file in the same folder (platform/SafeSave.h); a missing folder is
+// created, and a write that still fails returns false and is reported to the
+// handler of SetIniWriteFailureHandler. Lines are written with CR LF; LF alone is read too.
+// Values are bytes: a line break in a value ends it (the rest is not written),
+// and a section name with "]" or a key with "=" is refused.
+class TIniFile : public TMemIniFile {
+public:
+    explicit TIniFile(AnsiString fileName);
+
+protected:
+    void Refresh() override;
+    bool Changed() override;
+
+private:
     TFileIdentity identity_;         // of the file as last read, to skip reading an unchanged file
     int refused_ = 0;                // errno of a file that is no regular file or too large
     QByteArray raw_;                 // the file as last read, to skip parsing an unchanged file
-    bool loaded_ = false;            // false: lines_ must be read again
-    std::vector<AnsiString> lines_;  // without line ends
+    bool loaded_ = false;            // false: the text must be read again
 };

@@ -1,9 +1,14 @@
-// A user's library as it is loaded: the bytes of its file and of the helper
-// libraries it names that lie beside it, each read once. What the user lets
-// in is judged on these bytes (their SHA-256) and these bytes are what is
-// loaded: written into a folder of this process's own (mode 0700) and loaded
-// from there, so a file renamed over the original after the question
-// changes nothing, and a helper beside it is let in with it or not loaded.
+// A user's library as it is loaded: the bytes of its file and of every
+// library it needs that the system's loader would take from outside the
+// system's library folders, each read once. What the user lets in is judged
+// on these bytes (their SHA-256) and these bytes are what is loaded: written
+// into a folder of this process's own inside the user's runtime folder, which
+// only this user may write along its whole path, laid out as the originals
+// lie (so "$ORIGIN/../lib" finds its copy), and loaded from there. A file
+// renamed over an original after the question changes nothing, and no place
+// where the loader looks can be planted by another account: a library that
+// would make the loader look where another account may write is refused,
+// naming that place.
 #pragma once
 
 #include <QByteArray>
@@ -16,18 +21,32 @@ struct TLibraryFile {
     std::string Path;     // where it was read, as a stored name
     QByteArray Bytes;
     QByteArray Digest;    // SHA-256 of the bytes, in hex
-    bool Helper = false;  // named by another file of the list, found beside it
+    bool Helper = false;  // needed by another file of the list
+    // Found where the copy's loader would look again (a fixed folder, not
+    // one beside it): loaded by its name, so its copy goes first.
+    bool LoadedFirst = false;
+    std::vector<std::size_t> Needs;   // the files of the list it needs
+};
+
+struct TLibraryFiles {
+    std::vector<TLibraryFile> Files;
+    // The place that refuses the library (a folder another account may
+    // write where the loader would look, a library it cannot take from a
+    // copy, no private folder for the copies); empty when none does.
+    std::string Refused;
 };
 
 // The files a library path stands for (LibraryFileCandidates of
 // platform/VendorLibraries.h, in their order), then every library one of
-// them names (an ELF "needed" entry) that lies in the same folder, and so
-// on; each read once as platform/NamedFile.h reads, regular files only.
-// Files that cannot be read are left out.
-std::vector<TLibraryFile> ReadLibraryFiles(std::string_view path);
+// them needs (its ELF "needed" entries) found as the system's loader finds it
+// (RPATH, LD_LIBRARY_PATH, RUNPATH, with $ORIGIN) outside the system's
+// library folders and libraries already loaded, and so on; each read once as
+// platform/NamedFile.h reads, regular files only. Files that cannot be read
+// are left out.
+TLibraryFiles ReadLibraryFiles(std::string_view path);
 
 // The first library of files (not a helper) that loads, from copies of the
-// bytes read, its helpers beside it; nullptr when none loads. The same
-// bytes loaded again give the library already loaded, as loading a file
-// again does.
-void* LoadLibraryFiles(const std::vector<TLibraryFile>& files);
+// bytes read, its helpers with it; nullptr when none loads or the files are
+// refused. The same bytes loaded again give the library already loaded, as
+// loading a file again does.
+void* LoadLibraryFiles(const TLibraryFiles& files);

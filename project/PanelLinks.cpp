@@ -6,6 +6,8 @@
 #include "engine/Platine.h"
 #include "engine/Segment.h"
 #include "panel/framework/Design.h"
+#include "panel/framework/PanelGlobals.h"
+#include "platform/FlagScope.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -75,6 +77,9 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
     // element is made.
     if (!LibraryLoading) {
         if (!component.PanelElementClass.empty()) {
+            // Whatever the stream holds, or leaves out, the element it makes
+            // waits for the run.
+            const TFlagScope fromStream(ElementsFromStream, true);
             IFP_Element* element = Design->AddElement(component.PanelElementClass);
             auto* own = dynamic_cast<TFP_Element*>(element);
             auto* design = dynamic_cast<TDesign*>(Design);

@@ -5,9 +5,12 @@
 #include "platform/IniFile.h"
 #include "platform/SysTypes.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 class IBoardStep;
+class IFrontplatte;
 
 // The retained-state file of a project: the project file's folder, its title
 // in upper case and "_Default.set"; for an unnamed project (empty name)
@@ -23,7 +26,15 @@ AnsiString RunStateFileName(const AnsiString& projectFileName);
 // escaped to stay apart from an escaped one.
 class TRunStateFile : public TIniFile {
 public:
+    // The file as it lies, every key.
     explicit TRunStateFile(const AnsiString& projectFileName);
+    // The project's own part of the file: only the keys its board's
+    // components and its panel (window and elements, when given) write, as
+    // the keys each reads back are among those it writes. A
+    // file from elsewhere may hold anything besides; that is neither kept in
+    // memory nor written back, and an object of this kind reads the file
+    // once however often it is asked.
+    TRunStateFile(const AnsiString& projectFileName, IBoardStep& board, IFrontplatte* panel);
 
     AnsiString ReadString(std::string_view section, std::string_view ident,
                           std::string_view defaultValue) override;
@@ -32,8 +43,15 @@ public:
 
     static AnsiString EscapeValue(std::string_view text);
     static AnsiString UnescapeValue(std::string_view stored);
+
+protected:
+    void SetBytes(QByteArrayView data) override;
+
+private:
+    // Upper-case "section\nkey" of every key the project writes; empty: every key.
+    std::unordered_set<std::string> owned_;
 };
 
-// The board's retained states into the project's file, and back at a start.
-void SaveRunState(IBoardStep& board, const AnsiString& projectFileName);
-void LoadRunState(IBoardStep& board, const AnsiString& projectFileName);
+// The board's retained states and, when the panel keeps its own
+// (AutoSave), the panel's, into the project's file.
+void SaveRunState(IBoardStep& board, IFrontplatte* panel, const AnsiString& projectFileName);

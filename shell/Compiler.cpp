@@ -21,6 +21,7 @@
 #include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Projektor.h"
 #include "panel/instruments/FP_Graf.h"
+#include "project/ProjectFile.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -344,7 +345,25 @@ void TForm1::RunCompile(QObject* sender)
         notCreated();
         return;
     }
+    // A program another account could replace after the compile is no
+    // program of the user's: the folder becomes the user's alone or is not used.
+    bool madePrivate = false;
+    if (!opened.KeepPrivate(madePrivate)) {
+        MessageBox(QStringToAnsi(ByLanguage(
+                       Q("Andere Benutzer dürfen in das Zielverzeichnis schreiben; es wird nicht benutzt: "_utf8),
+                       Q("Other users may write to the destination directory; it is not used: "),
+                       Q("D’autres utilisateurs peuvent écrire dans le dossier de destination ; il n’est pas utilisé : "_utf8)) +
+                   QtFileName(path)),
+                   ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR);
+        notCreated();
+        return;
+    }
     dialog.AddLine(QtFileName(path) + QStringLiteral(" ... OK"));
+    if (madePrivate)
+        dialog.AddLine(QtFileName(path) + QStringLiteral(" ... ") +
+                       ByLanguage(Q("Schreibrecht anderer Benutzer entzogen"),
+                                  Q("write permission of other users removed"),
+                                  Q("droit d’écriture des autres utilisateurs retiré"_utf8)));
     opened.Folder("Settings");
     opened.Folder("Data");
     const AnsiString executable =
@@ -418,16 +437,11 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
     // open), through the folder opened.
     {
         const TFlagScope compiled(SaveCompiled, true);
-        const AnsiString package = CompiledName(folder + "comp.mod");
-        try {
-            WriteProject(package, false);
-        } catch (const EStreamError& error) {
-            // Told under the folder's own name, not the descriptor's.
-            QString text = QString::fromUtf8(error.what());
-            const QString through = QtFileName(ExtractFilePath(package));
-            if (!package.empty())
-                text.replace(through, QtFileName(folder));
-            throw EStreamError(text.toStdString(), error.SystemError());
+        QByteArray bytes;
+        WithRootPanelShown(false, [&] { bytes = ProjectFileBytes(*MainBoard, *Frontplatte->RootDesign(), *Frontplatte); });
+        if (!compileFolder_->WriteFile("comp.mod", bytes)) {
+            const int err = errno;
+            throw EStreamError(SaveErrorMessage(QtFileName(folder + "comp.mod").toStdString(), err), err);
         }
     }
     AddToHistory(folder + "comp.mod");
@@ -453,26 +467,26 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
         }
     }
 
-    const AnsiString devices = CompiledName(folder + "Settings/HARDWARE.INI");
-    if (devices.empty()) {
-        // The settings folder is a link: nothing is written through it.
-        dialog.AddLine(QStringLiteral("hardware.ini ... ") +
-                       ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
-                       ByLanguage(Q(": "), Q(": "), Q(" : ")) + QtFileName(folder + "Settings") +
-                       ByLanguage(Q(": "), Q(": "), Q(" : ")) + SystemReason(errno));
-    } else {
-        QFile::remove(QtFileName(ResolvePath(devices)));
-        TIniFile store(devices);
+    {
+        TMemIniFile devices;
         Integer counter = 1;
-        WriteHardwareSettings(*MainBoard, store, counter);
+        WriteHardwareSettings(*MainBoard, devices, counter);
+        if (!compileFolder_->WriteFile("Settings/HARDWARE.INI", devices.Bytes())) {
+            // The settings folder is a link or the file cannot be made:
+            // nothing is written through it.
+            dialog.AddLine(QStringLiteral("hardware.ini ... ") +
+                           ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
+                           ByLanguage(Q(": "), Q(": "), Q(" : ")) + QtFileName(folder + "Settings/HARDWARE.INI") +
+                           ByLanguage(Q(": "), Q(": "), Q(" : ")) + SystemReason(errno));
+        }
     }
 
     if (Frontplatte->AutoSave()) {
         IDesign* shown = Frontplatte->ShownDesign();
+        TMemIniFile states;
         Frontplatte->SetRunMode(true);
         try {
-            CompiledName(PanelRunStateFileName(folder + "comp.mod"));   // a link there goes
-            Frontplatte->SaveDefaultSettings(CompiledName(folder + "comp.mod"));
+            Frontplatte->SaveDefaultSettings(states);
         } catch (...) {
             Frontplatte->SetRunMode(false);
             Frontplatte->ShowPanel(shown);
@@ -480,6 +494,11 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
         }
         Frontplatte->SetRunMode(false);
         Frontplatte->ShowPanel(shown);
+        const AnsiString stateFile = PanelRunStateFileName(folder + "comp.mod");
+        if (!compileFolder_->WriteFile(CompiledRelative(stateFile), states.Bytes())) {
+            const int err = errno;
+            throw EStreamError(SaveErrorMessage(QtFileName(stateFile).toStdString(), err), err);
+        }
     }
 
     dialog.AddLine(QString());
@@ -584,17 +603,15 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     TCompiler& dialog = CompilerDialog();
     dialog.AddLine(QtFileName(ExtractFileName(target)).toLower() + QStringLiteral(" ... "));
 
-    // Written under a temporary name and renamed: a copy that fails half-way
-    // leaves the previous file, and every failing step counts as a failure,
-    // logged with the file it failed on and the system's reason. The source
-    // is read as every named file is (a regular file, without waiting); the
-    // copy gets its permissions and date before its name, so nothing is
-    // done through a name another user may have pointed elsewhere.
+    // Written under a temporary name and renamed, through the folder opened:
+    // a copy that fails half-way leaves the previous file, and every failing
+    // step counts as a failure, logged with the file it failed on and the
+    // system's reason. The source is read as every named file is (a regular
+    // file, without waiting); the copy gets its permissions and date before
+    // its name.
     const QString sourceName = QtFileName(ResolvePath(source));
     const QString targetName = QtFileName(target);
-    const AnsiString written = CompiledName(target);
-    const int writtenErr = written.empty() ? errno : 0;
-    const QByteArray targetBytes = QFile::encodeName(QtFileName(written));
+    const QByteArray relative = CompiledRelative(target);
     QString failed;   // the file the copy failed on
     int err = 0;
     const auto fail = [&](const QString& file) {
@@ -604,54 +621,46 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     errno = 0;
     TNamedFile in(source, MaxStreamedFileBytes);
     struct stat status {};
+    QByteArray temporary;
     if (!in.IsOpen()) {
         failed = sourceName;
         err = in.Error();
-    } else if (written.empty()) {
-        failed = targetName;
-        err = writtenErr;
-    } else if (!TargetWritable(targetBytes)) {
-        // A file there that the user may not write is not replaced by the rename.
-        fail(targetName);
     } else if (::fstat(in.Descriptor(), &status) != 0) {
         fail(sourceName);
+    } else if (const int fd = compileFolder_->CreateTemporary(relative, temporary); fd < 0) {
+        fail(targetName);
     } else {
-        QByteArray temporary;
-        const int fd = CreateTemporaryBeside(targetBytes, temporary);
-        if (fd < 0) {
-            fail(targetName);
-        } else {
-            std::vector<char> buffer(65536);
-            for (qint64 at = 0; failed.isEmpty();) {
-                const qint64 n = in.ReadAt(at, buffer.data(), qint64(buffer.size()));
-                if (n < 0) {
-                    fail(sourceName);
-                    break;
-                }
-                if (n == 0)
-                    break;
-                for (qint64 done = 0; done < n && failed.isEmpty();) {
-                    const ssize_t w = ::write(fd, buffer.data() + done, std::size_t(n - done));
-                    if (w > 0)
-                        done += w;
-                    else if (!(w < 0 && errno == EINTR))
-                        fail(targetName);
-                }
-                at += n;
+        std::vector<char> buffer(65536);
+        for (qint64 at = 0; failed.isEmpty();) {
+            const qint64 n = in.ReadAt(at, buffer.data(), qint64(buffer.size()));
+            if (n < 0) {
+                fail(sourceName);
+                break;
             }
-            // The copy keeps its source's permissions (a program stays
-            // executable) and is dated now.
-            const qint64 now = DateTimeToQDateTime(Now()).toMSecsSinceEpoch();
-            const struct timespec times[2] = {{now / 1000, (now % 1000) * 1000000}, {now / 1000, (now % 1000) * 1000000}};
-            if (failed.isEmpty() && (::fchmod(fd, status.st_mode & 07777) != 0 || ::futimens(fd, times) != 0))
-                fail(targetName);
-            if (::close(fd) != 0 && failed.isEmpty())
-                fail(targetName);
-            if (failed.isEmpty() && !RenameOverTarget(temporary, targetBytes))
-                fail(targetName);
-            if (!failed.isEmpty())
-                ::unlink(temporary.constData());
+            if (n == 0)
+                break;
+            for (qint64 done = 0; done < n && failed.isEmpty();) {
+                const ssize_t w = ::write(fd, buffer.data() + done, std::size_t(n - done));
+                if (w > 0)
+                    done += w;
+                else if (!(w < 0 && errno == EINTR))
+                    fail(targetName);
+            }
+            at += n;
         }
+        // The copy keeps its source's permissions (a program stays
+        // executable) and is dated now.
+        const qint64 now = DateTimeToQDateTime(Now()).toMSecsSinceEpoch();
+        const struct timespec times[2] = {{now / 1000, (now % 1000) * 1000000}, {now / 1000, (now % 1000) * 1000000}};
+        if (failed.isEmpty() && (::fchmod(fd, status.st_mode & 07777) != 0 || ::futimens(fd, times) != 0 ||
+                                 ::fsync(fd) != 0))
+            fail(targetName);
+        if (::close(fd) != 0 && failed.isEmpty())
+            fail(targetName);
+        if (!failed.isEmpty())
+            compileFolder_->Discard(temporary, relative);
+        else if (!compileFolder_->Commit(temporary, relative))
+            fail(targetName);
     }
     const bool copied = failed.isEmpty();
     const QString separator = ByLanguage(Q(": "), Q(": "), Q(" : "));
@@ -661,14 +670,9 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     return copied;
 }
 
-AnsiString TForm1::CompiledName(const AnsiString& target)
+QByteArray TForm1::CompiledRelative(const AnsiString& target) const
 {
-    if (!compileFolder_)
-        return target;
     const QByteArray name = QByteArray::fromStdString(LocalFileName(target));
     const QByteArray& folder = compileFolder_->Path();
-    if (!name.startsWith(folder))
-        return target;
-    const QByteArray inside = compileFolder_->Inside(name.mid(folder.size()));
-    return inside.isEmpty() ? AnsiString() : QStringToAnsi(QFile::decodeName(inside));
+    return name.startsWith(folder) ? name.mid(folder.size()) : name.mid(name.lastIndexOf('/') + 1);
 }

@@ -413,7 +413,8 @@ private:
     // The name to write a file of the compile folder under: through the
     // folder opened once, never through a link (platform/OpenedFolder.h);
     // empty when a folder on the way is a link. Other names stay.
-    AnsiString CompiledName(const AnsiString& target);
+    // A file of the compile (folder + name) as its name inside the folder opened.
+    QByteArray CompiledRelative(const AnsiString& target) const;
     // ---- Settings and simulation control
     void LoadHistory();
     void UpdateHistory();

@@ -382,9 +382,7 @@ bool TForm1::Speichernals1Click()
         if (project)
             ProjectSaved();
         ProjectFolder = FolderOf(fileName);
-        if (Frontplatte->AutoSave())
-            Frontplatte->SaveDefaultSettings(ProjectFileName);
-        SaveRunState(*MainBoard, ProjectFileName);
+        SaveRunState(*MainBoard, Frontplatte.get(), ProjectFileName);
     } catch (const EOperationCancelled&) {
         // Stopped: nothing written.
     } catch (const std::exception& error) {

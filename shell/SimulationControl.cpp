@@ -272,16 +272,18 @@ void TForm1::StartSimulation()
             MainStep().SetRunning(true);
             CurrentBoard->Repaint();
             // The states of the last run, before any message can lead to a
-            // step: the first step follows the reset and these states.
+            // step: the first step follows the reset and these states. The
+            // file is read once, for the panel and the board alike.
+            TRunStateFile states(ProjectFileName, MainStep(), Frontplatte.get());
             if (Frontplatte->AutoSave()) {
-                Frontplatte->LoadDefaultSettings(ProjectFileName);
+                Frontplatte->LoadDefaultSettings(states);
                 // The file may hold a window of a screen no longer attached.
                 KeepPanelOnScreen();
             } else {
                 Frontplatte->ResetElementsToDefault();
             }
             ShowPanelWindow(RunOnlyMode);
-            LoadRunState(MainStep(), ProjectFileName);
+            MainStep().LoadComponentStates(states, 0);
             CurrentDesign->RefreshTransparency(nullptr);
             if (QWidget* panel = Frontplatte->Window())
                 panel->repaint();
@@ -389,11 +391,7 @@ void TForm1::StopRun()
                 failure = std::current_exception();
         }
     };
-    attempt([this] {
-        if (Frontplatte->AutoSave())
-            Frontplatte->SaveDefaultSettings(ProjectFileName);
-    });
-    attempt([this] { SaveRunState(MainStep(), ProjectFileName); });
+    attempt([this] { SaveRunState(MainStep(), Frontplatte.get(), ProjectFileName); });
     attempt([this] { Frontplatte->SetRunMode(false); });
     if (CurrentBoard->View)
         CurrentBoard->View->SetBoardCursor(0);

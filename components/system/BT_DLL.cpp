@@ -146,7 +146,7 @@ void TBTDLL::LoadLibraryFile(const AnsiString& path)
     LoadLibraryFile(path, ReadLibraryFiles(path));
 }
 
-void TBTDLL::LoadLibraryFile(const AnsiString& path, const std::vector<TLibraryFile>& files)
+void TBTDLL::LoadLibraryFile(const AnsiString& path, const TLibraryFiles& files)
 {
     FreeLibrary();
     LibraryHandle = LoadLibraryFiles(files);
@@ -164,7 +164,7 @@ void TBTDLL::LoadPendingLibrary()
     if (!libraryPending_)
         return;
     // Read once: the bytes the user lets in are the bytes loaded.
-    const std::vector<TLibraryFile> files = ReadLibraryFiles(FileName);
+    const TLibraryFiles files = ReadLibraryFiles(FileName);
     if (!UserLibraryAllowed(files))
         return;
     libraryPending_ = false;
@@ -347,7 +347,7 @@ Integer TBTDLL::EditProperties()
     dlg.UserDbl = UserDbl.data();
     // A library the user does not let in counts as Cancel.
     Integer result = dlg.ShowModal();
-    const std::vector<TLibraryFile> files = result == mrOk ? ReadLibraryFiles(dlg.FileName) : std::vector<TLibraryFile>{};
+    const TLibraryFiles files = result == mrOk ? ReadLibraryFiles(dlg.FileName) : TLibraryFiles{};
     if (result == mrOk && !UserLibraryAllowed(files))
         result = mrCancel;
     if (result == 1) {

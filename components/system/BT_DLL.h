@@ -77,7 +77,7 @@ public:
     // act: the user lets a library in first (UserLibraryTrust.h).
     void LoadLibraryFile(const AnsiString& path);
     // The library as read (platform/LibraryFiles.h), under the name path.
-    void LoadLibraryFile(const AnsiString& path, const std::vector<TLibraryFile>& files);
+    void LoadLibraryFile(const AnsiString& path, const TLibraryFiles& files);
     // The library a record named, loaded when the user acts for the
     // component (a start, its dialog): until then it keeps the record's
     // pins and user values, and nothing of the library runs.

@@ -70,7 +70,7 @@ void TDLLDlg::RefreshExports()
     Memo1->clear();
     FreeLibrary();
     // A library the user does not let in shows no exports.
-    const std::vector<TLibraryFile> files = ReadLibraryFiles(FileName);
+    const TLibraryFiles files = ReadLibraryFiles(FileName);
     library_ = UserLibraryAllowed(files) ? LoadLibraryFiles(files) : nullptr;
     exports_.Bind(library_);
     Label1->setText(FileName.empty() ? LanguageText("Keine DLL-Datei geladen.", "No DLL file loaded.", "")

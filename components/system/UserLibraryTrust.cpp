@@ -6,6 +6,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 
+#include <QFile>
+
 #include <string>
 #include <vector>
 
@@ -15,12 +17,24 @@ const char* const LibrariesKey = "Software\\Zentrika\\Libraries";
 
 } // namespace
 
-bool UserLibraryAllowed(const std::vector<TLibraryFile>& library)
+bool UserLibraryAllowed(const TLibraryFiles& library)
 {
+    const AnsiString caption = ByLanguage<AnsiString>("DLL-Import", "DLL import", "Import DLL");
+    if (!library.Refused.empty()) {
+        MessageBox(ByLanguage<AnsiString>(
+                       "Die Bibliothek wird nicht geladen: Der Lader würde Code von einem Ort nehmen, den andere "
+                       "Benutzer verändern können, oder sie lässt sich nicht aus einer Kopie laden."_ansi,
+                       "The library is not loaded: the loader would take code from a place other users can change, "
+                       "or it cannot be loaded from a copy.",
+                       "La bibliothèque n'est pas chargée : le chargeur prendrait du code à un endroit que d'autres "
+                       "utilisateurs peuvent modifier, ou elle ne peut pas être chargée depuis une copie."_ansi),
+                   caption, MB_OK | MB_ICONERROR, QStringToAnsi(QFile::decodeName(QByteArray::fromStdString(library.Refused))));
+        return false;
+    }
     TRegIniFile known(HKEY_CURRENT_USER, false, LibrariesKey);
     std::vector<AnsiString> digests;
     AnsiString files;
-    for (const TLibraryFile& file : library) {
+    for (const TLibraryFile& file : library.Files) {
         const AnsiString digest = file.Digest.toStdString();
         if (!known.ReadString("", digest, "").empty())
             continue;
@@ -36,7 +50,6 @@ bool UserLibraryAllowed(const std::vector<TLibraryFile>& library)
         "load only a library you trust.\r\rLoad the library now?",
         "Cette bibliothèque n'a encore jamais été chargée sur cet ordinateur. Son chargement exécute "
         "son propre code ; ne chargez qu'une bibliothèque de confiance.\r\rCharger la bibliothèque maintenant ?"_ansi);
-    const AnsiString caption = ByLanguage<AnsiString>("DLL-Import", "DLL import", "Import DLL");
     if (MessageBox(question, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, files) != IDYES)
         return false;
     for (const AnsiString& digest : digests)

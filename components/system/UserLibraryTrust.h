@@ -13,8 +13,9 @@
 #include <vector>
 
 // True when every file of a library as read (platform/LibraryFiles.h: the
-// files its path would load from and the helpers beside them) was let in
-// before, or the user lets them in now (a Yes/No question naming them, No
-// preset); no file at all is allowed, as it loads nothing. The caller loads
-// these same bytes.
-bool UserLibraryAllowed(const std::vector<TLibraryFile>& files);
+// files its path would load from and the libraries they need from outside
+// the system's folders) was let in before, or the user lets them in now (a
+// Yes/No question naming them, No preset); no file at all is allowed, as it
+// loads nothing. A library refused as read is said so, naming the place,
+// and is not allowed. The caller loads these same bytes.
+bool UserLibraryAllowed(const TLibraryFiles& library);

@@ -156,8 +156,8 @@ public:
     Integer AktiveFrontplatte() const override;
     void CheckeFrontplattenNummern() override;
     bool AutoSave() const override { return AutoSaveOption; }
-    void SaveDefaultSettings(const AnsiString& projectFileName) override;
-    void LoadDefaultSettings(const AnsiString& projectFileName) override;
+    void SaveDefaultSettings(TCustomIniFile& file) override;
+    void LoadDefaultSettings(TCustomIniFile& file) override;
     void ResetToNewProject() override;
     void WriteToStream(TStream& stream, TWriter& writer) override;
     void ReadFromStream(TStream& stream, TReader& reader, Byte version) override;

@@ -4,6 +4,7 @@
 
 TColor PanelDefaultColor = NewPanelColor;
 bool PanelColourPending = false;
+bool ElementsFromStream = false;
 TPoint ElementCascade{32, 32};
 Integer GridSize = 16;
 bool GridVisible = false;
@@ -13,6 +14,7 @@ void ResetPanelGlobals()
 {
     PanelDefaultColor = NewPanelColor;
     PanelColourPending = false;
+    ElementsFromStream = false;
     ElementCascade = {32, 32};
     GridSize = 16;
     GridVisible = false;

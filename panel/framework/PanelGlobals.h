@@ -15,6 +15,9 @@ extern TColor PanelDefaultColor;
 // last block, so what is read before takes the panel's colours only then
 // (the colour held meanwhile is another project's).
 extern bool PanelColourPending;
+// Set while a read (a project, a macro, a macro folder, a paste) makes
+// elements: an element made then reaches nothing outside until the run starts.
+extern bool ElementsFromStream;
 // Where the next new element is placed (a 5 x 5 grid of positions 32 apart).
 extern TPoint ElementCascade;
 // The editing grid in pixels (1 = no snapping), whether it is drawn and in

@@ -160,18 +160,16 @@ void TFrontplatte::ReadWindowSettings(TCustomIniFile& ini)
     SetRunMode(RunMode);
 }
 
-void TFrontplatte::SaveDefaultSettings(const AnsiString& projectFileName)
+void TFrontplatte::SaveDefaultSettings(TCustomIniFile& file)
 {
-    TIniFile ini(PanelRunStateFileName(projectFileName));
-    WriteWindowSettings(ini);
-    Root->SaveState(ini, ElementPrefix);
+    WriteWindowSettings(file);
+    Root->SaveState(file, ElementPrefix);
 }
 
-void TFrontplatte::LoadDefaultSettings(const AnsiString& projectFileName)
+void TFrontplatte::LoadDefaultSettings(TCustomIniFile& file)
 {
-    TIniFile ini(PanelRunStateFileName(projectFileName));
-    ReadWindowSettings(ini);
-    Root->LoadState(ini, ElementPrefix, false);
+    ReadWindowSettings(file);
+    Root->LoadState(file, ElementPrefix, false);
 }
 
 void TFrontplatte::SaveWindowDefaults(const AnsiString& projectFileName)

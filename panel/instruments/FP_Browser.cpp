@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "panel/instruments/BT_Browser.h"
+#include "panel/framework/PanelGlobals.h"
 #include "panel/instruments/MediaFrame.h"
 #include "platform/NamedValues.h"
 #include "platform/Stream.h"
@@ -53,6 +54,10 @@ void TFP_Browser::RebuildBrowser()
     // While the panel is edited the container takes every click.
     browser_->setAttribute(Qt::WA_TransparentForMouseEvents, testAttribute(Qt::WA_TransparentForMouseEvents));
     browser_->show();
+    // Made by a read, with the address read or none yet: nothing is opened,
+    // not even the home address, until the run starts.
+    if (ElementsFromStream)
+        addressOpened_ = false;
     if (addressOpened_)
         browser_->Navigate(CurrentURL);
 }

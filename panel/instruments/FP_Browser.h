@@ -2,9 +2,10 @@
 // frame. The control is made when the element gets its parent and opens the
 // current address (the home address when there is none); the browser
 // component keeps the current address up to date with the page shown, and
-// the project stores it. An address read from a file (a project, a macro, a
-// macro folder the palette reads) is opened only by the user's act: the
-// run's start.
+// the project stores it. An element made by a read (a project, a macro, a
+// macro folder the palette reads, a paste or a placing) opens nothing, the
+// home address included, before the user's act: the run's start or OK in
+// its settings.
 #pragma once
 
 #include "panel/framework/FP_Element.h"

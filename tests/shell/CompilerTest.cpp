@@ -58,6 +58,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -725,6 +727,105 @@ TEST_F(CompilerTest, NothingIsWrittenThroughALinkPlantedWhereTheCompileWrites)
     }
 }
 
+// An archive's folder keeps its mode 0777 when unpacked: whoever may write
+// there plants a link at the compile's files again and again while twenty
+// compiles run. Every file is made under a name of its own and renamed over
+// its name in the folder opened, so the file the links lead to, outside the
+// folder, never changes.
+TEST_F(CompilerTest, ALinkReplantedWhileCompilingNeverLeadsAWriteOutside)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Opfer"));
+    WriteFile("Opfer/.bashrc", "mine");
+    WriteFile("Settings/Speed.ini", "[Speed]\r\nFast=1\r\n");
+    const QString target = Path("Fremd/compilation_anlage/");
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage/Settings"));
+    TForm1& form = Create();
+    form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+    form.SaveProject(Program() + "Fremd/Anlage.prj");
+    ASSERT_TRUE(form.Frontplatte->AutoSave());
+    TModalHook answers([](const TModalRequest& request) {
+        return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+    });
+    const QByteArray outside = QFile::encodeName(Path("Opfer/.bashrc"));
+    std::atomic<bool> done = false;
+    std::atomic<int> planted = 0;
+    std::thread planter([&] {
+        const char* names[] = {"comp.mod", "COMP_Default.set", "Settings/HARDWARE.INI", "Settings/Speed.ini", "anlage"};
+        while (!done) {
+            for (const char* name : names) {
+                const QByteArray link = QFile::encodeName(target) + name;
+                ::unlink(link.constData());
+                if (::symlink(outside.constData(), link.constData()) == 0)
+                    ++planted;
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        ::chmod(QFile::encodeName(target).constData(), 0777);
+        CompileInto(form, target, "anlage");
+    }
+    done = true;
+    planter.join();
+    EXPECT_GT(planted, 0);
+    EXPECT_EQ(FileBytes(Path("Opfer/.bashrc")), "mine");
+    EXPECT_EQ(QDir(Path("Opfer")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{".bashrc"});
+}
+
+// A target folder another account may write: one of the user's own is made
+// the user's alone (said in the log), one of another account is not used
+// (said in the program's language) and nothing is written into it.
+TEST_F(CompilerTest, AFolderOthersMayWriteIsMadePrivateOrRefused)
+{
+    const struct {
+        const char* Name;
+        uid_t Owner;
+        bool Refused;
+    } rows[] = {{"TheUsersOwn", ::geteuid(), false}, {"AnotherAccounts", 65534, true}};
+    const char* const refusals[] = {"Andere Benutzer dürfen in das Zielverzeichnis schreiben; es wird nicht benutzt: "_utf8,
+                                    "Other users may write to the destination directory; it is not used: ",
+                                    "D’autres utilisateurs peuvent écrire dans le dossier de destination ; il n’est pas utilisé : "_utf8};
+    const char* const madePrivate[] = {"Schreibrecht anderer Benutzer entzogen", "write permission of other users removed",
+                                       "droit d’écriture des autres utilisateurs retiré"_utf8};
+    for (const auto& row : rows) {
+        if (row.Owner != ::geteuid() && ::geteuid() != 0)
+            continue;   // another account's folder needs root to make
+        for (const Integer language : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(row.Name) + " " + std::to_string(language));
+            WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+            const QString target = Path("Fremd/compilation_anlage/");
+            QDir(Path("Fremd")).removeRecursively();
+            ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage"));
+            const QByteArray folder = QFile::encodeName(target);
+            ASSERT_EQ(::chown(folder.constData(), row.Owner, row.Owner), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+            TForm1& form = Create();
+            form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+            TModalHook answers([](const TModalRequest& request) {
+                return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+            });
+            const QStringList log = CompileInto(form, target, "anlage");
+            struct stat status {};
+            ASSERT_EQ(::stat(folder.constData(), &status), 0);
+            if (row.Refused) {
+                const std::vector<TModalRequest> asked = answers.Requests();
+                ASSERT_EQ(asked.size(), 2u);   // exists: overwrite?; then the refusal
+                EXPECT_EQ(asked[1].Flags & MB_ICONERROR, MB_ICONERROR);
+                EXPECT_EQ(AnsiToQString(asked[1].Text), QString::fromUtf8(refusals[language]) + target);
+                EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+                EXPECT_EQ(status.st_mode & 07777, 0777u);
+            } else {
+                EXPECT_TRUE(log.contains(target + " ... " + QString::fromUtf8(madePrivate[language]))) << log.join('\n').toStdString();
+                EXPECT_EQ(status.st_mode & 07777, 0755u);
+                EXPECT_TRUE(QFileInfo(target + "comp.mod").isFile());
+            }
+            form_.reset();
+        }
+    }
+}
+
 TEST_F(CompilerTest, FolderThatCannotBeCreatedIsReportedAndNothingIsCopied)
 {
     WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=2\r\n");
@@ -795,7 +896,8 @@ TEST_F(CompilerTest, CompiledProgramShowsOnlyItsPanelAndThatOnTheScreen)
         ASSERT_TRUE(editor.Frontplatte->AutoSave());
         auto& panel = static_cast<TFrontplatte&>(*editor.Frontplatte);
         panel.SetWindowBounds(QRect(-5000, 9000, 300, 200));
-        panel.SaveDefaultSettings(Program() + "comp.mod");
+        TIniFile states(PanelRunStateFileName(Program() + "comp.mod"));
+        panel.SaveDefaultSettings(states);
     }
     WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
     TForm1& form = Create({}, "anlage");

@@ -29,7 +29,7 @@ TEST_F(DigitalStatesTest, FlipFlopsAndMonoflopsKeepTheirStatesInTheProjectsState
     jk->Q = false;
     jk->Master = true;   // the J latch
     mono->Triggered = true;
-    SaveRunState(*form.MainBoard, project);
+    SaveRunState(*form.MainBoard, nullptr, project);
     board.StopSimulation();
 
     TIniFile file(Program() + "ZAEHLER_Default.set");
@@ -42,7 +42,8 @@ TEST_F(DigitalStatesTest, FlipFlopsAndMonoflopsKeepTheirStatesInTheProjectsState
     board.PrepareSimulation();
     EXPECT_TRUE(jk->Q);
     EXPECT_FALSE(mono->Triggered);
-    LoadRunState(*form.MainBoard, project);
+    TRunStateFile states(project, *form.MainBoard, nullptr);
+    form.MainBoard->LoadComponentStates(states, 0);
     EXPECT_FALSE(jk->Q);
     EXPECT_TRUE(jk->Master);
     EXPECT_EQ(jk->Outputs[1].Value, LowLevel);

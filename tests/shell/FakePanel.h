@@ -20,7 +20,7 @@ public:
     Integer PageCount() const override { return Pages; }
     void CheckeFrontplattenNummern() override { ++PageChecks; }
     bool AutoSave() const override { return false; }
-    void SaveDefaultSettings(const AnsiString&) override {}
+    void SaveDefaultSettings(TCustomIniFile&) override {}
     void ResetToNewProject() override { ++Resets; }
     // The window block: one Integer.
     void WriteToStream(TStream&, TWriter& writer) override { writer.WriteInteger(ActivePage); }

@@ -634,6 +634,27 @@ TEST_F(MainFormTest, EverySignalToEndClosesTheRunningProgramAsItsWindowDoes)
     }
 }
 
+// The program as a process, running a stranger's project whose run-state
+// file holds half a million keys of no component besides its own, just under
+// the bound of such files: a SIGTERM ends it (within a minute at most, the
+// cap of the wait), and the file it leaves holds the project's states and
+// none of the stranger's keys.
+TEST_F(MainFormTest, ARunStateFileOfAStrangerEndsWithTheProgramAndKeepsOnlyTheProjectsKeys)
+{
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", Path("zentrika40")));
+    WriteFlipFlopProject(Program() + "Anlage.prj");
+    WriteFile("ANLAGE_Default.set", StrangersRunState("[MAIN.RS1]\r\nQ=1\r\n"));
+    QProcess program;
+    ASSERT_TRUE(StartCopiedProgram(program, {Path("Anlage.prj"), "/RUN"}));
+    EXPECT_TRUE(RunHasBegun());
+    EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
+    const std::string states = ReadFile("ANLAGE_Default.set");
+    EXPECT_TRUE(QRegularExpression(R"(\[MAIN\.RS\d+\]\r?\n(?:[^\[]*\n)?Q=1)").match(QString::fromStdString(states)).hasMatch())
+        << states.substr(0, 400);
+    EXPECT_EQ(states.find("Schluessel"), std::string::npos);
+    EXPECT_EQ(states.find("[Fremd"), std::string::npos);
+}
+
 // The program as a process, started to run a stranger's project whose
 // run-state file is a named pipe: the start reads no pipe and waits for
 // nothing, and the program ends when told to, leaving the pipe as it was.

@@ -89,9 +89,9 @@ TEST_F(MediaPanelTest, SwitchSelectsPicturesAndTheBrowserPageSurvivesSaveAndReop
     ASSERT_EQ(slides->Pictures.size(), 2u);
     EXPECT_EQ(QtFileName(slides->Pictures[1]), Path("Data/b.png"));
     EXPECT_EQ(view->CurrentURL, page);
-    // Opening is not running: the stored address opens with the run (the
-    // element made for the record shows the program's own home meanwhile).
-    EXPECT_EQ(std::count(browsers.Visited.begin(), browsers.Visited.end(), page), 0);
+    // Opening is not running: the stored address opens with the run, and
+    // the element made for the record opens nothing meanwhile.
+    EXPECT_TRUE(browsers.Visited.empty());
     auto* toggle = dynamic_cast<TSchalter*>(FindComponent(board, "TBTSchalter")->PanelElement);
     ASSERT_NE(toggle, nullptr);
     board.PrepareSimulation();

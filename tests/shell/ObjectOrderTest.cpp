@@ -308,7 +308,8 @@ TEST_F(ObjectOrderTest, FlipFlopsReorderedKeepTheirOwnRunStates)
     SelectOnly(board, set);
     Apply(form, TOp::ToFront);
     Reopened(form);
-    LoadRunState(*form.MainBoard, Program() + "Reihe.prj");
+    TRunStateFile states(Program() + "Reihe.prj", *form.MainBoard, nullptr);
+    form.MainBoard->LoadComponentStates(states, 0);
     const std::vector<TIOBauteil*> read = OfClass(*form.MainBoard, "TBTRSFF");
     ASSERT_EQ(read.size(), 2u);
     EXPECT_FALSE(static_cast<TFlipFlop*>(read[0])->Q);

@@ -144,7 +144,7 @@ const TRenameSave RenameSaves[] = {
          ChooseColor(clRed);
          return QString();
      }},
-    {"CompilerCopy", "shell/Compiler.cpp", "Ziel/M\u011B\u0159en\u00ED \u03A9mega", CompileErrors, {"comp.mod", "COMP_Default.set"}},
+    {"CompilerCopy", "platform/OpenedFolder.cpp", "Ziel/M\u011B\u0159en\u00ED \u03A9mega", CompileErrors, {"comp.mod", "COMP_Default.set"}},
 };
 
 // Writers whose refused saves other suites hold, by the test that does.
@@ -169,13 +169,17 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
 {
     const auto& [save, target] = GetParam();
     const QByteArray earlier(4096, 'e');
-    // A folder the ordinary user may write, as a user's own folder is.
+    // The ordinary user's own folder.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QString::fromUtf8(save.File));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
-    for (const QString& made : {folder.path(), QFileInfo(file).path()})
-        ::chmod(QFile::encodeName(made).constData(), 0777);
+    for (const QString& made : {folder.path(), QFileInfo(file).path()}) {
+        ::chmod(QFile::encodeName(made).constData(), 0755);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), 65534, 65534), 0);
+        }
+    }
     {
         QFile written(file);
         ASSERT_TRUE(written.open(QIODevice::WriteOnly));

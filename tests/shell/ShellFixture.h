@@ -87,6 +87,20 @@ protected:
         file.write(content);
     }
     std::string ReadFile(const QString& name) const { return FileBytes(Path(name)).toStdString(); }
+    // A stranger's run-state file just under the bound of such files: own
+    // (the project's keys) and then 491,520 keys of no component, in
+    // sections of 1024.
+    static QByteArray StrangersRunState(const QByteArray& own)
+    {
+        QByteArray file = own;
+        const QByteArray value(50, 'x');
+        for (int section = 0; section < 480; ++section) {
+            file += "[Fremd" + QByteArray::number(section) + "]\r\n";
+            for (int key = 0; key < 1024; ++key)
+                file += "Schluessel" + QByteArray::number(key) + "=" + value + "\r\n";
+        }
+        return file;
+    }
 
     // The development program's window shown and active, as a user finds it;
     // size, when given, is the window's.

@@ -116,7 +116,10 @@ public:
     AnsiString Section(const AnsiString& board) const { return board + "." + Designator + std::to_string(Number); }
     void SaveState(TCustomIniFile& ini, const AnsiString& board) override
     {
+        // A component's state file keeps the keys it writes: the one it
+        // reads back among them.
         ini.WriteInteger(Section(board), "Steps", static_cast<Integer>(Steps));
+        ini.WriteInteger(Section(board), "Loaded", Loaded);
     }
     void LoadState(TCustomIniFile& ini, const AnsiString& board, Integer) override
     {

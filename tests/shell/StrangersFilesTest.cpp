@@ -7,16 +7,20 @@
 // not asked again.
 #include "shell/ShellFixture.h"
 
+#include "components/digital/BT_FlipFlop.h"
 #include "components/digital/BT_Speicher.h"
 #include "components/system/BT_DLL.h"
 #include "components/system/BT_Files.h"
 #include "components/system/BT_Sound.h"
 #include "engine/Makro.h"
+#include "fakes/FakeWebBrowser.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Projektor.h"
+#include "panel/instruments/FP_Browser.h"
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_MediPlayer.h"
 #include "panel/instruments/FP_Projektor.h"
@@ -24,12 +28,15 @@
 #include "platform/SoundPlayback.h"
 #include "support/TestNames.h"
 
+#include <QProcess>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +246,250 @@ TEST_F(StrangersFilesTest, AHelperLibraryBesideTheLibraryIsLetInWithIt)
     EXPECT_EQ(again[0].Details, Stranger("libUserHelper.so"));
     EXPECT_EQ(Ran(), ran);
     EXPECT_EQ(refusedInputs, 1);   // the stored pins stay
+}
+
+// A user's library and the library it needs, laid out as bin/ with ../lib or
+// found in a fixed folder (a team's), in folders of an archive that any
+// account may write. Another account (uid 65534) plants a library of the
+// needed name where the loader would look: in the machine's shared temporary
+// folder, over the needed one while the question waits, in the fixed
+// folder. Nothing planted runs: the question names every file that will run
+// and those files run, from copies in the user's own runtime folder; a fixed
+// folder another account may write refuses the library, naming the folder.
+struct TPlantedLibrary {
+    const char* Name;
+    const char* Layout;   // the library's build: "Layered" (bin/ + ../lib) or "Team"
+    // What the other account does before the start, and while the question waits.
+    const char* Before;
+    const char* During;
+    std::vector<const char*> Asked;   // the files the question names; none: refused
+};
+
+const TPlantedLibrary PlantedLibraries[] = {
+    {"SharedTemporaryFolder", "Layered", "mkdir -p shared/lib && cp other/libUserHelper.so shared/lib/", "",
+     {"Fremd/bin/libRegler.so", "Fremd/lib/libUserHelper.so"}},
+    {"OverTheNeededOneDuringTheQuestion", "Layered", "",
+     "cp other/libUserHelper.so Fremd/lib/planted && mv Fremd/lib/planted Fremd/lib/libUserHelper.so",
+     {"Fremd/bin/libRegler.so", "Fremd/lib/libUserHelper.so"}},
+    {"FixedFolderOfTheUser", "Team", "", "", {"Fremd/bin/libRegler.so", "team/libUserHelper.so"}},
+    {"FixedFolderOthersMayWrite", "Team", "", "cp other/libUserHelper.so team/planted && mv team/planted team/libUserHelper.so",
+     {}},
+};
+
+class PlantedLibrariesTable : public StrangersFilesTest, public ::testing::WithParamInterface<TPlantedLibrary> {
+protected:
+    // A shell command run as another account, in the test's folder.
+    void AsAnotherAccount(const char* command)
+    {
+        if (!*command)
+            return;
+        QProcess other;
+        other.setWorkingDirectory(Path(""));
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", command});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        EXPECT_EQ(other.exitCode(), 0) << command;
+    }
+};
+
+TEST_P(PlantedLibrariesTable, NothingPlantedWhereTheLoaderLooksRuns)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    const TPlantedLibrary& row = GetParam();
+    const bool team = std::string_view(row.Layout) == "Team";
+    // The test's folder lets the other account pass; the user's runtime
+    // folder, and the machine's shared temporary folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder_.path()).constData(), 0711), 0);
+    ASSERT_TRUE(QFile::remove(Path("Fremd/libRegler.so")));
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("runtime"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("runtime")).constData(), 0700), 0);
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("shared")).constData(), 01777), 0);
+    setenv("XDG_RUNTIME_DIR", QFile::encodeName(Path("runtime")).constData(), 1);
+    setenv("TMPDIR", QFile::encodeName(Path("shared")).constData(), 1);
+    for (const char* folder : {"Fremd/bin", "Fremd/lib", "team", "other"})
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+    // Another account's copy of the helper, which marks "helper2;" when it runs.
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/other/libUserHelper.so", Path("other/libUserHelper.so")));
+    QByteArray library = FileBytes(QString(ZK_FAKE_USER_LIBRARIES "/") + row.Layout + "/libUserHELPED.so");
+    if (team) {
+        const QByteArray placeholder = "/zk-team-folder-placeholder-";
+        const qsizetype at = library.indexOf(placeholder);
+        ASSERT_GE(at, 0);
+        const qsizetype length = library.indexOf('\0', at) - at;
+        const QByteArray folder = QFile::encodeName(Path("team"));
+        ASSERT_LT(folder.size(), length);
+        library.replace(at, length, folder + QByteArray(length - folder.size(), '\0'));
+    }
+    WriteFile("Fremd/bin/libRegler.so", library);
+    ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserHelper.so", Path(team ? "team/libUserHelper.so" : "Fremd/lib/libUserHelper.so")));
+    // Unpacked from an archive: every folder of it any account may write.
+    for (const char* folder : {"Fremd", "Fremd/bin", "Fremd/lib", "other"})
+        ::chmod(QFile::encodeName(Path(folder)).constData(), 0777);
+    ::chmod(QFile::encodeName(Path("team")).constData(), row.Asked.empty() ? 0777 : 0755);
+    AsAnotherAccount(row.Before);
+
+    const AnsiString project = Stranger("Anlage.prj");
+    {
+        TForm1& writer = Create();
+        PutUserLibrary(writer);
+        Find<TBTDLL>(*writer.MainBoard)->FileName = Stranger("bin/Regler.dll");
+        writer.SaveProject(project);
+    }
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(project));
+    std::vector<TModalRequest> asked;
+    {
+        TModalHook hook([&](const TModalRequest& request) {
+            asked.push_back(request);
+            if ((request.Flags & 0xF) == MB_YESNO)
+                AsAnotherAccount(row.During);
+            return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
+        });
+        if (row.Asked.empty())
+            AsAnotherAccount(row.During);
+        TPlatine& board = *form.MainBoard;
+        board.PrepareSimulation();
+        board.Step();
+        board.StopSimulation();
+    }
+    TBTDLL* dll = Find<TBTDLL>(*form.MainBoard);
+    ASSERT_NE(dll, nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    if (row.Asked.empty()) {
+        EXPECT_EQ(asked[0].Flags & MB_ICONERROR, MB_ICONERROR);
+        EXPECT_EQ(asked[0].Details, Program() + "team");
+        EXPECT_EQ(Ran(), "");
+        EXPECT_EQ(dll->LibraryHandle, nullptr);
+    } else {
+        AnsiString files;
+        for (const char* file : row.Asked)
+            files += (files.empty() ? "" : "\n") + Program() + file;
+        EXPECT_EQ(asked[0].Details, files);
+        EXPECT_EQ(Ran(), "helper1;loaded;");
+        EXPECT_EQ(dll->InputCount, 1);   // the helper that was let in gives one input
+    }
+    EXPECT_EQ(QDir(Path("runtime")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("TMPDIR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, PlantedLibrariesTable, ::testing::ValuesIn(PlantedLibraries), TRowName());
+
+// A stranger's browser element, read with a project, with the macro folder
+// the palette reads and with a macro imported from it: the elements made
+// while reading open nothing, neither the stranger's address nor the
+// program's home address; the run's start opens the stranger's address, once.
+struct TBrowserDoor {
+    const char* Name;
+    const char* File;   // in the stranger's folder
+    std::function<void(TForm1&, const AnsiString&)> Read;
+    bool OnTheBoard = true;   // else only read by the palette
+};
+
+const TBrowserDoor BrowserDoors[] = {
+    {"Project", "Anlage.prj", [](TForm1& form, const AnsiString& file) { EXPECT_TRUE(form.OpenProject(file)); }},
+    {"MacroFolder", "Regler.mak",
+     [](TForm1& form, const AnsiString& file) {
+         form.MacroFolder = ExtractFilePath(file);
+         Control<QAction>(form, "Makros1")->trigger();
+         EXPECT_EQ(form.Bibo->Entries.size(), 1u);
+     },
+     false},
+    {"Macro", "Regler.mak",
+     [](TForm1& form, const AnsiString& file) { form.ImportMacroFile(file, false, form.MainBoard); }},
+};
+
+class BrowserDoorsTable : public StrangersFilesTest, public ::testing::WithParamInterface<TBrowserDoor> {};
+
+TEST_P(BrowserDoorsTable, AnElementMadeWhileReadingOpensNothingUntilTheRun)
+{
+    const TBrowserDoor& row = GetParam();
+    const AnsiString file = Stranger(row.File);
+    const AnsiString address = "http://127.0.0.1:9/fremd.html";
+    TFakeBrowserScope browsers;
+    {
+        TForm1& writer = Create();
+        auto* browser = Paste<TBTBrowser>(*writer.MainBoard, "TBTBrowser");
+        ASSERT_NE(browser, nullptr);
+        auto* element = dynamic_cast<TFP_Browser*>(browser->PanelElement);
+        ASSERT_NE(element, nullptr);
+        element->HomeURL = address;
+        element->CurrentURL = address;
+        writer.SaveProject(file);
+    }
+    browsers.Visited.clear();
+    TForm1& form = Create();
+    row.Read(form, file);
+    QApplication::processEvents();
+    EXPECT_EQ(browsers.Visited, std::vector<AnsiString>{});
+    if (!row.OnTheBoard)
+        return;
+    TBTBrowser* browser = Find<TBTBrowser>(*form.MainBoard);
+    if (!browser)
+        if (TMakro* macro = Find<TMakro>(*form.MainBoard); macro && macro->InnerBoard())
+            browser = Find<TBTBrowser>(*macro->InnerBoard());
+    ASSERT_NE(browser, nullptr);
+    TPlatine& board = *form.MainBoard;
+    board.PrepareSimulation();
+    board.Step();
+    board.StopSimulation();
+    EXPECT_EQ(browsers.Visited, std::vector<AnsiString>{address});
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, BrowserDoorsTable, ::testing::ValuesIn(BrowserDoors), TRowName());
+
+// A stranger's project comes with a run-state file just under the bound of
+// such files: the project's own keys and half a million of no component.
+// The start reads the file once (seen from outside, through inotify) and
+// takes the project's states from it; the stop writes the project's keys
+// and none of the others back.
+TEST_F(StrangersFilesTest, AStrangersRunStateFileIsReadOnceAndOnlyTheProjectsKeysGoBack)
+{
+    const AnsiString project = Stranger("Anlage.prj");
+    const QString states = AnsiToQString(Stranger("ANLAGE_Default.set"));
+    {
+        TForm1& writer = Create();
+        auto* rs = Paste<TFlipFlop>(*writer.MainBoard, "TBTRSFF");
+        ASSERT_NE(rs, nullptr);
+        writer.SaveProject(project);
+        Control<QComboBox>(writer, "cbSpeed")->setCurrentIndex(1);
+        writer.StartSimulation();
+        Find<TFlipFlop>(*writer.MainBoard)->Q = true;
+        writer.SB_StopClick();
+    }
+    const QByteArray own = FileBytes(states);
+    ASSERT_TRUE(own.contains("Q=1")) << own.toStdString();
+    {
+        QFile file(states);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(StrangersRunState(own)), StrangersRunState(own).size());
+    }
+    ASSERT_GT(QFileInfo(states).size(), 30 << 20);
+
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(project));
+    auto* rs = Find<TFlipFlop>(*form.MainBoard);
+    ASSERT_NE(rs, nullptr);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(states).constData(), IN_OPEN), 0);
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+    form.StartSimulation();
+    ASSERT_TRUE(SimulationRunning);
+    int opened = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len))
+            opened += (reinterpret_cast<inotify_event*>(events + at)->mask & IN_OPEN) != 0;
+    ::close(watch);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(rs->Q);
+    form.SB_StopClick();
+    const QByteArray after = FileBytes(states);
+    EXPECT_TRUE(after.contains("Q=")) << after.left(400).toStdString();
+    EXPECT_FALSE(after.contains("Schluessel"));
+    EXPECT_FALSE(after.contains("[Fremd"));
 }
 
 // Files a stranger's project names (pictures, the panel's icon, sounds, a

@@ -814,7 +814,10 @@ TEST_F(FrontplatteTest, RunStateBringsWindowAndElementsBack)
     Panel->ShowHelpBtn = true;
     Panel->ToolbarMode = 2;
     Panel->SetWindowBounds(QRect(20, 30, 450, 320));
-    Panel->SaveDefaultSettings(project);
+    {
+        TIniFile states(PanelRunStateFileName(project));
+        Panel->SaveDefaultSettings(states);
+    }
     TIniFile ini(Program() + "ANLAGE_Default.set");
     EXPECT_EQ(ini.ReadSections(), (std::vector<AnsiString>{"Zentrika", "MainModul.Frontplatte.S1"}));
     EXPECT_EQ(ini.ReadSection("Zentrika"),
@@ -831,7 +834,8 @@ TEST_F(FrontplatteTest, RunStateBringsWindowAndElementsBack)
         Panel->ShowHelpBtn = false;
         Panel->ToolbarMode = 0;
         Panel->SetWindowBounds(QRect(60, 70, 500, 400));
-        Panel->LoadDefaultSettings(project);
+        TIniFile states(PanelRunStateFileName(project));
+        Panel->LoadDefaultSettings(states);
         EXPECT_EQ(s1->Status, 3);
         EXPECT_TRUE(Panel->ShowHelpBtn);
         EXPECT_EQ(Panel->ToolbarMode, 2);
@@ -840,7 +844,10 @@ TEST_F(FrontplatteTest, RunStateBringsWindowAndElementsBack)
     TIniFile(PanelRunStateFileName(project)).WriteBool("Zentrika", "FullScreen", true);
     RunOnlyMode = false;
     Panel->SetRunMode(true);
-    Panel->LoadDefaultSettings(project);
+    {
+        TIniFile states(PanelRunStateFileName(project));
+        Panel->LoadDefaultSettings(states);
+    }
     EXPECT_TRUE(Panel->FullScreen);
     EXPECT_EQ(Panel->Border(), TPanelBorder::None);
     EXPECT_EQ(Panel->WindowStateValue(), 2);
@@ -858,7 +865,8 @@ TEST_F(FrontplatteTest, MissingRunStateFileKeepsTheWindowAsItIs)
     Panel->ShowHints = true;
     Panel->AutoSaveOption = true;
     Panel->SetWindowBounds(QRect(300, 200, 450, 320));
-    Panel->LoadDefaultSettings(Program() + "Neu.prj");
+    TIniFile states(PanelRunStateFileName(Program() + "Neu.prj"));
+    Panel->LoadDefaultSettings(states);
     EXPECT_TRUE(Panel->ShowPrintBtn);
     EXPECT_EQ(Panel->ToolbarMode, 0);
     EXPECT_TRUE(Panel->ShowHints);
@@ -891,8 +899,10 @@ TEST_F(FrontplatteTest, ARunShowsEveryElementPlaced)
         // The start as the main window does it.
         Panel->RememberNormalBounds();
         Panel->SetRunMode(true);
-        if (kept)
-            Panel->LoadDefaultSettings(project);
+        if (kept) {
+            TIniFile states(PanelRunStateFileName(project));
+            Panel->LoadDefaultSettings(states);
+        }
         EXPECT_EQ(Panel->Border(), TPanelBorder::Single);
         for (const TFP_Element* element : placed) {
             const QRect shown(element->mapTo(Panel->ScrollBox, QPoint(0, 0)), element->size());
