@@ -170,6 +170,74 @@ TEST_F(MeanTest, TheRecordAndDamagedValues)
     EXPECT_ANY_THROW(Read(shortRecord));
 }
 
+// A stop and a new start: the first tick after the start samples again,
+// whatever the ticks counted before the stop.
+TEST_F(MeanTest, ARestartSamplesAtTheFirstTick)
+{
+    auto mean = Make<TBTMittelwert>("TBTMittelwert");
+    mean->SampleCount = 3;
+    mean->IntervalIndex = 3;
+    mean->SetInterval(ExtendedToReal48(1.0L));
+    feed.Feed(*mean, {5.0L});
+    mean->ResetForStart();
+    for (Integer i = 0; i < 7; ++i)
+        mean->TimerTick();
+    mean->SimulationStopped();
+    feed.Feed(*mean, {9.0L});
+    mean->ResetForStart();
+    EXPECT_EQ(mean->Outputs[0].Value, 9.0L);
+    feed.Feed(*mean, {3.0L});
+    mean->TimerTick();
+    EXPECT_EQ(mean->Outputs[0].Value, 3.0L);
+    for (Integer i = 0; i < 20; ++i)
+        mean->TimerTick();
+    EXPECT_EQ(mean->Outputs[0].Value, 3.0L);
+}
+
+// A project read and saved again keeps the interval's six bytes as they
+// were stored, also where they are no row of the table.
+TEST_F(MeanTest, AStoredIntervalIsSavedAsItWasRead)
+{
+    auto mean = Make<TBTMittelwert>("TBTMittelwert");
+    const std::vector<Byte> base = BaseRecord(*mean);
+    const std::vector<Byte> tails[] = {
+        {0x81, 0, 0, 0, 0, 0, 13, 0, 0x02, 5},                 // 1 s beside the row of 30 min
+        {0x7f, 0x9a, 0x99, 0x99, 0x99, 0x19, 2, 0, 0x02, 4},   // 0.3 s
+        {0, 0, 0, 0, 0, 0, 0, 0, 0x02, 2},                     // zero seconds
+        {0x81, 0, 0, 0, 0, 0x80, 3, 0, 0x03, 0xe8, 0x03},      // minus one second
+    };
+    for (const auto& tail : tails) {
+        std::vector<Byte> record = base;
+        record.insert(record.end(), tail.begin(), tail.end());
+        EXPECT_EQ(Record(*Read(record)), record);
+    }
+}
+
+// A stored interval off the table samples at its nearest whole number of
+// ticks, a half to the even one.
+TEST_F(MeanTest, AnIntervalOffTheTableRoundsToWholeTicks)
+{
+    const struct {
+        Extended Seconds;
+        Integer Ticks;
+    } rows[] = {{0.07L, 1}, {0.08L, 2}, {0.125L, 2}, {0.375L, 8}, {0.96L, 19}, {1.04L, 21}};
+    for (const auto& row : rows) {
+        auto mean = Make<TBTMittelwert>("TBTMittelwert");
+        mean->SetInterval(ExtendedToReal48(row.Seconds));
+        const auto read = Read(Record(*mean));
+        EXPECT_EQ(read->TicksPerSample, row.Ticks) << static_cast<double>(row.Seconds);
+        feed.Feed(*read, {0.0L});
+        read->ResetForStart();
+        read->TimerTick();   // the first sample
+        feed.Feed(*read, {6.0L});
+        for (Integer i = 1; i < row.Ticks; ++i)
+            read->TimerTick();
+        EXPECT_EQ(read->Outputs[0].Value, 0.0L);
+        read->TimerTick();
+        EXPECT_EQ(read->Outputs[0].Value, 3.0L) << static_cast<double>(row.Seconds);
+    }
+}
+
 TEST_F(MeanTest, TheSheetRestartsTheAveraging)
 {
     auto mean = Make<TBTMittelwert>("TBTMittelwert");
