@@ -136,11 +136,12 @@ void TIOBauteil::RebuildPins(TPinList& pins, Integer n, char prefix, const char*
 
 void TIOBauteil::SetInputCount(Integer n)
 {
-    if (OnBeforePinsChange)
-        OnBeforePinsChange(this);
+    // The same count keeps the pins and the wires on them.
     n = std::max(n, 0);
     if (n == InputCount)
         return;
+    if (OnBeforePinsChange)
+        OnBeforePinsChange(this);
     InputCount = n;
     RebuildPins(Inputs, n, 'E', Row ? Row->Inputs.Names : nullptr);
     InputsCreated();
@@ -151,11 +152,11 @@ void TIOBauteil::SetInputCount(Integer n)
 
 void TIOBauteil::SetOutputCount(Integer n)
 {
-    if (OnBeforePinsChange)
-        OnBeforePinsChange(this);
     n = std::max(n, 0);
     if (n == OutputCount)
         return;
+    if (OnBeforePinsChange)
+        OnBeforePinsChange(this);
     ForgetOutputLinks();
     OutputCount = n;
     RebuildPins(Outputs, n, 'A', Row ? Row->Outputs.Names : nullptr);

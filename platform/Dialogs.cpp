@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHostInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -106,28 +108,73 @@ Integer ShowMessageBox(const TModalRequest& request)
     return buttons.size() == 1 ? IDOK : IDCANCEL;   // closed without a button
 }
 
-// "Text|*.txt;*.log|All|*.*" -> "Text (*.txt *.log)", "All (*.*)". A pattern
-// list already written into the description is replaced by the real one,
-// which Qt reads from the last parentheses.
-QStringList NameFilters(const AnsiString& filter)
+struct TFilterPart {
+    QString Description;
+    QStringList Patterns;
+};
+
+// "Text|*.txt;*.log|All|*.*" -> {"Text", {"*.txt", "*.log"}}, {"All", {"*.*"}}.
+// A pattern list already written into the description is left out of it.
+std::vector<TFilterPart> FilterParts(const AnsiString& filter)
 {
     const QStringList parts = AnsiToQString(filter).split(u'|');
     static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
-    QStringList filters;
+    std::vector<TFilterPart> result;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts[i];
         description.remove(trailingPatterns);
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        filters << description + QStringLiteral(" (") + patterns.simplified() + u')';
+        result.push_back({description, patterns.simplified().split(u' ', Qt::SkipEmptyParts)});
     }
+    return result;
+}
+
+// "Text (*.txt *.log)", "All (*.*)": Qt reads the patterns from the last
+// parentheses.
+QStringList NameFilters(const AnsiString& filter)
+{
+    QStringList filters;
+    for (const TFilterPart& part : FilterParts(filter))
+        filters << part.Description + QStringLiteral(" (") + part.Patterns.join(u' ') + u')';
     return filters;
 }
+
+// The dialog's type column names a file of the caller's kinds by the
+// filter's description, in the program's language: the system knows no type
+// for them and would call them "unknown" in the desktop's language. Asked
+// from the dialog's file-information thread: it only reads what it was made
+// with.
+class TFilterFileTypes : public QFileIconProvider {
+public:
+    explicit TFilterFileTypes(const AnsiString& filter)
+    {
+        for (const TFilterPart& part : FilterParts(filter))
+            for (const QString& pattern : part.Patterns)
+                if (pattern != QLatin1String("*") && pattern != QLatin1String("*.*"))
+                    types_.emplace_back(QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive),
+                                        part.Description);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isFile())
+            for (const auto& [pattern, description] : types_)
+                if (pattern.match(info.fileName()).hasMatch())
+                    return description;
+        return QFileIconProvider::type(info);
+    }
+
+private:
+    std::vector<std::pair<QRegularExpression, QString>> types_;
+};
 
 TModalAnswer ShowFileDialog(const TModalRequest& request)
 {
     const TFileDialog& d = request.File;
+    // Made before the dialog: its file model asks it until the dialog goes.
+    TFilterFileTypes types(d.Filter);
     QFileDialog dialog(DialogParent(), AnsiToQString(d.Title), QtFileName(d.InitialDir));
+    dialog.setIconProvider(&types);
     dialog.setAcceptMode(d.Kind == TFileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, UseQtDialogs());
@@ -139,8 +186,17 @@ TModalAnswer ShowFileDialog(const TModalRequest& request)
         dialog.selectNameFilter(filters.value(d.FilterIndex - 1, filters.first()));
     }
     dialog.setDefaultSuffix(AnsiToQString(d.DefaultExt));
-    if (!d.FileName.empty())
-        dialog.selectFile(QtFileName(d.FileName));
+    if (!d.FileName.empty()) {
+        // A name typed into a folder that does not exist (a save that failed
+        // there) stays as typed; selected, it would take the dialog into
+        // that folder and keep only the file's name.
+        const QString name = QtFileName(d.FileName);
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit && !QDir::isRelativePath(name) && !QFileInfo(QFileInfo(name).path()).isDir())
+            edit->setText(name);
+        else
+            dialog.selectFile(name);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return TModalAnswer::Cancel();
     return TModalAnswer::File(QStringToAnsi(dialog.selectedFiles().first()),

@@ -66,16 +66,20 @@ void TMainCommands::OpenProjectDialog()
 
 void TMainCommands::OpenExample()
 {
+    // The changes are settled before an example is looked for.
+    if (!form_.AskSaveChanges()) {
+        form_.FocusBoard();
+        return;
+    }
     TFileDialog dialog;
     dialog.Filter = QStringToAnsi(MainWindowText("OpenDialog1", TUiProperty::Filter, LanguageChoice()));
     dialog.FilterIndex = 1;
     dialog.DefaultExt = "prj";
     dialog.FileName = "*.prj";
     dialog.InitialDir = ExamplesFolder(LanguageChoice());
-    // The open asks to save the project it replaces.
     const AnsiString fileName = ExecuteFileDialog(dialog);
     if (!fileName.empty())
-        form_.OpenReporting(fileName);
+        form_.OpenReporting(fileName, true);
     form_.FocusBoard();
 }
 

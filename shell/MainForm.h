@@ -156,8 +156,10 @@ public:
     void SaveLong(const AnsiString& fileName);
     // rescued: the project a rescue file holds ("" for one never saved); the
     // project then takes that name and folder, stays changed, and the rescue
-    // file stays until the project is saved.
-    bool OpenProject(const AnsiString& fileName, const std::optional<AnsiString>& rescued = std::nullopt);
+    // file stays until the project is saved. asked: the save prompt was
+    // answered before the file was chosen.
+    bool OpenProject(const AnsiString& fileName, const std::optional<AnsiString>& rescued = std::nullopt,
+                     bool asked = false);
     void DateiNeuBtnClick();
     // The save command: under the project's name, else through save-as.
     // True when the project was saved; errors are reported here.
@@ -166,7 +168,7 @@ public:
     // The open command, reporting its errors.
     void ffnen2Click();
     // Opens the file, reporting its errors; the board has the focus after it.
-    void OpenReporting(const AnsiString& fileName);
+    void OpenReporting(const AnsiString& fileName, bool asked = false);
     void MakroSpeichern1Click();
     void Makroimportieren1Click();
     void Makrofensterschliessen1Click();

@@ -369,26 +369,34 @@ bool TForm1::Speichernals1Click()
     dialog.DefaultExt = "prj";
     dialog.FileName = "*.prj";
     dialog.InitialDir = ProjectFolder;
-    const AnsiString fileName = ExecuteFileDialog(dialog);
-    if (fileName.empty())
-        return false;
-    // A macro file written from here leaves the project as unsaved as it
-    // was: its next close, open or new still asks.
-    const bool project = !IsMacroFile(fileName);
-    bool saved = false;
-    try {
-        SaveLong(fileName);
-        saved = project;
-        if (project)
-            ProjectSaved();
-        ProjectFolder = FolderOf(fileName);
-        SaveRunState(*MainBoard, Frontplatte.get(), ProjectFileName);
-    } catch (const EOperationCancelled&) {
-        // Stopped: nothing written.
-    } catch (const std::exception& error) {
-        ReportSaveError(error);
+    // A save that fails (a folder that does not exist, a full disk) shows
+    // the dialog again with the name the user typed.
+    for (;;) {
+        const AnsiString fileName = ExecuteFileDialog(dialog);
+        if (fileName.empty())
+            return false;
+        // A macro file written from here leaves the project as unsaved as it
+        // was: its next close, open or new still asks.
+        const bool project = !IsMacroFile(fileName);
+        try {
+            SaveLong(fileName);
+        } catch (const EOperationCancelled&) {
+            // Stopped: nothing written.
+            return false;
+        } catch (const std::exception& error) {
+            ReportSaveError(error);
+            continue;
+        }
+        try {
+            if (project)
+                ProjectSaved();
+            ProjectFolder = FolderOf(fileName);
+            SaveRunState(*MainBoard, Frontplatte.get(), ProjectFileName);
+        } catch (const std::exception& error) {
+            ReportSaveError(error);
+        }
+        return project;
     }
-    return saved;
 }
 
 // ---- Opening
@@ -398,9 +406,9 @@ void TForm1::ReadLibraryHeader(TStream&, TReader& reader)
     Bibo->FileVersion = ReadProjectHeader(reader, false);
 }
 
-bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiString>& rescued)
+bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiString>& rescued, bool asked)
 {
-    if (!AskSaveChanges())
+    if (!asked && !AskSaveChanges())
         return false;
     AnsiString fileName = UnixPathName(requested);
     // A relative name (also one with folders, as typed in a shell) is taken
@@ -499,10 +507,10 @@ void TForm1::ReportSaveError(const std::exception& error)
     MessageBox(Utf8ToAnsi(error.what()), SaveCaption(), MB_OK | MB_ICONERROR);
 }
 
-void TForm1::OpenReporting(const AnsiString& fileName)
+void TForm1::OpenReporting(const AnsiString& fileName, bool asked)
 {
     try {
-        OpenProject(fileName);
+        OpenProject(fileName, std::nullopt, asked);
     } catch (const std::exception& error) {
         ReportFileError(error, fileName);
     }
@@ -530,9 +538,12 @@ AnsiString TForm1::ChooseFileToOpen(const AnsiString& pattern)
 void TForm1::ffnen2Click()
 {
     const TBoardFocusAfter focus{*this};
+    // The changes are settled before a file is looked for.
+    if (!AskSaveChanges())
+        return;
     const AnsiString fileName = ChooseFileToOpen("*.prj");
     if (!fileName.empty())
-        OpenReporting(fileName);
+        OpenReporting(fileName, true);
 }
 
 void TForm1::HistoryClick(Integer tag)

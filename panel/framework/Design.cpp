@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -731,9 +733,30 @@ void TDesign::AlignSelection(Integer kind)
 
 namespace {
 
+// The distance a new element keeps from the others.
+constexpr Integer NewElementSpacing = 8;
+
 bool StackedBelow(const TFP_Element* a, const TFP_Element* b)
 {
     return a->ZOrder() < b->ZOrder();
+}
+
+// A pasted element that lies exactly where an element of its page lies (the
+// one it was copied from) would hide it: it moves down and right by a step
+// of the grid, as often as another lies there too. The others' places are
+// gathered once for the whole paste.
+void MoveOffTwins(const std::vector<TFP_Element*>& pasted, const std::vector<TFP_Element*>& others)
+{
+    std::set<std::tuple<Integer, int, int>> taken;
+    for (const TFP_Element* other : others)
+        taken.emplace(other->FrontplattenNR(), other->x(), other->y());
+    const Integer step = GridSize > 1 ? GridSize : NewElementSpacing;
+    for (TFP_Element* element : pasted) {
+        QPoint at = element->pos();
+        while (taken.count({element->FrontplattenNR(), at.x(), at.y()}))
+            at += QPoint(step, step);
+        element->move(at);
+    }
 }
 
 } // namespace
@@ -754,22 +777,28 @@ void TDesign::MarkPasted(TFP_Element* element)
 // it among the elements it was copied from, and the paste's command, which
 // brings its selection to the front, would move each widget back: the pasted
 // elements the command will select (shown here) go above the rest at once,
-// in the order of their copied numbers, which the command then keeps.
+// in the order of their copied numbers, which the command then keeps. They
+// also move off the elements they would cover exactly.
 void TDesign::LiftPasted()
 {
     if (pasted_.empty())
         return;
     std::vector<TFP_Element*> lifted;
+    std::vector<TFP_Element*> others;
     Integer top = 0;
     for (TFP_Element* element : Elements) {
-        if (pasted_.count(element) && element->parentWidget() == this && !element->isHidden())
+        if (pasted_.count(element) && element->parentWidget() == this && !element->isHidden()) {
             lifted.push_back(element);
-        else
+        } else {
             top = std::max(top, element->ZOrder());
+            if (!pasted_.count(element))
+                others.push_back(element);
+        }
     }
     pasted_.clear();
     if (lifted.empty())
         return;
+    MoveOffTwins(lifted, others);
     if (top > std::numeric_limits<Integer>::max() - static_cast<Integer>(lifted.size())) {
         // Numbers at the end of their range (a damaged file) are renewed first.
         std::stable_sort(Elements.begin(), Elements.end(), StackedBelow);
@@ -1001,13 +1030,6 @@ TRect TDesign::GetContentBounds()
     }
     return r;
 }
-
-namespace {
-
-// The distance a new element keeps from the others.
-constexpr Integer NewElementSpacing = 8;
-
-} // namespace
 
 void TDesign::PlaceNewElement(TFP_Element* element)
 {

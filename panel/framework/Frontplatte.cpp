@@ -33,6 +33,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -293,10 +294,16 @@ void TFrontplatte::CreateControls()
     connect(HelpBtn, &QToolButton::clicked, this, [this] { HelpBtnClick(); });
     layout->addWidget(NewToolPanel);
 
-    ScrollBox = new QWidget(this);
+    // The shown panel lies in a scrolled area: a full-screen panel being
+    // edited in a smaller window is reached by scrolling.
+    auto* scrolled = new QScrollArea(this);
+    scrolled->setObjectName("ScrollArea");
+    scrolled->setFrameShape(QFrame::NoFrame);
+    ScrollBox = new QWidget;
     ScrollBox->setObjectName("ScrollBox");
-    ScrollBox->installEventFilter(this);
-    layout->addWidget(ScrollBox, 1);
+    scrolled->setWidget(ScrollBox);
+    scrolled->viewport()->installEventFilter(this);
+    layout->addWidget(scrolled, 1);
 
     Statusbar = new QWidget(this);
     Statusbar->setObjectName("Statusbar");
@@ -551,13 +558,27 @@ void TFrontplatte::FitShownPanel()
 {
     if (!Shown || ShownPanel()->parentWidget() != ScrollBox)
         return;
-    if (FullScreen && Shown == Root.get() && (RunMode || RunOnlyMode)) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize size = screen ? screen->size() : ScrollBox->size();
-        ShownPanel()->setGeometry(0, 0, size.width(), size.height() - 2);
-    } else {
-        ShownPanel()->setGeometry(ScrollBox->rect());
+    QWidget* view = ScrollBox->parentWidget();
+    auto* scrolled = qobject_cast<QScrollArea*>(view->parentWidget());
+    // A full-screen panel is as large as the screen in edit mode too, so what
+    // lies beyond the window's edge is placed where it runs; the operator's
+    // window shows no scroll bars.
+    const bool running = RunMode || RunOnlyMode;
+    const Qt::ScrollBarPolicy bars = running ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    scrolled->setHorizontalScrollBarPolicy(bars);
+    scrolled->setVerticalScrollBarPolicy(bars);
+    if (running) {
+        scrolled->horizontalScrollBar()->setValue(0);
+        scrolled->verticalScrollBar()->setValue(0);
     }
+    QSize size = view->size();
+    if (FullScreen && Shown == Root.get()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen)
+            size = QSize(screen->size().width(), screen->size().height() - 2);
+    }
+    ScrollBox->resize(size);
+    ShownPanel()->setGeometry(0, 0, size.width(), size.height());
 }
 
 void TFrontplatte::EnableParentPanels(TDesign* design)
@@ -1057,7 +1078,7 @@ void TFrontplatte::FormKeyUp(Word key, Byte shift)
 bool TFrontplatte::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == ScrollBox && type == QEvent::Resize) {
+    if (ScrollBox && watched == ScrollBox->parentWidget() && type == QEvent::Resize) {
         FitShownPanel();
         return false;
     }

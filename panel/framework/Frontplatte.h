@@ -112,7 +112,7 @@ public:
     ~TFrontplatte() override;
 
     // ---- Controls
-    QWidget* ScrollBox;
+    QWidget* ScrollBox = nullptr;
     TUCLSimplePanel* NewToolPanel;
     QTabBar* TabControl1;
     QToolBar* ToolBar1;

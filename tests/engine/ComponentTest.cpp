@@ -120,12 +120,14 @@ TEST(Pins, RebuildOnlyWhenTheCountChanges)
     c->OnPinsChanged = [&](TIOBauteil*) { ++changed; };
     c->Inputs[1].Inverted = true;
     c->SetInputCount(2);
-    EXPECT_EQ(before, 1);
+    c->SetOutputCount(2);
+    // Nothing to rebuild: the board is not told to detach the wires.
+    EXPECT_EQ(before, 0);
     EXPECT_EQ(changed, 0);
     EXPECT_TRUE(c->Inputs[1].Inverted);
 
     c->SetInputCount(3);
-    EXPECT_EQ(before, 2);
+    EXPECT_EQ(before, 1);
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(c->Inputs[1].Inverted);
     EXPECT_EQ(c->Inputs[2].Name, "E2");

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTest>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -237,6 +241,77 @@ TEST(Dialogs, RealFileDialogReturnsTheChosenFileAndFilter)
     WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(ExecuteFileDialog(d), "");
     EXPECT_EQ(d.FileName, folder + "/messung.TXT");
+}
+
+// The real dialog's type column names the caller's kinds of file by the
+// filter's words, never "unknown", in each language the caller writes them;
+// other files keep the system's type.
+TEST(Dialogs, RealFileDialogNamesTheTypesOfItsFiltersFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Anlage.prj", "Regler.MAK", "notiz.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const struct {
+        const char* Filter;
+        const char* Project;
+        const char* Macro;
+    } languages[] = {{"Projektdatei|*.prj|Makro|*.mak|Alle|*.*", "Projektdatei", "Makro"},
+                     {"Projet|*.prj|Macro|*.mak|Tous|*.*", "Projet", "Macro"}};
+    for (const auto& language : languages) {
+        TFileDialog d;
+        d.Filter = language.Filter;
+        d.FilterIndex = 3;
+        d.InitialDir = QStringToAnsi(dir.path());
+        std::map<QString, QString> types;
+        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            const auto typeOf = [&](const char* name) {
+                return model->index(dir.filePath(name), 2).data().toString();
+            };
+            // The model reads the folder on a thread of its own.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !typeOf("Anlage.prj").isEmpty() && !typeOf("notiz.txt").isEmpty(); },
+                                        10000));
+            for (const char* name : {"Anlage.prj", "Regler.MAK", "notiz.txt"})
+                types[name] = typeOf(name);
+            dialog->reject();
+        });
+        EXPECT_EQ(ExecuteFileDialog(d), "");
+        EXPECT_EQ(types["Anlage.prj"], language.Project);
+        EXPECT_EQ(types["Regler.MAK"], language.Macro);
+        EXPECT_NE(types["notiz.txt"], "");
+        EXPECT_NE(types["notiz.txt"], language.Project);
+    }
+}
+
+// A save that failed in a folder that does not exist shows the dialog again
+// with the whole name as the user typed it, in the folder it opened in.
+TEST(Dialogs, RealSaveDialogKeepsANameTypedIntoAMissingFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TFileDialog d;
+    d.Kind = TFileDialogKind::Save;
+    d.Filter = "Projektdatei|*.prj";
+    d.DefaultExt = "prj";
+    d.InitialDir = QStringToAnsi(dir.path());
+    const QString typed = dir.filePath("Nicht da/Anlage.prj");
+    d.FileName = QStringToAnsi(typed);
+    QString shown;
+    QString folder;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            shown = edit->text();
+        folder = dialog->directory().path();
+        dialog->reject();
+    });
+    EXPECT_EQ(ExecuteFileDialog(d), "");
+    EXPECT_EQ(shown, typed);
+    EXPECT_EQ(folder, dir.path());
 }
 
 TEST(Dialogs, RealColourAndFolderDialogs)

@@ -221,13 +221,14 @@ TEST_F(FileCommandsTest, ExamplesAndSaveAsUseTheFolderOfTheProgramsLanguage)
                       QByteArray("[DIRECTORIES]\r\nPROJECTS=") + Program().c_str() + stored + "\r\n");
             TForm1& form = Shown();
             const AnsiString examples = Program() + folders[language] + "/";
-            TModalHook hook({TModalAnswer::Cancel(), TModalAnswer::Cancel()});
+            // The changed project's question comes before the examples.
+            TModalHook hook({TModalAnswer::Cancel(), TModalAnswer::Button(IDNO), TModalAnswer::Cancel()});
             form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
             form.Speichernals1Click();
             form.findChild<QAction*>("Beispiele1")->trigger();
-            ASSERT_EQ(hook.Requests().size(), 2u);
+            ASSERT_EQ(hook.Requests().size(), 3u);
             EXPECT_EQ(hook.Requests()[0].File.InitialDir, examples);
-            EXPECT_EQ(hook.Requests()[1].File.InitialDir, examples);
+            EXPECT_EQ(hook.Requests()[2].File.InitialDir, examples);
             form.MainBoard->RemoveAllObjects();
         }
     }

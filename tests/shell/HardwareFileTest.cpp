@@ -98,7 +98,7 @@ TEST_F(HardwareFileTest, AnUnknownDeviceClassIsRefusedByNameAndTheProjectStays)
     form.SetProjectName(Program() + "Aktuell.prj");
     TPlatine* board = form.MainBoard;
     const std::vector<TBauteil*> objects = board->Objects.List();
-    TModalHook hook({TModalAnswer::File(Program() + "Fremd.prj"), TModalAnswer::Button(IDNO),
+    TModalHook hook({TModalAnswer::Button(IDNO), TModalAnswer::File(Program() + "Fremd.prj"),
                      TModalAnswer::Button(IDOK)});
     form.ffnen2Click();
     ASSERT_EQ(hook.Requests().size(), 3u);

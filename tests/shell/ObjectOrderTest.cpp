@@ -357,6 +357,54 @@ TEST_F(ObjectOrderTest, DuplicatedElementsGoOnTopInTheirCopiedOrder)
     EXPECT_EQ(stacked, root.Elements);
 }
 
+// A pasted or duplicated component's element does not hide the element it
+// was copied from: it lies a grid step down and right of it, as the copy on
+// the board lies apart from its original. Cut and pasted, with nothing left
+// there, it comes back to its own place.
+TEST_F(ObjectOrderTest, APastedElementLiesBesideItsOriginalNotOnIt)
+{
+    TForm1& form = Shown();
+    TPlatine& board = *form.MainBoard;
+    TIOBauteil* led = Paste(board, "TBTLed");
+    auto& root = dynamic_cast<TDesign&>(*dynamic_cast<TFrontplatte&>(*form.Frontplatte).RootDesign());
+    ASSERT_EQ(root.Elements.size(), 1u);
+    TFP_Element* original = root.Elements[0];
+    original->move(96, 64);
+    const QPoint place = original->pos();
+    const auto copiedElement = [&] {
+        for (TIOBauteil* component : OfClass(board, "TBTLed"))
+            if (component != led)
+                return dynamic_cast<TFP_Element*>(component->PanelElement);
+        return static_cast<TFP_Element*>(nullptr);
+    };
+    for (const char* command : {"Duplizieren1", "Einfgen1"}) {
+        SCOPED_TRACE(command);
+        board.Objects.SelectAll(false);
+        board.Objects.Select(led, true);
+        if (std::string(command) == "Einfgen1")
+            Trigger(form, "Kopieren1");
+        Trigger(form, command);
+        PutDown(form);
+        TFP_Element* copy = copiedElement();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(original->pos(), place);
+        EXPECT_NE(copy->pos(), place);
+        EXPECT_GT(copy->x(), place.x());
+        EXPECT_GT(copy->y(), place.y());
+        // The copy goes again.
+        board.Objects.SelectAll(false);
+        board.Objects.Select(copy->LinkedComponent(), true);
+        Trigger(form, "Lschen1");
+    }
+    board.Objects.SelectAll(false);
+    board.Objects.Select(led, true);
+    Trigger(form, "Ausschneiden1");
+    Trigger(form, "Einfgen1");
+    PutDown(form);
+    ASSERT_EQ(root.Elements.size(), 1u);
+    EXPECT_EQ(root.Elements[0]->pos(), place);
+}
+
 // Deleting a selection frees the elements of its components, one on another
 // page and a selected one too, and the panel of its macro with the panel of
 // the macro inside it; the rest keep their order, numbers, stacking, links

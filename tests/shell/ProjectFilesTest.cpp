@@ -336,7 +336,7 @@ TEST_F(ProjectFilesTest, RefusedOrDamagedFilesAreReportedAndLeaveTheProjectAsItW
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteFile("Fremd.prj", c.Content);
-        TModalHook hook({TModalAnswer::File(Program() + "Fremd.prj"), TModalAnswer::Button(IDNO),
+        TModalHook hook({TModalAnswer::Button(IDNO), TModalAnswer::File(Program() + "Fremd.prj"),
                          TModalAnswer::Button(IDOK)});
         form.ffnen2Click();
         ASSERT_EQ(hook.Requests().size(), 3u);
@@ -575,18 +575,46 @@ TEST_F(ProjectFilesTest, TheNewCommandWritesTheBytesOfAFreshWindowsNewProject)
     EXPECT_EQ(Bytes("Neu.prj"), Bytes("Leer.prj"));
 }
 
+// A save that fails where the user typed a folder that does not exist
+// shows the save dialog again with what was typed, and the error first.
+TEST_F(ProjectFilesTest, AFailedSaveAsShowsTheDialogAgainWithTheTypedName)
+{
+    TForm1& form = Create();
+    AddCircuit(form);
+    const AnsiString typed = Program() + "Nicht da/Anlage.prj";
+    TModalHook hook({TModalAnswer::File(typed), TModalAnswer::Button(IDOK), TModalAnswer::Cancel()});
+    EXPECT_FALSE(form.Speichernals1Click());
+    ASSERT_EQ(hook.Requests().size(), 3u);
+    EXPECT_EQ(hook.Requests()[0].Kind, TModalKind::FileDialog);
+    EXPECT_EQ(hook.Requests()[1].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(hook.Requests()[2].Kind, TModalKind::FileDialog);
+    EXPECT_EQ(hook.Requests()[2].File.FileName, typed);
+    EXPECT_EQ(form.ProjectFileName, "");
+}
+
 TEST_F(ProjectFilesTest, TheFileMenuAsksToSaveOnceBeforeAProjectIsReplaced)
 {
     TForm1& form = Create();
     AddCircuit(form);
     form.SaveProject(Program() + "Anlage.prj");
-    {
-        TModalHook hook({TModalAnswer::File(Program() + "Anlage.prj"), TModalAnswer::Button(IDNO)});
-        form.findChild<QAction*>("ffnen2")->trigger();
+    // A changed project: Open and Examples ask first, before a file is
+    // looked for, and only once; Cancel there looks for none.
+    for (const char* command : {"ffnen2", "Beispiele1"}) {
+        SCOPED_TRACE(command);
+        Find<TIOBauteil>(*form.MainBoard)->X += 20;
+        {
+            TModalHook hook({TModalAnswer::Cancel()});
+            form.findChild<QAction*>(command)->trigger();
+            ASSERT_EQ(hook.Requests().size(), 1u);
+            EXPECT_EQ(hook.Requests()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        }
+        TModalHook hook({TModalAnswer::Button(IDNO), TModalAnswer::File(Program() + "Anlage.prj")});
+        form.findChild<QAction*>(command)->trigger();
         ASSERT_EQ(hook.Requests().size(), 2u);
-        EXPECT_EQ(hook.Requests()[0].Kind, TModalKind::FileDialog);
-        EXPECT_EQ(hook.Requests()[0].File.FileName, "*.prj");
-        EXPECT_EQ(hook.Requests()[1].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(hook.Requests()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(hook.Requests()[1].Kind, TModalKind::FileDialog);
+        EXPECT_EQ(hook.Requests()[1].File.FileName, "*.prj");
+        EXPECT_EQ(Find<TIOBauteil>(*form.MainBoard)->X, 100);
     }
     // An edit of the project opened: the new project replaces something to save.
     Find<TIOBauteil>(*form.MainBoard)->X += 20;

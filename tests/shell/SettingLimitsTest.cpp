@@ -18,6 +18,9 @@
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
 #include "engine/Bauteil.h"
+#include "engine/Bibo.h"
+#include "engine/Language.h"
+#include "platform/AnsiText.h"
 #include "hardware/framework/DeviceRow.h"
 #include "platform/Utf8Literal.h"
 #include "shell/ComponentClasses.h"
@@ -176,6 +179,43 @@ TEST(DeviceHelpPages, EveryDeviceOpensThePageWhoseTitleNamesIt)
                 << context << " is titled \"" << page.Title.toStdString() << "\"";
     }
     EXPECT_GT(devices, 100u);
+}
+
+} // namespace
+
+namespace {
+
+// The title of a page in one language ("de: ", "en: ", "fr: ").
+QString PageTitle(const QString& text, Integer language)
+{
+    static const char* const heads[] = {"de", "en", "fr"};
+    const QRegularExpression title(QStringLiteral("^%1: (.*)$").arg(QLatin1String(heads[language])),
+                                   QRegularExpression::MultilineOption);
+    return title.match(text).captured(1);
+}
+
+// A gate's help page is titled with the name its palette entry shows, in
+// every language: a user who picked "AND" and presses F1 reads "AND" on top.
+// (Many other pages title a family or say the caption in other words.)
+TEST(ComponentHelpPages, EveryGatesPageTitleNamesTheGateAsThePaletteDoes)
+{
+    RegisterBaseClasses();
+    RegisterComponentClasses();
+    const std::map<Integer, TPageText> pages = PageTexts();
+    for (const char* gate : {"TBTInverter", "TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor"}) {
+        std::unique_ptr<TIOBauteil> component(CreateComponent(gate));
+        ASSERT_NE(component, nullptr) << gate;
+        const auto page = pages.find(component->HelpContext);
+        ASSERT_NE(page, pages.end()) << gate;
+        for (Integer language : {0, 1, 2}) {
+            LanguageIndex = language;
+            const QString caption = AnsiToQString(TBibo::EntryCaption(component.get()));
+            const QString title = PageTitle(page->second.Text, language);
+            EXPECT_TRUE(title.contains(caption)) << gate << " in language " << language << ": \""
+                                                 << caption.toStdString() << "\" under \"" << title.toStdString() << "\"";
+        }
+        LanguageIndex = 0;
+    }
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // opened as the component's, the panel's own elements on the panel. Shared
 // code adds no row a class does not list: the standard options section of a
 // component and the heading above an element's hint row appear only where
-// the class has them.
+// the class has them. A wired, selected component's sheet opened by a double
+// click and closed without a change keeps every wire, dot and pin mark.
 #include "shell/InstalledDevices.h"
 
 #include "dialogs/DLG_Default.h"
@@ -1226,6 +1227,186 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
     }
     EXPECT_GT(closed, 0u);
     ExpectNoDifferences(differences);
+}
+
+namespace {
+
+// Wires as a person sees them: every piece with its ends and dots, in board
+// order, and every pin's connection mark.
+std::string Wiring(const TPlatine& board)
+{
+    std::ostringstream text;
+    for (const TBauteil* object : board.Objects) {
+        if (const auto* wire = dynamic_cast<const TSegment*>(object)) {
+            text << (wire->IsStub() ? "stub " : "wire ") << wire->StartPoint.X << "," << wire->StartPoint.Y
+                 << (wire->DotAtStart ? "*" : "") << "-" << wire->EndPoint.X << "," << wire->EndPoint.Y
+                 << (wire->DotAtEnd ? "*" : "") << "\n";
+            continue;
+        }
+        if (const auto* component = dynamic_cast<const TIOBauteil*>(object)) {
+            text << "pins ";
+            for (const TPinList* pins : {&component->Inputs, &component->Outputs})
+                for (const TBauteilPin& pin : *pins)
+                    text << (pin.Connected ? "+" : "-");
+            text << "\n";
+        }
+    }
+    return text.str();
+}
+
+// The pins of one side tied together by a wire along their ends, and a wire
+// out of the topmost with a branch off its middle: dots where they meet.
+void WireSide(TPlatine& board, const TPinList& pins, Integer outwards)
+{
+    if (pins.empty())
+        return;
+    // From pin end to pin end, as a person draws it.
+    std::vector<const TBauteilPin*> column;
+    for (const TBauteilPin& pin : pins)
+        column.push_back(&pin);
+    std::sort(column.begin(), column.end(), [](const TBauteilPin* a, const TBauteilPin* b) { return a->Y < b->Y; });
+    for (std::size_t i = 1; i < column.size(); ++i)
+        board.AddWireAndNormalise({column[i - 1]->X, column[i - 1]->Y}, {column[i]->X, column[i]->Y});
+    const TBauteilPin* top = column.front();
+    board.AddWireAndNormalise({top->X, top->Y}, {top->X + 80 * outwards, top->Y});
+    board.AddWireAndNormalise({top->X + 40 * outwards, top->Y}, {top->X + 40 * outwards, top->Y - 80});
+}
+
+} // namespace
+
+// Every component and device, wired at every pin with a branch, selected by
+// a click and its sheet opened by a double click, then closed with Cancel
+// and with OK without a change, in edit mode and while running: the wires
+// keep their pieces and dots, every pin its connection mark, and the project
+// its bytes (no "save changes?").
+TEST_F(SettingsRowsTest, EveryWiredClassesSheetClosedWithoutAChangeKeepsItsWires)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    std::vector<std::string> differences;
+    std::size_t wired = 0;
+    std::size_t opened = 0;
+    TForm1& form = Shown({}, QSize(1200, 900));
+    TPlatine& board = *form.MainBoard;
+    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    const auto saved = [&form] {
+        const bool running = SimulationRunning;
+        SimulationRunning = false;
+        const QByteArray bytes = form.ProjectBytes();
+        SimulationRunning = running;
+        return bytes;
+    };
+    const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+        auto* component = dynamic_cast<TIOBauteil*>(object);
+        if (element || !component || component->Board != &board ||
+            component->Inputs.size() + component->Outputs.size() == 0)
+            return;
+        // Clear of the board's edges.
+        component->X = 600;
+        component->Y = 400;
+        component->LayoutPins();
+        board.OnPinsChangedHandler(component);
+        board.Objects.SelectAll(false);
+        const bool mirrored = component->Mirrored;
+        WireSide(board, component->Inputs, mirrored ? 1 : -1);
+        WireSide(board, component->Outputs, mirrored ? -1 : 1);
+        board.ZoomToObjects(false);
+        const TRect body = component->BodyRect;
+        const TPoint centre = board.BoardToParent({(body.Left + body.Right) / 2, (body.Top + body.Bottom) / 2});
+        const QPoint at(centre.X, centre.Y);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(component->IsSelected()) << name;
+        ++wired;
+        QByteArray bytes = saved();
+        std::string wires = Wiring(board);
+        for (const bool running : {false, true})
+            for (const TSheetClose& close : {SheetCloses[0], SheetCloses[3]}) {
+                const std::string where = name + (running ? ", running, " : ", edit mode, ") + close.Name;
+                SimulationRunning = running;
+                {
+                    TModalHook questions(std::vector<TModalAnswer>{});
+                    TFormHook forms({[&](TModalForm& shown) {
+                        ++opened;
+                        close.Close(shown);
+                    }});
+                    QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+                }
+                SimulationRunning = false;
+                QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+                // Each close against what the one before it left.
+                if (const std::string now = Wiring(board); now != wires) {
+                    differences.push_back(where + ": the wires\n" + wires + "    became\n" + now);
+                    wires = now;
+                } else if (saved() != bytes) {
+                    differences.push_back(where + ": the project changed");
+                }
+                bytes = saved();
+            }
+    };
+    ForEverySheet(form, check, true);
+    EXPECT_GT(wired, 100u);
+    // The double click opened the sheets.
+    EXPECT_GT(opened, 2 * wired);
+    ExpectNoDifferences(differences);
+}
+
+// A sheet that changes the count of one side's pins keeps the wires of the
+// other side, whose pins stay where they were: the byte splitter's outputs
+// lowered from eight to three, its inputs tied together keep their wire
+// pieces, dots and connection marks.
+TEST_F(SettingsRowsTest, ALowerOutputCountKeepsTheWiresOfTheInputs)
+{
+    TForm1& form = Shown({}, QSize(1200, 900));
+    TPlatine& board = *form.MainBoard;
+    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    TIOBauteil* bytes = Paste(board, "TBTStrBytes");
+    ASSERT_NE(bytes, nullptr);
+    bytes->X = 600;
+    bytes->Y = 400;
+    bytes->LayoutPins();
+    board.OnPinsChangedHandler(bytes);
+    board.Objects.SelectAll(false);
+    ASSERT_GT(bytes->Inputs.size(), 2u);
+    WireSide(board, bytes->Inputs, -1);
+    const Integer inputEnds = bytes->Inputs.front().X;
+    // The pieces left of the body, in any order, and the inputs' marks.
+    const auto inputSide = [&] {
+        std::istringstream lines(Wiring(board));
+        std::set<std::string> pieces;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("wire ", 0) == 0 && std::stoi(line.substr(5)) <= inputEnds)
+                pieces.insert(line);
+        std::string kept;
+        for (const std::string& piece : pieces)
+            kept += piece + "\n";
+        for (const TBauteilPin& pin : bytes->Inputs)
+            kept += pin.Connected ? "+" : "-";
+        return kept;
+    };
+    const std::string before = inputSide();
+    board.ZoomToObjects(false);
+    const TRect body = bytes->BodyRect;
+    const TPoint centre = board.BoardToParent({(body.Left + body.Right) / 2, (body.Top + body.Bottom) / 2});
+    const QPoint at(centre.X, centre.Y);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(bytes->IsSelected());
+    const Integer outputs = bytes->OutputCount;
+    {
+        TModalHook questions(std::vector<TModalAnswer>{});
+        TFormHook forms({[&](TModalForm& shown) {
+            auto& sheet = static_cast<TDefault_Dlg&>(shown);
+            for (const auto& row : sheet.Props->Rows)
+                if (auto* spin = dynamic_cast<TSpinPropEditor*>(row->Editor);
+                    spin && spin->NameLabel->text() == QString::fromUtf8("Ausgänge"))
+                    spin->Spin->SetValue(2);
+            QTest::mouseClick(sheet.OKBtn, Qt::LeftButton);
+        }});
+        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    ASSERT_EQ(bytes->OutputCount, 3) << "from " << outputs;
+    EXPECT_EQ(inputSide(), before);
 }
 
 namespace {

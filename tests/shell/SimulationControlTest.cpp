@@ -42,6 +42,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -1297,6 +1300,88 @@ TEST_F(SimulationTest, AltDOpensTheFileMenuAfterStartStopAndOpen)
     fileMenuOpens("F9 and Esc");
     form.OpenReporting(form.ProjectFileName);
     fileMenuOpens("opening the project");
+}
+
+// In German, File > Open on a changed board as a user does it in a real
+// window: Ctrl+L, "Nein" to the save question clicked, the file typed into
+// the file dialog; the opened board then starts at once with the run
+// button's first click, and the next time with F9, without a click into the
+// board first.
+TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
+{
+    if (!OnRealXServer())
+        return;
+    WriteGates(Program() + "Zweite.prj", false);
+    TForm1& form = OpenGates(false);
+    ASSERT_EQ(LanguageIndex, 0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.FocusBoard();
+    const auto number = [](int v) { return std::to_string(v); };
+    const auto clickAt = [&](const QWidget& widget) {
+        const QPoint at = widget.mapToGlobal(widget.rect().center());
+        UserInput({"mousemove", number(at.x()), number(at.y())});
+        UserInput({"click", "1"});
+    };
+    // The user answers each window as it comes up and has the keyboard;
+    // they come inside the command, so a timer watches for them.
+    int questions = 0;
+    bool typed = false;
+    QString noCaption;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || QApplication::activeWindow() != modal)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::No) && questions == 0) {
+            ++questions;
+            noCaption = box->button(QMessageBox::No)->text().remove('&');
+            clickAt(*box->button(QMessageBox::No));
+        } else if (qobject_cast<QFileDialog*>(modal) && !typed) {
+            typed = true;
+            UserInput({"key", "ctrl+a"});
+            UserInput({"type", Path("Zweite.prj").toStdString()});
+            UserInput({"key", "Return"});
+        }
+    });
+    auto* start = Control<TUCLSpeedButton>(form, "SB_Start");
+    const struct {
+        const char* Name;
+        std::function<void()> Start;
+    } starts[] = {
+        // The button starts at the pointer's next move over it.
+        {"the run button",
+         [&] {
+             clickAt(*start);
+             const QPoint beside = start->mapToGlobal(start->rect().center() + QPoint(2, 2));
+             UserInput({"mousemove", number(beside.x()), number(beside.y())});
+         }},
+        {"F9", [] { UserInput({"key", "F9"}); }},
+    };
+    for (const auto& way : starts) {
+        SCOPED_TRACE(way.Name);
+        // A change: the question comes.
+        form.MainBoard->Objects[0]->MoveBy({20, 0});
+        questions = 0;
+        typed = false;
+        form.ProjectFileName.clear();
+        user.start(50);
+        UserInput({"key", "ctrl+l"});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form.ProjectFileName == Program() + "Zweite.prj" && !QApplication::activeModalWidget();
+        }, 20000)) << "not opened; questions " << questions << ", typed " << typed;
+        user.stop();
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(noCaption, QStringLiteral("Nein"));
+        ASSERT_EQ(QApplication::widgetAt(start->mapToGlobal(start->rect().center())), start);
+        way.Start();
+        EXPECT_TRUE(QTest::qWaitFor([] { return SimulationRunning; }, 10000)) << "not started";
+        form.StopRequest();
+        ExpectStopped(form);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
 }
 
 // F12 in the main window shows the panel window while the circuit runs, as

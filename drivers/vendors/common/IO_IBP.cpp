@@ -29,7 +29,7 @@ const TModuleRow IBPDeviceRows[] = {
                 .Praefix = "IBP-",
                 .BiboName = {"IBP"},
                 .Beschriftung = {"IBP"},
-                .HelpContext = 37240},
+                .HelpContext = 35500},
      .Line = {.Baud = 9600}},
 };
 

@@ -36,6 +36,8 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScreen>
 #include <QTest>
 #include <QPushButton>
 #include <QTabBar>
@@ -266,6 +268,44 @@ TEST_F(FrontplatteTest, FullScreenInRunModeIsBorderlessAndEditModeReturnsToTheNo
     EXPECT_EQ(Panel->WindowStateValue(), 0);
     EXPECT_EQ(Panel->WindowBounds(), QRect(50, 60, 300, 200));
     EXPECT_TRUE(PanelRepaintPending);
+}
+
+// A full-screen panel is as large as the screen while it is edited too, in a
+// window smaller than the screen: an element placed near the screen's far
+// corner is reached by scrolling there, where the running panel shows it.
+// The operator's window shows no scroll bars.
+TEST_F(FrontplatteTest, AFullScreenPanelIsScreenSizedInEditModeAndItsFarCornerIsReachedByScrolling)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    Panel->AutoSaveOption = false;
+    Panel->FullScreen = true;
+    Panel->SetWindowBounds(QRect(50, 60, 300, 200));
+    Panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+    TFP_Element* label = AddLabel(0);
+    label->SetBounds(screen.width() - 120, screen.height() - 80, 100, 50);
+    QApplication::processEvents();
+    EXPECT_EQ(Panel->Root->size(), QSize(screen.width(), screen.height() - 2));
+
+    auto* scrolled = Panel->findChild<QScrollArea*>();
+    ASSERT_NE(scrolled, nullptr);
+    QWidget* view = scrolled->viewport();
+    const auto reachable = [&] {
+        return view->rect().contains(label->mapTo(view, label->rect().center()));
+    };
+    EXPECT_FALSE(reachable());
+    scrolled->horizontalScrollBar()->setValue(scrolled->horizontalScrollBar()->maximum());
+    scrolled->verticalScrollBar()->setValue(scrolled->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(reachable());
+
+    Panel->SetRunMode(true);
+    QApplication::processEvents();
+    EXPECT_EQ(Panel->Root->size(), QSize(screen.width(), screen.height() - 2));
+    EXPECT_FALSE(scrolled->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scrolled->verticalScrollBar()->isVisible());
+    EXPECT_EQ(Panel->Root->mapTo(Panel.get(), QPoint(0, 0)), view->mapTo(Panel.get(), QPoint(0, 0)));
+    Panel->SetRunMode(false);
 }
 
 // A transparent element that lay partly outside a small window holds the
