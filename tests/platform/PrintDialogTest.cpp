@@ -2,16 +2,13 @@
 // program's languages (Qt's own translations): Alt and a letter reach one
 // control, with the options shown and hidden.
 #include "platform/Printing.h"
+#include "support/AccessKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGroupBox>
-#include <QKeySequence>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTabBar>
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -22,40 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The captions of a window's shown controls that share an access key,
-// "&Eigenschaften / &Einstellungen >>" each.
-std::vector<std::string> SharedAccessKeys(const QWidget& window)
-{
-    std::map<int, std::vector<QString>> keys;
-    const auto note = [&keys](const QString& text) {
-        const QKeySequence key = QKeySequence::mnemonic(text);
-        if (!key.isEmpty())
-            keys[key[0].toCombined()].push_back(text);
-    };
-    for (QWidget* control : window.findChildren<QWidget*>()) {
-        if (!control->isVisible())
-            continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            note(button->text());
-        else if (auto* group = qobject_cast<QGroupBox*>(control))
-            note(group->title());
-        else if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
-            note(label->text());
-        else if (auto* tabs = qobject_cast<QTabBar*>(control))
-            for (int i = 0; i < tabs->count(); ++i)
-                note(tabs->tabText(i));
-    }
-    std::vector<std::string> shared;
-    for (const auto& [key, texts] : keys)
-        if (texts.size() > 1) {
-            QString line;
-            for (const QString& text : texts)
-                line += (line.isEmpty() ? "" : " / ") + text;
-            shared.push_back(line.toStdString());
-        }
-    return shared;
-}
 
 // Acts on the print dialog once its event loop runs.
 void WhenPrintDialogShown(std::function<void(QPrintDialog&)> act, int triesLeft = 1000)
