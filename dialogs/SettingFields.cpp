@@ -132,8 +132,7 @@ void ReadSettingFields(TIOBauteil& component, std::span<const TSettingField> fie
             field.Text(component) = reader.ReadString();
         } else if (field.Value) {
             const TSettingLimits limits = SettingLimits(field, component);
-            const Integer n = field.Refused ? reader.ReadIntegerWithin(limits.Min, limits.Max)
-                                            : std::clamp(reader.ReadInteger(), limits.Min, limits.Max);
+            const Integer n = StoredWithin(reader.ReadInteger(), limits.Min, limits.Max, field.Outside);
             // The pins were read before: a number they do not match would
             // have the step read pins that are not there.
             if (field.Pins && PinCount(field, component) != n + field.Offset)

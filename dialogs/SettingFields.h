@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/ComponentRow.h"
+#include "platform/StoredLimits.h"
 #include "platform/SysTypes.h"
 
 #include <span>
@@ -39,9 +40,9 @@ struct TSettingField {
     Integer Min = 0;
     Integer Max = 0;
     Integer Width = 64;
-    // A stored number outside its limits damages the record (the value
-    // sizes what the step indexes); otherwise it is brought within them.
-    bool Refused = false;
+    // A stored number outside its limits damages the record, unless the
+    // field names its exception beside its reason (TOutside, platform/StoredLimits.h).
+    TOutside Outside = TOutside::Refuse;
     bool Literal = false;           // the caption and entries as they are, in every language
     const char* Heading = nullptr;  // a caption row above the field's own
     // Where the sheet shows the field, when the sheet's order is not the record's.
@@ -83,6 +84,6 @@ Integer ShowSettingRows(TSettingsSheet& sheet, TIOBauteil& component, std::span<
 
 // The fields' values in the list's order.
 void WriteSettingFields(TIOBauteil& component, std::span<const TSettingField> fields, TWriter& writer);
-// Read back, each refused or kept within its limits as the field says: a
+// Read back, a number outside its limits as the field's Outside says: a
 // damaged number never reaches the step.
 void ReadSettingFields(TIOBauteil& component, std::span<const TSettingField> fields, TReader& reader);

@@ -1,5 +1,7 @@
 #include "platform/Stream.h"
 
+#include "platform/StoredLimits.h"
+
 #include "platform/NamedFile.h"
 
 #include "platform/TextLanguage.h"
@@ -431,10 +433,7 @@ Integer TReader::ReadInteger()
 
 Integer TReader::ReadIntegerWithin(Integer min, Integer max)
 {
-    const Integer value = ReadInteger();
-    if (value < min || value > max)
-        throw EReadError(SInvalidPropertyValue);
-    return value;
+    return StoredWithin(ReadInteger(), min, max, TOutside::Refuse);
 }
 
 Int64 TReader::ReadInt64()

@@ -94,8 +94,12 @@ std::vector<std::string> LibraryFileCandidates(std::string_view path)
     return candidates;
 }
 
+void (*VendorLibraryAsked)(std::string_view dllName) = nullptr;
+
 void* LoadVendorLibrary(std::string_view dllName)
 {
+    if (VendorLibraryAsked)
+        VendorLibraryAsked(dllName);
     const std::vector<std::string> names = VendorLibraryNames(dllName);
     if (names.empty())
         return nullptr;

@@ -47,6 +47,10 @@ enum TReleasePlace : std::size_t {
 template <class Exports>
 inline constexpr std::size_t ReleasePlace = 0;
 
+// Told every library name a loader asks for, before it is looked for; none
+// by default. The tests' witness of what a device's binding loads.
+extern void (*VendorLibraryAsked)(std::string_view dllName);
+
 // The Linux names of a library known by its Windows name ("X.dll", or a
 // maker's driver file "X.drv", in any letter case), in the order they are
 // looked for: "libX.so", "X.so". None for another name ("K8E.exe"), which

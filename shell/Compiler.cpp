@@ -13,6 +13,7 @@
 #include "engine/Makro.h"
 #include "engine/Platine.h"
 #include "engine/Publics.h"
+#include "hardware/framework/IO_Interface.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
@@ -85,35 +86,6 @@ AnsiString WithSlash(AnsiString folder)
     return folder;
 }
 
-struct TVendorRow {
-    const char* DriverClass;
-    std::vector<const char*> Files;
-};
-
-// The memory manager that this maker's three USB libraries load beside them.
-constexpr const char* SharedMemoryManager = "MEMMGR.DLL";
-
-const std::vector<TVendorRow>& VendorRows()
-{
-    static const std::vector<TVendorRow> rows = {
-        {"TRoboInterface", {"FTLIB.DLL"}},
-        {"TK8055", {"K8055D.DLL"}},
-        {"TK8061", {"K8061.DLL", "MPUSBAPI.DLL"}},
-        {"TUIO88", {"UIO88.DLL"}},
-        {"TEasyBus", {"B32E.drv"}},
-        {"TETDLInterface", {"ETDL.dll"}},
-        {"THT_USB_32In32Out", {"USB32IO.DLL", SharedMemoryManager}},
-        {"THT_USB_8841", {"USB8IOADD.DLL", SharedMemoryManager}},
-        {"TWarrior", {"IOWKIT.DLL"}},
-        {"TWarrior56", {"IOWKIT.DLL"}},
-        {"THT_USB_REL", {"USB8IO.DLL", SharedMemoryManager}},
-        {"TWasco", {"Wasco.DLL", "Wasco64.DLL"}},
-        {"TK8000", {"K8D.DLL", "DLPORTIO.SYS", "DLPORTIO.DLL", "K8E.exe"}},
-        {"TK8000N", {"K8D.DLL", "DLPORTIO.SYS", "DLPORTIO.DLL", "K8E.exe"}},
-    };
-    return rows;
-}
-
 bool IsClass(const IFP_Element& element, const char* name)
 {
     const auto* persistent = dynamic_cast<const TPersistent*>(&element);
@@ -157,19 +129,6 @@ AnsiString ProposedProgramName(const AnsiString& projectFileName)
 AnsiString CompiledExecutableName(const AnsiString& programName)
 {
     return programName;
-}
-
-std::vector<AnsiString> VendorLibraryFiles(const TClassInfo& driverClass)
-{
-    std::vector<AnsiString> files;
-    for (const TVendorRow& row : VendorRows()) {
-        bool member = false;
-        for (const TClassInfo* cls = &driverClass; cls && !member; cls = cls->Parent)
-            member = AnsiSameText(cls->Name, row.DriverClass);
-        if (member)
-            files.insert(files.end(), row.Files.begin(), row.Files.end());
-    }
-    return files;
 }
 
 std::vector<AnsiString> VendorLibraryCandidates(const AnsiString& folder, const AnsiString& name)
@@ -538,10 +497,11 @@ void TForm1::CopyProjectFiles(TPlatine& board, const AnsiString& folder)
             if (FileExists(certificates))
                 CopyFileLogged(certificates, folder + ExtractFileName(certificates));
         } else if (auto* hardware = dynamic_cast<IHardwareComponent*>(object)) {
-            const auto* driver = dynamic_cast<const TPersistent*>(hardware->Driver());
+            // What the device's library binding names (the library and what it needs beside it).
+            const auto* driver = dynamic_cast<const TIOInterface*>(hardware->Driver());
             if (!driver)
                 continue;
-            for (const AnsiString& name : VendorLibraryFiles(driver->ClassType()))
+            for (const char* name : driver->CompiledFiles())
                 CopyProgramLibrary(name, folder);
         }
     }

@@ -19,7 +19,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
-struct TClassInfo;
 
 class TCompiler : public TModalForm {
     Q_OBJECT
@@ -84,10 +83,6 @@ AnsiString ProposedProgramName(const AnsiString& projectFileName);
 // extension, so the name stays as it is.
 AnsiString CompiledExecutableName(const AnsiString& programName);
 
-// The vendor library files of a hardware driver class and of its ancestors
-// (a driver class matches its subclasses), in the order of the table; none
-// for a driver that loads no library.
-std::vector<AnsiString> VendorLibraryFiles(const TClassInfo& driverClass);
 // The files in the folder that stand for a vendor library name: a library
 // ("X.dll", "X.drv") as the loader finds it (FindVendorLibraries); other
 // names (drivers, helper programs) as they are, in any letter case. Empty

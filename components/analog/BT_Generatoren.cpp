@@ -50,10 +50,11 @@ const char* const RandomModes[] = {"Analog", "Digital"};
 
 const TSettingField RandomSettings[] = {
     {.Caption = "Ausgang", .Flag = SettingOf<TBTRandom, &TBTRandom::Digital>, .Items = RandomModes, .Width = 90},
+    // A range only the spins limit.
     {.Caption = "Bereich", .Unit = " [min]", .Value = SettingOf<TBTRandom, &TBTRandom::RangeMin>,
-     .Min = -TBTRandom::MaxRange, .Max = TBTRandom::MaxRange},
+     .Min = -TBTRandom::MaxRange, .Max = TBTRandom::MaxRange, .Outside = TOutside::Clamp},
     {.Caption = "Bereich", .Unit = " [max]", .Value = SettingOf<TBTRandom, &TBTRandom::RangeMax>,
-     .Min = -TBTRandom::MaxRange, .Max = TBTRandom::MaxRange},
+     .Min = -TBTRandom::MaxRange, .Max = TBTRandom::MaxRange, .Outside = TOutside::Clamp},
 };
 
 } // namespace

@@ -29,7 +29,7 @@ const TComponentRow InkretmentRowTable[] = {
 // The length sizes the ring: a length beyond it damages the record.
 const TSettingField AnalogDelaySettings[] = {
     {.Caption = "Verzögerung"_ansi, .Unit = " [x CLK]", .Value = SettingOf<TBT_AnalogDelay, &TBT_AnalogDelay::Length>,
-     .Min = TBT_AnalogDelay::MinLength, .Max = TBT_AnalogDelay::MaxLength, .Refused = true},
+     .Min = TBT_AnalogDelay::MinLength, .Max = TBT_AnalogDelay::MaxLength},
 };
 
 } // namespace

@@ -76,13 +76,13 @@ const char* const IntegerKinds[] = {"Unsigned", "Signed"};
 // be read as another format nobody chose.
 const TSettingField IntConvSettings[] = {
     {.Caption = "Bits", .Value = SettingOf<TBTIntConv, &TBTIntConv::InputBits>, .Min = TBTIntConv::MinBits,
-     .Max = TBTIntConv::MaxBits, .Width = 80, .Refused = true, .Literal = true, .Place = 1},
+     .Max = TBTIntConv::MaxBits, .Width = 80, .Literal = true, .Place = 1},
     {.Caption = "Bits", .Value = SettingOf<TBTIntConv, &TBTIntConv::OutputBits>, .Min = TBTIntConv::MinBits,
-     .Max = TBTIntConv::MaxBits, .Width = 80, .Refused = true, .Literal = true, .Place = 3},
+     .Max = TBTIntConv::MaxBits, .Width = 80, .Literal = true, .Place = 3},
     {.Caption = "Signed/Unsigned", .Value = SettingOf<TBTIntConv, &TBTIntConv::InputSigned>, .Items = IntegerKinds,
-     .Width = 80, .Refused = true, .Literal = true, .Heading = "Input Integer Format", .Place = 0},
+     .Width = 80, .Literal = true, .Heading = "Input Integer Format", .Place = 0},
     {.Caption = "Signed/Unsigned", .Value = SettingOf<TBTIntConv, &TBTIntConv::OutputSigned>, .Items = IntegerKinds,
-     .Width = 80, .Refused = true, .Literal = true, .Heading = "Output Integer Format", .Place = 2},
+     .Width = 80, .Literal = true, .Heading = "Output Integer Format", .Place = 2},
 };
 
 } // namespace

@@ -48,7 +48,7 @@ const char* MeanDesignator()
 const TSettingField MittelwertSettings[] = {
     {.Caption = "Anzahl der Messwerte zur Bildung des Mittelwertes",
      .Value = SettingOf<TBTMittelwert, &TBTMittelwert::SampleCount>, .Min = TBTMittelwert::MinSamples,
-     .Max = TBTMittelwert::MaxSamples, .Refused = true},
+     .Max = TBTMittelwert::MaxSamples},
 };
 
 } // namespace

@@ -45,9 +45,11 @@ constexpr Extended TickSeconds = 0.05L;
 
 const TSettingField OnOffDelaySettings[] = {
     {.Caption = "Einschaltverzögerung"_ansi, .Unit = " [x 50ms]",
-     .Value = SettingOf<TBTOnOffDelay, &TBTOnOffDelay::OnDelay>, .Max = TBTOnOffDelay::MaxDelay},
+     .Value = SettingOf<TBTOnOffDelay, &TBTOnOffDelay::OnDelay>, .Max = TBTOnOffDelay::MaxDelay,
+     .Outside = TOutside::Clamp},   // a time only the spin limits
     {.Caption = "Ausschaltverzögerung"_ansi, .Unit = " [x 50ms]",
-     .Value = SettingOf<TBTOnOffDelay, &TBTOnOffDelay::OffDelay>, .Max = TBTOnOffDelay::MaxDelay},
+     .Value = SettingOf<TBTOnOffDelay, &TBTOnOffDelay::OffDelay>, .Max = TBTOnOffDelay::MaxDelay,
+     .Outside = TOutside::Clamp},   // a time only the spin limits
 };
 
 } // namespace

@@ -44,12 +44,14 @@ const TComponentRow Clocks[] = {
 
 const TSettingField TaktgeberSettings[] = {
     {.Caption = "Intervall", .Unit = " [x100ms]", .Value = SettingOf<TBTTaktgeber, &TBTTaktgeber::Intervall>,
-     .Min = TBTTaktgeber::MinIntervall, .Max = TBTTaktgeber::MaxIntervall},
+     .Min = TBTTaktgeber::MinIntervall, .Max = TBTTaktgeber::MaxIntervall,
+     .Outside = TOutside::Clamp},   // a time only the spin limits
 };
 
 const TSettingField HiTaktSettings[] = {
     {.Caption = "Frequenz", .Unit = " [Hz]", .Value = SettingOf<TBTHiTakt, &TBTHiTakt::Frequency>,
-     .Min = TBTHiTakt::MinFrequency, .Max = TBTHiTakt::MaxFrequency},
+     .Min = TBTHiTakt::MinFrequency, .Max = TBTHiTakt::MaxFrequency,
+     .Outside = TOutside::Clamp},   // a frequency only the spin limits; it divides, so never 0
 };
 
 // Counter ticks of a span in seconds, rounded half to even.

@@ -76,7 +76,7 @@ namespace {
 // Steps indexes the line: a count beyond it damages the record.
 const TSettingField VerzoegerungSettings[] = {
     {.Caption = "Systemtakte", .Value = SettingOf<TBTVerzoegerung, &TBTVerzoegerung::Steps>, .Min = 1,
-     .Max = TBTVerzoegerung::MaxSteps, .Refused = true},
+     .Max = TBTVerzoegerung::MaxSteps},
 };
 
 } // namespace

@@ -39,7 +39,7 @@ AnsiString DataFolder()
 // channels' formats follow them, on the sheet and in the record.
 const TSettingField RecorderSettings[] = {
     {.Caption = "Kanäle"_ansi, .Value = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::Channels>,
-     .Pins = &TComponentRow::Inputs, .Offset = 2, .Refused = true},
+     .Pins = &TComponentRow::Inputs, .Offset = 2},
     {.Caption = "Dateipräfix"_ansi, .Text = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::FilePrefix>,
      .Width = 120},
     {.Caption = "Datum aufzeichnen", .Flag = SettingOf<TBTMesswertRecorder, &TBTMesswertRecorder::RecordDate>,

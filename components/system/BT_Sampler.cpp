@@ -69,9 +69,9 @@ bool CopyBytes(QIODevice& from, QIODevice& to, qint64 limit)
 // the sample file follows both, with its file dialog.
 const TSettingField SamplerSettings[] = {
     {.Caption = "Kanäle"_ansi, .Value = SettingOf<TBTSampler, &TBTSampler::Channels>, .Pins = &TComponentRow::Inputs,
-     .Offset = 2, .Refused = true},
+     .Offset = 2},
     {.Caption = "Abtastrate", .Unit = " [ms]", .Value = SettingOf<TBTSampler, &TBTSampler::SamplePeriod>, .Min = 1,
-     .Max = TBTSampler::MaxPeriod},
+     .Max = TBTSampler::MaxPeriod, .Outside = TOutside::Clamp},   // a time only the spin limits
     {.Caption = "Aufzeichnung in Datei", .Flag = SettingOf<TBTSampler, &TBTSampler::CopyToFile>, .Place = 2},
     {.Caption = "Wiedergabeschleife", .Flag = SettingOf<TBTSampler, &TBTSampler::Loop>, .Place = 1},
 };

@@ -84,13 +84,11 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
         case TFieldKind::RawByte: {
             const Integer value = field.Access.Kind == TFieldKind::RawByte ? ReadRawByte(reader) : reader.ReadInteger();
             const Integer max = std::max(field.Max, field.RecordMax);
-            const bool outside = value < field.Min || value > max;
-            if (outside && field.Outside == TOutside::Keep)
+            // Kept outside its limits: the device keeps the value as it has it.
+            if ((value < field.Min || value > max) && field.Outside == TOutside::Keep)
                 taken.emplace_back(&field, std::monostate());
-            else if (outside && field.Outside == TOutside::Refuse)
-                throw EReadError(SInvalidPropertyValue);
             else
-                taken.emplace_back(&field, std::clamp(value, field.Min, max));
+                taken.emplace_back(&field, StoredWithin(value, field.Min, max, field.Outside));
             break;
         }
         case TFieldKind::Boolean:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/Formats.h"
+#include "platform/StoredLimits.h"
 #include "platform/SysTypes.h"
 
 #include <cstddef>
@@ -177,17 +178,11 @@ inline constexpr TFieldAccess ReservedInteger = {
 // The widest limits: every stored integer is taken as it is.
 inline constexpr Integer AnyInteger[2] = {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()};
 
-// What a stored integer outside a field's limits does: it damages the
-// record (the stream error), is limited to them (only where the family's
-// setter limits it the same way or the value changes a look only), or leaves
-// the value as the device has it.
-enum class TOutside : Byte { Refuse, Clamp, Keep };
-
 // One setting of a family: how it is reached, its place in the record and
 // its settings row (a spin within Min..Max, a choice among Choices, a check
 // box, a text's row as TextRow says, or a format's). A stored integer
-// outside Min..Max does as Outside says: a value outside its list never
-// becomes another real choice.
+// outside Min..Max does as Outside says (TOutside, platform/StoredLimits.h: the
+// one rule of every record's reader).
 struct TDeviceField {
     TFieldAccess Access = {};   // none for a heading
     TFieldPlace Place = TFieldPlace::AfterDevice;

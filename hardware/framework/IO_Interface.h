@@ -9,6 +9,7 @@
 #include "hardware/framework/IO_Port.h"
 
 #include <limits>
+#include <span>
 
 class TCustomIniFile;
 
@@ -115,6 +116,10 @@ public:
     AnsiString Praefix() const;
     virtual AnsiString BiboName() const;
     virtual AnsiString Beschriftung() const;
+    // What a compiled program takes along from the program's folder for the
+    // device: the maker's library it loads and the files that library needs
+    // beside it. The compiler asks every device on the board; none by default.
+    virtual std::span<const char* const> CompiledFiles() const { return {}; }
 
     void BuildPinList();
     Integer GetOutputCount();

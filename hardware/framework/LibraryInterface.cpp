@@ -9,8 +9,8 @@ TLibraryInterface::TLibraryInterface(const TDeviceRow& row, const TLibraryBindin
         LoadLibrary();
 }
 
-TLibraryInterface::TLibraryInterface(const TDeviceRow& row, TLoader load)
-    : TLibraryInterface(row, TLibraryBinding{.Load = load})
+TLibraryInterface::TLibraryInterface(const TDeviceRow& row, TLoader load, std::span<const char* const> files)
+    : TLibraryInterface(row, TLibraryBinding{.Load = load, .Files = files})
 {
 }
 

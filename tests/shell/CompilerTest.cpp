@@ -18,7 +18,10 @@
 #include "components/system/BT_Sampler.h"
 #include "components/system/BT_Sound.h"
 #include "components/system/SslMailParams.h"
+#include "drivers/vendors/velleman/IO_K8061.h"
 #include "engine/DeviceInterfaces.h"
+#include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/LibraryInterface.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
@@ -37,6 +40,7 @@
 #include "panel/instruments/BT_Projektor.h"
 #include "panel/instruments/FP_Graf.h"
 #include "platform/VendorLibraries.h"
+#include "shell/ComponentClasses.h"
 #include "shell/Compiler.h"
 
 #include <QAction>
@@ -63,35 +67,19 @@
 
 namespace {
 
-// Hardware drivers named as the real ones are, for the vendor-library rows.
-class TK8061 : public TPersistent, public IDevice {
-    ZK_CLASS(TK8061, TPersistent)
-public:
-    std::vector<IDevicePort*> DevicePorts() const override { return {}; }
-    void WaitMs(double) override {}
-    void writeConnection(TCustomIniFile& store, const AnsiString& section) override
-    {
-        store.WriteInteger(section, "Address", 3);
-    }
-};
-class TK8061Variant : public TK8061 {
-    ZK_CLASS(TK8061Variant, TK8061)
-};
-class TWasco : public TPersistent {
-    ZK_CLASS(TWasco, TPersistent)
-};
-class TUnlistedDriver : public TPersistent {
-    ZK_CLASS(TUnlistedDriver, TPersistent)
-};
-
 class TBTK8061Hardware : public TGrundBT, public IHardwareComponent {
     ZK_CLASS(TBTK8061Hardware, TGrundBT)
 public:
-    TBTK8061Hardware() { Designator = "HW"; }
+    TBTK8061Hardware()
+    {
+        Designator = "HW";
+        device_->Address = 3;
+    }
     IDevice* Driver() const override { return device_.get(); }
     void FreeDriver() override { device_.reset(); }
 
 private:
+    // The real card, whose library binding names what a compile takes along.
     std::unique_ptr<TK8061> device_ = std::make_unique<TK8061>();
 };
 
@@ -301,13 +289,38 @@ TEST_F(CompilerTest, MenuItemAndToolButtonOpenTheDialog)
 
 // ---- Vendor libraries --------------------------------------------------------------
 
-TEST_F(CompilerTest, VendorLibrariesOfADriverClassAndItsSubclasses)
+// Every registered device whose library binding loads a library names each
+// library its loader asks for among the files its compile takes along.
+std::vector<std::string> CompilerAskedLibraries;
+
+TEST_F(CompilerTest, EveryDeviceThatLoadsALibraryTakesItAlong)
 {
-    using Files = std::vector<AnsiString>;
-    EXPECT_EQ(VendorLibraryFiles(TK8061::StaticClass()), (Files{"K8061.DLL", "MPUSBAPI.DLL"}));
-    EXPECT_EQ(VendorLibraryFiles(TK8061Variant::StaticClass()), (Files{"K8061.DLL", "MPUSBAPI.DLL"}));
-    EXPECT_EQ(VendorLibraryFiles(TWasco::StaticClass()), (Files{"Wasco.DLL", "Wasco64.DLL"}));
-    EXPECT_TRUE(VendorLibraryFiles(TUnlistedDriver::StaticClass()).empty());
+    RegisterComponentClasses();
+    const auto asked = [](std::string_view name) { CompilerAskedLibraries.emplace_back(name); };
+    VendorLibraryAsked = asked;
+    Integer loading = 0;
+    for (const TClassInfo* info : ComponentClassTable()) {
+        if (!IsDeviceRowClass(*info))
+            continue;
+        std::unique_ptr<TPersistent> object(info->Create(*info));
+        auto* device = dynamic_cast<TLibraryInterface*>(object.get());
+        if (!device)
+            continue;
+        // What an earlier device bound would not be asked for again.
+        ReleaseVendorLibraries();
+        CompilerAskedLibraries.clear();
+        device->LoadLibrary();
+        EXPECT_FALSE(CompilerAskedLibraries.empty()) << info->Name << " asks for no library";
+        loading += !CompilerAskedLibraries.empty();
+        const std::span<const char* const> files = device->CompiledFiles();
+        for (const std::string& library : CompilerAskedLibraries)
+            EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                                    [&](const char* file) { return AnsiSameText(file, library); }))
+                << info->Name << " loads " << library << " but its compile does not take it along";
+    }
+    VendorLibraryAsked = nullptr;
+    ReleaseVendorLibraries();
+    EXPECT_GT(loading, 20);
 }
 
 TEST_F(CompilerTest, VendorLibraryIsFoundWhereTheLoaderLooks)
@@ -416,7 +429,7 @@ TEST_F(CompileProjectTest, CopiesEverythingTheProgramNeedsAndLogsEachFile)
         EXPECT_EQ(ReadFileHeader(reader, true), FileVersion);
     }
     TIniFile devices(Program() + "Ziel/Anlage 1/Settings/HARDWARE.INI");
-    EXPECT_EQ(devices.ReadInteger("1.HW1", "Address", 0), 3);
+    EXPECT_EQ(devices.ReadString("1.HW1", "Device", ""), "0003");
     EXPECT_FALSE(devices.SectionExists("9.ALT1"));
 
     // The editor goes on with its project, saved in the ordinary format.

@@ -321,7 +321,8 @@ TOpenLayerDevice::TOpenLayerDevice() : TOpenLayerDevice(OpenLayerRowTable[0].Dev
 TOpenLayerDevice::TOpenLayerDevice(const TDeviceRow& row)
     : TLibraryInterface(row, {.Load = &LoadOldaApiDll,
                               .DriverName = "Data Translation",
-                              .Settings = TLibraryBinding::TSettings::Warned})
+                              .Settings = TLibraryBinding::TSettings::Warned,
+                              .Files = LibraryFiles<TOldaApiExports>})
 {
     const TOpenLayerRow& model = OlRow(*this);
     EnumerateBoards();

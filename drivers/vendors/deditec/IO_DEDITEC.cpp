@@ -444,7 +444,8 @@ TDEDITECInterface::TDEDITECInterface() : TDEDITECInterface(DelibRowTable[0].Devi
 TDEDITECInterface::TDEDITECInterface(const TDeviceRow& row)
     : TLibraryInterface(row, {.Load = &LoadDelibDll,
                               .DriverName = "DELIB",
-                              .Settings = TLibraryBinding::TSettings::Warned})
+                              .Settings = TLibraryBinding::TSettings::Warned,
+                              .Files = LibraryFiles<TDelibExports>})
 {
     const TDelibRow& model = DelibRow(*this);
     auto port = std::make_unique<TDEDITECPort>();

@@ -163,7 +163,7 @@ bool TTransmitThread::WaitFor(Integer ms) const
 
 TEasyBus::TEasyBus() : TEasyBus(EasyBusRowTable[0]) {}
 
-TEasyBus::TEasyBus(const TDeviceRow& row) : TLibraryInterface(row, &LoadEasyBusDll)
+TEasyBus::TEasyBus(const TDeviceRow& row) : TLibraryInterface(row, &LoadEasyBusDll, LibraryFiles<TEasyBusExports>)
 {
     auto send = std::make_unique<TDOutPort>();
     send->clearPins();

@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/LibraryInterface.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -121,6 +122,11 @@ TUIO88::TUIO88(const TDeviceRow& row) : TIOInterface(row)
     Address = 0;
     AddressKey = "Device";
     updatePorts();
+}
+
+std::span<const char* const> TUIO88::CompiledFiles() const
+{
+    return LibraryFiles<TFtd2xxExports>;
 }
 
 void TUIO88::ListSerials()

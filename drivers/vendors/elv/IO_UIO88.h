@@ -55,6 +55,8 @@ class TUIO88 : public TIOInterface {
     ZK_ROW_BASE_CLASS(TUIO88, TIOInterface, Row() ? &Row()->Class : nullptr)
 
 public:
+    // The USB chip's library, which the device loads itself.
+    std::span<const char* const> CompiledFiles() const override;
     TUIO88();
     explicit TUIO88(const TDeviceRow& row);
 

@@ -231,7 +231,8 @@ TETDLInterface::TETDLInterface() : TETDLInterface(EtdlRowTable[0].Device) {}
 TETDLInterface::TETDLInterface(const TDeviceRow& row)
     : TLibraryInterface(row, {.Load = &LoadEtdlDll,
                               .DriverName = "ETDL",
-                              .Settings = TLibraryBinding::TSettings::Warned})
+                              .Settings = TLibraryBinding::TSettings::Warned,
+                              .Files = LibraryFiles<TEtdlExports>})
 {
     Ports.push_back(std::make_unique<TETDLPort>(FamilyRow<TEtdlRow>(row)));
     BuildPinList();

@@ -179,7 +179,7 @@ void TRoboInterfaceTimerPort::MachEsJetzt()
 
 TRoboInterface::TRoboInterface() : TRoboInterface(RoboInterfaceRowTable[0]) {}
 
-TRoboInterface::TRoboInterface(const TDeviceRow& row) : TLibraryInterface(row, &LoadFtLibDll)
+TRoboInterface::TRoboInterface(const TDeviceRow& row) : TLibraryInterface(row, &LoadFtLibDll, LibraryFiles<TFtLibExports>)
 {
     // The interface's own lines, then those of extensions 1..3.
     const char* const modules[] = {"", "ROBO Ext.1: ", "ROBO Ext.2: ", "ROBO Ext.3: "};

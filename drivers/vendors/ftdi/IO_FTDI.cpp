@@ -23,7 +23,7 @@ const TDeviceField FtdiBoardFields[] = {
 } // namespace
 
 TFTDIDevice::TFTDIDevice(const TDeviceRow& row, const AnsiString& description)
-    : TLibraryInterface(row, &LoadFtd2xxDll), Description(description)
+    : TLibraryInterface(row, &LoadFtd2xxDll, LibraryFiles<TFtd2xxExports>), Description(description)
 {
     // Boards may have come or gone since the list was read.
     FtdiDeviceNames.clear();

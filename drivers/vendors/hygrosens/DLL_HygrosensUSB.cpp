@@ -84,14 +84,19 @@ Byte FindUsb8IoAddCard(Byte cardNumber)
     return FindHygrosensCard<TUsb8IoAddExports, AddaCardKind>(cardNumber);
 }
 
+// Each library with the maker's memory manager beside it.
+template <class Exports>
+constexpr const char* HygrosensFiles[] = {Exports::DllName, "MEMMGR.DLL"};
+
 const THygrosensLibrary Usb8IoLibrary = {&LoadUsb8IoDll, &FindUsb8IoCard, &OpenHygrosensSlot<TUsb8IoExports>,
-                                         &CloseHygrosensSlot<TUsb8IoExports>, &HygrosensSucceeded<TUsb8IoExports>};
+                                         &CloseHygrosensSlot<TUsb8IoExports>, &HygrosensSucceeded<TUsb8IoExports>,
+                                         HygrosensFiles<TUsb8IoExports>};
 const THygrosensLibrary Usb32IoLibrary = {&LoadUsb32IoDll, &FindUsb32IoCard, &OpenHygrosensSlot<TUsb32IoExports>,
                                           &CloseHygrosensSlot<TUsb32IoExports>,
-                                          &HygrosensSucceeded<TUsb32IoExports>};
+                                          &HygrosensSucceeded<TUsb32IoExports>, HygrosensFiles<TUsb32IoExports>};
 const THygrosensLibrary Usb8IoAddLibrary = {&LoadUsb8IoAddDll, &FindUsb8IoAddCard,
                                             &OpenHygrosensSlot<TUsb8IoAddExports>,
                                             &CloseHygrosensSlot<TUsb8IoAddExports>,
-                                            &HygrosensSucceeded<TUsb8IoAddExports>};
+                                            &HygrosensSucceeded<TUsb8IoAddExports>, HygrosensFiles<TUsb8IoAddExports>};
 const THygrosensByteExchange Usb8IoExchange = &ExchangeHygrosensByte<TUsb8IoExports>;
 const THygrosensByteExchange Usb8IoAddExchange = &ExchangeHygrosensByte<TUsb8IoAddExports>;

@@ -68,6 +68,9 @@ struct THygrosensLibrary {
     void (*Close)(Byte slot);
     // The library reports no error for the last call on the slot.
     bool (*Succeeded)(Byte slot);
+    // What a compiled program takes along: the library and the maker's
+    // memory manager that each of the three loads beside it.
+    std::span<const char* const> Files;
 };
 extern const THygrosensLibrary Usb8IoLibrary;
 extern const THygrosensLibrary Usb32IoLibrary;

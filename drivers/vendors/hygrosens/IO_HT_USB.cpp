@@ -105,7 +105,8 @@ THygrosensUSB::THygrosensUSB() = default;
 THygrosensUSB::THygrosensUSB(const TDeviceRow& row, const THygrosensLibrary& library)
     : TLibraryInterface(row, {.Load = library.Load,
                               .Settings = TLibraryBinding::TSettings::Shown,
-                              .LoadWhenPlaced = false}),
+                              .LoadWhenPlaced = false,
+                              .Files = library.Files}),
       Library(&library)
 {
     Address = 0;

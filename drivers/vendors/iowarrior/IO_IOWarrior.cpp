@@ -86,7 +86,7 @@ void TWarriorDIOPort::Setup(char digit)
 
 TWarrior::TWarrior() : TWarrior(WarriorRowTable[0].Device) {}
 
-TWarrior::TWarrior(const TDeviceRow& row) : TLibraryInterface(row, &LoadIowKitDll)
+TWarrior::TWarrior(const TDeviceRow& row) : TLibraryInterface(row, &LoadIowKitDll, LibraryFiles<TIOWKitExports>)
 {
     // Ports 0 .. 3 of both directions first, then the further ones of a bigger chip.
     const auto addPorts = [this](Integer from, Integer to) {

@@ -454,7 +454,7 @@ void TLabJackPort::MachEsJetzt()
 
 TLabJack::TLabJack() : TLabJack(LabJackRowTable[0].Device) {}
 
-TLabJack::TLabJack(const TDeviceRow& row) : TLibraryInterface(row, &LoadLabJackUDDll)
+TLabJack::TLabJack(const TDeviceRow& row) : TLibraryInterface(row, &LoadLabJackUDDll, LibraryFiles<TLabJackUDExports>)
 {
     const TLabJackRow& model = Model();
     if (model.Model == TLabJackModel::UE9)

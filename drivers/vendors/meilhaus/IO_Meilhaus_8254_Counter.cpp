@@ -80,6 +80,15 @@ struct TME8254Family {
     bool (*Loaded)();
     bool (*Write)(Cardinal card, Cardinal counter, Cardinal mode, Cardinal value);
     bool (*Read)(Cardinal card, Cardinal counter, Cardinal* value);
+    std::span<const char* const> Files;
+};
+
+// The export list an entry belongs to.
+template <class Entry>
+struct TME8254EntryOf;
+template <class Exports, class Entry>
+struct TME8254EntryOf<Entry Exports::*> {
+    using TExports = Exports;
 };
 
 template <class Library, auto WriteEntry, auto ReadEntry>
@@ -90,6 +99,7 @@ constexpr TME8254Family ME8254FamilyOf = {
         return bool(Library::Call(WriteEntry, card, counter, mode, value));
     },
     [](Cardinal card, Cardinal counter, Cardinal* value) { return bool(Library::Call(ReadEntry, card, counter, value)); },
+    LibraryFiles<typename TME8254EntryOf<decltype(WriteEntry)>::TExports>,
 };
 
 const TME8254Family ME8254Families[] = {
@@ -131,7 +141,8 @@ TLibraryBinding ME8254Library(Integer cardType)
 {
     return {.Load = FamilyOf(cardType).Load,
             .Settings = TLibraryBinding::TSettings::Shown,
-            .LoadWhenPlaced = false};
+            .LoadWhenPlaced = false,
+            .Files = FamilyOf(cardType).Files};
 }
 
 } // namespace

@@ -194,7 +194,7 @@ void TIDSPort::BuildPins(Integer n)
 TIDSInterface::TIDSInterface() : TIDSInterface(IDSRowTable[0]) {}
 
 TIDSInterface::TIDSInterface(const TDeviceRow& row)
-    : TMeilhausCard(row, {.Load = &LoadMeIdsDll, .DriverName = IdsDriverName})
+    : TMeilhausCard(row, {.Load = &LoadMeIdsDll, .DriverName = IdsDriverName, .Files = LibraryFiles<TMeIdsExports>})
 {
     Ports.push_back(std::make_unique<TIDSPort>());
     BuildPinList();

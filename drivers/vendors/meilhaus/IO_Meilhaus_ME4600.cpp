@@ -267,7 +267,7 @@ void TME4600DPort::readFromStream(TStream& stream, TReader& reader)
 
 TME4600::TME4600() : TME4600(ME4600RowTable[0]) {}
 
-TME4600::TME4600(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe4000>, .DriverName = "ME4600"})
+TME4600::TME4600(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe4000>, .DriverName = "ME4600", .Files = LibraryFiles<TMe4000Exports>})
 {
     Ports.push_back(std::make_unique<TME4600AInPort>());
     Ports.push_back(std::make_unique<TME4600AOutPort>());

@@ -82,7 +82,7 @@ void TME630InPort::MachEsJetzt()
 
 TME630::TME630() : TME630(ME630RowTable[0]) {}
 
-TME630::TME630(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe630>, .DriverName = "ME630"})
+TME630::TME630(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe630>, .DriverName = "ME630", .Files = LibraryFiles<TMe630Exports>})
 {
     Ports.push_back(std::make_unique<TME630Relais>());
     Ports.push_back(std::make_unique<TME630InPort>("Port A (TTL)", "TTL ", 'A', false));

@@ -282,9 +282,11 @@ const TDeviceRow* TME8100::DefaultRow()
 }
 
 TME8100::TME8100(const TDeviceRow& row)
-    : TMeilhausCard(row, {.Load = FamilyRow<TME8100Row>(row).Model == M::ME1400   ? &LoadMeilhausDll<TMe1400>
-                                  : FamilyRow<TME8100Row>(row).Model == M::ME8100 ? &LoadMeilhausDll<TMe8100>
-                                                                                  : &LoadMeilhausDll<TMe1000>}),
+    : TMeilhausCard(row, FamilyRow<TME8100Row>(row).Model == M::ME1400
+                             ? TLibraryBinding{.Load = &LoadMeilhausDll<TMe1400>, .Files = LibraryFiles<TMe1400Exports>}
+                         : FamilyRow<TME8100Row>(row).Model == M::ME8100
+                             ? TLibraryBinding{.Load = &LoadMeilhausDll<TMe8100>, .Files = LibraryFiles<TMe8100Exports>}
+                             : TLibraryBinding{.Load = &LoadMeilhausDll<TMe1000>, .Files = LibraryFiles<TMe1000Exports>}),
       Model(FamilyRow<TME8100Row>(row).Model)
 {
     auto port = std::make_unique<TME8100DIOPort>(Model);

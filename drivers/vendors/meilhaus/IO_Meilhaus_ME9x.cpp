@@ -115,7 +115,7 @@ const TDeviceRow* TME9x::DefaultRow()
 }
 
 TME9x::TME9x(const TDeviceRow& row)
-    : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe9x>}), Variant(FamilyRow<TME9xRow>(row).Variant)
+    : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe9x>, .Files = LibraryFiles<TMe9xExports>}), Variant(FamilyRow<TME9xRow>(row).Variant)
 {
     for (const TME9xPortRow& port : ME9xPorts[Variant])
         if (port.Letter)

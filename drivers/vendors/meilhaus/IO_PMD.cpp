@@ -500,7 +500,7 @@ void TPMDPort::WritePort()
 
 TPMD1008::TPMD1008() : TPMD1008(PMDRowTable[0].Device) {}
 
-TPMD1008::TPMD1008(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll)
+TPMD1008::TPMD1008(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll, LibraryFiles<TUniLabExports>)
 {
     AddressKey = "Device";
     const TPMDRow& model = Model();

@@ -19,7 +19,7 @@ constexpr double UniLabPauseMs = 2;
 
 // ---- TUniLabBox
 
-TUniLabBox::TUniLabBox(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll)
+TUniLabBox::TUniLabBox(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll, LibraryFiles<TUniLabExports>)
 {
     Address = 0;
     AddressKey = "Device";

@@ -109,7 +109,7 @@ void TQuancom_USBREL8_DOutPort::resetValues()
 
 TQuancom_USBREL8::TQuancom_USBREL8() : TQuancom_USBREL8(QuancomRowTable[0]) {}
 
-TQuancom_USBREL8::TQuancom_USBREL8(const TDeviceRow& row) : TLibraryInterface(row, &LoadQLibDll)
+TQuancom_USBREL8::TQuancom_USBREL8(const TDeviceRow& row) : TLibraryInterface(row, &LoadQLibDll, LibraryFiles<TQLibExports>)
 {
     Ports.push_back(std::make_unique<TQuancom_USBREL8_DOutPort>());
     SetCardType(0);

@@ -310,7 +310,8 @@ TQuancomInterface::TQuancomInterface() : TQuancomInterface(QLibRowTable[0].Devic
 TQuancomInterface::TQuancomInterface(const TDeviceRow& row)
     : TLibraryInterface(row, {.Load = &LoadQLibDll,
                               .DriverName = "QLIB",
-                              .Settings = TLibraryBinding::TSettings::Warned})
+                              .Settings = TLibraryBinding::TSettings::Warned,
+                              .Files = LibraryFiles<TQLibExports>})
 {
     const TQLibRow& model = QLibRow(*this);
     auto port = std::make_unique<TQuancomPort>();

@@ -13,6 +13,7 @@ const TCH341Link& CH341Link()
         &CH341DllLoaded,
         [](Cardinal index) { TCH341::Call(&TCH341Exports::CH341OpenDevice, index); },
         [](Cardinal index) { TCH341::Call(&TCH341Exports::CH341CloseDevice, index); },
+        LibraryFiles<TCH341Exports>,
     };
     return link;
 }
@@ -21,7 +22,8 @@ TCH341Device::TCH341Device(const TDeviceRow& row, const TCH341Link& link, Intege
                            const char* warningName)
     : TLibraryInterface(row, {.Load = link.Load,
                               .DriverName = warningName,
-                              .Settings = TLibraryBinding::TSettings::Warned}),
+                              .Settings = TLibraryBinding::TSettings::Warned,
+                              .Files = link.Files}),
       link_(&link), lastIndex_(lastIndex)
 {
 }

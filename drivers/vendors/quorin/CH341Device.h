@@ -14,6 +14,7 @@ struct TCH341Link {
     bool (*Bound)();
     void (*Open)(Cardinal index);
     void (*Close)(Cardinal index);
+    std::span<const char* const> Files;   // what a compiled program takes along
 };
 // "CH341DLL.dll".
 const TCH341Link& CH341Link();

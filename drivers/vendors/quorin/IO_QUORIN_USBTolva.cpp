@@ -23,6 +23,7 @@ const TCH341Link& TolvaLink()
         &TolvaDllLoaded,
         [](Cardinal index) { TTolva::Call(&TTolvaExports::CH341OpenDevice, index); },
         [](Cardinal index) { TTolva::Call(&TTolvaExports::CH341CloseDevice, index); },
+        LibraryFiles<TTolvaExports>,
     };
     return link;
 }

@@ -211,6 +211,12 @@ void TK8000_AOutPort::MachEsJetzt()
 
 TK8000::TK8000() : TK8000(K8000RowTable[0]) {}
 
+std::span<const char* const> TK8000::CompiledFiles() const
+{
+    static constexpr const char* files[] = {TK8DExports::DllName, "DLPORTIO.SYS", "DLPORTIO.DLL", "K8E.exe"};
+    return files;
+}
+
 TK8000::TK8000(const TDeviceRow& row) : TTVicInterface(row, 4)
 {
     Ports.push_back(std::make_unique<TK8000_DOutPort>());

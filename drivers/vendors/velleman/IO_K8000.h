@@ -68,6 +68,8 @@ class TK8000 : public TTVicInterface {
     ZK_ROW_BASE_CLASS(TK8000, TTVicInterface, Row() ? &Row()->Class : nullptr)
 
 public:
+    // The card's library and the port driver it runs on, with the maker's tool beside them.
+    std::span<const char* const> CompiledFiles() const override;
     static constexpr Integer PrinterPorts = 3;   // LPT 1 .. LPT 3
     static constexpr Integer CardNumbers = 4;
     static constexpr Cardinal TransferSlotMs = 500;

@@ -24,7 +24,8 @@ const TDeviceRow K8055RowTable[] = {
 // Loaded at the start; a missing library leaves the box stopped without a word.
 constexpr TLibraryBinding K8055Library = {.Load = &LoadK8055Dll,
                                           .Settings = TLibraryBinding::TSettings::Shown,
-                                          .LoadWhenPlaced = false};
+                                          .LoadWhenPlaced = false,
+                                          .Files = LibraryFiles<TK8055DExports>};
 
 // The card's address is the device's.
 const TDeviceField K8055Fields[] = {

@@ -21,10 +21,14 @@ const TDeviceRow K8061RowTable[] = {
      .HelpContext = 48220},
 };
 
+// The library and the USB library it loads beside it.
+constexpr const char* K8061Files[] = {TK8061Exports::DllName, "MPUSBAPI.DLL"};
+
 // Loaded at the start; a missing library leaves the box stopped without a word.
 constexpr TLibraryBinding K8061Library = {.Load = &LoadK8061Dll,
                                           .Settings = TLibraryBinding::TSettings::Shown,
-                                          .LoadWhenPlaced = false};
+                                          .LoadWhenPlaced = false,
+                                          .Files = K8061Files};
 
 // The card's address is the device's.
 const TDeviceField K8061Fields[] = {

@@ -49,11 +49,15 @@ const TDeviceRow WascoRowTable[] = {
      .Beschriftung = {"WASCO PCI PORT"}},
 };
 
+// The library and the 64-bit one that goes with it.
+constexpr const char* WascoFiles[] = {TWascoExports::DllName, "Wasco64.DLL"};
+
 // Loaded at the settings and the start, each warning while it is missing.
 constexpr TLibraryBinding WascoLibrary = {.Load = &LoadWascoDll,
                                           .DriverName = "Wasco",
                                           .Settings = TLibraryBinding::TSettings::Warned,
-                                          .LoadWhenPlaced = false};
+                                          .LoadWhenPlaced = false,
+                                          .Files = WascoFiles};
 
 struct TWascoRegister {
     const char* Name;

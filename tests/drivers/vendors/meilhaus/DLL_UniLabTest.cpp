@@ -31,7 +31,8 @@ class TUniLabTestBox : public TLibraryInterface {
 
 public:
     TUniLabTestBox() = default;
-    explicit TUniLabTestBox(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll)
+    explicit TUniLabTestBox(const TDeviceRow& row)
+        : TLibraryInterface(row, &LoadUniLabDll, LibraryFiles<TUniLabExports>)
     {
         auto port = std::make_unique<TIOPort>();
         port->AddPin("AIN0", "AIN0", 0, 65535, false);
