@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "platform/Stream.h"
+#include "platform/StoredLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,9 @@ void TBTMittelwert::ReadData(TStream& stream, TReader& reader, Byte version)
     reader.Read(index, sizeof index);
     ReadSettingFields(*this, Settings(), reader);
     SetInterval(interval);
-    IntervalIndex = std::clamp(index[0] | index[1] << 8, 0, MeanIntervalCount - 1);
+    // The index sets the interval whenever the sheet closes: one outside the
+    // table would silently become another interval, so it damages the record.
+    IntervalIndex = StoredWithin(index[0] | index[1] << 8, 0, MeanIntervalCount - 1, TOutside::Refuse);
 }
 
 TRowList MittelwertRows()

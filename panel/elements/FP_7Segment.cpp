@@ -35,6 +35,7 @@ void T7Segment::FitDigit()
     Display->DigitWidth = width() - 2 * f - 4;
     Display->DigitLineWidth = (height() - 2 * f) / 10 + 2;
     Display->UpdateSegments();
+    Display->update();
 }
 
 void T7Segment::SizeChanged()
@@ -92,5 +93,6 @@ Integer T7Segment::EditProperties()
     const Integer result = ShowSettings(dlg, {}, {.UnderHeading = false});
     // The new colours show at once.
     Display->UpdateSegments();
+    Display->update();
     return result;
 }

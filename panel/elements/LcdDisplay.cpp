@@ -54,6 +54,7 @@ void TLcdDisplay::SetSeg(Integer index, bool on)
         return;
     Seg[index] = on;
     UpdateSegments();
+    update();
 }
 
 void TLcdDisplay::SetDigitHeight(Integer height)
@@ -95,6 +96,7 @@ void TLcdDisplay::SetBackgroundColor(TColor color)
 {
     BackgroundColor = color;
     UpdateSegments();
+    update();
 }
 
 void TLcdDisplay::SetNumDigits(Integer digits)
@@ -162,7 +164,6 @@ void TLcdDisplay::UpdateSegments()
             painter.drawPolygon(polygon);
         }
     }
-    update();
 }
 
 AnsiString TLcdDisplay::ShownText() const

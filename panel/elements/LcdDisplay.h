@@ -45,7 +45,8 @@ public:
     void SetBackgroundColor(TColor color);
     void SetNumDigits(Integer digits);
     void SetValue(Integer value);
-    // Builds the pictures from the segments, sizes and colours.
+    // Builds the pictures from the segments, sizes and colours; the caller
+    // repaints (at once for a look, at the display's pace for the step).
     void UpdateSegments();
 
     // The fourteen corner points of a digit picture.

@@ -141,7 +141,7 @@ TEST_F(MeanTest, TheRecordAndDamagedValues)
         Integer Index, Ticks, Count;
     } cases[] = {
         {{0x81, 0, 0, 0, 0, 0, 13, 0, 0x03, 0xe8, 0x03}, 13, 20, 1000},               // index past the list
-        {{0, 0, 0, 0, 0, 0, 0xff, 0xff, 0x02, 2}, 13, 1, 2},                          // zero seconds
+        {{0, 0, 0, 0, 0, 0, 13, 0, 0x02, 2}, 13, 1, 2},                               // zero seconds
         {{0xff, 0, 0, 0, 0, 0x7f, 2, 0, 0x02, 5}, 2, 36000, 5},                       // 2^126 seconds
         {{0x81, 0, 0, 0, 0, 0x80, 2, 0, 0x02, 5}, 2, 1, 5},                           // minus one second
     };
@@ -164,6 +164,10 @@ TEST_F(MeanTest, TheRecordAndDamagedValues)
         record.insert(record.end(), count.begin(), count.end());
         EXPECT_THROW(Read(record), EReadError);
     }
+    // An interval index outside the table would become another interval.
+    std::vector<Byte> pastTable = base;
+    pastTable.insert(pastTable.end(), {0x81, 0, 0, 0, 0, 0, 0xff, 0xff, 0x02, 2});
+    EXPECT_THROW(Read(pastTable), EReadError);
     // A short record is a read error, not a half-read block.
     std::vector<Byte> shortRecord = base;
     shortRecord.insert(shortRecord.end(), {0x81, 0, 0});

@@ -11,6 +11,7 @@
 #include "platform/Colors.h"
 #include "platform/Stream.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -163,6 +164,35 @@ TEST_F(SevenSegment, TheSheetSetsTheSegmentColours)
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
     }});
     EXPECT_EQ(digit.EditProperties(), 1);
+}
+
+// A pattern the step changes in every cycle is painted at the display's
+// pace, not at every change: a fast circuit would otherwise paint the digit
+// thousands of times a second.
+TEST_F(SevenSegment, PatternsOfTheStepArePaintedTogetherAtTheDisplaysPace)
+{
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    T7Segment digit;
+    digit.show();
+    QApplication::processEvents();
+    FlushDisplayRepaints();
+    QApplication::processEvents();
+    digit.Display->installEventFilter(&paints);
+    for (int i = 0; i < 100; ++i) {
+        digit.SetPattern(static_cast<Byte>(i % 2 ? 0x06 : 0x5B));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(paints.Count, 0);
+    FlushDisplayRepaints();
+    QApplication::processEvents();
+    EXPECT_EQ(paints.Count, 1);
 }
 
 } // namespace
