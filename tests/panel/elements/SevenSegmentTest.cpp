@@ -4,15 +4,20 @@
 #include "panel/elements/FP_7Segment.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Colors.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "ui/controls/BitmapButton.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -193,6 +198,32 @@ TEST_F(SevenSegment, PatternsOfTheStepArePaintedTogetherAtTheDisplaysPace)
     FlushDisplayRepaints();
     QApplication::processEvents();
     EXPECT_EQ(paints.Count, 1);
+}
+
+// A segment colour chosen on the sheet is what the digit shows from then
+// on, without waiting for a segment to change; Cancel keeps the old one.
+TEST_F(SevenSegment, ASegmentColourChosenOnTheSheetShowsAtOnce)
+{
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path().toStdString() + "/");
+    T7Segment digit;
+    digit.SetPattern(0b0000001);   // a lit, the rest dark
+    const TColor blue = 0xFF0000;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        TModalHook colours({TModalAnswer::Colour(blue)});
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            auto* lit = dynamic_cast<TColorPropEditor*>(dlg.Props->Rows[0]->Editor);
+            ASSERT_NE(lit, nullptr);
+            QTest::mouseClick(lit->ColorBtn, Qt::LeftButton);
+            QTest::mouseClick(ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
+        }});
+        digit.EditProperties();
+        EXPECT_EQ(At(digit.Display->Picture(0), {14, 3}), ok ? QColor(0, 0, 255) : QColor(0, 255, 0));   // a
+        EXPECT_EQ(At(digit.Display->Picture(0), {14, 56}), QColor(0, 128, 0));                            // d, dark
+    }
+    SetProgramFolder("");
 }
 
 } // namespace
