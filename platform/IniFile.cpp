@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/NamedFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -296,7 +297,7 @@ void TIniFile::Load()
         std::string_view line = text.substr(0, lf);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        lines_.emplace_back(line);
+        lines_.push_back(AnsiFromStoredText(line));   // settings written before keep the earlier form
         if (lf == npos)
             break;
         text.remove_prefix(lf + 1);

@@ -6,6 +6,7 @@
 #include "platform/SysTypes.h"
 
 #include <QString>
+#include <string_view>
 
 // The locale's text of a number, date or time as an 8-bit text with the
 // digits 0-9: every decimal digit of another script becomes its ASCII digit,
@@ -14,6 +15,10 @@
 // marks some locales put before a sign are left out. Letters (month names,
 // AM/PM) stay as they are.
 AnsiString AsciiDigitsText(const QString& text);
+// The same for a text the program keeps: what a user typed or a pin carries
+// in the digits of another script reads as the number it shows ("١٢٫٥" is
+// "12.5", "۱۲" is "12"); every other character stays as it is.
+AnsiString AnsiAsciiDigits(std::string_view text);
 
 // The value with `decimals` digits after a ".", as "%.*f" writes it in the
 // C locale, whatever locale the C library was given.

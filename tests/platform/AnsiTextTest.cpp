@@ -46,23 +46,29 @@ TEST(AnsiText, DecodesTheCodePage)
 TEST(AnsiText, CharactersOutsideTheCodePageAreKeptAsLetters)
 {
     // U+0100, a CJK character, U+0080 (a C1 control Windows-1252 does not
-    // have) and a character beyond 16 bits, kept as its two halves.
+    // have) and a character beyond 16 bits: the mark and the UTF-8 bytes.
     const QString text = QString::fromUtf8("a\xC4\x80" "b\xE4\xB8\xAD" "c\xC2\x80" "d\xF0\x9F\x98\x80" "e"_utf8);
-    EXPECT_EQ(QStringToAnsi(text), "a\x81" "0100b\x81" "4E2Dc\x81" "0080d\x81" "D83D\x81" "DE00e");
+    EXPECT_EQ(QStringToAnsi(text), "a\x81\xC4\x80" "b\x81\xE4\xB8\xAD" "c\x81\xC2\x80" "d\x81\xF0\x9F\x98\x80" "e");
     EXPECT_EQ(AnsiToQString(QStringToAnsi(text)), text);
+    // A UTF-16 half without its partner is kept too.
+    const QString half = QString(QChar(0xD83D)) + u'x';
+    EXPECT_EQ(QStringToAnsi(half), "\x81\xED\xA0\xBD" "x");
+    EXPECT_EQ(AnsiToQString(QStringToAnsi(half)), half);
     EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4"_utf8)), "\x80 \xE4");
 }
 
 // Bytes that only look like a kept letter (the mark before a code page
-// letter, before lower-case or too few digits) come back from Qt as they went.
+// letter, before a sequence cut short, overlong or broken) come back from Qt
+// as they went.
 TEST(AnsiText, BytesLikeAKeptLetterSurviveTheRoundTrip)
 {
     const struct {
         AnsiString Bytes;
         qsizetype Characters;
     } cases[] = {
-        {"\x81" "0041", 5}, {"\x81" "01", 3}, {"a\x81", 2}, {"\x81" "zz11", 5}, {"\x81" "011b", 5},
-        {"\x81\x81" "011B", 2},   // a lone mark, then a kept letter
+        {"\x81" "0041", 5}, {"\x81\xC3\xA9", 3}, {"\x81\xC4", 2}, {"a\x81", 2}, {"\x81\xC0\x80", 3},
+        {"\x81\xE0\x80\x80", 4}, {"\x81\xC4\x41", 3}, {"\x81\xF4\x90\x80\x80", 5},
+        {"\x81\x81\xC4\x9B", 2},   // a lone mark, then a kept letter
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnsiToQString(c.Bytes).size(), c.Characters) << c.Bytes;
@@ -159,11 +165,11 @@ TEST(AnsiText, LeftStrCountsShownCharacters)
         const char* Shown;
     } cases[] = {
         {"M\u011B\u0159en\u00ED", 3, AnsiString::npos, "M\u011B\u0159"},
-        {"M\u011B\u0159en\u00ED", 50, 8, "M\u011B"},          // 1 + 5 bytes; the next letter needs 5 more
-        {"M\u011B\u0159en\u00ED", 50, 11, "M\u011B\u0159"},
+        {"M\u011B\u0159en\u00ED", 50, 6, "M\u011B"},          // 1 + 3 bytes; the next letter needs 3 more
+        {"M\u011B\u0159en\u00ED", 50, 7, "M\u011B\u0159"},
         {"\u03A9\u03BC\u03AD\u03B3\u03B1", 255, AnsiString::npos, "\u03A9\u03BC\u03AD\u03B3\u03B1"},
         {"a\U0001F600b", 2, AnsiString::npos, "a\U0001F600"},
-        {"a\U0001F600b", 2, 10, "a"},
+        {"a\U0001F600b", 2, 5, "a"},
         {"J\u00FCrgen", 3, 3, "J\u00FCr"},
         {"", 5, 5, ""},
     };
@@ -175,8 +181,7 @@ TEST(AnsiText, LeftStrCountsShownCharacters)
 }
 
 // The UTF-8 form of a stored text: code-page bytes as their characters, kept
-// letters as themselves, the two halves of a character beyond the 16-bit
-// plane as that one character, a half alone as the replacement character,
+// letters as themselves, a UTF-16 half alone as the replacement character,
 // and a mark that keeps no letter as its own character (U+0081).
 TEST(AnsiText, StoredTextsBecomeUtf8)
 {
@@ -186,11 +191,33 @@ TEST(AnsiText, StoredTextsBecomeUtf8)
     } cases[] = {
         {"plain", "plain"},
         {"\x80 \x9E \xE4 \xFF", "\xE2\x82\xAC \xC5\xBE \xC3\xA4 \xC3\xBF"_utf8},
-        {"M\x81" "011B\x81" "0159", "M\xC4\x9B\xC5\x99"_utf8},
-        {"\x81" "D83D\x81" "DE00!", "\xF0\x9F\x98\x80!"_utf8},
-        {"\x81" "D83Dx", "\xEF\xBF\xBDx"_utf8},
-        {"\x81" "0041 \x81" "011", "\xC2\x81" "0041 \xC2\x81" "011"_utf8},
+        {"M\x81\xC4\x9B\x81\xC5\x99", "M\xC4\x9B\xC5\x99"_utf8},
+        {"\x81\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"_utf8},
+        {"\x81\xED\xA0\xBD" "x", "\xEF\xBF\xBDx"_utf8},
+        {"\x81" "0041 \x81\xC4", "\xC2\x81" "0041 \xC2\x81\xC3\x84"_utf8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnsiToUtf8(c.Stored), c.Utf8) << c.Stored;
+}
+
+// Texts stored before in the earlier form: the mark and four upper-case
+// hexadecimal digits of a UTF-16 unit the code page lacks.
+TEST(AnsiText, TheEarlierFormReadsAsItsLetters)
+{
+    const struct {
+        AnsiString Old;
+        const char* Utf8;
+    } cases[] = {
+        {"M\x81" "011B\x81" "0159en\xED", "Měření"_utf8},
+        {"\x81" "D83D\x81" "DE00!", "😀!"_utf8},
+        {"\x81" "0416 230", "Ж 230"_utf8},
+        {"\x81" "D83Dx", "\xEF\xBF\xBDx"_utf8},              // a half alone stays a half
+        {"\x81" "0041 \x81" "011b \x81" "01", "\xC2\x81" "0041 \xC2\x81" "011b \xC2\x81" "01"_utf8},   // no letter
+        {"plain \xE4", "plain ä"_utf8},
+    };
+    for (const auto& c : cases) {
+        const AnsiString now = AnsiFromStoredText(c.Old);
+        EXPECT_EQ(AnsiToUtf8(now), c.Utf8) << c.Old;
+        EXPECT_EQ(AnsiFromStoredText(now), now) << c.Old;   // today's form stays as it is
+    }
 }

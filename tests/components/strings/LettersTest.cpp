@@ -200,3 +200,31 @@ TEST(LettersAcrossCase, ReplaceWithoutCaseMatchesWholeLetters)
 }
 
 }   // namespace
+
+namespace {
+
+// A wired text source feeding $Value, and a text pin feeding the numeric code
+// input of $CHR: the number the text shows, never digits of a letter's bytes.
+TEST(LettersAsNumbers, WiredTextsGiveTheNumbersTheyShow)
+{
+    const struct {
+        const char* Utf8;
+        Extended Value;
+    } cases[] = {
+        {"Spannung 230 V", 230},        {"Napětí 230 V"_utf8, 230}, {"Напряжение 230"_utf8, 230},
+        {"Ωμέγα 5"_utf8, 5},            {"١٢٫٥"_utf8, 12.5L},       {"۱۲"_utf8, 12},
+        {"שלום"_utf8, 0},               {"電圧 65"_utf8, 65},        {"แรงดัน ๖๕"_utf8, 65},   // Thai digits
+    };
+    for (const auto& c : cases) {
+        const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
+        TStringRig value("TBT_Str_Value", {text});
+        value.Step();
+        EXPECT_EQ(value.Value(0), c.Value) << c.Utf8;
+        TStringRig chr("TBTStrChr", {text});
+        chr.Step();
+        EXPECT_EQ(chr.Text(0), AnsiString(1, static_cast<char>(static_cast<Integer>(c.Value) & 0xFF))) << c.Utf8;
+    }
+    ResetGlobals();
+}
+
+}   // namespace
