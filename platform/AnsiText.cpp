@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -115,16 +116,33 @@ AnsiString AnsiLowerCase(std::string_view text)
     return ChangeCase(text, AnsiLowerChar, [](char32_t c) { return QChar::toLower(c); });
 }
 
+namespace {
+
+// A character's place in the order without regard to case: a byte by its
+// lower-case value, a kept letter (compared as it is) right after the mark's
+// own byte, where it has always sorted.
+std::uint32_t CaselessKey(std::string_view text, std::size_t& at)
+{
+    if (const TKeptLetter kept = AnsiKeptLetterAt(text, at)) {
+        at += kept.Bytes;
+        return std::uint32_t(Byte(AnsiLetterMark)) << 21 | (kept.Code + 1);
+    }
+    return std::uint32_t(Case.Lower[Byte(text[at++])]) << 21;
+}
+
+}   // namespace
+
 int AnsiCompareText(std::string_view a, std::string_view b)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = Case.Lower[Byte(a[i])];
-        const int cb = Case.Lower[Byte(b[i])];
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::uint32_t ca = CaselessKey(a, i);
+        const std::uint32_t cb = CaselessKey(b, j);
         if (ca != cb)
-            return ca - cb;
+            return ca < cb ? -1 : 1;
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
 }
 
 bool AnsiSameText(std::string_view a, std::string_view b)

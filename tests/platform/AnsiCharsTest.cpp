@@ -75,7 +75,8 @@ TEST(AnsiChars, FilesForOthersCarryTheLetters)
     EXPECT_EQ(AnsiFileText(A("Ä;Ж\r\n"_utf8)), "\uFEFFÄ;Ж\r\n"_utf8);
     // Bytes that only look like a kept letter are no letter.
     EXPECT_EQ(AnsiFileText("\x81" "03a9"), "\x81" "03a9");
-    EXPECT_EQ(AnsiFileText("\x81\xC3\xA9"), "\x81\xC3\xA9");   // é is the code page's own
+    const AnsiString markAndE = "\x81" + AnsiString("é"_utf8);   // é is the code page's own
+    EXPECT_EQ(AnsiFileText(markAndE), markAndE);
 }
 
 }   // namespace

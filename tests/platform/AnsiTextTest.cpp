@@ -5,6 +5,7 @@
 #include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -15,6 +16,18 @@ AnsiString AllBytes()
     for (int b = 0; b < 256; ++b)
         s.push_back(char(b));
     return s;
+}
+
+// A kept letter as stored: the mark, then the letter's UTF-8 bytes.
+AnsiString Kept(const char* utf8)
+{
+    return "\x81" + AnsiString(utf8);
+}
+
+// Bytes no text literal can say: pieces and misshapen forms of UTF-8.
+AnsiString Bytes(std::initializer_list<unsigned char> bytes)
+{
+    return AnsiString(bytes.begin(), bytes.end());
 }
 
 }   // namespace
@@ -48,11 +61,12 @@ TEST(AnsiText, CharactersOutsideTheCodePageAreKeptAsLetters)
     // U+0100, a CJK character, U+0080 (a C1 control Windows-1252 does not
     // have) and a character beyond 16 bits: the mark and the UTF-8 bytes.
     const QString text = QString::fromUtf8("a\xC4\x80" "b\xE4\xB8\xAD" "c\xC2\x80" "d\xF0\x9F\x98\x80" "e"_utf8);
-    EXPECT_EQ(QStringToAnsi(text), "a\x81\xC4\x80" "b\x81\xE4\xB8\xAD" "c\x81\xC2\x80" "d\x81\xF0\x9F\x98\x80" "e");
+    EXPECT_EQ(QStringToAnsi(text), "a" + Kept("\xC4\x80"_utf8) + "b" + Kept("\xE4\xB8\xAD"_utf8) + "c" +
+                                       Kept("\xC2\x80"_utf8) + "d" + Kept("\xF0\x9F\x98\x80"_utf8) + "e");
     EXPECT_EQ(AnsiToQString(QStringToAnsi(text)), text);
     // A UTF-16 half without its partner is kept too.
     const QString half = QString(QChar(0xD83D)) + u'x';
-    EXPECT_EQ(QStringToAnsi(half), "\x81\xED\xA0\xBD" "x");
+    EXPECT_EQ(QStringToAnsi(half), Bytes({0x81, 0xED, 0xA0, 0xBD, 'x'}));
     EXPECT_EQ(AnsiToQString(QStringToAnsi(half)), half);
     EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4"_utf8)), "\x80 \xE4");
 }
@@ -66,9 +80,15 @@ TEST(AnsiText, BytesLikeAKeptLetterSurviveTheRoundTrip)
         AnsiString Bytes;
         qsizetype Characters;
     } cases[] = {
-        {"\x81" "0041", 5}, {"\x81\xC3\xA9", 3}, {"\x81\xC4", 2}, {"a\x81", 2}, {"\x81\xC0\x80", 3},
-        {"\x81\xE0\x80\x80", 4}, {"\x81\xC4\x41", 3}, {"\x81\xF4\x90\x80\x80", 5},
-        {"\x81\x81\xC4\x9B", 2},   // a lone mark, then a kept letter
+        {"\x81" "0041", 5},
+        {Kept("é"_utf8), 3},                         // a letter of the code page
+        {Bytes({0x81, 0xC4}), 2},                    // cut short
+        {"a\x81", 2},
+        {Bytes({0x81, 0xC0, 0x80}), 3},              // overlong
+        {Bytes({0x81, 0xE0, 0x80, 0x80}), 4},
+        {Bytes({0x81, 0xC4, 0x41}), 3},              // broken
+        {Bytes({0x81, 0xF4, 0x90, 0x80, 0x80}), 5},  // beyond U+10FFFF
+        {"\x81" + Kept("ě"_utf8), 2},                // a lone mark, then a kept letter
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnsiToQString(c.Bytes).size(), c.Characters) << c.Bytes;
@@ -186,15 +206,15 @@ TEST(AnsiText, LeftStrCountsShownCharacters)
 TEST(AnsiText, StoredTextsBecomeUtf8)
 {
     const struct {
-        const char* Stored;
+        AnsiString Stored;
         const char* Utf8;
     } cases[] = {
         {"plain", "plain"},
         {"\x80 \x9E \xE4 \xFF", "\xE2\x82\xAC \xC5\xBE \xC3\xA4 \xC3\xBF"_utf8},
-        {"M\x81\xC4\x9B\x81\xC5\x99", "M\xC4\x9B\xC5\x99"_utf8},
-        {"\x81\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"_utf8},
-        {"\x81\xED\xA0\xBD" "x", "\xEF\xBF\xBDx"_utf8},
-        {"\x81" "0041 \x81\xC4", "\xC2\x81" "0041 \xC2\x81\xC3\x84"_utf8},
+        {"M" + Kept("ě"_utf8) + Kept("ř"_utf8), "Měř"_utf8},
+        {Kept("😀"_utf8) + "!", "😀!"_utf8},
+        {Bytes({0x81, 0xED, 0xA0, 0xBD, 'x'}), "\xEF\xBF\xBDx"_utf8},   // a UTF-16 half alone
+        {"\x81" "0041 " + Bytes({0x81, 0xC4}), "\xC2\x81" "0041 \xC2\x81\xC3\x84"_utf8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnsiToUtf8(c.Stored), c.Utf8) << c.Stored;
@@ -220,4 +240,19 @@ TEST(AnsiText, TheEarlierFormReadsAsItsLetters)
         EXPECT_EQ(AnsiToUtf8(now), c.Utf8) << c.Old;
         EXPECT_EQ(AnsiFromStoredText(now), now) << c.Old;   // today's form stays as it is
     }
+}
+
+// Without regard to case, a byte compares by its lower case and a kept letter
+// as the one character it is: never by pieces of its bytes, which the code
+// page would fold (Њ U+040A and К U+041A differ only in a byte 8A / 9A, the
+// code page's Š and š).
+TEST(AnsiText, CaselessComparisonTakesAKeptLetterWhole)
+{
+    const auto a = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
+    EXPECT_FALSE(AnsiSameText(a("Њива"_utf8), a("Кива"_utf8)));
+    EXPECT_NE(AnsiCompareText(a("Њ"_utf8), a("К"_utf8)), 0);
+    EXPECT_TRUE(AnsiSameText(a("ÄЖx"_utf8), a("äЖX"_utf8)));
+    EXPECT_LT(AnsiCompareText(a("Ж"_utf8), a("Жa"_utf8)), 0);
+    EXPECT_LT(AnsiCompareText("\x81", a("Ж"_utf8)), 0);   // right after the mark's own byte
+    EXPECT_LT(AnsiCompareText(a("Ж"_utf8), "\x82"), 0);
 }

@@ -6,6 +6,7 @@
 #include "StringRig.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 #include "support/TestNames.h"
 
@@ -137,11 +138,12 @@ TEST_P(Letters, PositionIsTheCharacterWhereTheTextIsFound)
 
 TEST_P(Letters, PartsSplitOnlyBetweenCharacters)
 {
-    // Separators that a letter's stored form also holds ("0", "1" and "F"
-    // appear in the digits of many letters) split only where the user put one.
-    for (const char separator : {'0', '1', 'F', ';'}) {
+    // Separators whose bytes a letter's stored form may also hold (µ and Ÿ
+    // are bytes of "е" and "П"; digits and "F" were in the earlier form)
+    // split only where the user put one.
+    for (const char separator : {'0', '1', 'F', ';', '\xB5', '\x9F'}) {
         SCOPED_TRACE(std::string(1, separator));
-        const std::u32string s(1, char32_t(separator));
+        const std::u32string s(1, char32_t(AnsiByteUnicode(static_cast<unsigned char>(separator))));
         TStringRig rig("TBTStrParts", {Ansi(Sub(0, 2) + s + Sub(2, 2) + s + Sub(4, std::u32string::npos))});
         static_cast<TBTStrParts*>(rig.C)->Separator = separator;
         rig.Step();

@@ -193,7 +193,7 @@ TEST_F(FilesTest, LineReaderReadsTheLettersOfAUtf8File)
          {"M\u011B\u0159en\u00ED"_utf8, "\u041F\u0440\u0438\u0432\u0435\u0442 230"_utf8, "\u0661\u0662"_utf8}},
         {"plain\nascii", {"plain", "ascii"}},
         // UTF-8 at first, then a byte no UTF-8 text holds: the file's bytes.
-        {"\xC3\xA4\n\xE4", {"\u00C3\u00A4"_utf8, "\u00E4"_utf8}},
+        {QByteArray("\u00E4\n"_utf8) + "\xE4", {"\u00C3\u00A4"_utf8, "\u00E4"_utf8}},
     };
     for (const auto& c : cases) {
         WriteFile("Data/Lines.txt", c.File);

@@ -87,6 +87,12 @@ const TSweepReader SweepReaders[] = {
              EXPECT_EQ(AnsiCompareCodes(Stored(t), Stored(other)), expected) << other.Script;
          }
      }},
+    {"comparison without regard to case",
+     [](const TSweepText& t) {
+         EXPECT_TRUE(AnsiSameText(Stored(t), AnsiAsciiUpperCase(Stored(t))));
+         for (const TSweepText& other : SweepTexts)
+             EXPECT_EQ(AnsiSameText(Stored(t), Stored(other)), &t == &other) << other.Script;
+     }},
     {"letter case keeps every character",
      [](const TSweepText& t) {
          EXPECT_EQ(AnsiCharCount(AnsiUpperCase(Stored(t))), Typed(t).size());
