@@ -3,6 +3,7 @@
 #include "engine/ClockTexts.h"
 #include "engine/Formats.h"
 #include "engine/Globals.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
@@ -153,7 +154,9 @@ AnsiString ZeroPadded(qint64 value, int width)
 
 } // namespace
 
-Extended ParseValueText(const AnsiString& text)
+namespace {
+
+Extended ParseAsciiValueText(const AnsiString& text)
 {
     if (!text.empty() && text[0] == '$') {
         if (const auto value = ParseHexText(text))
@@ -169,12 +172,30 @@ Extended ParseValueText(const AnsiString& text)
     return ParseDecimalText(text);
 }
 
+std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text);
+
+}   // namespace
+
+// Digits of other scripts read as their numbers; no other letter holds a
+// byte the readers below could take for a digit or a sign.
+Extended ParseValueText(const AnsiString& text)
+{
+    return AnsiHasKeptLetters(text) ? ParseAsciiValueText(AnsiAsciiDigits(text)) : ParseAsciiValueText(text);
+}
+
+std::optional<Extended> ReadTypedNumber(const AnsiString& text)
+{
+    return AnsiHasKeptLetters(text) ? ReadAsciiTypedNumber(AnsiAsciiDigits(text)) : ReadAsciiTypedNumber(text);
+}
+
 Extended StrToValue(const AnsiString& text)
 {
     return ContainsWord(text, "TRUE") ? 5.0L : ParseValueText(text);
 }
 
-std::optional<Extended> ReadTypedNumber(const AnsiString& text)
+namespace {
+
+std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
 {
     // Group separators of the locales' number texts as the 8-bit text holds
     // them: blank, no-break space, apostrophe and right single quote.
@@ -225,6 +246,8 @@ std::optional<Extended> ReadTypedNumber(const AnsiString& text)
         return std::nullopt;
     return value;
 }
+
+}   // namespace
 
 AnsiString ScientificText(Extended value)
 {

@@ -15,8 +15,9 @@
 
 template <std::size_t N>
 class TShortString {
-    // Room for N characters of the longest stored form, a kept pair.
-    static constexpr std::size_t Room = N * 10;
+    // Room for N characters of the longest stored form, a kept letter beyond
+    // the 16-bit plane.
+    static constexpr std::size_t Room = N * 5;
     static_assert(N > 0 && Room < 256);
 
 public:

@@ -7,27 +7,6 @@
 
 namespace {
 
-constexpr std::size_t Kept = AnsiLetterDigits + 1;
-
-bool IsHighHalf(int unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowHalf(int unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// The low half kept right after a high half at text[at], or -1.
-int LowHalfAfter(std::string_view text, std::size_t at, int unit)
-{
-    if (!IsHighHalf(unit))
-        return -1;
-    const int low = AnsiKeptLetterAt(text, at + Kept);
-    return IsLowHalf(low) ? low : -1;
-}
-
 // The character's bytes in upper case, for a search without regard to case.
 AnsiString UpperChar(std::string_view text, std::size_t at)
 {
@@ -76,10 +55,8 @@ std::size_t AnsiCharBytes(std::string_view text, std::size_t at)
 {
     if (at >= text.size())
         return 0;
-    const int unit = AnsiKeptLetterAt(text, at);
-    if (unit < 0)
-        return 1;
-    return LowHalfAfter(text, at, unit) >= 0 ? 2 * Kept : Kept;
+    const TKeptLetter kept = AnsiKeptLetterAt(text, at);
+    return kept ? kept.Bytes : 1;
 }
 
 std::size_t AnsiCharCount(std::string_view text)
@@ -120,13 +97,8 @@ char32_t AnsiCharCode(std::string_view text, std::size_t at)
 {
     if (at >= text.size())
         return 0;
-    const int unit = AnsiKeptLetterAt(text, at);
-    if (unit < 0)
-        return static_cast<unsigned char>(text[at]);
-    const int low = LowHalfAfter(text, at, unit);
-    if (low >= 0)
-        return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-    return char32_t(unit);
+    const TKeptLetter kept = AnsiKeptLetterAt(text, at);
+    return kept ? kept.Code : static_cast<unsigned char>(text[at]);
 }
 
 int AnsiCompareCodes(std::string_view a, std::string_view b)
@@ -152,6 +124,18 @@ TAnsiMatch AnsiFindText(std::string_view text, std::string_view sought, std::siz
         if (std::size_t end = 0; MatchesAt(text, at, sought, ignoreCase, end))
             return {at, end};
     return {};
+}
+
+AnsiString AnsiSingleByteText(std::string_view text, char replacement)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = AnsiCharBytes(text, at);
+        result.push_back(n == 1 ? text[at] : replacement);
+        at += n;
+    }
+    return result;
 }
 
 AnsiString AnsiAsciiUpperCase(std::string_view text)
@@ -185,14 +169,14 @@ AnsiString GetShortBlock(const Byte* block, std::size_t blockSize, bool& follows
     const auto* bytes = reinterpret_cast<const char*>(block + 1);
     follows = 1 + length + LongTextMark.size() <= blockSize &&
               std::string_view(bytes + length, LongTextMark.size()) == LongTextMark;
-    return AnsiString(bytes, length);
+    return AnsiFromStoredText(std::string_view(bytes, length));
 }
 
 bool AnsiHasKeptLetters(std::string_view text)
 {
     for (std::size_t at = text.find(AnsiLetterMark); at != std::string_view::npos;
          at = text.find(AnsiLetterMark, at + 1))
-        if (AnsiKeptLetterAt(text, at) >= 0)
+        if (AnsiKeptLetterAt(text, at))
             return true;
     return false;
 }
@@ -204,9 +188,14 @@ std::string AnsiFileText(std::string_view text)
     return std::string(Utf8ByteOrderMark) + AnsiToUtf8(text);
 }
 
+bool IsUtf8FileText(std::string_view bytes, bool cutEnd)
+{
+    return bytes.starts_with(Utf8ByteOrderMark) || IsUtf8BeyondAscii(bytes, cutEnd);
+}
+
 AnsiString AnsiFromFileText(std::string_view bytes)
 {
-    return bytes.starts_with(Utf8ByteOrderMark) ? AnsiFromUtf8(bytes) : AnsiString(bytes);
+    return IsUtf8FileText(bytes) ? AnsiFromUtf8(bytes) : AnsiString(bytes);
 }
 
 AnsiString AnsiFromUtf8(std::string_view utf8)

@@ -1,18 +1,20 @@
 // What a character of the program's texts is. An AnsiString holds
-// Windows-1252 bytes, and a UTF-16 unit that code page cannot hold is kept as
-// the byte 0x81, which the code page leaves undefined, followed by the unit's
-// four upper-case hexadecimal digits (the Czech e with caron, U+011B, is 0x81
-// "011B"); a character beyond the 16-bit plane is its two kept halves.
+// Windows-1252 bytes, and a character that code page cannot hold is kept as
+// the byte 0x81, which the code page leaves undefined, followed by its UTF-8
+// bytes (AnsiUtf8.h): the Czech e with caron, U+011B, is 81 C4 9B. No byte of
+// a kept letter lies below 0x80, so a reader of bytes (a number reader, a
+// device's byte set) never takes part of one for a digit or a sign.
 // QStringToAnsi writes them and AnsiToQString reads them back (AnsiText.h), so
 // what a user types is shown, sent on pins, stored and reopened as typed;
-// stored records carry these bytes as they are and keep their layout, and file
+// stored records carry these bytes as they are and keep their layout, texts
+// stored in the earlier form are read through AnsiFromStoredText, and file
 // names reach the system through QtFileName and LocalFileName (Paths.h).
 //
-// A character is what the user sees: one code-page byte, one kept letter or
-// one kept pair. Every text operation that counts, indexes, cuts, searches or
-// compares characters, every limit and every writer of a file, page or mail
-// for others goes through these, so no letter is ever measured as five, cut
-// in two or handed out in its stored form.
+// A character is what the user sees: one code-page byte or one kept letter.
+// Every text operation that counts, indexes, cuts, searches or compares
+// characters, every limit and every writer of a file, page or mail for others
+// goes through these, so no letter is ever measured as several, cut in two or
+// handed out in its stored form.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -21,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-// The bytes of the character that begins at text[at]: 1, 5 for a kept letter,
-// 10 for a kept pair; 0 at or past the end.
+// The bytes of the character that begins at text[at]: 1, or 3 to 5 for a kept
+// letter; 0 at or past the end.
 std::size_t AnsiCharBytes(std::string_view text, std::size_t at);
 // The number of characters.
 std::size_t AnsiCharCount(std::string_view text);
@@ -38,7 +40,7 @@ AnsiString AnsiLeftStr(std::string_view text, std::size_t count,
 AnsiString AnsiMidStr(std::string_view text, std::size_t index, std::size_t count);
 
 // The code of the character at text[at]: the code-page byte, or the Unicode
-// number of a kept letter (of a kept pair the character's own number).
+// number of a kept letter.
 char32_t AnsiCharCode(std::string_view text, std::size_t at);
 // Order by character codes, position by position; a text that begins the
 // other is the smaller: < 0, 0 or > 0.
@@ -61,7 +63,7 @@ TAnsiMatch AnsiFindText(std::string_view text, std::string_view sought, std::siz
 // stored form of a text of at most blockSize - 1 characters (a longer text is
 // cut to that many first). A text whose stored form fits is held byte for
 // byte as the record has always held it. One that does not fit (its letters
-// beyond Windows-1252 take five bytes each) keeps in the block what fits, cut
+// beyond Windows-1252 take three to five bytes each) keeps in the block what fits, cut
 // between letters, with LongTextMark after it, and PutShortBlock returns
 // true: the whole text then follows the record's block as a string of its
 // own, where GetShortBlock, finding the mark, tells the reader to take it.
@@ -71,6 +73,10 @@ inline constexpr std::string_view LongTextMark(LongTextMarkBytes, sizeof LongTex
 bool PutShortBlock(Byte* block, std::size_t blockSize, std::string_view text);
 // The block's text; follows is set when the whole text follows the block.
 AnsiString GetShortBlock(const Byte* block, std::size_t blockSize, bool& follows);
+
+// The text for a device that shows only single bytes: each kept letter
+// becomes the one byte replacement, every other byte stays.
+AnsiString AnsiSingleByteText(std::string_view text, char replacement);
 
 // "a".."z" to "A".."Z" (or back); every other character stays as it is.
 AnsiString AnsiAsciiUpperCase(std::string_view text);
@@ -85,7 +91,11 @@ inline constexpr std::string_view Utf8ByteOrderMark(Utf8ByteOrderMarkBytes, size
 bool AnsiHasKeptLetters(std::string_view text);
 // The whole content of such a file.
 std::string AnsiFileText(std::string_view text);
-// The text of such a file read back: UTF-8 behind the mark, else bytes.
+// Whether a file's bytes are UTF-8: behind the mark, or without it when they
+// are UTF-8 as a whole and hold a character beyond ASCII (a piece of a longer
+// file may end inside a character where cutEnd).
+bool IsUtf8FileText(std::string_view bytes, bool cutEnd = false);
+// The text of a file read back: UTF-8 where IsUtf8FileText, else bytes.
 AnsiString AnsiFromFileText(std::string_view bytes);
 // A piece of a UTF-8 file (its mark, where the piece begins with it, left out).
 AnsiString AnsiFromUtf8(std::string_view utf8);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -40,33 +41,19 @@ constexpr CaseTables Case = MakeCaseTables();
 
 namespace {
 
-void AppendName(AnsiString& result, char16_t unit)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    const int b = AnsiUnicodeByte(unit);
-    if (b >= 0) {
-        result.push_back(char(b));
-        return;
-    }
-    result.push_back(AnsiLetterMark);
-    for (int shift = 12; shift >= 0; shift -= 4)
-        result.push_back(digits[(unit >> shift) & 0xF]);
-}
-
 // The case change of each byte, and of each kept letter by its own rules.
 template <class Byte_, class Letter>
 AnsiString ChangeCase(std::string_view text, Byte_ byteCase, Letter letterCase)
 {
     AnsiString result;
     result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int unit = AnsiKeptLetterAt(text, i);
-        if (unit < 0) {
-            result.push_back(byteCase(text[i]));
-            continue;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const TKeptLetter kept = AnsiKeptLetterAt(text, i)) {
+            AnsiAppendChar(result, letterCase(kept.Code));
+            i += kept.Bytes;
+        } else {
+            result.push_back(byteCase(text[i++]));
         }
-        AppendName(result, letterCase(QChar(char16_t(unit))).unicode());
-        i += AnsiLetterDigits;
     }
     return result;
 }
@@ -77,8 +64,15 @@ AnsiString QStringToAnsi(const QString& text)
 {
     AnsiString result;
     result.reserve(std::size_t(text.size()));
-    for (const QChar c : text)
-        AppendName(result, c.unicode());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            AnsiAppendChar(result, QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else {
+            AnsiAppendChar(result, c.unicode());
+        }
+    }
     return result;
 }
 
@@ -86,14 +80,18 @@ QString AnsiToQString(std::string_view text)
 {
     QString result;
     result.reserve(qsizetype(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int unit = AnsiKeptLetterAt(text, i);
-        if (unit < 0) {
-            result.append(QChar(AnsiByteUnicode(Byte(text[i]))));
-            continue;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const TKeptLetter kept = AnsiKeptLetterAt(text, i)) {
+            if (QChar::requiresSurrogates(kept.Code)) {
+                result.append(QChar(QChar::highSurrogate(kept.Code)));
+                result.append(QChar(QChar::lowSurrogate(kept.Code)));
+            } else {
+                result.append(QChar(char16_t(kept.Code)));
+            }
+            i += kept.Bytes;
+        } else {
+            result.append(QChar(AnsiByteUnicode(Byte(text[i++]))));
         }
-        result.append(QChar(char16_t(unit)));
-        i += AnsiLetterDigits;
     }
     return result;
 }
@@ -110,24 +108,41 @@ char AnsiLowerChar(char c)
 
 AnsiString AnsiUpperCase(std::string_view text)
 {
-    return ChangeCase(text, AnsiUpperChar, [](QChar c) { return c.toUpper(); });
+    return ChangeCase(text, AnsiUpperChar, [](char32_t c) { return QChar::toUpper(c); });
 }
 
 AnsiString AnsiLowerCase(std::string_view text)
 {
-    return ChangeCase(text, AnsiLowerChar, [](QChar c) { return c.toLower(); });
+    return ChangeCase(text, AnsiLowerChar, [](char32_t c) { return QChar::toLower(c); });
 }
+
+namespace {
+
+// A character's place in the order without regard to case: a byte by its
+// lower-case value, a kept letter (compared as it is) right after the mark's
+// own byte, where it has always sorted.
+std::uint32_t CaselessKey(std::string_view text, std::size_t& at)
+{
+    if (const TKeptLetter kept = AnsiKeptLetterAt(text, at)) {
+        at += kept.Bytes;
+        return std::uint32_t(Byte(AnsiLetterMark)) << 21 | (kept.Code + 1);
+    }
+    return std::uint32_t(Case.Lower[Byte(text[at++])]) << 21;
+}
+
+}   // namespace
 
 int AnsiCompareText(std::string_view a, std::string_view b)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = Case.Lower[Byte(a[i])];
-        const int cb = Case.Lower[Byte(b[i])];
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::uint32_t ca = CaselessKey(a, i);
+        const std::uint32_t cb = CaselessKey(b, j);
         if (ca != cb)
-            return ca - cb;
+            return ca < cb ? -1 : 1;
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
 }
 
 bool AnsiSameText(std::string_view a, std::string_view b)

@@ -29,8 +29,9 @@ char AnsiLowerChar(char c);
 AnsiString AnsiUpperCase(std::string_view text);
 AnsiString AnsiLowerCase(std::string_view text);
 
-// Comparison without regard to letter case. AnsiCompareText orders by the
-// lower-case byte values: < 0, 0 or > 0.
+// Comparison without regard to letter case of the code page. AnsiCompareText
+// orders by the lower-case byte values, a kept letter as one character by its
+// code (its case counts) right after the byte 0x81: < 0, 0 or > 0.
 bool AnsiSameText(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);
 

@@ -12,15 +12,6 @@ constexpr std::array<char16_t, 32> HighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-int UpperHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void AppendUtf8(std::string& result, char32_t c)
 {
     if (c < 0x80) {
@@ -40,14 +31,94 @@ void AppendUtf8(std::string& result, char32_t c)
     }
 }
 
-bool IsHighSurrogate(int unit)
+bool IsSurrogate(char32_t c)
 {
-    return unit >= 0xD800 && unit <= 0xDBFF;
+    return c >= 0xD800 && c <= 0xDFFF;
 }
 
-bool IsLowSurrogate(int unit)
+struct TUtf8Char {
+    char32_t Code = 0;
+    std::size_t Bytes = 0;   // 0: no whole, shortest sequence here
+    std::size_t Needed = 0;  // the bytes its first byte announces (0: no first byte)
+};
+
+// The multi-byte character at text[i], shortest form only; surrogates only
+// where allowed.
+TUtf8Char Utf8At(std::string_view text, std::size_t i, bool surrogates)
 {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
+    if (i >= text.size())
+        return {};
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = b(0);
+    std::size_t n = 0;
+    char32_t code = 0;
+    unsigned char low = 0x80, high = 0xBF;   // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED && !surrogates)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return {};
+    }
+    TUtf8Char result{.Needed = n};
+    for (std::size_t k = 1; k < n; ++k) {
+        if (i + k >= text.size())
+            return result;
+        const unsigned char c = b(k);
+        if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) {
+            result.Needed = 0;
+            return result;
+        }
+        code = code << 6 | (c & 0x3F);
+    }
+    result.Code = code;
+    result.Bytes = n;
+    return result;
+}
+
+bool HeldByCodePage(char32_t c)
+{
+    return c < 0x10000 && AnsiUnicodeByte(char16_t(c)) >= 0;
+}
+
+// ---- The form kept before: the mark and four upper-case hex digits.
+
+constexpr std::size_t OldDigits = 4;
+
+int OldHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int OldKeptUnitAt(std::string_view text, std::size_t i)
+{
+    if (i >= text.size() || text[i] != AnsiLetterMark || i + OldDigits >= text.size())
+        return -1;
+    int unit = 0;
+    for (std::size_t k = 1; k <= OldDigits; ++k) {
+        const int digit = OldHexDigit(text[i + k]);
+        if (digit < 0)
+            return -1;
+        unit = unit << 4 | digit;
+    }
+    return AnsiUnicodeByte(char16_t(unit)) < 0 ? unit : -1;
 }
 
 }   // namespace
@@ -67,40 +138,80 @@ int AnsiUnicodeByte(char16_t unit)
     return -1;
 }
 
-int AnsiKeptLetterAt(std::string_view text, std::size_t i)
+TKeptLetter AnsiKeptLetterAt(std::string_view text, std::size_t i)
 {
-    if (i >= text.size() || text[i] != AnsiLetterMark || i + AnsiLetterDigits >= text.size())
-        return -1;
-    int unit = 0;
-    for (std::size_t k = 1; k <= AnsiLetterDigits; ++k) {
-        const int digit = UpperHexDigit(text[i + k]);
-        if (digit < 0)
-            return -1;
-        unit = unit << 4 | digit;
+    if (i >= text.size() || text[i] != AnsiLetterMark)
+        return {};
+    const TUtf8Char c = Utf8At(text, i + 1, true);
+    if (c.Bytes == 0 || HeldByCodePage(c.Code))
+        return {};
+    return {c.Code, 1 + c.Bytes};
+}
+
+void AnsiAppendChar(std::string& text, char32_t c)
+{
+    if (HeldByCodePage(c)) {
+        text.push_back(char(AnsiUnicodeByte(char16_t(c))));
+        return;
     }
-    return AnsiUnicodeByte(char16_t(unit)) < 0 ? unit : -1;
+    text.push_back(AnsiLetterMark);
+    AppendUtf8(text, c);
+}
+
+std::string AnsiFromStoredText(std::string_view text)
+{
+    if (text.find(AnsiLetterMark) == std::string_view::npos)
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    constexpr std::size_t kept = OldDigits + 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const int unit = OldKeptUnitAt(text, i);
+        if (unit < 0) {
+            result.push_back(text[i++]);
+            continue;
+        }
+        const int low = unit >= 0xD800 && unit <= 0xDBFF ? OldKeptUnitAt(text, i + kept) : -1;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            AnsiAppendChar(result, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
+            i += 2 * kept;
+        } else {
+            AnsiAppendChar(result, char32_t(unit));
+            i += kept;
+        }
+    }
+    return result;
 }
 
 std::string AnsiToUtf8(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    constexpr std::size_t kept = AnsiLetterDigits + 1;
     for (std::size_t i = 0; i < text.size();) {
-        const int unit = AnsiKeptLetterAt(text, i);
-        if (unit < 0) {
+        if (const TKeptLetter kept = AnsiKeptLetterAt(text, i)) {
+            AppendUtf8(result, IsSurrogate(kept.Code) ? 0xFFFD : kept.Code);
+            i += kept.Bytes;
+        } else {
             AppendUtf8(result, AnsiByteUnicode(static_cast<unsigned char>(text[i])));
             ++i;
-            continue;
-        }
-        const int low = IsHighSurrogate(unit) ? AnsiKeptLetterAt(text, i + kept) : -1;
-        if (IsLowSurrogate(low)) {
-            AppendUtf8(result, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
-            i += 2 * kept;
-        } else {
-            AppendUtf8(result, IsHighSurrogate(unit) || IsLowSurrogate(unit) ? 0xFFFD : char32_t(unit));
-            i += kept;
         }
     }
     return result;
+}
+
+bool IsUtf8BeyondAscii(std::string_view bytes, bool cutEnd)
+{
+    bool beyond = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const TUtf8Char c = Utf8At(bytes, i, false);
+        if (c.Bytes == 0)
+            return cutEnd && c.Needed != 0 && i + c.Needed > bytes.size();
+        beyond = true;
+        i += c.Bytes;
+    }
+    return beyond;
 }

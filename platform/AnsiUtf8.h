@@ -13,14 +13,36 @@ char16_t AnsiByteUnicode(unsigned char b);
 // The Windows-1252 byte of a UTF-16 unit, or -1 when the code page has none.
 int AnsiUnicodeByte(char16_t unit);
 
+// A character the code page cannot hold is kept as the byte 0x81, which the
+// code page leaves undefined, followed by the character's UTF-8 bytes (the
+// Czech e with caron, U+011B, is 81 C4 9B; an emoji 81 F0 9F 98 80). Every
+// byte after the mark lies above 0x7F, so no reader of bytes takes part of a
+// letter for a digit, a sign or a control, and the first byte after the mark
+// says how many follow.
 constexpr char AnsiLetterMark = '\x81';
-constexpr std::size_t AnsiLetterDigits = 4;
-// The UTF-16 unit kept at text[i], or -1 when there is none: only a unit the
-// code page cannot hold is written so, in upper-case digits, and any other
-// byte after the mark is the mark's own character.
-int AnsiKeptLetterAt(std::string_view text, std::size_t i);
+struct TKeptLetter {
+    char32_t Code = 0;
+    std::size_t Bytes = 0;   // with the mark; 0: no kept letter here
+    explicit operator bool() const { return Bytes != 0; }
+};
+// The letter kept at text[i]: only the shortest UTF-8 form of a character the
+// code page cannot hold is one (a lone UTF-16 half included, so any Qt text
+// survives); any other byte after the mark is the mark's own character.
+TKeptLetter AnsiKeptLetterAt(std::string_view text, std::size_t i);
+// Appends the character: its code-page byte, or the kept letter.
+void AnsiAppendChar(std::string& text, char32_t c);
+
+// A text stored before letters were kept this way, where a UTF-16 unit the
+// code page cannot hold was 0x81 and its four upper-case hexadecimal digits
+// (a character beyond the 16-bit plane two of them): the same text with each
+// such letter in today's form. Readers of stored projects, libraries, macros
+// and settings pass what they read through it.
+std::string AnsiFromStoredText(std::string_view text);
 
 // The text in UTF-8: every byte as its character, every kept letter as
-// itself, the two kept halves of a character beyond the 16-bit plane as that
-// character (a half without its partner as U+FFFD).
+// itself (a lone UTF-16 half as U+FFFD).
 std::string AnsiToUtf8(std::string_view text);
+
+// Whether bytes are UTF-8 as a whole and hold at least one character beyond
+// ASCII; a sequence cut by the end of bytes counts as whole where cutEnd.
+bool IsUtf8BeyondAscii(std::string_view bytes, bool cutEnd = false);

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/NamedFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -276,7 +277,7 @@ void TMemIniFile::SetBytes(QByteArrayView data)
         std::string_view line = text.substr(0, lf);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        lines_.emplace_back(line);
+        lines_.push_back(AnsiFromStoredText(line));   // settings written before keep the earlier form
         if (lf == npos)
             break;
         text.remove_prefix(lf + 1);

@@ -1,6 +1,7 @@
 #include "platform/NumberText.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 
 #include <QLocale>
 
@@ -8,29 +9,39 @@
 #include <charconv>
 #include <cmath>
 
-AnsiString AsciiDigitsText(const QString& text)
+AnsiString AnsiAsciiDigits(std::string_view text)
 {
-    QString plain;
+    AnsiString plain;
     plain.reserve(text.size());
-    // By code points: some scripts' digits lie beyond the 16-bit plane
-    // (Chakma, Adlam ...).
-    for (const char32_t c : text.toUcs4()) {
-        if (QChar::isDigit(c)) {
-            plain += QChar(u'0' + QChar::digitValue(c));
+    for (std::size_t at = 0; at < text.size();) {
+        const TKeptLetter kept = AnsiKeptLetterAt(text, at);
+        if (!kept) {
+            plain.push_back(text[at++]);
             continue;
         }
-        switch (c) {
-        case 0x066B: plain += u'.'; break;     // Arabic decimal separator
-        case 0x066C: plain += u','; break;     // Arabic thousands separator
-        case 0x2212: plain += u'-'; break;     // minus sign
-        case 0x202F: plain += QChar(0xA0); break;
-        case 0x061C:                           // Arabic letter mark
-        case 0x200E:                           // left-to-right mark
-        case 0x200F: break;                    // right-to-left mark
-        default: plain += QString::fromUcs4(&c, 1);
+        const char32_t c = kept.Code;
+        if (QChar::isDigit(c)) {
+            plain.push_back(static_cast<char>('0' + QChar::digitValue(c)));
+        } else {
+            switch (c) {
+            case 0x066B: plain += '.'; break;      // Arabic decimal separator
+            case 0x066C: plain += ','; break;      // Arabic thousands separator
+            case 0x2212: plain += '-'; break;      // minus sign
+            case 0x202F: plain += '\xA0'; break;   // narrow no-break space
+            case 0x061C:                           // Arabic letter mark
+            case 0x200E:                           // left-to-right mark
+            case 0x200F: break;                    // right-to-left mark
+            default: plain.append(text.substr(at, kept.Bytes));
+            }
         }
+        at += kept.Bytes;
     }
-    return QStringToAnsi(plain);
+    return plain;
+}
+
+AnsiString AsciiDigitsText(const QString& text)
+{
+    return AnsiAsciiDigits(QStringToAnsi(text));
 }
 
 namespace {

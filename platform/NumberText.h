@@ -6,6 +6,7 @@
 #include "platform/SysTypes.h"
 
 #include <QString>
+#include <string_view>
 
 class QLocale;
 
@@ -16,6 +17,10 @@ class QLocale;
 // marks some locales put before a sign are left out. Letters (month names,
 // AM/PM) stay as they are.
 AnsiString AsciiDigitsText(const QString& text);
+// The same for a text the program keeps: what a user typed or a pin carries
+// in the digits of another script reads as the number it shows ("١٢٫٥" is
+// "12.5", "۱۲" is "12"); every other character stays as it is.
+AnsiString AnsiAsciiDigits(std::string_view text);
 
 // The locale's long time format without the time zone ("t"), which means
 // nothing for the clock times the program writes: the zone goes with the

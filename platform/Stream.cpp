@@ -1,8 +1,8 @@
 #include "platform/Stream.h"
 
-#include "platform/StoredLimits.h"
-
+#include "platform/AnsiUtf8.h"
 #include "platform/NamedFile.h"
+#include "platform/StoredLimits.h"
 
 #include "platform/TextLanguage.h"
 
@@ -488,5 +488,8 @@ AnsiString TReader::ReadString()
         result.resize(old + n);
         Read(result.data() + old, n);
     }
+    // Projects, macros and libraries saved before keep letters in the earlier form.
+    if (result.find(AnsiLetterMark) != AnsiString::npos)
+        result = AnsiFromStoredText(result);
     return result;
 }

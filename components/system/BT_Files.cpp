@@ -272,17 +272,18 @@ void TBTFileReadLine::ResetForStart()
     if (file.Error() == EFBIG) {
         // Too large to hold: read where it lies, its mark looked at first.
         TNamedFile large(name, MaxStreamedFileBytes);
-        char head[Utf8ByteOrderMark.size()];
-        Utf8 = large.ReadAt(0, head, qint64(sizeof head)) == qint64(sizeof head) &&
-               std::string_view(head, sizeof head) == Utf8ByteOrderMark;
+        std::string head(LargeFileHeadBytes, '\0');
+        const qint64 got = large.ReadAt(0, head.data(), qint64(head.size()));
+        Utf8 = got > 0 && IsUtf8FileText(std::string_view(head.data(), std::size_t(got)), true);
         LargeFile.Open(QtFileName(ResolvePath(name)));
         return;
     }
     QByteArray bytes;
     if (!file.ReadAll(bytes))
         return;
-    // A file another program wrote in UTF-8 says so by its byte-order mark.
-    Utf8 = std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())).starts_with(Utf8ByteOrderMark);
+    // A file another program wrote in UTF-8 says so by its byte-order mark,
+    // or by bytes that are UTF-8 throughout.
+    Utf8 = IsUtf8FileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 

@@ -9,6 +9,7 @@
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/links/DLG_LCD.h"
+#include "platform/AnsiChars.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -197,9 +198,11 @@ AnsiString BinText(TInsert& insert, Integer n, Extended v)
     const std::optional<Integer> k = RoundedInteger(v);
     if (!k || *k < 0 || static_cast<long double>(*k) >= std::ldexp(1.0L, n))
         return Repeated('>', n);
+    const char high = AnsiSingleByteText(insert.HighText, LcdMissingSign)[0];
+    const char low = AnsiSingleByteText(insert.LowText, LcdMissingSign)[0];
     AnsiString t;
     for (Integer bit = n - 1; bit >= 0; --bit)
-        t += bit < 32 && (static_cast<Cardinal>(*k) >> bit & 1u) ? insert.HighText[0] : insert.LowText[0];
+        t += bit < 32 && (static_cast<Cardinal>(*k) >> bit & 1u) ? high : low;
     return t;
 }
 
@@ -267,20 +270,23 @@ AnsiString TInsert::FormatText(const TIOPort* values)
         v = SampleValue(*this, n, d);
         s = SampleText(n);
     }
+    // One cell per character: a letter the controller has no sign for shows
+    // its replacement sign.
+    const auto cells = [](const AnsiString& text) { return AnsiSingleByteText(text, LcdMissingSign); };
     switch (InsertType) {
-    case ikText: return Text;
+    case ikText: return cells(Text);
     case ikInt: return IntText(*this, n, v);
     case ikFixed: return NumberText(*this, {TFormatOption::Fixed}, n, d, v, n + d + 1);
     case ikFloat: return NumberText(*this, {TFormatOption::Float}, n, d, v, n + 1);
     case ikExp: return NumberText(*this, {TFormatOption::Expo}, n, d, v, n + 5);
     case ikHex: return HexText(n, v);
-    case ikBool: return v > 2.5L ? HighText : LowText;
+    case ikBool: return cells(v > 2.5L ? HighText : LowText);
     case ikBin: return BinText(*this, n, v);
     case ikBar: return BarText(*this, n, v);
-    case ikTime: return LongTimeText(Now());
-    case ikDate: return ShortDateText(Now());
-    case ikString: return RightAlign ? PadLeft(s.substr(0, static_cast<std::size_t>(n)), n)
-                                     : s.substr(0, static_cast<std::size_t>(n));
+    case ikTime: return cells(LongTimeText(Now()));
+    case ikDate: return cells(ShortDateText(Now()));
+    case ikString: return RightAlign ? PadLeft(cells(s).substr(0, static_cast<std::size_t>(n)), n)
+                                     : cells(s).substr(0, static_cast<std::size_t>(n));
     default: return {};
     }
 }

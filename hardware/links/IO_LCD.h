@@ -34,6 +34,9 @@ const TInsertKindInfo* InsertKindInfo(Integer kind);
 
 // The character the controller draws as a full block: the bar's cell.
 inline constexpr char LcdFullBlock = '\xFF';
+// The cell shown for a letter the controller's character set lacks (a letter
+// kept beyond Windows-1252): one cell, as every character takes.
+inline constexpr char LcdMissingSign = '?';
 // Rendered lines hold this many characters.
 inline constexpr Integer LcdLineLength = 50;
 inline constexpr Integer LcdScreenCount = 256;

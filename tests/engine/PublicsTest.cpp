@@ -121,6 +121,36 @@ TEST(ParseValueText, SurvivesRandomBytes)
     }
 }
 
+// Numbers in texts of other scripts, as typed or received: a leading word
+// reads as it does in a Latin text, the digits of other scripts as their
+// numbers, and a letter never gives digits of its own.
+TEST(ParseValueText, TextsInOtherScriptsReadTheirNumbers)
+{
+    const struct {
+        const char* Utf8;
+        Extended Value;                     // StrToValue
+        std::optional<Extended> Typed;      // ReadTypedNumber
+    } cases[] = {
+        {"Spannung 230 V", 230, std::nullopt},
+        {"Napětí 230 V"_utf8, 230, std::nullopt},
+        {"Напряжение 230"_utf8, 230, std::nullopt},
+        {"Ωμέγα 5"_utf8, 5, std::nullopt},
+        {"電圧 -3,5 V"_utf8, -3.5L, std::nullopt},
+        {"שלום"_utf8, 0, std::nullopt},
+        {"😀"_utf8, 0, std::nullopt},
+        {"١٢٫٥"_utf8, 12.5L, 12.5L},               // Arabic-Indic digits and decimal separator
+        {"۱۲"_utf8, 12, 12},                       // Persian digits
+        {"\u200F\u2212\u0667"_utf8, -7, -7},      // a direction mark, the minus sign, 7
+        {"ولتاژ ۲۳۰ ولت"_utf8, 230, std::nullopt},
+        {"१२३"_utf8, 123, 123},                    // Devanagari
+    };
+    for (const auto& c : cases) {
+        const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
+        EXPECT_EQ(StrToValue(text), c.Value) << c.Utf8;
+        EXPECT_EQ(ReadTypedNumber(text), c.Typed) << c.Utf8;
+    }
+}
+
 class PublicsInLocale : public InLocale {};
 
 TEST_P(PublicsInLocale, ParsingIgnoresTheLocale)

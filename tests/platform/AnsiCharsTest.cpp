@@ -36,7 +36,8 @@ TEST(AnsiChars, SearchMatchesWholeCharactersOnly)
         {"xΩy"_utf8, "\x81", false, "-"},          // its mark
         {"xΩy"_utf8, A("Ω"_utf8), false, "Ω"_utf8},
         {"ΩA9"_utf8, "A9", false, "A9"},           // after the letter, not inside it
-        {"a😀b"_utf8, A("😀"_utf8).substr(0, 5), false, "-"},   // half of a pair
+        {"a😀b"_utf8, A("😀"_utf8).substr(0, 3), false, "-"},   // a piece of the letter
+        {"xΩy"_utf8, A("Ω"_utf8).substr(1), false, "-"},         // its bytes after the mark
         {"a😀b"_utf8, A("😀b"_utf8), false, "😀b"_utf8},
         {"ωΩ"_utf8, A("Ω"_utf8), true, "ω"_utf8},
         {"ıI"_utf8, "I", true, "ı"_utf8},               // a letter whose upper case has fewer bytes
@@ -53,13 +54,13 @@ TEST(AnsiChars, CountsCutsAndCodes)
 {
     const AnsiString text = A("Ж€a😀"_utf8);
     EXPECT_EQ(AnsiCharCount(text), 4u);
-    EXPECT_EQ(AnsiCharOffset(text, 1), 5u);
+    EXPECT_EQ(AnsiCharOffset(text, 1), 3u);
     EXPECT_EQ(AnsiCharOffset(text, 9), text.size());
     EXPECT_EQ(AnsiToQString(AnsiMidStr(text, 2, 5)), QString::fromUtf8("a😀"_utf8));
     EXPECT_EQ(AnsiMidStr(text, 4, 1), "");
     EXPECT_EQ(AnsiCharCode(text, 0), U'Ж');
-    EXPECT_EQ(AnsiCharCode(text, 5), 0x80u);   // the code page's own code of €
-    EXPECT_EQ(AnsiCharCode(text, 7), U'😀');
+    EXPECT_EQ(AnsiCharCode(text, 3), 0x80u);   // the code page's own code of €
+    EXPECT_EQ(AnsiCharCode(text, 5), U'😀');
     // By codes: Ж (1046) after ÿ (255), a prefix before its longer text.
     EXPECT_GT(AnsiCompareCodes(A("Ж"_utf8), "\xFF"), 0);
     EXPECT_LT(AnsiCompareCodes(A("Ж"_utf8), A("Жa"_utf8)), 0);
@@ -74,6 +75,8 @@ TEST(AnsiChars, FilesForOthersCarryTheLetters)
     EXPECT_EQ(AnsiFileText(A("Ä;Ж\r\n"_utf8)), "\uFEFFÄ;Ж\r\n"_utf8);
     // Bytes that only look like a kept letter are no letter.
     EXPECT_EQ(AnsiFileText("\x81" "03a9"), "\x81" "03a9");
+    const AnsiString markAndE = "\x81" + AnsiString("é"_utf8);   // é is the code page's own
+    EXPECT_EQ(AnsiFileText(markAndE), markAndE);
 }
 
 }   // namespace

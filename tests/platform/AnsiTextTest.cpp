@@ -5,6 +5,7 @@
 #include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -15,6 +16,18 @@ AnsiString AllBytes()
     for (int b = 0; b < 256; ++b)
         s.push_back(char(b));
     return s;
+}
+
+// A kept letter as stored: the mark, then the letter's UTF-8 bytes.
+AnsiString Kept(const char* utf8)
+{
+    return "\x81" + AnsiString(utf8);
+}
+
+// Bytes no text literal can say: pieces and misshapen forms of UTF-8.
+AnsiString Bytes(std::initializer_list<unsigned char> bytes)
+{
+    return AnsiString(bytes.begin(), bytes.end());
 }
 
 }   // namespace
@@ -46,23 +59,36 @@ TEST(AnsiText, DecodesTheCodePage)
 TEST(AnsiText, CharactersOutsideTheCodePageAreKeptAsLetters)
 {
     // U+0100, a CJK character, U+0080 (a C1 control Windows-1252 does not
-    // have) and a character beyond 16 bits, kept as its two halves.
+    // have) and a character beyond 16 bits: the mark and the UTF-8 bytes.
     const QString text = QString::fromUtf8("a\xC4\x80" "b\xE4\xB8\xAD" "c\xC2\x80" "d\xF0\x9F\x98\x80" "e"_utf8);
-    EXPECT_EQ(QStringToAnsi(text), "a\x81" "0100b\x81" "4E2Dc\x81" "0080d\x81" "D83D\x81" "DE00e");
+    EXPECT_EQ(QStringToAnsi(text), "a" + Kept("\xC4\x80"_utf8) + "b" + Kept("\xE4\xB8\xAD"_utf8) + "c" +
+                                       Kept("\xC2\x80"_utf8) + "d" + Kept("\xF0\x9F\x98\x80"_utf8) + "e");
     EXPECT_EQ(AnsiToQString(QStringToAnsi(text)), text);
+    // A UTF-16 half without its partner is kept too.
+    const QString half = QString(QChar(0xD83D)) + u'x';
+    EXPECT_EQ(QStringToAnsi(half), Bytes({0x81, 0xED, 0xA0, 0xBD, 'x'}));
+    EXPECT_EQ(AnsiToQString(QStringToAnsi(half)), half);
     EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4"_utf8)), "\x80 \xE4");
 }
 
 // Bytes that only look like a kept letter (the mark before a code page
-// letter, before lower-case or too few digits) come back from Qt as they went.
+// letter, before a sequence cut short, overlong or broken) come back from Qt
+// as they went.
 TEST(AnsiText, BytesLikeAKeptLetterSurviveTheRoundTrip)
 {
     const struct {
         AnsiString Bytes;
         qsizetype Characters;
     } cases[] = {
-        {"\x81" "0041", 5}, {"\x81" "01", 3}, {"a\x81", 2}, {"\x81" "zz11", 5}, {"\x81" "011b", 5},
-        {"\x81\x81" "011B", 2},   // a lone mark, then a kept letter
+        {"\x81" "0041", 5},
+        {Kept("é"_utf8), 3},                         // a letter of the code page
+        {Bytes({0x81, 0xC4}), 2},                    // cut short
+        {"a\x81", 2},
+        {Bytes({0x81, 0xC0, 0x80}), 3},              // overlong
+        {Bytes({0x81, 0xE0, 0x80, 0x80}), 4},
+        {Bytes({0x81, 0xC4, 0x41}), 3},              // broken
+        {Bytes({0x81, 0xF4, 0x90, 0x80, 0x80}), 5},  // beyond U+10FFFF
+        {"\x81" + Kept("ě"_utf8), 2},                // a lone mark, then a kept letter
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnsiToQString(c.Bytes).size(), c.Characters) << c.Bytes;
@@ -159,11 +185,11 @@ TEST(AnsiText, LeftStrCountsShownCharacters)
         const char* Shown;
     } cases[] = {
         {"M\u011B\u0159en\u00ED", 3, AnsiString::npos, "M\u011B\u0159"},
-        {"M\u011B\u0159en\u00ED", 50, 8, "M\u011B"},          // 1 + 5 bytes; the next letter needs 5 more
-        {"M\u011B\u0159en\u00ED", 50, 11, "M\u011B\u0159"},
+        {"M\u011B\u0159en\u00ED", 50, 6, "M\u011B"},          // 1 + 3 bytes; the next letter needs 3 more
+        {"M\u011B\u0159en\u00ED", 50, 7, "M\u011B\u0159"},
         {"\u03A9\u03BC\u03AD\u03B3\u03B1", 255, AnsiString::npos, "\u03A9\u03BC\u03AD\u03B3\u03B1"},
         {"a\U0001F600b", 2, AnsiString::npos, "a\U0001F600"},
-        {"a\U0001F600b", 2, 10, "a"},
+        {"a\U0001F600b", 2, 5, "a"},
         {"J\u00FCrgen", 3, 3, "J\u00FCr"},
         {"", 5, 5, ""},
     };
@@ -175,22 +201,58 @@ TEST(AnsiText, LeftStrCountsShownCharacters)
 }
 
 // The UTF-8 form of a stored text: code-page bytes as their characters, kept
-// letters as themselves, the two halves of a character beyond the 16-bit
-// plane as that one character, a half alone as the replacement character,
+// letters as themselves, a UTF-16 half alone as the replacement character,
 // and a mark that keeps no letter as its own character (U+0081).
 TEST(AnsiText, StoredTextsBecomeUtf8)
 {
     const struct {
-        const char* Stored;
+        AnsiString Stored;
         const char* Utf8;
     } cases[] = {
         {"plain", "plain"},
         {"\x80 \x9E \xE4 \xFF", "\xE2\x82\xAC \xC5\xBE \xC3\xA4 \xC3\xBF"_utf8},
-        {"M\x81" "011B\x81" "0159", "M\xC4\x9B\xC5\x99"_utf8},
-        {"\x81" "D83D\x81" "DE00!", "\xF0\x9F\x98\x80!"_utf8},
-        {"\x81" "D83Dx", "\xEF\xBF\xBDx"_utf8},
-        {"\x81" "0041 \x81" "011", "\xC2\x81" "0041 \xC2\x81" "011"_utf8},
+        {"M" + Kept("ě"_utf8) + Kept("ř"_utf8), "Měř"_utf8},
+        {Kept("😀"_utf8) + "!", "😀!"_utf8},
+        {Bytes({0x81, 0xED, 0xA0, 0xBD, 'x'}), "\xEF\xBF\xBDx"_utf8},   // a UTF-16 half alone
+        {"\x81" "0041 " + Bytes({0x81, 0xC4}), "\xC2\x81" "0041 \xC2\x81\xC3\x84"_utf8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnsiToUtf8(c.Stored), c.Utf8) << c.Stored;
+}
+
+// Texts stored before in the earlier form: the mark and four upper-case
+// hexadecimal digits of a UTF-16 unit the code page lacks.
+TEST(AnsiText, TheEarlierFormReadsAsItsLetters)
+{
+    const struct {
+        AnsiString Old;
+        const char* Utf8;
+    } cases[] = {
+        {"M\x81" "011B\x81" "0159en\xED", "Měření"_utf8},
+        {"\x81" "D83D\x81" "DE00!", "😀!"_utf8},
+        {"\x81" "0416 230", "Ж 230"_utf8},
+        {"\x81" "D83Dx", "\xEF\xBF\xBDx"_utf8},              // a half alone stays a half
+        {"\x81" "0041 \x81" "011b \x81" "01", "\xC2\x81" "0041 \xC2\x81" "011b \xC2\x81" "01"_utf8},   // no letter
+        {"plain \xE4", "plain ä"_utf8},
+    };
+    for (const auto& c : cases) {
+        const AnsiString now = AnsiFromStoredText(c.Old);
+        EXPECT_EQ(AnsiToUtf8(now), c.Utf8) << c.Old;
+        EXPECT_EQ(AnsiFromStoredText(now), now) << c.Old;   // today's form stays as it is
+    }
+}
+
+// Without regard to case, a byte compares by its lower case and a kept letter
+// as the one character it is: never by pieces of its bytes, which the code
+// page would fold (Њ U+040A and К U+041A differ only in a byte 8A / 9A, the
+// code page's Š and š).
+TEST(AnsiText, CaselessComparisonTakesAKeptLetterWhole)
+{
+    const auto a = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
+    EXPECT_FALSE(AnsiSameText(a("Њива"_utf8), a("Кива"_utf8)));
+    EXPECT_NE(AnsiCompareText(a("Њ"_utf8), a("К"_utf8)), 0);
+    EXPECT_TRUE(AnsiSameText(a("ÄЖx"_utf8), a("äЖX"_utf8)));
+    EXPECT_LT(AnsiCompareText(a("Ж"_utf8), a("Жa"_utf8)), 0);
+    EXPECT_LT(AnsiCompareText("\x81", a("Ж"_utf8)), 0);   // right after the mark's own byte
+    EXPECT_LT(AnsiCompareText(a("Ж"_utf8), "\x82"), 0);
 }

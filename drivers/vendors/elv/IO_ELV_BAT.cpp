@@ -4,6 +4,7 @@
 #include "drivers/vendors/FoundDeviceField.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "platform/AnsiChars.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -28,6 +29,7 @@ const TDeviceRow ElvBatRowTable[] = {
 constexpr auto ElvBatWritePause = std::chrono::milliseconds(50);
 constexpr Cardinal ElvBatKeepAliveMs = 100;
 constexpr std::size_t ElvBatLineLength = 20;
+constexpr char ElvBatMissingSign = '?';
 constexpr Byte ElvBatPulseSteps = 10;
 // The reader waits in short slices, so a stop never waits a whole second.
 constexpr int ElvBatReadSliceMs = 50;
@@ -167,7 +169,8 @@ void TELV_BAT_LCD_Port::MachEsJetzt()
         text.LastSentText = text.Text;
         WriteElvBatReport(Panel, {0, 0xDB, Byte(line - 1)});
         std::vector<Byte> body{0x18, 0xD8, Byte((line - 1) * 16), 0};
-        AnsiString shown = text.Text.substr(0, ElvBatLineLength);
+        // The panel shows single bytes: a letter beyond them is one sign.
+        AnsiString shown = AnsiSingleByteText(text.Text, ElvBatMissingSign).substr(0, ElvBatLineLength);
         shown.resize(ElvBatLineLength, ' ');
         body.insert(body.end(), shown.begin(), shown.end());
         ElvBatSend(Panel, body);

@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -398,7 +399,7 @@ void TKalvoConfigForm::EditChanged(QLineEdit* edit)
     TChannelData& c = Config.Channel(channel);
     const QString text = edit->text();
     if (edit == Name_Edit)
-        c.Name = QStringToAnsi(text).substr(0, 6);
+        c.Name = AnsiLeftStr(QStringToAnsi(text), 6);
     else if (edit == High_Edit)
         c.HighLimit = KalvoNumber(text, c.DefaultHighLimit());
     else if (edit == Low_Edit)
@@ -408,7 +409,7 @@ void TKalvoConfigForm::EditChanged(QLineEdit* edit)
     else if (edit == Offset_Edit)
         c.Offset = float(KalvoNumber(text, 0));
     else if (edit == SensUnit_Edit) {
-        c.SensorUnit = QStringToAnsi(text).substr(0, 2);
+        c.SensorUnit = AnsiLeftStr(QStringToAnsi(text), 2);
         HighUnit_Label->setText(text);
         LowUnit_Label->setText(text);
     }

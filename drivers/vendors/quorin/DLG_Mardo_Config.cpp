@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/Comm.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -517,7 +518,7 @@ void TMardoConfigForm::NameComboSelect()
     const Integer c = Channel();
     if (c < 0)
         return;
-    const AnsiString text = QStringToAnsi(NameCombo->currentText()).substr(0, MardoNameSize - 1);
+    const AnsiString text = AnsiLeftStr(QStringToAnsi(NameCombo->currentText()), MardoNameSize - 1, MardoNameSize - 1);
     if (text == model_.Name(c + 1))
         return;
     model_.SetName(c + 1, text);

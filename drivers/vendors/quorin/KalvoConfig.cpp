@@ -7,6 +7,7 @@
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
+#include "platform/AnsiChars.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -496,6 +497,9 @@ void TKalvoConfig::ParseValueLine(std::string_view line)
 
 AnsiString TKalvoConfig::EncodeLcdText(AnsiString text)
 {
+    // The display has no sign for a letter beyond its bytes: one '?' each,
+    // first, so that no byte of a letter is taken for a sign of the table.
+    text = AnsiSingleByteText(text, '?');
     for (const TLcdCode& code : KalvoLcdCodes)
         text = ReplaceAll(std::move(text), code.Text, std::string_view(&code.Code, 1));
     return text;

@@ -7,6 +7,7 @@
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
+#include "platform/AnsiChars.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 
@@ -286,7 +287,9 @@ void TMardo::SetName(Integer channel, const AnsiString& name)
         return;
     TName& into = Names[std::size_t(channel - 1)];
     into.fill(0);
-    std::copy_n(name.begin(), std::min(name.size(), MardoNameSize - 1), into.begin());
+    // 17 characters at most, and no letter cut in two to fit the 17 bytes.
+    const AnsiString kept = AnsiLeftStr(name, MardoNameSize - 1, MardoNameSize - 1);
+    std::copy(kept.begin(), kept.end(), into.begin());
 }
 
 AnsiString TMardo::ModeText(Integer channel, Integer mode, bool longForm)

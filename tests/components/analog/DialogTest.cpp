@@ -15,6 +15,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/Utf8Literal.h"
 #include "dialogs/ModalForm.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -77,6 +78,24 @@ TEST_F(AnalogDialog, TheSetNumberRowWithTheOptions)
     SimulationRunning = true;
     Edit(*fixed, true);
     EXPECT_EQ(RowCaptions.size(), 1);
+}
+
+// A constant typed in the digits of the keyboard's script (Arabic-Indic,
+// Persian, Devanagari) is the number those digits show.
+TEST_F(AnalogDialog, AConstantTypedInOtherDigitsIsTheirNumber)
+{
+    const struct {
+        const char* Typed;
+        Extended Value;
+    } cases[] = {
+        {"۱۲"_utf8, 12}, {"١٢٫٥"_utf8, 12.5L}, {"\u2212\u0667"_utf8, -7}, {"१०२४"_utf8, 1024}, {"Ω 5"_utf8, 5},
+    };
+    auto fixed = Make<TBTFest>("TBTFest");
+    for (const auto& c : cases) {
+        Edit(*fixed, true,
+             [&](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, 0).Edit->setText(QString::fromUtf8(c.Typed)); });
+        EXPECT_EQ(fixed->Value, c.Value) << c.Typed;
+    }
 }
 
 TEST_F(AnalogDialog, TheFormulaIsStoredInUpperCaseWithPoints)

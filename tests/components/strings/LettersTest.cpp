@@ -6,6 +6,7 @@
 #include "StringRig.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 #include "support/TestNames.h"
 
@@ -139,11 +140,12 @@ TEST_P(Letters, PositionIsTheCharacterWhereTheTextIsFound)
 
 TEST_P(Letters, PartsSplitOnlyBetweenCharacters)
 {
-    // Separators that a letter's stored form also holds ("0", "1" and "F"
-    // appear in the digits of many letters) split only where the user put one.
-    for (const char separator : {'0', '1', 'F', ';'}) {
+    // Separators whose bytes a letter's stored form may also hold (µ and Ÿ
+    // are bytes of "е" and "П"; digits and "F" were in the earlier form)
+    // split only where the user put one.
+    for (const char separator : {'0', '1', 'F', ';', '\xB5', '\x9F'}) {
         SCOPED_TRACE(std::string(1, separator));
-        const std::u32string s(1, char32_t(separator));
+        const std::u32string s(1, char32_t(AnsiByteUnicode(static_cast<unsigned char>(separator))));
         TStringRig rig("TBTStrParts", {Ansi(Sub(0, 2) + s + Sub(2, 2) + s + Sub(4, std::u32string::npos))});
         static_cast<TBTStrParts*>(rig.C)->Separator = separator;
         rig.Step();
@@ -254,6 +256,34 @@ TEST(Graphemes, TextComponentsTakeWhatTheUserSeesAsOneCharacter)
     position.Set(1, "e");
     position.Step();
     EXPECT_EQ(position.Value(0), 0.0L);
+    ResetGlobals();
+}
+
+}   // namespace
+
+namespace {
+
+// A wired text source feeding $Value, and a text pin feeding the numeric code
+// input of $CHR: the number the text shows, never digits of a letter's bytes.
+TEST(LettersAsNumbers, WiredTextsGiveTheNumbersTheyShow)
+{
+    const struct {
+        const char* Utf8;
+        Extended Value;
+    } cases[] = {
+        {"Spannung 230 V", 230},        {"Napětí 230 V"_utf8, 230}, {"Напряжение 230"_utf8, 230},
+        {"Ωμέγα 5"_utf8, 5},            {"١٢٫٥"_utf8, 12.5L},       {"۱۲"_utf8, 12},
+        {"שלום"_utf8, 0},               {"電圧 65"_utf8, 65},        {"แรงดัน ๖๕"_utf8, 65},   // Thai digits
+    };
+    for (const auto& c : cases) {
+        const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
+        TStringRig value("TBT_Str_Value", {text});
+        value.Step();
+        EXPECT_EQ(value.Value(0), c.Value) << c.Utf8;
+        TStringRig chr("TBTStrChr", {text});
+        chr.Step();
+        EXPECT_EQ(chr.Text(0), AnsiString(1, static_cast<char>(static_cast<Integer>(c.Value) & 0xFF))) << c.Utf8;
+    }
     ResetGlobals();
 }
 

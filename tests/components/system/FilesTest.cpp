@@ -177,8 +177,9 @@ TEST_F(FilesTest, LineReaderOfAMissingFileHasNoLines)
 }
 
 // A file in UTF-8 behind its byte-order mark (as the data recorder and other
-// programs write letters beyond Windows-1252) gives its lines as their
-// letters; a file without the mark gives its bytes as they are.
+// programs write letters beyond Windows-1252), or without the mark when its
+// bytes are UTF-8 throughout and hold a letter beyond ASCII, gives its lines
+// as their letters; any other file gives its bytes as they are.
 TEST_F(FilesTest, LineReaderReadsTheLettersOfAUtf8File)
 {
     const struct {
@@ -188,6 +189,11 @@ TEST_F(FilesTest, LineReaderReadsTheLettersOfAUtf8File)
         {"\uFEFFM\u011B\u0159en\u00ED\r\n\u041F\u0440\u0438\u0432\u0435\u0442\n\u4E2D\U0001F600"_utf8,
          {"M\u011B\u0159en\u00ED"_utf8, "\u041F\u0440\u0438\u0432\u0435\u0442"_utf8, "\u4E2D\U0001F600"_utf8}},
         {"Gr\xFC\xDF" "e\r\n\x80", {"Gr\u00FC\u00DFe"_utf8, "\u20AC"_utf8}},
+        {"M\u011B\u0159en\u00ED\r\n\u041F\u0440\u0438\u0432\u0435\u0442 230\n\u0661\u0662"_utf8,
+         {"M\u011B\u0159en\u00ED"_utf8, "\u041F\u0440\u0438\u0432\u0435\u0442 230"_utf8, "\u0661\u0662"_utf8}},
+        {"plain\nascii", {"plain", "ascii"}},
+        // UTF-8 at first, then a byte no UTF-8 text holds: the file's bytes.
+        {QByteArray("\u00E4\n"_utf8) + "\xE4", {"\u00C3\u00A4"_utf8, "\u00E4"_utf8}},
     };
     for (const auto& c : cases) {
         WriteFile("Data/Lines.txt", c.File);
@@ -237,6 +243,21 @@ TEST_F(FilesTest, LineReaderReadsAFileBeyondItsMemoryLimitWhereItLies)
     Step(*lines, {{0, 1.0L}, {1, 5.0L}});
     Step(*lines, {{0, 0.0L}, {1, 5.0L}});
     EXPECT_EQ(lines->Outputs[1].GetText(), "other");
+}
+
+// A file too large to hold, in UTF-8 without the mark, is told by its head.
+TEST_F(FilesTest, LineReaderReadsTheLettersOfALargeUtf8FileWithoutTheMark)
+{
+    WriteFile("Data/Lines.txt", "M\u011B\u0159en\u00ED\r\n"_utf8);
+    {
+        QFile big(Path("Data/Lines.txt"));
+        ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(big.resize(TBTFileReadLine::MaxLoadedBytes + 1));
+    }
+    auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+    lines->ResetForStart();
+    Step(*lines, {{0, 0.0L}, {1, 5.0L}});
+    EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).toStdString(), "M\u011B\u0159en\u00ED"_utf8);
 }
 
 // The lines read where the file lies are the lines of the same text split

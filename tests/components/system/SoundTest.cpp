@@ -136,7 +136,7 @@ TEST_F(SoundTest, SoundRecordIsAShortStringOfTheResolvedName)
 }
 
 // The name's field holds 255 bytes: a chosen name whose stored form is longer
-// (sixty Russian letters take 300) is refused with a word, never cut into the
+// (ninety Russian letters take 270) is refused with a word, never cut into the
 // name of another file; one that fits is taken.
 TEST_F(SoundTest, ANameLongerThanItsFieldIsRefusedWithAWord)
 {
@@ -151,7 +151,7 @@ TEST_F(SoundTest, ANameLongerThanItsFieldIsRefusedWithAWord)
         QString Chosen;
         bool Taken;
     } cases[] = {
-        {"/data/" + QString(60, QChar(0x0444)) + ".wav", false},
+        {"/data/" + QString(90, QChar(0x0444)) + ".wav", false},
         {"/data/" + QString(49, QChar(0x0444)) + ".wav", true},
     };
     for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include "engine/ClockTexts.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 #include "support/SystemLocale.h"
 
 #include <QLocale>
@@ -247,6 +248,68 @@ TEST_F(LcdInsertTest, TimeAndDateAreTheClockTextsOfTheCircuit)
     insert.InsertType = ikDate;
     EXPECT_EQ(insert.FormatText(nullptr), ShortDateText(when));
     EXPECT_NE(insert.FormatText(nullptr).find("2025"), AnsiString::npos);
+}
+
+// A letter the controller has no sign for takes one cell, its replacement
+// sign, in every kind of insert that shows a text; letters it has stay.
+TEST_F(LcdInsertTest, ALetterTheDisplayLacksTakesOneCell)
+{
+    const auto typed = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
+    const AnsiString missing(1, LcdMissingSign);
+    TLCDAnalogPort values;
+    values.Pins[3]->Text = typed("Привет"_utf8);
+    values.Pins[4]->Value = 5;
+    TInsert text;
+    text.Text = typed("Привет 230 V"_utf8);
+    EXPECT_EQ(text.FormatText(&values), AnsiString(6, LcdMissingSign) + " 230 V");
+    text.Text = typed("Grüße Ω😀"_utf8);
+    EXPECT_EQ(text.FormatText(&values), "Gr\xFC\xDF" "e " + missing + missing);
+    TInsert string;
+    string.InsertType = ikString;
+    string.Channel = 3;
+    string.Digits = 3;
+    EXPECT_EQ(string.FormatText(&values), AnsiString(3, LcdMissingSign));
+    string.Digits = 8;
+    EXPECT_EQ(string.FormatText(&values), "  " + AnsiString(6, LcdMissingSign));
+    TInsert boolean;
+    boolean.InsertType = ikBool;
+    boolean.Channel = 4;
+    boolean.HighText = typed("Вкл"_utf8);
+    EXPECT_EQ(boolean.FormatText(&values), AnsiString(3, LcdMissingSign));
+    TInsert bin;
+    bin.InsertType = ikBin;
+    bin.Channel = 4;
+    bin.Digits = 3;
+    bin.HighText = typed("Д"_utf8);
+    bin.LowText = typed("н"_utf8);
+    EXPECT_EQ(bin.FormatText(&values), AnsiString(3, LcdMissingSign));
+
+    // The page: one cell per character, whatever follows stays in its column.
+    TLCDScreen page;
+    page.Inserts.front()->Text = typed("Ωμέγα=5"_utf8);
+    page.Inserts.push_back(std::make_unique<TInsert>());
+    page.Inserts.back()->Text = "!";
+    page.Inserts.back()->Column = 9;
+    page.Render(&values);
+    EXPECT_EQ(page.Lines[0].substr(0, 10), AnsiString(5, LcdMissingSign) + "=5 ! ");
+}
+
+// The time insert under locales that write the time with letters beyond the
+// code page (an AM/PM of another alphabet): one cell per character.
+class LcdTimeInLocale : public ::testing::Test, public InSystemLocale {};
+ZK_IN_DIGIT_LOCALES(LcdTimeInLocale);
+
+TEST_P(LcdTimeInLocale, TheTimeTakesOneCellPerCharacter)
+{
+    const TDateTime when = 46000.75;   // 9 December 2025, 18:00
+    TFakeClock clock(0, when);
+    TScopedClock installed(clock);
+    TInsert insert;
+    insert.InsertType = ikTime;
+    const AnsiString shown = insert.FormatText(nullptr);
+    EXPECT_EQ(shown.size(), std::size_t(AnsiToQString(LongTimeText(when)).toUcs4().size())) << LongTimeText(when);
+    EXPECT_EQ(shown.find('\x81'), AnsiString::npos) << shown;
+    EXPECT_EQ(NumbersShown(shown).size(), 3u) << shown;
 }
 
 TEST_F(LcdInsertTest, ABinInsertStoresOneAndZeroForEmptyTexts)

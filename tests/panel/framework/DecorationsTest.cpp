@@ -357,7 +357,7 @@ TEST_F(DecorationsTest, PicturesAreFoundLoadedOrReplacedByThePlaceholder)
 }
 
 // The picture's name field holds 255 bytes: a chosen name whose stored form
-// is longer (sixty Russian letters take 300) is refused with a word, never
+// is longer (ninety Russian letters take 270) is refused with a word, never
 // cut into the name of another file; one that fits is taken.
 TEST_F(DecorationsTest, APictureNameLongerThanItsFieldIsRefusedWithAWord)
 {
@@ -367,7 +367,7 @@ TEST_F(DecorationsTest, APictureNameLongerThanItsFieldIsRefusedWithAWord)
         QString Chosen;
         bool Taken;
     } cases[] = {
-        {"/data/" + QString(60, QChar(0x0444)) + ".bmp", false},
+        {"/data/" + QString(90, QChar(0x0444)) + ".bmp", false},
         {"/data/" + QString(49, QChar(0x0444)) + ".bmp", true},
     };
     for (const auto& c : cases) {

@@ -10,6 +10,8 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,25 @@ protected:
     TFakeHidBackend hid;
     std::unique_ptr<TDriverBench> bench;
 };
+
+// The panel shows single bytes: a letter beyond Windows-1252 reaches it as
+// one sign, so a line keeps its twenty characters and its layout.
+TEST_F(ElvBatTest, ALetterThePanelLacksIsOneSignOfTheLine)
+{
+    const auto typed = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
+    Bat().ChosenDevice.Ordinal = 1;
+    bench->SetInputText(InLine1, typed("Ω = 10 k"_utf8));
+    bench->SetInputText(InLine2, typed("Напряжение на входе 230 V"_utf8));
+    bench->SetInputText(InLine3, typed("Grüße 😀!"_utf8));
+    bench->Start();
+    bench->Step();
+    const std::vector<THidReport> sent = Sent(Panel(1));
+    ASSERT_GE(sent.size(), 8u);
+    EXPECT_EQ(sent[3], LineReport(1, "? = 10 k            "));
+    EXPECT_EQ(sent[5], LineReport(2, "?????????? ?? ????? "));
+    EXPECT_EQ(sent[7], LineReport(3, "Gr\xFC\xDF" "e ?!            "));
+    bench->Stop();
+}
 
 TEST_F(ElvBatTest, ARunSendsItsReportsByteForByte)
 {

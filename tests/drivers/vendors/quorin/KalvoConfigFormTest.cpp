@@ -66,6 +66,36 @@ protected:
     QTemporaryDir folder_;
 };
 
+// The name and unit edits keep whole letters up to their six and two
+// characters, whatever script the user types in.
+TEST_F(KalvoFormTest, NamesAndUnitsKeepWholeLetters)
+{
+    const auto typed = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
+    TKalvoConfigForm form;
+    Choose(form.channel_combo, 8);
+    Choose(form.Mode_Combo, kmAdc);
+    ASSERT_TRUE(form.Name_Edit->isEnabled());
+    const struct {
+        const char* Typed;
+        const char* Name;
+    } names[] = {
+        {"Пт"_utf8, "Пт"_utf8}, {"Привет!"_utf8, "Привет"_utf8}, {"Ωμέγα 5"_utf8, "Ωμέγα "_utf8},
+        {"😀😀😀😀"_utf8, "😀😀😀"_utf8},   // six UTF-16 units the edit holds
+    };
+    for (const auto& n : names) {
+        Type(form.Name_Edit, n.Typed);
+        EXPECT_EQ(form.Config.Channel(8).Name, typed(n.Name)) << n.Typed;
+    }
+    const struct {
+        const char* Typed;
+        const char* Unit;
+    } units[] = {{"мВ"_utf8, "мВ"_utf8}, {"Ωm²"_utf8, "Ωm"_utf8}, {"°C"_utf8, "°C"_utf8}};
+    for (const auto& u : units) {
+        Type(form.SensUnit_Edit, u.Typed);
+        EXPECT_EQ(form.Config.Channel(8).SensorUnit, typed(u.Unit)) << u.Typed;
+    }
+}
+
 TEST_F(KalvoFormTest, ChannelsShowTheirGroupsAndModesBringTheirDefaults)
 {
     TKalvoConfigForm form;

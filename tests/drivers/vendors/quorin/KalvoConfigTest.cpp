@@ -10,8 +10,10 @@
 #include "fakes/ComPortFolder.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
+#include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +301,9 @@ TEST(KalvoConfig, DisplayTextsAreWindows1252BytesAndSlotsCountBytes)
         {"µA"_ansi, "\x01" "A", "µA"_ansi},
         {"5\x80", "5\x06", "5\x80"},
         {"Tank", "Tank", "Tank"},
+        // A letter the display has no sign for: one sign each, the display's "?".
+        {QStringToAnsi(QString::fromUtf8("Пт°C"_utf8)), "??\x03", "??°"_ansi},
+        {QStringToAnsi(QString::fromUtf8("😀 5"_utf8)), "? 5", "? 5"},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TKalvoConfig::EncodeLcdText(c.Text), c.Encoded) << c.Text;
@@ -310,9 +315,11 @@ TEST(KalvoConfig, DisplayTextsAreWindows1252BytesAndSlotsCountBytes)
     config.Channel(0).SensorUnit = "°C°C"_ansi;
     config.Channel(1).SensorUnit = "µµµ"_ansi;
     config.Channel(3).Name = "°C°C°C°C"_ansi;
+    config.Channel(4).Name = QStringToAnsi(QString::fromUtf8("Привет"_utf8));
     const std::vector<TKalvoBlock> blocks = config.UploadBlocks(false, KalvoTestTime());
     EXPECT_EQ(BlockHex(blocks[19]).substr(0, 20), "59 03 03 00 01 01 00");
     EXPECT_EQ(BlockHex(blocks[22]).substr(0, 23), "5C 03 03 03 03 00 53 00");
+    EXPECT_EQ(BlockHex(blocks[22]).substr(24, 20), "3F 3F 3F 3F 3F 3F 00");   // six signs for six letters
 }
 
 TEST(KalvoConfig, ValueLineGivesEachChannelItsText)

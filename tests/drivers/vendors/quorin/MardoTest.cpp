@@ -9,6 +9,8 @@
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
 #include "hardware/framework/Transport.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,33 @@ TEST_F(MardoModelTest, EveryCommandOverTheNetwork)
     EXPECT_EQ(request.substr(0, 6), "TXDATA");
     EXPECT_EQ(request.size(), 6u + 20u + 2u);
     EXPECT_EQ(request[6 + 20], 20);
+}
+
+// A name goes to the module in its 17 bytes with whole letters only, so the
+// name the module gives back is what the user typed, cut between letters.
+TEST_F(MardoModelTest, ANameReachesTheModuleInWholeLetters)
+{
+    TMardoNetModel model("127.0.0.80", port_);
+    ASSERT_TRUE(model.Module.Bound());
+    UseNetwork("127.0.0.80");
+    const auto typed = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
+    const struct {
+        const char* Typed;
+        const char* Kept;
+    } cases[] = {
+        {"Напряжение входа 1"_utf8, "Напря"_utf8},   // 3 bytes a letter: five fit in 17
+        {"Ωμέγα 5"_utf8, "Ωμέγα 5"_utf8},
+        {"Motor 😀😀😀"_utf8, "Motor 😀😀"_utf8},
+        {"A NAME OF 22 CHARS", "A NAME OF 22 CHAR"},
+    };
+    for (const auto& c : cases) {
+        mardo_.SetName(2, typed(c.Typed));
+        mardo_.WriteName(2);
+        mardo_.SetName(2, "");
+        mardo_.ReadName(2);
+        EXPECT_EQ(mardo_.Name(2), typed(c.Kept)) << c.Typed;
+        EXPECT_EQ(model.Channels().Names[1], typed(c.Kept)) << c.Typed;
+    }
 }
 
 TEST_F(MardoModelTest, EveryCommandOnAComPort)

@@ -1,0 +1,145 @@
+// Every reader of the program's text bytes against texts in many scripts: a
+// letter beyond Windows-1252 is one character to each, no reader takes a byte
+// of it for a digit, a sign or a code-page character, and a device that shows
+// only single bytes shows one sign for it. Each reader is a row; each text
+// carries what the user sees, written by hand.
+#include "drivers/vendors/quorin/KalvoConfig.h"
+#include "drivers/vendors/quorin/Mardo.h"
+#include "engine/Publics.h"
+#include "hardware/links/IO_LCD.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <functional>
+
+namespace {
+
+struct TSweepText {
+    const char* Script;
+    const char* Utf8;     // as typed
+    Extended Number;      // the number it shows
+    AnsiString Cells;     // on a display of single bytes ("?" for a letter it lacks)
+};
+
+const TSweepText SweepTexts[] = {
+    {"Latin", "Spannung 230 V", 230, "Spannung 230 V"},
+    {"Czech", "Napětí 230 V"_utf8, 230, "Nap?t\xED 230 V"},
+    {"Cyrillic", "Напряжение 230"_utf8, 230, "?????????? 230"},
+    {"Greek", "Ωμέγα 5"_utf8, 5, "????? 5"},
+    {"Hebrew", "שלום"_utf8, 0, "????"},
+    {"Arabic", "الجهد ١٢٫٥"_utf8, 12.5L, "????? ????"},
+    {"Persian", "ولتاژ ۱۲"_utf8, 12, "????? ??"},
+    {"CJK", "電圧 230 V"_utf8, 230, "?? 230 V"},
+    {"Thai", "แรงดัน 230"_utf8, 230, "?????? 230"},
+    {"Emoji", "⚡😀 7"_utf8, 7, "?? 7"},
+};
+
+AnsiString Stored(const TSweepText& t)
+{
+    return QStringToAnsi(QString::fromUtf8(t.Utf8));
+}
+
+std::u32string Typed(const TSweepText& t)
+{
+    return QString::fromUtf8(t.Utf8).toStdU32String();
+}
+
+std::string AsciiOf(std::string_view bytes)
+{
+    std::string ascii;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) < 0x80)
+            ascii.push_back(c);
+    return ascii;
+}
+
+struct TSweepReader {
+    const char* Name;
+    std::function<void(const TSweepText&)> Check;
+};
+
+const TSweepReader SweepReaders[] = {
+    {"characters",
+     [](const TSweepText& t) {
+         EXPECT_EQ(AnsiCharCount(Stored(t)), Typed(t).size());
+         EXPECT_EQ(AnsiToQString(Stored(t)), QString::fromUtf8(t.Utf8));
+     }},
+    {"a reader of bytes sees only the ASCII typed",
+     [](const TSweepText& t) { EXPECT_EQ(AsciiOf(Stored(t)), AsciiOf(t.Utf8)); }},
+    {"$Value", [](const TSweepText& t) { EXPECT_EQ(StrToValue(Stored(t)), t.Number); }},
+    {"search for a digit not typed",
+     [](const TSweepText& t) {
+         for (const char d : std::string_view("0123456789ABCDEF")) {
+             if (AsciiOf(t.Utf8).find(d) == std::string::npos) {
+                 EXPECT_FALSE(AnsiFindText(Stored(t), std::string(1, d)).Found()) << d;
+             }
+         }
+     }},
+    {"comparison by codes",
+     [](const TSweepText& t) {
+         for (const TSweepText& other : SweepTexts) {
+             const int expected = Typed(t) < Typed(other) ? -1 : Typed(other) < Typed(t) ? 1 : 0;
+             EXPECT_EQ(AnsiCompareCodes(Stored(t), Stored(other)), expected) << other.Script;
+         }
+     }},
+    {"comparison without regard to case",
+     [](const TSweepText& t) {
+         EXPECT_TRUE(AnsiSameText(Stored(t), AnsiAsciiUpperCase(Stored(t))));
+         for (const TSweepText& other : SweepTexts)
+             EXPECT_EQ(AnsiSameText(Stored(t), Stored(other)), &t == &other) << other.Script;
+     }},
+    {"letter case keeps every character",
+     [](const TSweepText& t) {
+         EXPECT_EQ(AnsiCharCount(AnsiUpperCase(Stored(t))), Typed(t).size());
+         EXPECT_EQ(AsciiOf(AnsiLowerCase(Stored(t))), AnsiLowerCase(AsciiOf(t.Utf8)));
+     }},
+    {"file for other programs",
+     [](const TSweepText& t) {
+         const std::string file = AnsiFileText(Stored(t));
+         const bool beyond = t.Cells != Stored(t);   // a letter the code page lacks
+         EXPECT_EQ(file, beyond ? "\xEF\xBB\xBF"_utf8 + std::string(t.Utf8) : Stored(t));
+         EXPECT_EQ(AnsiFromFileText(file), Stored(t));
+     }},
+    {"file of another program, UTF-8 without the mark",
+     [](const TSweepText& t) { EXPECT_EQ(AnsiFromFileText(t.Utf8), Stored(t)); }},
+    {"text LCD",
+     [](const TSweepText& t) {
+         TInsert insert;
+         insert.Text = Stored(t);
+         EXPECT_EQ(insert.FormatText(nullptr), t.Cells);
+         TLCDAnalogPort values;
+         values.Pins[0]->Text = Stored(t);
+         TInsert string;
+         string.InsertType = ikString;
+         string.Channel = 0;
+         string.Digits = 3;
+         string.RightAlign = false;
+         EXPECT_EQ(string.FormatText(&values), t.Cells.substr(0, 3));
+     }},
+    {"Kalvo display", [](const TSweepText& t) { EXPECT_EQ(TKalvoConfig::EncodeLcdText(Stored(t)), t.Cells); }},
+    {"Mardo name of 17 bytes",
+     [](const TSweepText& t) {
+         TMardo mardo;
+         mardo.SetName(1, Stored(t) + Stored(t));
+         const QString kept = AnsiToQString(mardo.Name(1));
+         EXPECT_LE(mardo.Name(1).size(), MardoNameSize - 1);
+         EXPECT_TRUE((QString::fromUtf8(t.Utf8) + QString::fromUtf8(t.Utf8)).startsWith(kept)) << kept.toStdString();
+         EXPECT_GE(kept.size(), 1);
+     }},
+};
+
+TEST(KeptLettersSweep, EveryReaderReadsEveryScript)
+{
+    for (const TSweepReader& reader : SweepReaders)
+        for (const TSweepText& text : SweepTexts) {
+            SCOPED_TRACE(std::string(reader.Name) + " / " + text.Script);
+            reader.Check(text);
+        }
+}
+
+}   // namespace
