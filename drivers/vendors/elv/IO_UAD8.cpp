@@ -17,9 +17,6 @@ const TDeviceRow UAD8RowTable[] = {
      .ListAtEnd = 1},
 };
 
-// The most a reply read takes at once.
-constexpr DWORD UAD8ReadLimit = 90;
-
 } // namespace
 
 std::vector<const TDeviceRow*> UAD8Rows()
@@ -88,17 +85,17 @@ void TUAD8::RequestChannel()
 
 void TUAD8::ReceiveReply()
 {
-    if (!Uad8Collect(ReplyText, Line.Read(UAD8ReadLimit)))
+    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyText);
+    if (!reply)
         return;
-    // Anything but four digits between STX and ETX drops the reading; bytes
-    // beyond the ETX are dropped.
-    if (const auto millivolts = Uad8Millivolts(ReplyText)) {
-        Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
-        ReplyWait.Dropped(ReplyText.size() - Uad8ReplySize);
-        ReplyWait.Taken();
-    } else {
-        ReplyWait.Rejected();
+    // Anything but four digits between STX and ETX is no reply: it is
+    // dropped and the wait goes on for the channel's own.
+    const std::optional<Word> millivolts = Uad8Millivolts(*reply);
+    if (!millivolts) {
+        ReplyWait.Dropped(reply->size());
+        return;
     }
-    ReplyText.clear();
+    Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
+    ReplyWait.Taken();
     NextChannel();
 }
