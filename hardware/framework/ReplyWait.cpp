@@ -116,11 +116,14 @@ void TReplyWait::Taken()
         state_ = TState::Idle;
         return;
     }
-    // The answer may be the first asking's, as late as this one came since
-    // it: the quiet lasts as long, the time-out at least.
+    // The answer may be the asking's before, and the re-ask's as late after
+    // the re-ask: the quiet lasts as long as this one came since the asking
+    // before, the time-out at least. A re-ask follows its given-up asking
+    // within the time-out (or the asking before was lost long ago), so twice
+    // the time-out is the most it needs.
     state_ = TState::GivenUp;
     since_ = GetTickCount();
-    quietMs_ = std::max(timeoutMs_, since_ - priorAsk_);
+    quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs_, 2 * timeoutMs_);
     arrivedKnown_ = false;
 }
 
@@ -203,7 +206,8 @@ std::optional<std::string> TReplyWait::NewestOfLength(TTransport& line, std::siz
     return replies.substr(replies.size() - length);
 }
 
-std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held)
+std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
+                                                   std::optional<Byte> start)
 {
     TRefusedBytes passed;
     framer.Feed(held, line.Read(TLineFramer::TextReadLimit), &passed);
@@ -215,12 +219,17 @@ std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLine
         newest = std::move(frame);
     }
     dropped_ += passed.Count() + older;
-    if (newest && !held.empty()) {
-        // A newer reply is on its way: the whole one before it is older.
-        dropped_ += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
-        newest.reset();
+    if (!newest || held.empty())
+        return newest;
+    if (start && Byte(held.front()) != *start) {
+        // Bytes that begin no reply.
+        dropped_ += held.size();
+        held.clear();
+        return newest;
     }
-    return newest;
+    // A newer reply is on its way: the whole one before it is older.
+    dropped_ += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
+    return std::nullopt;
 }
 
 std::optional<TRefusedReport> TReplyWait::RefusedReport()

@@ -73,8 +73,8 @@ public:
     // The whole reply was taken. Where it answered a request asked again,
     // it may be the first asking's, and the re-ask's may still come: the
     // next request waits until the line stayed quiet for as long as this
-    // answer took since the asking before (the time-out at least), and what
-    // comes meanwhile is dropped.
+    // answer took since the asking before (between one and two time-outs),
+    // and what comes meanwhile is dropped.
     void Taken();
     // One turn of a port that sends its request in its step and reads the
     // reply over later steps; the step calls Await when its request went
@@ -143,10 +143,13 @@ public:
     // The newest whole frame that came for the awaited reply: what waits on
     // line (a bounded read) is fed onto held, every whole frame is cut out
     // and all but the last are dropped (counted); none while no frame ended,
-    // nor while bytes of a newer one follow the last (they stay on held). A
-    // frame that is not exactly its reply's shape is the device's to pass to
-    // Dropped: the wait goes on for the reply.
-    std::optional<std::string> NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held);
+    // nor while bytes of a newer one follow the last (they stay on held).
+    // start: the byte every reply begins with, where the protocol has one;
+    // bytes after the last frame that do not begin with it begin no reply
+    // and are dropped. A frame that is not exactly its reply's shape is the
+    // device's to pass to Dropped: the wait goes on for the reply.
+    std::optional<std::string> NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
+                                           std::optional<Byte> start = std::nullopt);
     // A whole reply the device refused by its content (its length came, all
     // that waited was read): counted; nothing more of it is on its way, so
     // the next request may go at once.

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes.remove_prefix(read.size());
         Uad8Replies.Feed(held, read);
         while (const std::optional<std::string> reply = Uad8Replies.Take(held)) {
-            FUZZ_CHECK(reply->size() <= Uad8ReplySize);
+            FUZZ_CHECK(reply->size() <= Uad8Replies.Limit);
             FUZZ_CHECK(static_cast<Byte>(reply->back()) == ElvEtx);
             if (const auto millivolts = Uad8Millivolts(*reply)) {
                 FUZZ_CHECK(*millivolts <= 9999);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(Uad8Millivolts(ElvFrame(digits)) == millivolts);
             }
         }
-        FUZZ_CHECK(held.size() <= Uad8ReplySize);
+        FUZZ_CHECK(held.size() <= Uad8Replies.Limit);
     }
     return 0;
 }

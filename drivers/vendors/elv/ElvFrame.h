@@ -31,11 +31,12 @@ std::optional<std::string> ElvFrameBody(std::string_view frame);
 // that ends the frame in text.
 bool ElvCollect(std::string& text, Byte value, std::size_t maxSize);
 
-// The UAD 8's reply: STX, four decimal digits (millivolts), ETX. Its frames
-// end with ETX; one longer than a reply keeps its last six bytes, where a
-// reply after line noise stands.
+// The UAD 8's reply: STX, four decimal digits (millivolts), ETX; the zero
+// bytes the converter may add carry nothing. Its frames end with ETX; one
+// longer than two replies keeps its last twelve bytes, where a reply after
+// line noise stands.
 inline constexpr std::size_t Uad8ReplySize = 6;
-inline const TLineFramer Uad8Replies{.Delimiter = "\x03", .Limit = Uad8ReplySize,
+inline const TLineFramer Uad8Replies{.Delimiter = "\x03", .Limit = 2 * Uad8ReplySize,
                                      .AtLimit = TLineFramer::TAtLimit::KeepEnd, .KeepDelimiter = true};
 // The millivolts of a reply frame (zero bytes, which carry nothing, left
 // out); none when it is not exactly STX, four digits and ETX.

@@ -135,7 +135,7 @@ const TLineFramer FramedReplies{.Delimiter = "\x04", .Limit = TFramedDInPort::Re
 std::optional<std::string> NewestReply(TSerialPort& port, TReplyWait& wait, std::string& held)
 {
     TComTransport line = port.Transport();
-    return wait.NewestFrame(line, FramedReplies, held);
+    return wait.NewestFrame(line, FramedReplies, held, FrameStart);
 }
 
 } // namespace

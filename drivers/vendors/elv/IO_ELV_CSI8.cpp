@@ -55,15 +55,18 @@ TELV_CSI8::TELV_CSI8(const TDeviceRow& row) : TFTDIDevice(row, "ELV CSI 8")
     BuildPinList();
 }
 
-void TELV_CSI8::SendFrame(const std::string& frame)
+bool TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
-        return;
+        return false;
     RxBuffer.clear();
-    // One byte in a write of its own.
+    // One byte in a write of its own; a frame that did not go out whole
+    // awaits no answer.
     for (std::size_t i = 0; i < frame.size(); ++i)
-        Line.Write(std::string_view(frame).substr(i, 1));
+        if (!Line.Write(std::string_view(frame).substr(i, 1)))
+            return false;
     ReplyWait.Await();
+    return true;
 }
 
 void TELV_CSI8::RequestInputs()
@@ -75,7 +78,7 @@ void TELV_CSI8::ReadReply()
 {
     if (!Running || !Handle)
         return;
-    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Csi8Replies, RxBuffer);
+    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Csi8Replies, RxBuffer, Csi8FrameStart);
     if (!reply)
         return;
     // An output frame is answered by a lone 0x04, the input request by its
@@ -103,10 +106,10 @@ void TELV_CSI8::MachEsJetzt()
         } else if (Phase == 0) {
             TELV_CSI8_DOUT_Port& outputs = Outputs();
             const Byte pattern = Byte(outputs.GetPinsAsMask16());
-            if (pattern != outputs.LastByte) {
-                SendFrame(Csi8OutputFrame(pattern));
+            // Only outputs that went out count as sent: a module plugged
+            // in again gets them.
+            if (pattern != outputs.LastByte && SendFrame(Csi8OutputFrame(pattern)))
                 outputs.LastByte = pattern;
-            }
         } else {
             RequestInputs();
         }

@@ -43,8 +43,9 @@ public:
 
     TELV_CSI8_DOUT_Port& Outputs() const { return static_cast<TELV_CSI8_DOUT_Port&>(*Ports[0]); }
     TELV_CSI8_DIN_Port& Inputs() const { return static_cast<TELV_CSI8_DIN_Port&>(*Ports[1]); }
-    // A frame, each byte in a write of its own; nothing while the module is not open.
-    void SendFrame(const std::string& frame);
+    // A frame, each byte in a write of its own, its answer awaited; false
+    // when it did not go out whole (nothing while the module is not open).
+    bool SendFrame(const std::string& frame);
     void RequestInputs();
     // The newest whole answer that came, when it is the awaited one's.
     void ReadReply();

@@ -46,6 +46,7 @@ TUAD8::TUAD8(const TDeviceRow& row) : TElvConverter(row, "ELV USB-AD-Wandler")
 void TUAD8::SimStart()
 {
     ReplyText.clear();
+    malformed_ = 0;
     ReplyWait.Start();
     if (!StartConverter(38400))
         return;
@@ -78,6 +79,12 @@ std::optional<TRefusedReport> TUAD8::RefusedReport()
 
 void TUAD8::RequestChannel()
 {
+    // A channel given up is asked again, so a late reply of it lands on it;
+    // one that answered twice with no reply's shape has its turn passed on.
+    if (malformed_ >= 2) {
+        malformed_ = 0;
+        NextChannel();
+    }
     ReplyText.clear();
     Send(ElvFrame(std::string(1, char('0' + Channel))));
     ReplyWait.Await();
@@ -85,7 +92,7 @@ void TUAD8::RequestChannel()
 
 void TUAD8::ReceiveReply()
 {
-    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyText);
+    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyText, ElvStx);
     if (!reply)
         return;
     // Anything but four digits between STX and ETX is no reply: it is
@@ -93,9 +100,11 @@ void TUAD8::ReceiveReply()
     const std::optional<Word> millivolts = Uad8Millivolts(*reply);
     if (!millivolts) {
         ReplyWait.Dropped(reply->size());
+        ++malformed_;
         return;
     }
     Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
+    malformed_ = 0;
     ReplyWait.Taken();
     NextChannel();
 }

@@ -40,6 +40,7 @@ public:
     std::optional<TRefusedReport> RefusedReport() override;
 
 private:
+    Integer malformed_ = 0;   // frames of the channel's askings without a reply's shape
     void RequestChannel();
     void ReceiveReply();
 };

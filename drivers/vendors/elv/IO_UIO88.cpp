@@ -112,6 +112,11 @@ void TUIO88DInPort::ReadReply()
         }
     }
     ReplyWait.Dropped(outside);
+    if (newest && !ReplyText.empty()) {
+        // A newer reply is on its way: the whole one before it is older.
+        ReplyWait.Dropped(newest->size());
+        newest.reset();
+    }
     if (!newest)
         return;
     // A malformed frame is dropped and the wait goes on for the reply.
