@@ -63,8 +63,10 @@ bool TReplyWait::Ready(TTransport& line)
     // since the last look (waiting, or read by a device that reads its line
     // every turn), the quiet starts over; bytes that waited before (a
     // reply's start the device never read) do not move it.
+    // (A count below the last is another transport's, made anew.)
     const Integer waiting = line.Available();
-    const bool came = arrivedKnown_ ? line.Arrived() != lastArrived_ : waiting > 0;
+    const std::size_t arrived = line.Arrived();
+    const bool came = arrivedKnown_ && arrived >= lastArrived_ ? arrived != lastArrived_ : waiting > 0;
     if (waiting > 0) {
         line.Purge();
         dropped_ += std::size_t(waiting);
@@ -111,8 +113,10 @@ void TReplyWait::Taken()
     // A request asked twice on a stream may be answered twice: the other
     // answer is dropped while the line stays quiet, never read as the next
     // request's. (A whole wait is its link's exchange as the link's own
-    // rules time it.)
-    if (!reasked_ || whole_) {
+    // rules time it; a device that awaits its answers in a turn inside its
+    // turn asks its next command in the same step, after the outer turn
+    // found the line quiet.)
+    if (!reasked_ || whole_ || depth_ > 1) {
         state_ = TState::Idle;
         return;
     }

@@ -110,7 +110,10 @@ public:
     TTurn Turn(TTransport& line, Take&& take, Ask&& ask)
     {
         const std::size_t refused = refused_;
-        take();
+        {
+            const TDepth inside(depth_);
+            take();
+        }
         if (refused_ != refused)
             return TTurn::Refused;
         if (!Awaiting()) {
@@ -184,7 +187,10 @@ private:
         const std::size_t refused = refused_;
         const std::size_t asked = asked_;
         const Cardinal start = Tick();
-        step();
+        {
+            const TDepth inside(depth_);
+            step();
+        }
         if (refused_ != refused)
             return TTurn::Refused;
         if (!Awaiting())
@@ -197,6 +203,14 @@ private:
         return Expired(line) ? TTurn::Refused : TTurn::Waiting;
     }
     static Cardinal Tick();
+    // The turns running (a step may run a turn of its own inside its turn).
+    struct TDepth {
+        explicit TDepth(int& depth) : depth_(depth) { ++depth_; }
+        ~TDepth() { --depth_; }
+        TDepth(const TDepth&) = delete;
+        TDepth& operator=(const TDepth&) = delete;
+        int& depth_;
+    };
     // A request went out in a step that began at start with before bytes
     // arrived: the wait runs from before it was written, and bytes that came
     // while the step wrote it are its reply's (seen at the next look).
@@ -219,4 +233,5 @@ private:
     bool reported_ = false;
     bool askingAgain_ = false;
     bool reasked_ = false;           // the awaited request asks again
+    int depth_ = 0;                  // turns running
 };
