@@ -27,9 +27,16 @@ TReplyWait TReplyWait::Patient()
     return Within(PatientMs);
 }
 
+TReplyWait TReplyWait::Answering(Cardinal answerMs)
+{
+    return Within(answerMs + LatencyMs);
+}
+
 void TReplyWait::Start()
 {
     state_ = TState::Idle;
+    askingAgain_ = false;
+    reasked_ = false;
     refused_ = 0;
     unanswered_ = 0;
     dropped_ = 0;
@@ -52,15 +59,25 @@ bool TReplyWait::Ready(TTransport& line)
     if (state_ == TState::Idle)
         return true;
     const Cardinal now = GetTickCount();
+    // What waits answers nothing. Where more of the given-up answer came
+    // since the last look (waiting, or read by a device that reads its line
+    // every turn), the quiet starts over; bytes that waited before (a
+    // reply's start the device never read) do not move it.
+    // (A count below the last is another transport's, made anew.)
     const Integer waiting = line.Available();
+    const std::size_t arrived = line.Arrived();
+    const bool came = arrivedKnown_ && arrived >= lastArrived_ ? arrived != lastArrived_ : waiting > 0;
     if (waiting > 0) {
-        // The given-up answer (or more of it) came: the quiet starts over.
         line.Purge();
         dropped_ += std::size_t(waiting);
+    }
+    lastArrived_ = line.Arrived();
+    arrivedKnown_ = true;
+    if (came) {
         since_ = now;
         return false;
     }
-    if (now - since_ <= timeoutMs_)
+    if (now - since_ <= quietMs_)
         return false;
     state_ = TState::Idle;
     return true;
@@ -69,8 +86,12 @@ bool TReplyWait::Ready(TTransport& line)
 void TReplyWait::Await()
 {
     state_ = TState::Awaiting;
+    reasked_ = askingAgain_;
+    askingAgain_ = false;
     ++asked_;
     since_ = GetTickCount();
+    priorAsk_ = askedAt_;
+    askedAt_ = since_;
     arrivedKnown_ = false;
     begun_ = false;
 }
@@ -89,14 +110,41 @@ void TReplyWait::Asked(std::size_t before, Cardinal start)
 
 void TReplyWait::Taken()
 {
-    state_ = TState::Idle;
+    // A request asked twice on a stream may be answered twice: the other
+    // answer is dropped while the line stays quiet, never read as the next
+    // request's. (A whole wait is its link's exchange as the link's own
+    // rules time it; a device that awaits its answers in a turn inside its
+    // turn asks its next command in the same step, after the outer turn
+    // found the line quiet.)
+    if (!reasked_ || whole_ || depth_ > 1) {
+        state_ = TState::Idle;
+        return;
+    }
+    // The answer may be the asking's before, and the re-ask's as late after
+    // the re-ask: the quiet lasts as long as this one came since the asking
+    // before, the time-out at least. A re-ask follows its given-up asking
+    // within the time-out (or the asking before was lost long ago), so twice
+    // the time-out is the most it needs.
+    state_ = TState::GivenUp;
+    since_ = GetTickCount();
+    quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs_, 2 * timeoutMs_);
+    arrivedKnown_ = false;
+}
+
+void TReplyWait::GiveUp()
+{
+    quietMs_ = timeoutMs_;
+    ++refused_;
+    state_ = TState::GivenUp;
+    askingAgain_ = true;
 }
 
 void TReplyWait::Refuse()
 {
-    ++refused_;
-    state_ = TState::GivenUp;
+    GiveUp();
     since_ = GetTickCount();
+    // The device read its bytes itself: what comes after them is looked for anew.
+    arrivedKnown_ = false;
 }
 
 bool TReplyWait::Overfull(TTransport& line, std::size_t rest)
@@ -111,6 +159,7 @@ void TReplyWait::Rejected()
 {
     ++refused_;
     state_ = TState::Idle;
+    askingAgain_ = true;
 }
 
 bool TReplyWait::Expired(TTransport& line)
@@ -137,8 +186,54 @@ bool TReplyWait::Expired(TTransport& line)
     if (now - since_ <= timeoutMs_)
         return false;
     unanswered_ += !begun_;
-    Refuse();
+    // The line has been quiet for the time-out already: the re-ask need not
+    // wait as long again.
+    GiveUp();
     return true;
+}
+
+std::optional<std::string> TReplyWait::NewestOfLength(TTransport& line, std::size_t length)
+{
+    const Integer waiting = line.Available();
+    if (length == 0 || waiting < Integer(length))
+        return std::nullopt;
+    if (std::size_t(waiting) % length != 0 || std::size_t(waiting) > TLineFramer::TextReadLimit) {
+        Refuse();
+        return std::nullopt;
+    }
+    std::string replies = line.Read(std::size_t(waiting));
+    if (replies.size() != std::size_t(waiting)) {
+        Refuse();
+        return std::nullopt;
+    }
+    dropped_ += replies.size() - length;
+    return replies.substr(replies.size() - length);
+}
+
+std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
+                                                   std::optional<Byte> start)
+{
+    TRefusedBytes passed;
+    framer.Feed(held, line.Read(TLineFramer::TextReadLimit), &passed);
+    std::optional<std::string> newest;
+    std::size_t older = 0;
+    while (std::optional<std::string> frame = framer.Take(held, &passed)) {
+        if (newest)
+            older += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
+        newest = std::move(frame);
+    }
+    dropped_ += passed.Count() + older;
+    if (!newest || held.empty())
+        return newest;
+    if (start && Byte(held.front()) != *start) {
+        // Bytes that begin no reply.
+        dropped_ += held.size();
+        held.clear();
+        return newest;
+    }
+    // A newer reply is on its way: the whole one before it is older.
+    dropped_ += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
+    return std::nullopt;
 }
 
 std::optional<TRefusedReport> TReplyWait::RefusedReport()

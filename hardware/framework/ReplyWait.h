@@ -5,16 +5,20 @@
 // device's own time to answer; a reply that stays incomplete for the
 // time-out is given up, and the answer of a given-up request is dropped
 // when it still comes: the next request goes out only once the line stayed
-// quiet for the time-out. Refused replies and dropped bytes are told once
-// per run. One lost, extra or late reply then costs a poll, not the rest of
-// the run, and no answer is ever taken for the request after its own.
+// quiet for the time-out since its last byte. Where several replies wait,
+// the newest whole one is read, or none. Refused replies and dropped bytes
+// are told once per run. One lost, extra or late reply then costs a poll,
+// not the rest of the run; a device asks the given-up request again, so an
+// answer later than the time-out is at worst read as its own re-ask's.
 #pragma once
 
+#include "hardware/framework/LineFramer.h"
 #include "hardware/framework/RefusedBytes.h"
 #include "hardware/framework/Transport.h"
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 class TReplyWait {
 public:
@@ -23,6 +27,9 @@ public:
     static constexpr Cardinal DefaultTimeoutMs = 1000;
     // The patient wait's: a reply 3 s late, and the steps that read it.
     static constexpr Cardinal PatientMs = 3550;
+    // What the machine adds to a prompt device's own answer time: a USB
+    // adapter's latency timer and a busy machine's scheduling.
+    static constexpr Cardinal LatencyMs = 200;
 
     // ownMs: the device's own time to answer beyond the line's (a module
     // that measures for a while before it answers).
@@ -39,6 +46,11 @@ public:
     // stopped coming, or none at all, is then given up, told once per run
     // and asked again once the line stayed as long quiet.
     static TReplyWait Patient();
+    // The wait of a device that answers within answerMs (the request's and
+    // the reply's time on its line and its own time to answer): given up
+    // LatencyMs later, so a lost byte or a lost reply costs a fraction of a
+    // second before its outputs go out again.
+    static TReplyWait Answering(Cardinal answerMs);
 
     Cardinal TimeoutMs() const { return timeoutMs_; }
 
@@ -51,10 +63,18 @@ public:
     void LineRenewed() { state_ = TState::Idle; }
     // A request is out and its reply not yet taken or given up.
     bool Awaiting() const { return state_ == TState::Awaiting; }
+    // The request about to go out asks again for a reply given up or
+    // refused: a device with several requests (channels, phases) then sends
+    // the same one, so an answer later than the wait is read as its own.
+    bool AskingAgain() const { return askingAgain_; }
     // The wait begins for a request that went out (inside a turn's step,
     // just after the request was written).
     void Await();
-    // The whole reply was taken.
+    // The whole reply was taken. Where it answered a request asked again,
+    // it may be the first asking's, and the re-ask's may still come: the
+    // next request waits until the line stayed quiet for as long as this
+    // answer took since the asking before (between one and two time-outs),
+    // and what comes meanwhile is dropped.
     void Taken();
     // One turn of a port that sends its request in its step and reads the
     // reply over later steps; the step calls Await when its request went
@@ -90,7 +110,10 @@ public:
     TTurn Turn(TTransport& line, Take&& take, Ask&& ask)
     {
         const std::size_t refused = refused_;
-        take();
+        {
+            const TDepth inside(depth_);
+            take();
+        }
         if (refused_ != refused)
             return TTurn::Refused;
         if (!Awaiting()) {
@@ -106,7 +129,8 @@ public:
     void Dropped(std::size_t bytes) { dropped_ += bytes; }
     // A reply the device gave up on by its own rule (its own time-out, an
     // answer longer than any, one that names another request): counted and
-    // given up as an expired one is.
+    // given up as an expired one is; its bytes just came, so the quiet
+    // before the re-ask counts from now.
     void Refuse();
     // Before a device reads its reply of a known length (or the rest of it,
     // rest bytes): whether more bytes wait on line than that. Which of them
@@ -114,6 +138,21 @@ public:
     // a whole one), so the reply is refused and asked again once the line
     // is quiet, never read from the wrong bytes.
     bool Overfull(TTransport& line, std::size_t rest);
+    // The newest whole reply of a known length, for a device that reads it
+    // whole: none while fewer bytes wait. When a whole number of replies
+    // waits (a given-up answer came with its re-ask's), the last; the others
+    // are dropped and counted. Any other count is refused as Overfull does.
+    std::optional<std::string> NewestOfLength(TTransport& line, std::size_t length);
+    // The newest whole frame that came for the awaited reply: what waits on
+    // line (a bounded read) is fed onto held, every whole frame is cut out
+    // and all but the last are dropped (counted); none while no frame ended,
+    // nor while bytes of a newer one follow the last (they stay on held).
+    // start: the byte every reply begins with, where the protocol has one;
+    // bytes after the last frame that do not begin with it begin no reply
+    // and are dropped. A frame that is not exactly its reply's shape is the
+    // device's to pass to Dropped: the wait goes on for the reply.
+    std::optional<std::string> NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
+                                           std::optional<Byte> start = std::nullopt);
     // A whole reply the device refused by its content (its length came, all
     // that waited was read): counted; nothing more of it is on its way, so
     // the next request may go at once.
@@ -127,6 +166,8 @@ public:
 
 private:
     enum class TState { Idle, Awaiting, GivenUp };
+    // Counted and given up; the quiet counts from since_.
+    void GiveUp();
     // Whether a request may go out: not while one is awaited, nor while the
     // answer of a given-up one may still come; what comes meanwhile is
     // dropped from line (and counted).
@@ -146,7 +187,10 @@ private:
         const std::size_t refused = refused_;
         const std::size_t asked = asked_;
         const Cardinal start = Tick();
-        step();
+        {
+            const TDepth inside(depth_);
+            step();
+        }
         if (refused_ != refused)
             return TTurn::Refused;
         if (!Awaiting())
@@ -159,6 +203,14 @@ private:
         return Expired(line) ? TTurn::Refused : TTurn::Waiting;
     }
     static Cardinal Tick();
+    // The turns running (a step may run a turn of its own inside its turn).
+    struct TDepth {
+        explicit TDepth(int& depth) : depth_(depth) { ++depth_; }
+        ~TDepth() { --depth_; }
+        TDepth(const TDepth&) = delete;
+        TDepth& operator=(const TDepth&) = delete;
+        int& depth_;
+    };
     // A request went out in a step that began at start with before bytes
     // arrived: the wait runs from before it was written, and bytes that came
     // while the step wrote it are its reply's (seen at the next look).
@@ -167,7 +219,10 @@ private:
     Cardinal timeoutMs_;
     bool whole_ = false;             // no byte moves the wait on
     TState state_ = TState::Idle;
-    Cardinal since_ = 0;             // the tick count of the request, the give-up or the last byte
+    Cardinal since_ = 0;             // the tick count of the request or the last byte
+    Cardinal quietMs_ = 0;           // the quiet a given-up or doubled request waits for
+    Cardinal askedAt_ = 0;           // the tick count of the last request
+    Cardinal priorAsk_ = 0;          // and of the one before it
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look
     bool arrivedKnown_ = false;      // false until the first look after the request
     std::size_t asked_ = 0;          // the requests awaited since the wait was made
@@ -176,4 +231,7 @@ private:
     std::size_t unanswered_ = 0;     // of those refused: given up before a byte came
     std::size_t dropped_ = 0;
     bool reported_ = false;
+    bool askingAgain_ = false;
+    bool reasked_ = false;           // the awaited request asks again
+    int depth_ = 0;                  // turns running
 };

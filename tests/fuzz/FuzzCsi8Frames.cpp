@@ -1,14 +1,13 @@
 // What an ELV CSI 8 module sends back, and the escaping both ways. Input: an
 // output byte, then bytes. Escaped bytes carry no frame marker and read back
-// as they were; an output frame reads back to its command; the reply bytes
-// end a frame at each 0x04 and nowhere else, and a reply frame after them
-// gives its input byte.
+// as they were; an output frame reads back to its command; a frame that does
+// not begin with the start byte gives no inputs, and a reply frame gives its
+// input byte.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
 #include "drivers/vendors/elv/ELV_CSI8Frame.h"
 
-#include <algorithm>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -31,20 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char command[] = {0x41, char(outputs), char(outputs ^ 0x40)};
     FUZZ_CHECK(Csi8Unescaped(body) == std::string_view(command, sizeof command));
 
-    TCsi8Receiver receiver;
-    std::size_t ends = 0;
-    for (const char c : bytes) {
-        if (receiver.Add(Byte(c)))
-            ++ends;
-    }
-    FUZZ_CHECK(ends == std::size_t(std::count(bytes.begin(), bytes.end(), char(Csi8FrameEnd))));
-    // A frame marker ends whatever came before; the reply after it reads whole.
-    receiver.Add(Csi8FrameEnd);
-    const std::string reply = char(Csi8FrameStart) + Csi8Escaped({reinterpret_cast<const char*>(&outputs), 1})
-                            + char(Csi8FrameEnd);
-    bool ended = false;
-    for (const char c : reply)
-        ended = receiver.Add(Byte(c));
-    FUZZ_CHECK(ended && receiver.Inputs() == outputs);
+    // Whatever a frame holds, at most its input byte comes of it; the reply
+    // to an input request gives its input byte.
+    if (const std::optional<Byte> inputs = Csi8Inputs(bytes))
+        FUZZ_CHECK(Byte(bytes[0]) == Csi8FrameStart && bytes.size() >= 2);
+    const std::string reply = char(Csi8FrameStart) + Csi8Escaped({reinterpret_cast<const char*>(&outputs), 1});
+    FUZZ_CHECK(Csi8Inputs(reply) == outputs);
+    FUZZ_CHECK(!Csi8Inputs(std::string(1, char(Csi8FrameStart))));
     return 0;
 }

@@ -446,8 +446,8 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
             SendRequest();
         if (now - LastRead >= ReadPauseMs) {
             LastRead = now;
-            Lines.FeedText(line, LineBuffer);
-            while (const std::optional<std::string> reply = Lines.Take(LineBuffer))
+            // Where a given-up answer came with the re-ask's, the newest.
+            if (const std::optional<std::string> reply = ReplyWait.NewestFrame(line, Lines, LineBuffer))
                 ParseReply(*reply);
         }
     });

@@ -104,8 +104,9 @@ public:
     TVoltcraft_MXG9810AStatusPort();
 
     Cardinal LastRead = 0;
-    // No time-out of its own: a slow line is read as its request's; one
-    // unanswered after the patient wait is given up and sent again (the
+    // No time-out of its own, and a counter that measures for seconds (its
+    // gate time up to 10 s): the patient wait, so a slow line is read as its
+    // request's; one unanswered after it is given up and sent again (the
     // counter may have been switched on late, or its line lost).
     TReplyWait ReplyWait = TReplyWait::Patient();
     std::string LineBuffer;

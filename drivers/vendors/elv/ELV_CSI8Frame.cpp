@@ -61,23 +61,9 @@ std::string Csi8InputRequest()
     return {char(Csi8FrameStart), 0x44, 0x45, char(Csi8FrameEnd)};
 }
 
-bool TCsi8Receiver::Add(Byte b)
+std::optional<Byte> Csi8Inputs(std::string_view frame)
 {
-    if (b != Csi8FrameEnd) {
-        if (kept_.size() < KeptBytes)
-            kept_ += char(b);
-        return false;
-    }
-    // The byte after the start byte (whatever that was) is the inputs; a
-    // frame that ends before it changes no input.
-    const std::string body = kept_.size() > 1 ? Csi8Unescaped(std::string_view(kept_).substr(1)) : std::string();
-    inputs_ = body.empty() ? std::nullopt : std::optional<Byte>(Byte(body[0]));
-    kept_.clear();
-    return true;
-}
-
-void TCsi8Receiver::Clear()
-{
-    kept_.clear();
-    inputs_.reset();
+    if (frame.size() < 2 || Byte(frame[0]) != Csi8FrameStart)
+        return std::nullopt;
+    return Byte(Csi8Unescaped(frame.substr(1, 2))[0]);
 }

@@ -23,20 +23,8 @@ std::string Csi8OutputFrame(Byte outputs);
 // The frame that asks for the eight inputs.
 std::string Csi8InputRequest();
 
-// Collects the module's input reply byte by byte.
-class TCsi8Receiver {
-public:
-    // The start byte and one escaped data byte: all a reply is read for.
-    static constexpr std::size_t KeptBytes = 3;
-
-    // True when b ended a frame; Inputs() then holds that frame's input byte.
-    bool Add(Byte b);
-    // The input byte of the last frame ended (bit i: input i+1); none when it
-    // carried no byte, or none ended yet.
-    std::optional<Byte> Inputs() const { return inputs_; }
-    void Clear();
-
-private:
-    std::string kept_;
-    std::optional<Byte> inputs_;
-};
+// The input byte of a reply frame (its bytes before the 0x04; bit i: input
+// i+1): the byte after the start byte, unescaped. None for a frame that does
+// not begin with the start byte or ends before its input byte: line noise,
+// or the acknowledgement of an output frame.
+std::optional<Byte> Csi8Inputs(std::string_view frame);

@@ -46,21 +46,17 @@ bool ElvCollect(std::string& text, Byte value, std::size_t maxSize)
     return false;
 }
 
-bool Uad8Collect(std::string& reply, std::string_view bytes)
-{
-    for (const char c : bytes)
-        if (c != 0)
-            reply += c;
-    return reply.size() >= Uad8ReplySize;
-}
-
 std::optional<Word> Uad8Millivolts(std::string_view reply)
 {
-    if (reply.size() < Uad8ReplySize || static_cast<Byte>(reply[0]) != ElvStx ||
-        static_cast<Byte>(reply[Uad8ReplySize - 1]) != ElvEtx)
+    std::string text;
+    for (const char c : reply)
+        if (c != 0)
+            text += c;
+    if (text.size() != Uad8ReplySize || static_cast<Byte>(text[0]) != ElvStx ||
+        static_cast<Byte>(text[Uad8ReplySize - 1]) != ElvEtx)
         return std::nullopt;
     Word millivolts = 0;
-    for (const char digit : reply.substr(1, Uad8ReplySize - 2)) {
+    for (const char digit : text.substr(1, Uad8ReplySize - 2)) {
         if (digit < '0' || digit > '9')
             return std::nullopt;
         millivolts = Word(millivolts * 10 + (digit - '0'));

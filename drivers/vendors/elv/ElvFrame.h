@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hardware/framework/ByteStuffing.h"
+#include "hardware/framework/LineFramer.h"
 
 #include <cstddef>
 #include <optional>
@@ -30,14 +31,15 @@ std::optional<std::string> ElvFrameBody(std::string_view frame);
 // that ends the frame in text.
 bool ElvCollect(std::string& text, Byte value, std::size_t maxSize);
 
-// The UAD 8's reply: STX, four decimal digits (millivolts), ETX, judged once
-// six characters are there; anything after the sixth is surplus.
+// The UAD 8's reply: STX, four decimal digits (millivolts), ETX; the zero
+// bytes the converter may add carry nothing. Its frames end with ETX; one
+// longer than two replies keeps its last twelve bytes, where a reply after
+// line noise stands.
 inline constexpr std::size_t Uad8ReplySize = 6;
-// Adds a read's bytes to the reply text, zero bytes left out; true when six
-// characters are there to judge.
-bool Uad8Collect(std::string& reply, std::string_view bytes);
-// The millivolts of a reply of at least six characters; none when its first
-// six are not STX, four digits and ETX.
+inline const TLineFramer Uad8Replies{.Delimiter = "\x03", .Limit = 2 * Uad8ReplySize,
+                                     .AtLimit = TLineFramer::TAtLimit::KeepEnd, .KeepDelimiter = true};
+// The millivolts of a reply frame (zero bytes, which carry nothing, left
+// out); none when it is not exactly STX, four digits and ETX.
 std::optional<Word> Uad8Millivolts(std::string_view reply);
 
 // The UIO88's input reply: STX, "I", the input byte (escaped), ETX.

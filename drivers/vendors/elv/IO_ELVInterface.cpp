@@ -106,9 +106,12 @@ std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask)
 
 std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_view reply)
 {
-    // The data bytes stand between the first byte and the closing 04h.
+    // The data bytes stand between the 01h and the closing 04h, and nothing
+    // else does: a frame of another shape is no reply.
     if (!reply.empty() && static_cast<Byte>(reply.back()) == FrameEnd)
         reply.remove_suffix(1);
+    if (reply.empty() || static_cast<Byte>(reply.front()) != FrameStart)
+        return std::nullopt;
     std::size_t at = 1;
     Word mask = 0;
     for (Integer i = 0; i < protocol.MaskBytes; ++i) {
@@ -117,8 +120,25 @@ std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_vi
             return std::nullopt;
         mask |= static_cast<Word>(data << (8 * i));
     }
+    if (at != reply.size())
+        return std::nullopt;
     return mask;
 }
+
+namespace {
+
+// Replies end with 04h; one never ended keeps its first bytes.
+const TLineFramer FramedReplies{.Delimiter = "\x04", .Limit = TFramedDInPort::ReplyLimit,
+                                .AtLimit = TLineFramer::TAtLimit::KeepStart};
+
+// The newest whole reply that came for the port's request; none yet.
+std::optional<std::string> NewestReply(TSerialPort& port, TReplyWait& wait, std::string& held)
+{
+    TComTransport line = port.Transport();
+    return wait.NewestFrame(line, FramedReplies, held, FrameStart);
+}
+
+} // namespace
 
 // ---- Ports
 
@@ -133,6 +153,7 @@ void TFramedDOutPort::SimStart()
 {
     TSerialPort::SimStart();
     if (Protocol && Wait && *Protocol->ResetFrame) {
+        ReplyText.clear();
         Transport().Write(Protocol->ResetFrame);
         Wait->Await();
     }
@@ -148,13 +169,19 @@ void TFramedDOutPort::MachEsJetzt()
         if (mask == LastMask)
             return;
         LastMask = mask;
+        ReplyText.clear();
         Transport().Write(FramedSetFrame(*Protocol, static_cast<Word>(mask)));
         Wait->Await();
         return;
     }
-    Byte reply = 0;
-    if (Transport().ReadByte(reply) && reply == FrameEnd)
-        Wait->Taken();
+    // A set frame is answered by a lone 04h; anything else before one
+    // answers no set frame and is dropped, and the wait goes on.
+    if (const std::optional<std::string> reply = NewestReply(*this, *Wait, ReplyText)) {
+        if (reply->empty())
+            Wait->Taken();
+        else
+            Wait->Dropped(reply->size() + 1);
+    }
 }
 
 void TFramedDInPort::Build(const TFramedProtocol& protocol)
@@ -169,22 +196,22 @@ void TFramedDInPort::MachEsJetzt()
     if (!Protocol || !Wait)
         return;
     if (!Wait->Awaiting()) {
+        ReplyText.clear();
         Transport().Write(Protocol->ReadFrame);
         Wait->Await();
         return;
     }
-    Byte value = 0;
-    if (!Transport().ReadByte(value))
+    const std::optional<std::string> reply = NewestReply(*this, *Wait, ReplyText);
+    if (!reply)
         return;
-    if (ReplyText.size() < ReplyLimit)
-        ReplyText += static_cast<char>(value);
-    if (value != FrameEnd)
-        return;
-    // A reply too short for its data leaves the inputs as they were.
-    if (const std::optional<Word> mask = FramedInputs(*Protocol, ReplyText))
+    // Only a frame of the reply's shape sets the inputs; any other (line
+    // noise, a late 04h of the outputs) is dropped and the wait goes on.
+    if (const std::optional<Word> mask = FramedInputs(*Protocol, *reply)) {
         SetPinsFromMask16(*mask);
-    Wait->Taken();
-    ReplyText.clear();
+        Wait->Taken();
+    } else {
+        Wait->Dropped(reply->size() + 1);
+    }
 }
 
 // ---- TFramedIOInterface
@@ -222,6 +249,7 @@ void TFramedIOInterface::MachEsJetzt()
             break;
         case TReplyWait::TTurn::Refused:
             OutPort().LastMask = -1;
+            OutPort().ReplyText.clear();
             break;
         case TReplyWait::TTurn::Waiting:
             break;
@@ -248,6 +276,7 @@ void TFramedIOInterface::SimStart()
     if (resetFirst) {
         Phase = 0;
         OutPort().LastMask = -1;
+        OutPort().ReplyText.clear();
         InPort().ReplyText.clear();
     }
     replyWait_.Start();

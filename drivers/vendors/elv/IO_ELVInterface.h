@@ -41,7 +41,8 @@ struct TFramedRow {
 // The frames of the protocol, as the board reads and writes them.
 std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask);
 // The input bits of a read reply (from its 01h to its 04h): the data bytes
-// after the first byte, unstuffed; none when the reply ends before them.
+// after the 01h, unstuffed; none when the reply is not exactly 01h, its data
+// bytes and the 04h.
 std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_view reply);
 
 class TFramedDOutPort : public TSerialPort {
@@ -50,6 +51,7 @@ public:
     const TFramedProtocol* Protocol = nullptr;
     TReplyWait* Wait = nullptr;   // the device's, for the line both ports share
     Integer LastMask = -1;   // -1 forces a send
+    std::string ReplyText;
 
     void Build(const TFramedProtocol& protocol);
     void MachEsJetzt() override;
@@ -91,9 +93,12 @@ public:
 
 private:
     const TFramedRow& row_;
-    // No time-out of its own: a slow 04h is read as its port's, a missing
-    // one given up and that port's phase asked again.
-    TReplyWait replyWait_ = TReplyWait::Patient();
+    // No time-out of its own, and a prompt answer: at 38400 baud with odd
+    // parity and 2 stop bits the longest frame out (8 bytes) and reply (7)
+    // take 5 ms, a relay's switching some 10 ms more; a missing 04h is given
+    // up after that and the machine's latency, and that port's phase asked
+    // again.
+    TReplyWait replyWait_ = TReplyWait::Answering(20);
 };
 
 std::vector<const TDeviceRow*> FramedIORows();

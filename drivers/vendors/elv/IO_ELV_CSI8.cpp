@@ -19,6 +19,10 @@ const TDeviceRow ElvCsi8RowTable[] = {
 
 constexpr Cardinal Csi8TurnMs = 10;
 
+// Replies end with 0x04; an input reply is read for its start byte and its
+// escaped input byte, the rest of a longer one is passed over.
+const TLineFramer Csi8Replies{.Delimiter = "\x04", .Limit = 3, .AtLimit = TLineFramer::TAtLimit::KeepStart};
+
 } // namespace
 
 std::vector<const TDeviceRow*> ElvCsi8Rows()
@@ -51,14 +55,18 @@ TELV_CSI8::TELV_CSI8(const TDeviceRow& row) : TFTDIDevice(row, "ELV CSI 8")
     BuildPinList();
 }
 
-void TELV_CSI8::SendFrame(const std::string& frame)
+bool TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
-        return;
-    // One byte in a write of its own.
+        return false;
+    RxBuffer.clear();
+    // One byte in a write of its own; a frame that did not go out whole
+    // awaits no answer.
     for (std::size_t i = 0; i < frame.size(); ++i)
-        Line.Write(std::string_view(frame).substr(i, 1));
+        if (!Line.Write(std::string_view(frame).substr(i, 1)))
+            return false;
     ReplyWait.Await();
+    return true;
 }
 
 void TELV_CSI8::RequestInputs()
@@ -66,23 +74,22 @@ void TELV_CSI8::RequestInputs()
     SendFrame(Csi8InputRequest());
 }
 
-void TELV_CSI8::ReadReplyByte()
+void TELV_CSI8::ReadReply()
 {
     if (!Running || !Handle)
         return;
-    std::string received;
-    Line.ReadWithin(received, 1);
-    if (received.empty())
+    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Csi8Replies, RxBuffer, Csi8FrameStart);
+    if (!reply)
         return;
-    const Byte byte = Byte(received[0]);
-    if (Phase == 0) {
-        if (byte == Csi8FrameEnd)
-            ReplyWait.Taken();
+    // An output frame is answered by a lone 0x04, the input request by its
+    // input reply; any other frame (line noise, a late answer of the other
+    // phase) is dropped and the wait goes on.
+    const std::optional<Byte> inputs = Phase == 0 ? std::nullopt : Csi8Inputs(*reply);
+    if (Phase == 0 ? !reply->empty() : !inputs) {
+        ReplyWait.Dropped(reply->size() + 1);
         return;
     }
-    if (!RxBuffer.Add(byte))
-        return;
-    if (const auto inputs = RxBuffer.Inputs()) {
+    if (inputs) {
         for (Integer i = 0; i < 8; ++i)
             Inputs().ChannelAt(i).SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
     }
@@ -95,14 +102,14 @@ void TELV_CSI8::MachEsJetzt()
         return;
     const auto turn = ReplyWait.Turn(Line, [this] {
         if (ReplyWait.Awaiting()) {
-            ReadReplyByte();
+            ReadReply();
         } else if (Phase == 0) {
             TELV_CSI8_DOUT_Port& outputs = Outputs();
             const Byte pattern = Byte(outputs.GetPinsAsMask16());
-            if (pattern != outputs.LastByte) {
-                SendFrame(Csi8OutputFrame(pattern));
+            // Only outputs that went out count as sent: a module plugged
+            // in again gets them.
+            if (pattern != outputs.LastByte && SendFrame(Csi8OutputFrame(pattern)))
                 outputs.LastByte = pattern;
-            }
         } else {
             RequestInputs();
         }
@@ -111,7 +118,7 @@ void TELV_CSI8::MachEsJetzt()
         if (Phase == 0)
             Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
         else
-            RxBuffer.Clear();
+            RxBuffer.clear();
     }
     if (!ReplyWait.Awaiting())
         Phase = Phase == 0 ? 1 : 0;
@@ -137,7 +144,7 @@ void TELV_CSI8::SimStart()
         Line.PurgeOut();
         Line.Purge();
     }
-    RxBuffer.Clear();
+    RxBuffer.clear();
     ReplyWait.Start();
     Phase = 1;
 }

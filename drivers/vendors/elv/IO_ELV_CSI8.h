@@ -1,8 +1,8 @@
 // The ELV CSI 8 module: eight outputs and eight inputs behind an FTDI chip,
 // in framed bytes at 38400 baud. An output cycle (a frame only when the
 // outputs changed, then its acknowledgement) and an input cycle (a request,
-// then the reply) take turns; a reply is read one byte per turn of at least
-// 10 ms, so the step never waits for the module, and one that stays
+// then the reply) take turns of at least 10 ms; a turn reads what came of
+// the reply, so the step never waits for the module, and one that stays
 // incomplete for the reply wait is asked again.
 #pragma once
 
@@ -33,19 +33,22 @@ public:
     explicit TELV_CSI8(const TDeviceRow& row);
 
     Byte Phase = 0;   // 0 outputs, 1 inputs: whose answer the wait awaits
-    TCsi8Receiver RxBuffer;
-    // What waits dropped before a frame; the module sets no time-out, so a
-    // slow reply is read as its frame's, and one whose 04h stays away is
-    // refused after the patient wait and its frame sent again.
-    TReplyWait ReplyWait = TReplyWait::Patient();
+    std::string RxBuffer;   // what came of the awaited reply
+    // What waits dropped before a frame. The module sets no time-out and
+    // answers at once: at 38400 baud with odd parity and 2 stop bits the
+    // longest frame out (6 bytes) and reply (4) take 3 ms, the FTDI chip's
+    // latency timer 16 ms; a reply whose 04h stays away is given up after
+    // that and the machine's latency, and its frame sent again.
+    TReplyWait ReplyWait = TReplyWait::Answering(20);
 
     TELV_CSI8_DOUT_Port& Outputs() const { return static_cast<TELV_CSI8_DOUT_Port&>(*Ports[0]); }
     TELV_CSI8_DIN_Port& Inputs() const { return static_cast<TELV_CSI8_DIN_Port&>(*Ports[1]); }
-    // A frame, each byte in a write of its own; nothing while the module is not open.
-    void SendFrame(const std::string& frame);
+    // A frame, each byte in a write of its own, its answer awaited; false
+    // when it did not go out whole (nothing while the module is not open).
+    bool SendFrame(const std::string& frame);
     void RequestInputs();
-    // One byte of the module's answer, when one came.
-    void ReadReplyByte();
+    // The newest whole answer that came, when it is the awaited one's.
+    void ReadReply();
 
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr Byte Ack = 0x06;
-
 const TModuleRow Rows[] = {
     {.Device = {.Class = DeviceRowClass<TM232>("TM232"),
                 .PortName = {"M232-Interface"},
@@ -40,33 +38,27 @@ void AddLinePin(TIOPort& port, Integer line)
     port.AddPin("Digital I/O " + std::to_string(line), "I0" + std::to_string(line), 0.0L, 5.0L, false);
 }
 
-// One reply byte per step while a reply is awaited: the text before its 06h;
-// true when the 06h came.
-bool TakeReplyByte(TSerialPort& port, std::string& reply, std::size_t limit)
-{
-    Byte value = 0;
-    if (!port.Transport().ReadByte(value))
-        return false;
-    if (value == Ack)
-        return true;
-    if (reply.size() < limit)
-        reply += static_cast<char>(value);
-    return false;
-}
+// Replies end with 06h; one never ended keeps its first characters.
+const TLineFramer M232Replies{.Delimiter = "\x06", .Limit = TM232DInPort::ReplyLimit,
+                              .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
-// A reply whose text before the 06h has another length than its request's
+// The newest whole reply that came for the port's request, when it has the
+// request's number of characters before its 06h; one of another length
 // answers another request (a late one, or a lone 06h of the outputs): it is
-// refused, and the request asked again.
-bool TakeSized(TReplyWait& wait, const std::string& reply, std::size_t characters)
+// dropped and the wait goes on.
+std::optional<std::string> TakeReply(TSerialPort& port, TReplyWait& wait, std::string& held, std::size_t characters)
 {
-    if (reply.size() == characters) {
-        wait.Taken();
-        return true;
+    TComTransport line = port.Transport();
+    std::optional<std::string> reply = wait.NewestFrame(line, M232Replies, held);
+    if (!reply)
+        return std::nullopt;
+    if (reply->size() != characters) {
+        wait.Dropped(reply->size() + 1);
+        return std::nullopt;
     }
-    wait.Refuse();
-    return false;
+    wait.Taken();
+    return reply;
 }
-
 
 template <std::size_t Line>
 constexpr TFieldAccess LineIsInputOf = {
@@ -159,13 +151,7 @@ void TM232DOutPort::MachEsJetzt()
     if (!Wait)
         return;
     if (Wait->Awaiting()) {
-        Byte value = 0;
-        if (Transport().ReadByte(value)) {
-            if (value == Ack)
-                Wait->Taken();
-            else
-                Wait->Refuse();   // the 06h comes alone
-        }
+        TakeReply(*this, *Wait, ReplyText, 0);   // the 06h comes alone
         return;
     }
     // Input lines keep their bit set; an output's bit follows its pin.
@@ -177,6 +163,7 @@ void TM232DOutPort::MachEsJetzt()
         if (!PinHigh(pin++))
             mask &= static_cast<Byte>(~(1u << line));
     }
+    ReplyText.clear();
     Transport().Write(M232SetOutputs(mask));
     Wait->Await();
 }
@@ -191,9 +178,10 @@ void TM232DInPort::MachEsJetzt()
         Wait->Await();
         return;
     }
-    if (!TakeReplyByte(*this, ReplyText, ReplyLimit) || !TakeSized(*Wait, ReplyText, 2))
+    const std::optional<std::string> reply = TakeReply(*this, *Wait, ReplyText, 2);
+    if (!reply)
         return;
-    const Byte bits = M232DigitalValue(ReplyText);
+    const Byte bits = M232DigitalValue(*reply);
     Integer pin = 0;
     for (Integer line = 0; line < 8; ++line) {
         if (!LineIsInput[static_cast<std::size_t>(line)])
@@ -232,10 +220,11 @@ void TM232AInPort::MachEsJetzt()
         Wait->Await();
         return;
     }
-    if (!TakeReplyByte(*this, ReplyText, TM232DInPort::ReplyLimit) || !TakeSized(*Wait, ReplyText, 3))
+    const std::optional<std::string> reply = TakeReply(*this, *Wait, ReplyText, 3);
+    if (!reply)
         return;
     if (TPin* pin = PinAt(Channel))
-        pin->SetRawValue(M232AnalogValue(ReplyText));
+        pin->SetRawValue(M232AnalogValue(*reply));
     Channel = (Channel + 1) % ChannelCount;
 }
 

@@ -27,6 +27,7 @@ class TM232DOutPort : public TSerialPort {
 public:
     TLineDirections LineIsInput{};
     TReplyWait* Wait = nullptr;   // the device's, for the line the ports share
+    std::string ReplyText;
     void MachEsJetzt() override;
 };
 
@@ -87,9 +88,11 @@ public:
     const TReplyWait& ReplyWait() const { return replyWait_; }
 
 private:
-    // No time-out of its own: a slow answer is read as its port's, a missing
-    // one is given up and that port's phase asked again.
-    TReplyWait replyWait_ = TReplyWait::Patient();
+    // No time-out of its own, and a prompt answer: at 2400 baud the longest
+    // request (5 bytes) and reply (4 bytes) take 38 ms, the module's own
+    // time a few more; a missing answer is given up after that and the
+    // machine's latency, and that port's phase asked again.
+    TReplyWait replyWait_ = TReplyWait::Answering(50);
 };
 
 std::vector<const TDeviceRow*> M232Rows();

@@ -17,9 +17,6 @@ const TDeviceRow UAD8RowTable[] = {
      .ListAtEnd = 1},
 };
 
-// The most a reply read takes at once.
-constexpr DWORD UAD8ReadLimit = 90;
-
 } // namespace
 
 std::vector<const TDeviceRow*> UAD8Rows()
@@ -49,6 +46,7 @@ TUAD8::TUAD8(const TDeviceRow& row) : TElvConverter(row, "ELV USB-AD-Wandler")
 void TUAD8::SimStart()
 {
     ReplyText.clear();
+    malformed_ = 0;
     ReplyWait.Start();
     if (!StartConverter(38400))
         return;
@@ -81,6 +79,12 @@ std::optional<TRefusedReport> TUAD8::RefusedReport()
 
 void TUAD8::RequestChannel()
 {
+    // A channel given up is asked again, so a late reply of it lands on it;
+    // one that answered twice with no reply's shape has its turn passed on.
+    if (malformed_ >= 2) {
+        malformed_ = 0;
+        NextChannel();
+    }
     ReplyText.clear();
     Send(ElvFrame(std::string(1, char('0' + Channel))));
     ReplyWait.Await();
@@ -88,17 +92,19 @@ void TUAD8::RequestChannel()
 
 void TUAD8::ReceiveReply()
 {
-    if (!Uad8Collect(ReplyText, Line.Read(UAD8ReadLimit)))
+    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyText, ElvStx);
+    if (!reply)
         return;
-    // Anything but four digits between STX and ETX drops the reading; bytes
-    // beyond the ETX are dropped.
-    if (const auto millivolts = Uad8Millivolts(ReplyText)) {
-        Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
-        ReplyWait.Dropped(ReplyText.size() - Uad8ReplySize);
-        ReplyWait.Taken();
-    } else {
-        ReplyWait.Rejected();
+    // Anything but four digits between STX and ETX is no reply: it is
+    // dropped and the wait goes on for the channel's own.
+    const std::optional<Word> millivolts = Uad8Millivolts(*reply);
+    if (!millivolts) {
+        ReplyWait.Dropped(reply->size());
+        ++malformed_;
+        return;
     }
-    ReplyText.clear();
+    Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
+    malformed_ = 0;
+    ReplyWait.Taken();
     NextChannel();
 }

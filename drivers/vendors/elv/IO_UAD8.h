@@ -24,11 +24,12 @@ public:
 
     AnsiString ReplyText;
     // The reply paired with its channel's request: collected while its bytes
-    // keep coming (never asked again meanwhile, so no answer comes twice);
-    // the converter sets no time-out, so a slow reply is read as its
-    // channel's, and one that stops short or never comes is given up, its
-    // channel asked again once the line stayed as long quiet.
-    TReplyWait ReplyWait = TReplyWait::Patient();
+    // keep coming (never asked again meanwhile, so no answer comes twice).
+    // The converter sets no time-out and answers at once: at 38400 baud the
+    // request (3 bytes) and reply (6) take 3 ms, the FTDI chip's latency
+    // timer 16 ms; one that stops short or never comes is given up after
+    // that and the machine's latency, and the same channel asked again.
+    TReplyWait ReplyWait = TReplyWait::Answering(20);
 
     TIOPort& Port() const { return *Ports[0]; }
     void SimStart() override;
@@ -39,6 +40,7 @@ public:
     std::optional<TRefusedReport> RefusedReport() override;
 
 private:
+    Integer malformed_ = 0;   // frames of the channel's askings without a reply's shape
     void RequestChannel();
     void ReceiveReply();
 };

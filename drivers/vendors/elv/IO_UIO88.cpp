@@ -37,6 +37,8 @@ constexpr const char* UIO88Description = "ELV USB-I/O-Interface";
 constexpr double UIO88TurnWaitMs = 10;
 // More FTDI devices than a USB tree holds: a count beyond it is no count.
 constexpr DWORD UIO88ListLimit = 256;
+// The most a reply read takes at once.
+constexpr std::size_t UIO88ReadLimit = 90;
 
 } // namespace
 
@@ -87,26 +89,44 @@ void TUIO88DInPort::MachEsJetzt()
             WaitMs(UIO88TurnWaitMs);
             return;
         }
-        std::string byte;
-        Line.ReadWithin(byte, 1);
-        const std::size_t received = byte.size();
-        if (received == 1 && ElvCollect(ReplyText, Byte(byte[0]), Uio88ReplyMaxSize))
-            ParseReply();
-        else if (received == 1 && ReplyText.empty())
-            ReplyWait.Dropped(1);   // no frame begun: the byte answers nothing
+        ReadReply();
     });
     if (turn == TReplyWait::TTurn::Refused)
         ReplyText.clear();
 }
 
-void TUIO88DInPort::ParseReply()
+void TUIO88DInPort::ReadReply()
 {
-    // A malformed frame leaves the request open: the next frame answers it.
-    if (const auto inputs = Uio88Inputs(ReplyText)) {
+    // Of the frames that came the newest answers the request (an earlier
+    // one a request given up before it); bytes outside a frame answer none.
+    std::optional<std::string> newest;
+    std::size_t outside = 0;
+    for (const char c : Line.Read(UIO88ReadLimit)) {
+        const bool framed = !ReplyText.empty() || Byte(c) == ElvStx;
+        if (ElvCollect(ReplyText, Byte(c), Uio88ReplyMaxSize)) {
+            if (newest)
+                ReplyWait.Dropped(newest->size());
+            newest = ReplyText;
+            ReplyText.clear();
+        } else {
+            outside += !framed;
+        }
+    }
+    ReplyWait.Dropped(outside);
+    if (newest && !ReplyText.empty()) {
+        // A newer reply is on its way: the whole one before it is older.
+        ReplyWait.Dropped(newest->size());
+        newest.reset();
+    }
+    if (!newest)
+        return;
+    // A malformed frame is dropped and the wait goes on for the reply.
+    if (const auto inputs = Uio88Inputs(*newest)) {
         SetPinsFromMask16(*inputs);
         ReplyWait.Taken();
+    } else {
+        ReplyWait.Dropped(newest->size());
     }
-    ReplyText.clear();
 }
 
 // ---- Device

@@ -38,17 +38,18 @@ public:
     FT_HANDLE Handle = 0;
     TFtdiTransport Line{Handle};
     AnsiString ReplyText;
-    // No time-out of its own: a slow reply is read as its request's, one
-    // that stays incomplete is refused after the patient wait and the
-    // inputs asked again.
-    TReplyWait ReplyWait = TReplyWait::Patient();
+    // No time-out of its own, and a prompt module: at 9600 baud the request
+    // (3 bytes) and reply (up to 5) take 9 ms, each turn's wait 10 ms, the
+    // FTDI chip's latency timer 16 ms; a reply that stays incomplete is given
+    // up after that and the machine's latency, and the inputs asked again.
+    TReplyWait ReplyWait = TReplyWait::Answering(40);
     void SimStart() override;
-    // The request (and the turn's wait), or one byte of its reply.
+    // The request (and the turn's wait), or what came of its reply.
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
 
 private:
-    void ParseReply();
+    void ReadReply();
 };
 
 class TUIO88 : public TIOInterface {

@@ -66,6 +66,11 @@ Byte TFT_IntelligentDOutPort::MotorByte() const
 void TFT_IntelligentDOutPort::MachEsJetzt()
 {
     CommandByte = CommandByte == 0xC5 ? 0xC9 : 0xC5;
+    Send();
+}
+
+void TFT_IntelligentDOutPort::Send()
+{
     const char request[2] = {static_cast<char>(CommandByte), static_cast<char>(MotorByte())};
     Transport().Write(std::string_view(request, 2));
 }
@@ -124,6 +129,11 @@ TFT_IntelligentExtensionDOutPort::TFT_IntelligentExtensionDOutPort()
 void TFT_IntelligentExtensionDOutPort::MachEsJetzt()
 {
     CommandByte = CommandByte == 0xC6 ? 0xCA : 0xC6;
+    Send();
+}
+
+void TFT_IntelligentExtensionDOutPort::Send()
+{
     const char request[3] = {static_cast<char>(CommandByte), static_cast<char>(MainMask),
                              static_cast<char>(MotorByte())};
     Transport().Write(std::string_view(request, 3));
@@ -163,9 +173,9 @@ std::optional<TRefusedReport> TFT_Intelligent::RefusedReport()
     return TSerialModule::RefusedReport();
 }
 
-Byte TFT_Intelligent::Request()
+Byte TFT_Intelligent::Request(bool again)
 {
-    Motors().MachEsJetzt();
+    again ? Motors().Send() : Motors().MachEsJetzt();
     return Motors().CommandByte;
 }
 
@@ -196,22 +206,20 @@ void TFT_Intelligent::MachEsJetzt()
             // The output queue keeps requests from piling up when the port cannot send.
             if (line.Unsent() != 0)
                 return;
-            AwaitedCommand = Request();
+            // A given-up reply's value is asked for again: its late answer
+            // then lands on its own input.
+            AwaitedCommand = Request(ReplyWait.AskingAgain());
             ReplyWait.Await();
         });
 }
 
 void TFT_Intelligent::TakeAwaitedReply(TTransport& line)
 {
-    if (ReplyWait.Overfull(line, ReplySize()) || line.Available() < static_cast<Integer>(ReplySize()))
+    const std::optional<std::string> reply = ReplyWait.NewestOfLength(line, ReplySize());
+    if (!reply)
         return;
-    const std::string reply = line.Read(ReplySize());
-    if (reply.size() != ReplySize()) {
-        ReplyWait.Refuse();
-        return;
-    }
     ReplyWait.Taken();
-    TakeReply(reply, AwaitedCommand);
+    TakeReply(*reply, AwaitedCommand);
 }
 
 // ---- TFT_IntelligentExtension
@@ -227,10 +235,10 @@ TFT_IntelligentExtension::TFT_IntelligentExtension(const TDeviceRow& row) : TFT_
     updatePorts();
 }
 
-Byte TFT_IntelligentExtension::Request()
+Byte TFT_IntelligentExtension::Request(bool again)
 {
     ExtensionMotors().MainMask = Motors().MotorByte();
-    ExtensionMotors().MachEsJetzt();
+    again ? ExtensionMotors().Send() : ExtensionMotors().MachEsJetzt();
     return ExtensionMotors().CommandByte;
 }
 

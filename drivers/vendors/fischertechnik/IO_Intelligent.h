@@ -23,6 +23,8 @@ public:
     Byte MotorByte() const;
     // The next command byte of the pair, then the request.
     void MachEsJetzt() override;
+    // The request with the command byte as it is.
+    virtual void Send();
 
 protected:
     void NameMotors(Integer firstMotor, const char* frenchMotor);
@@ -57,6 +59,7 @@ public:
     TFT_IntelligentExtensionDOutPort();
     Byte MainMask = 0;   // the interface's motor byte for the next request
     void MachEsJetzt() override;
+    void Send() override;
 };
 
 class TFT_IntelligentExtensionDInPort : public TFT_IntelligentDInPort {
@@ -69,8 +72,9 @@ public:
 // request is paired with its reply through the reply wait: the next request
 // goes out once the reply came, and the analogue value goes to the input its
 // own request asked for. A slow reply is then never taken for the next
-// request. More bytes than one reply at a look cannot be told apart (no
-// request asked for the others): they are refused and asked again.
+// request. Where a given-up answer came with its re-ask's, the newest is
+// read; any other count of bytes cannot be told apart: it is refused and
+// asked again.
 class TFT_Intelligent : public TSerialModule {
     ZK_ROW_BASE_CLASS(TFT_Intelligent, TSerialModule, Row() ? &Row()->Class : nullptr)
 
@@ -79,9 +83,12 @@ public:
     explicit TFT_Intelligent(const TDeviceRow& row);
 
     Cardinal LastCycle = 0;
-    // No time-out of its own: a slow reply is read as its own request's, one
-    // that never comes whole is given up and the outputs sent again.
-    TReplyWait ReplyWait = TReplyWait::Patient();
+    // No time-out of its own, and a prompt interface: at 9600 baud the
+    // longest request (3 bytes) and reply (4) take 7 ms, its measuring of
+    // EX or EY some ms more; a reply that never comes whole is given up
+    // after that and the machine's latency, and the same request (its motors
+    // as they are now) sent again.
+    TReplyWait ReplyWait = TReplyWait::Answering(40);
     Byte AwaitedCommand = 0;   // the command byte of the request whose reply is awaited
 
     TFT_IntelligentDOutPort& Motors() const { return static_cast<TFT_IntelligentDOutPort&>(*Ports[0]); }
@@ -95,8 +102,9 @@ public:
 protected:
     // The bytes of one reply.
     virtual std::size_t ReplySize() const { return 3; }
-    // Sends the request; its command byte.
-    virtual Byte Request();
+    // Sends the request (again: with the command byte of the last); its
+    // command byte.
+    virtual Byte Request(bool again);
     virtual void TakeReply(const std::string& reply, Byte command);
 
 private:
@@ -123,7 +131,7 @@ public:
 
 protected:
     std::size_t ReplySize() const override { return 4; }
-    Byte Request() override;
+    Byte Request(bool again) override;
     void TakeReply(const std::string& reply, Byte command) override;
 };
 

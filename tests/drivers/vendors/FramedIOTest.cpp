@@ -180,7 +180,7 @@ TEST_F(FramedIOTest, RepliesTooShortForTheirDataLeaveTheInputsAsTheyWere)
     EXPECT_EQ(FramedInputs(pcIo, Bytes({0x04})), std::nullopt);
 }
 
-TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldOnce)
+TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterItsBoundAndToldOnce)
 {
     TFakeClock clock;
     TScopedClock clockScope(clock);
@@ -195,24 +195,25 @@ TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldO
     EXPECT_EQ(Hex(board.Received), setFrame);
     EXPECT_EQ(device->Phase, 0);
     EXPECT_TRUE(device->ReplyWait().Awaiting());
-    // The board sets no time-out: a reply 3 s late would still be read.
-    clock.AdvanceMs(3000);
+    // The board sets no time-out and answers at once (some 5 ms on its line,
+    // a relay's switching, the machine's latency): a reply 200 ms late would
+    // still be read.
+    clock.AdvanceMs(200);
     Steps(*device, board, 5);
     EXPECT_TRUE(device->ReplyWait().Awaiting());
     EXPECT_FALSE(device->RefusedReport());
-    // The 04h stayed away: the reply is refused (told once); the outputs go
-    // again once the line stayed quiet as long.
-    clock.AdvanceMs(TReplyWait::PatientMs - 3000 + 1);
+    // The 04h stayed away: the reply is refused (told once); the line was
+    // quiet since the request, so the outputs go again at once.
+    clock.AdvanceMs(21);
     device->MachEsJetzt();
     EXPECT_TRUE(device->RefusedReport());
     EXPECT_FALSE(device->RefusedReport());   // once per run
     Steps(*device, board, 5);
-    EXPECT_EQ(Hex(board.Received), setFrame);
-    clock.AdvanceMs(TReplyWait::PatientMs + 1);
-    Steps(*device, board, 5);
     EXPECT_EQ(Hex(board.Received), setFrame + " " + setFrame);
-    clock.AdvanceMs(TReplyWait::PatientMs + 1);
+    EXPECT_EQ(device->Phase, 0);
+    clock.AdvanceMs(221);
     Steps(*device, board, 5);
+    EXPECT_EQ(Hex(board.Received), setFrame + " " + setFrame + " " + setFrame);
     EXPECT_FALSE(device->RefusedReport());   // refused again, told no more
     // A new start begins anew: the outputs first, then the inputs.
     device->SimStop();

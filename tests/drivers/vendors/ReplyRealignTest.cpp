@@ -101,6 +101,11 @@ class TReplyModel {
 public:
     virtual ~TReplyModel() = default;
     virtual std::string Answer(std::string& arrived) = 0;
+    // Answers as the device gave them some seconds earlier, before its values
+    // changed (a given-up answer that comes late); a model whose answers
+    // never change gives the same.
+    bool Stale = false;
+    virtual bool Ages() const { return false; }
     virtual TOutputChecks Outputs(TIOInterface& device) const = 0;
     bool ReadsRight(TIOInterface& device) const
     {
@@ -108,6 +113,14 @@ public:
             if (output.Read() != output.Right)
                 return false;
         return true;
+    }
+
+protected:
+    // A value now, or as it was before it changed.
+    template <class T>
+    T Then(T now, T before) const
+    {
+        return Stale ? before : now;
     }
 };
 
@@ -195,6 +208,7 @@ public:
 // no frame marks, carries the input bytes and that value.
 class TIntelligentReplies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     explicit TIntelligentReplies(bool extension) : extension_(extension) {}
     std::string Answer(std::string& arrived) override
     {
@@ -202,10 +216,10 @@ public:
         std::string replies;
         for (; arrived.size() >= size; arrived.erase(0, size)) {
             const Byte command = Byte(arrived[0]);
-            const Integer word = command == 0xC5 || command == 0xC6 ? Ex : Ey;
-            replies += char(Inputs);
+            const Integer word = Then(command == 0xC5 || command == 0xC6 ? Ex : Ey, 0x3FF);
+            replies += char(Then(Inputs, ~Inputs));
             if (extension_)
-                replies += char(ExtensionInputs);
+                replies += char(Then(ExtensionInputs, ~ExtensionInputs));
             replies += char(word >> 8);
             replies += char(word & 0xFF);
         }
@@ -234,6 +248,7 @@ private:
 // set-up is not.
 class TM232Replies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     std::string Answer(std::string& arrived) override
     {
         std::string replies;
@@ -241,10 +256,11 @@ public:
             const std::string command = arrived.substr(1, end - 1);
             char text[8];
             if (command == "v") {
-                std::snprintf(text, sizeof text, "%02X\x06", Inputs);
+                std::snprintf(text, sizeof text, "%02X\x06", Then(Inputs, ~Inputs & 0xFFu));
                 replies += text;
             } else if (command.size() == 2 && command[0] == 'a') {
-                std::snprintf(text, sizeof text, "%03X\x06", Analog.at(std::size_t(command[1] - '0')));
+                const Integer analog = Analog.at(std::size_t(command[1] - '0'));
+                std::snprintf(text, sizeof text, "%03X\x06", Then(analog, analog + 0x400));
                 replies += text;
             } else if (command[0] == 'W') {
                 replies += '\x06';
@@ -270,6 +286,7 @@ private:
 // answered by 01h, the input bytes and 04h, every other frame by 04h.
 class TFramedReplies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     TFramedReplies(std::string readFrame, int maskBytes, Word inputs)
         : read_(std::move(readFrame)), maskBytes_(maskBytes), inputs_(inputs)
     {
@@ -283,8 +300,10 @@ public:
                 continue;
             }
             replies += '\x01';
+            // 0x5A and 0xA5 bytes: none needs stuffing either way.
+            const Word inputs = Then(inputs_, Word(~inputs_));
             for (int i = 0; i < maskBytes_; ++i)
-                replies += char(Byte(inputs_ >> (8 * i)));
+                replies += char(Byte(inputs >> (8 * i)));
             replies += '\x04';
         }
         return replies;
@@ -438,11 +457,13 @@ protected:
 // answered with 01h, the input byte and 04h, an output frame with 04h.
 class TCsi8Replies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     std::string Answer(std::string& arrived) override
     {
         std::string replies;
         for (std::size_t end; (end = arrived.find('\x04')) != std::string::npos; arrived.erase(0, end + 1))
-            replies += arrived.substr(0, end + 1) == Csi8InputRequest() ? std::string("\x01\x5A\x04") : "\x04";
+            replies += arrived.substr(0, end + 1) == Csi8InputRequest() ? std::string(Then("\x01\x5A\x04", "\x01\xA5\x04"))
+                                                                        : "\x04";
         return replies;
     }
     TOutputChecks Outputs(TIOInterface& device) const override
@@ -560,6 +581,7 @@ private:
 // The frequency counter: "D" answered with its 23-character line and 0Dh.
 class TMxgReplies : public TCommandReplies {
 public:
+    bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TIOPort& status = *device.Ports[0];
@@ -572,7 +594,8 @@ protected:
     std::size_t Length(const std::string&) const override { return 1; }
     std::string Reply(const std::string& command) const override
     {
-        return command == "D" ? std::string("1234.5    K  A 10FRQ   \r") : std::string();
+        return command == "D" ? std::string(Then("1234.5    K  A 10FRQ   \r", "987.6     K     5FRQ H  \r"))
+                              : std::string();
     }
 };
 
@@ -598,13 +621,14 @@ public:
 // four decimal digits of millivolts and ETX; its start command unanswered.
 class TUad8Replies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     std::string Answer(std::string& arrived) override
     {
         std::string replies;
         for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1)) {
             const std::string frame = arrived.substr(0, end);
             if (frame.size() == 2 && frame[1] >= '1' && frame[1] <= '8')
-                replies += "\x02" + std::to_string(Millivolts(frame[1] - '0')) + "\x03";
+                replies += "\x02" + std::to_string(Then(Millivolts(frame[1] - '0'), Integer(9876))) + "\x03";
         }
         return replies;
     }
@@ -626,12 +650,13 @@ private:
 template <class Device>
 class TStxInputReplies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     std::string Answer(std::string& arrived) override
     {
         std::string replies;
         for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1))
             if (arrived.substr(0, end) == "\x02I")
-                replies += "\x02I\x5A\x03";
+                replies += Then("\x02I\x5A\x03", "\x02I\xA5\x03");
         return replies;
     }
     TOutputChecks Outputs(TIOInterface& device) const override
@@ -716,7 +741,18 @@ protected:
 };
 
 // What happens to the first reply the device sends (or to every reply).
-enum class TByteEvent { Exact, ShiftedStart, Lost, Extra, Garbage, Duplicate, Late, Trickle, Silence };
+// TwoWaiting: the reply, with the values the device had before, is given up
+// and comes together with the re-ask's answer. Noise: a burst of line noise
+// comes while the device waits, its reply a step later. LateAfterReask: the
+// reply comes just after the re-ask went out, the re-ask's answer a step
+// later.
+enum class TByteEvent {
+    Exact, ShiftedStart, Lost, Extra, Garbage, Duplicate, Late, Trickle, Silence, TwoWaiting, Noise, LateAfterReask
+};
+
+// A burst of line noise: the end bytes of every family's frames among bytes
+// that begin none, seven in all (no whole number of any fixed-length reply).
+const std::string LineNoise = "\x33\x77\xCC\x04\x06\r\x03";
 
 // Whether the run reports refused replies or dropped bytes (once at most in
 // any case): a garbage byte inside a reply without a check reads as data,
@@ -738,10 +774,15 @@ struct TReplyFamily {
     // Events whose report the device's protocol decides otherwise than the
     // event's row (the reason at the family's row).
     std::vector<std::pair<TByteEvent, TTold>> ToldInstead = {};
-    // The device's protocol gives no time-out: it waits patiently, so a
-    // reply up to 3 s late is read as its own request's, untold; a reply
-    // that never comes whole is given up after that, told and asked again.
-    bool Patient = false;
+    // The device's give-up bound, sized from what the device is, where its
+    // protocol gives no time-out: a reply that comes within it is read as
+    // its own request's, untold; one later, or one that never comes whole,
+    // is given up, told and its request asked again (a late answer is then
+    // read at most as the re-ask's). A device that answers at once has a
+    // bound of its line's and its own time and the machine's latency (some
+    // 200 ms); one that measures for seconds, or whose time is not known,
+    // the patient 3.55 s. 0: its protocol's own time-out decides.
+    Integer BoundMs = 0;
     // The device's protocol gives up a reply after this many ms of its own:
     // a device always later than that is never read (its outputs keep their
     // start values), told, and asked again.
@@ -782,22 +823,27 @@ void FirstBoardAnalogueChannel1(TDriverBench& bench)
     });
 }
 
+// The patient wait's bound: a reply 3 s late, and the steps that read it.
+constexpr Integer PatientBoundMs = 3550;
+
 const std::vector<TReplyFamily>& ReplyFamilies()
 {
     static const std::vector<TReplyFamily> families = {
         {"Garlo", "TQUORIN_Multi", [] { return std::make_unique<TGarloReplies>(); }, QuorinRows, nullptr, {}, {}, {},
-         true},
+         PatientBoundMs},
         {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows, nullptr, {}, {},
-         {}, true},
+         {}, PatientBoundMs},
         {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows, nullptr, {}, {}, {},
-         true},
-        {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
-        {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows, nullptr, {}, {}, {}, true},
-        {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows, nullptr, {}, {}, {}, true},
-        {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
+         PatientBoundMs},
+        // Prompt: 2400 baud, 5 bytes out and 4 back, the module's own time.
+        {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows, nullptr, {}, {}, {}, 250},
+        // Prompt: 38400 baud, frames of 8 bytes at most, a relay's switching.
+        {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows, nullptr, {}, {}, {}, 220},
+        {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows, nullptr, {}, {}, {}, 220},
+        {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
         {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
-        {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
-        {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
+        {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
+        {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
         // Asked every step as its Part paces it (its replies name what they
         // answer): a trickled reply's bytes mix with the next reply's, and
         // what that makes it refuse is told.
@@ -805,10 +851,10 @@ const std::vector<TReplyFamily>& ReplyFamilies()
          {{TByteEvent::Trickle, TTold::Either}}},
         {"CompuLab", "TCompuLab",
          [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows, nullptr, {}, {},
-         {}, true},
+         {}, PatientBoundMs},
         {"Sios", "TSios",
          [] { return std::make_unique<TByteCommandReplies>('\x10', '\x20', "0123", "\x40\x41"); }, ModuleRows,
-         nullptr, {}, {}, {}, true},
+         nullptr, {}, {}, {}, PatientBoundMs},
         // Every read is answered alike and waits its 10 ms in the step: a
         // late answer is read at a later read, a silent board keeps its
         // inputs, and neither is refused; an answer cut short is passed over
@@ -819,13 +865,16 @@ const std::vector<TReplyFamily>& ReplyFamilies()
           {TByteEvent::Silence, TTold::No},
           {TByteEvent::Lost, TTold::Either},
           {TByteEvent::Trickle, TTold::Either}}},
+        // Prompt: 38400 baud, frames of 6 bytes at most, the FTDI chip's latency.
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard, {},
-         {}, true},
+         {}, 220},
         // Its request is sent again after 2000 ms without a byte.
         {"LCR4080", "TLCR4080", [] { return std::make_unique<TLcrReplies>(); }, ModuleRows, nullptr, {}, {}, {},
          false, 2000},
-        {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
-        {"MXG9810A", "TVoltcraft_MXG9810A", [] { return std::make_unique<TMxgReplies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
+        {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
+        // It measures for seconds (a gate time up to 10 s): patient.
+        {"MXG9810A", "TVoltcraft_MXG9810A", [] { return std::make_unique<TMxgReplies>(); }, ModuleRows, nullptr, {}, {},
+         {}, PatientBoundMs},
         // The line feed after a reply's CR goes with it when it comes: a reply
         // that lost it is whole.
         // A query unanswered is sent again at a later status turn.
@@ -840,14 +889,19 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         // A read that fails gives an analogue reply up.
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
          FirstBoardAnalogueChannel1, {}, {}, false, Integer(TReplyWait::DefaultTimeoutMs)},
+        // Prompt: 38400 baud, 3 bytes out and 6 back, the FTDI chip's latency.
         {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard,
-         {}, {}, true},
+         {}, {}, 220},
+        // Prompt: 9600 baud, 3 bytes out and 4 back, its measuring of EX or
+        // EY.
         {"FtIntelligent", "TFT_Intelligent", [] { return std::make_unique<TIntelligentReplies>(false); }, ModuleRows,
-         nullptr, {}, {}, {}, true},
+         nullptr, {}, {}, {}, 240},
         {"FtExtension", "TFT_IntelligentExtension", [] { return std::make_unique<TIntelligentReplies>(true); },
-         ModuleRows, nullptr, {}, {}, {}, true},
+         ModuleRows, nullptr, {}, {}, {}, 240},
+        // Prompt: 9600 baud, 3 bytes out and 5 back, its turns' 10 ms waits,
+        // the FTDI chip's latency.
         {"UIO88", "TUIO88", [] { return std::make_unique<TStxInputReplies<TUIO88>>(); }, DaqRows, "ELV USB-I/O-Interface",
-         FirstBoard, {}, {}, true},
+         FirstBoard, {}, {}, 240},
     };
     return families;
 }
@@ -858,6 +912,18 @@ struct TByteEventRow {
     TTold Told;
     Integer DelayMs = 0;   // Late: the reply's delay; Trickle: between its bytes
     bool Always = false;   // every reply so, not the first alone
+    // The first reply once the device's values came, one whose values
+    // changed where the model's do, not the run's first.
+    bool AfterRight = false;
+    bool FromBound = false;   // DelayMs counts from the family's bound
+    // The longest the device's line goes without a request once the event
+    // began, beyond the family's bound and twice its own pace (the longest
+    // it went without one in the exchanges before the event): a given-up
+    // request's re-ask, or the quiet after an answer to a request asked
+    // twice, is at most the bound and a reply's time, and each waits for the
+    // device's next turn; its outputs go out again within that (-1: not
+    // looked at).
+    Integer AgainMs = -1;
 };
 
 const TByteEventRow ByteEvents[] = {
@@ -876,17 +942,25 @@ const TByteEventRow ByteEvents[] = {
     {"Trickle100ms", TByteEvent::Trickle, TTold::No, 100},
     {"SilenceOnce", TByteEvent::Silence, TTold::Yes},
     {"Silence", TByteEvent::Silence, TTold::Yes, 0, true},
+    // Once the values came:             told       delay  always after  from   again
+    //                                                            right  bound  (+ bound)
+    {"TwoRepliesWaiting", TByteEvent::TwoWaiting, TTold::Yes, 0, false, true, false, 200},
+    {"NoiseDuringTheWait", TByteEvent::Noise, TTold::Yes, 0, false, true, false, 200},
+    {"LateJustAfterTheReask", TByteEvent::LateAfterReask, TTold::Yes, 0, false, true, false, 200},
+    {"LateJustInsideTheBound", TByteEvent::Late, TTold::No, -60, false, true, true, 100},
+    {"LateJustOutsideTheBound", TByteEvent::Late, TTold::Yes, 60, false, true, true, 200},
+    {"LostOnceRunning", TByteEvent::Lost, TTold::Yes, 0, false, true, false, 200},
 };
 
-// What the run tells: the event's row, or the family's own, or for a patient
-// family a reply late by up to 3 s read untold.
+// What the run tells: the event's row, or the family's own, or for a family
+// with a bound a late reply read untold within it and told beyond it.
 TTold Told(const TReplyFamily& family, const TByteEventRow& event)
 {
     for (const auto& [instead, told] : family.ToldInstead)
         if (instead == event.Event)
             return told;
-    if (family.Patient && event.Event == TByteEvent::Late && event.DelayMs <= 3000)
-        return TTold::No;
+    if (family.BoundMs > 0 && event.Event == TByteEvent::Late && !event.FromBound)
+        return event.DelayMs < family.BoundMs ? TTold::No : TTold::Yes;
     return event.Told;
 }
 
@@ -921,6 +995,10 @@ std::string Spoil(std::string reply, TByteEvent event)
         return reply;
     case TByteEvent::Silence:
         return {};
+    case TByteEvent::TwoWaiting:
+    case TByteEvent::Noise:
+    case TByteEvent::LateAfterReask:
+        break;
     }
     return reply;
 }
@@ -986,6 +1064,8 @@ protected:
 TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightOnesComeBack)
 {
     const auto& [family, event] = GetParam();
+    if (event.AfterRight && family.BoundMs == 0)
+        GTEST_SKIP() << "the events once the values came are those of a wait with a bound";
     const auto model = family.Model();
     std::unique_ptr<TFakeD2xx> ftdi;
     TFakeD2xxBoard* board = nullptr;
@@ -1017,10 +1097,12 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     std::vector<Extended> startValues;
     for (const TOutputCheck& output : outputs)
         startValues.push_back(output.Read());
+    const Integer bound = family.BoundMs;
+    const Integer delayMs = event.FromBound ? bound + event.DelayMs : event.DelayMs;
     // The device never answers, or always too late for its protocol: every
     // output keeps its start value.
     const bool unread = (event.Event == TByteEvent::Silence && event.Always) ||
-                        (event.Always && family.OwnTimeoutMs > 0 && event.DelayMs > family.OwnTimeoutMs);
+                        (event.Always && family.OwnTimeoutMs > 0 && delayMs > family.OwnTimeoutMs);
     // A garbled byte inside a reply without a check reads as data: the
     // outputs are looked at once the device's values came.
     const bool garbled = event.Event == TByteEvent::Garbage;
@@ -1031,12 +1113,21 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     // Bytes the device sends later, by the clock's millisecond.
     std::vector<std::pair<Int64, std::string>> later;
     const auto nowMs = [&] { return bench.Clock().Nanoseconds() / 1'000'000; };
+    // A reply held back until the device asks again (two replies waiting, a
+    // late reply just after the re-ask).
+    std::string heldBack;
+    // The device's line without a request: when the last one went out, and
+    // the longest since the event began.
+    Int64 lastRequestMs = nowMs();
+    Int64 eventMs = -1;
+    Int64 longestSilenceMs = 0;
+    Int64 paceMs = 0;   // the longest between two requests once the values came
     // 15 s on the clock: the slowest reply wait (5 s) passes once, and so
     // does the quiet after a given-up reply; a long reply trickling adds
     // its own time.
     constexpr int StepMs = 20;
     // Always late: time for some sixty exchanges, each as late.
-    int steps = event.Always ? 750 + 60 * int(event.DelayMs) / StepMs : 750;
+    int steps = event.Always ? 750 + 60 * int(delayMs) / StepMs : 750;
     for (int step = 0; step < steps; ++step) {
         bench.Clock().AdvanceMs(StepMs);
         bench.Step();
@@ -1053,35 +1144,90 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
         }
         if (rightSince < 0 && model->ReadsRight(device))
             rightSince = step;
-        arrived += peer->Written();
+        const std::string written = peer->Written();
+        if (!written.empty()) {
+            if (eventMs >= 0)
+                longestSilenceMs = std::max(longestSilenceMs, nowMs() - lastRequestMs);
+            else if (rightSince >= 0)
+                paceMs = std::max(paceMs, nowMs() - lastRequestMs);
+            lastRequestMs = nowMs();
+        }
+        arrived += written;
+        // What the device would have answered some seconds earlier.
+        std::string stale;
+        if (event.AfterRight && !spoiled) {
+            std::string asKnown = arrived;
+            model->Stale = true;
+            stale = model->Answer(asKnown);
+            model->Stale = false;
+        }
         std::string replies = model->Answer(arrived);
         asked += !replies.empty();
-        if (!replies.empty() && (!spoiled || event.Always)) {
-            replies = Spoil(replies, event.Event);
+        const bool due = event.AfterRight ? !spoiled && rightSince >= 0 && !replies.empty() &&
+                                                (stale != replies || !model->Ages())
+                                          : !replies.empty() && (!spoiled || event.Always);
+        if (!replies.empty() && !heldBack.empty()) {
+            // The device asked again: the held reply comes with (or just
+            // before) the answer.
+            if (event.Event == TByteEvent::LateAfterReask) {
+                later.emplace_back(nowMs() + 1, replies);
+                replies.clear();
+            }
+            replies = heldBack + replies;
+            heldBack.clear();
+        } else if (due) {
             spoiled = true;
-            if (event.Event == TByteEvent::Late) {
-                later.emplace_back(nowMs() + event.DelayMs, replies);
+            eventMs = nowMs();
+            switch (event.Event) {
+            case TByteEvent::TwoWaiting:
+                heldBack = stale;
                 replies.clear();
-            } else if (event.Event == TByteEvent::Trickle) {
+                break;
+            case TByteEvent::LateAfterReask:
+                heldBack = replies;
+                replies.clear();
+                break;
+            case TByteEvent::Noise:
+                later.emplace_back(nowMs() + 1, replies);
+                replies = LineNoise;
+                break;
+            case TByteEvent::Late:
+                later.emplace_back(nowMs() + delayMs, Spoil(replies, event.Event));
+                replies.clear();
+                break;
+            case TByteEvent::Trickle:
                 for (std::size_t i = 0; i < replies.size(); ++i)
-                    later.emplace_back(nowMs() + Int64(i) * event.DelayMs, replies.substr(i, 1));
-                steps += int(Int64(replies.size()) * event.DelayMs / StepMs);
+                    later.emplace_back(nowMs() + Int64(i) * delayMs, replies.substr(i, 1));
+                steps += int(Int64(replies.size()) * delayMs / StepMs);
                 replies.clear();
+                break;
+            default:
+                replies = Spoil(replies, event.Event);
+                break;
             }
         }
         // What the device sent later comes before its answer to this step.
-        std::string due;
+        std::string comingNow;
         for (auto each = later.begin(); each != later.end();) {
             if (each->first > nowMs()) {
                 ++each;
                 continue;
             }
-            due += each->second;
+            comingNow += each->second;
             each = later.erase(each);
         }
-        replies = due + replies;
+        replies = comingNow + replies;
         if (!replies.empty())
             peer->Deliver(replies);
+    }
+    if (event.AfterRight) {
+        ASSERT_TRUE(spoiled) << "the device's values never came, so the event never happened";
+    }
+    if (event.AgainMs >= 0) {
+        longestSilenceMs = std::max(longestSilenceMs, nowMs() - lastRequestMs);
+        EXPECT_LE(longestSilenceMs, event.AgainMs + bound + 2 * paceMs)
+            << "the device's outputs went out again only after " << longestSilenceMs << " ms (its pace " << paceMs
+            << " ms)";
     }
     if (unread) {
         // Given up and asked again, more than once in the run.

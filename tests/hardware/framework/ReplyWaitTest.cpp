@@ -1,8 +1,10 @@
 // The reply wait's turns on a pseudo-terminal behind a COM number, on the
 // fake clock: when a reply counts as refused (no byte came for the time-out,
 // counted from the request or the last byte, however fast the reader takes
-// them), the device's own time to answer, the quiet after a given-up reply in
-// which its late answer is dropped, the turn that takes a reply and asks
+// them), the device's own time to answer, the quiet since the last byte
+// after a given-up reply in which its late answer is dropped, the newest of
+// several replies waiting, the quiet after an answer to a request asked
+// twice, the turn that takes a reply and asks
 // again at once, and the once-per-run report of refused replies and dropped
 // bytes.
 #include "hardware/framework/ReplyWait.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,7 +142,7 @@ TEST_F(ReplyWaitTest, ATakenReplyEndsTheTurnWithoutATimeOutAndTheNextTurnAsksAga
     EXPECT_EQ(ReportText(wait), "");
 }
 
-TEST_F(ReplyWaitTest, AfterAGivenUpReplyTheNextRequestWaitsForAsLongAQuietAndItsLateAnswerIsDropped)
+TEST_F(ReplyWaitTest, AfterAGivenUpReplyTheNextRequestWaitsUntilTheLineStayedQuietSinceItsLastByte)
 {
     struct TLook {
         Integer AdvanceMs;
@@ -149,13 +152,16 @@ TEST_F(ReplyWaitTest, AfterAGivenUpReplyTheNextRequestWaitsForAsLongAQuietAndIts
     const struct {
         const char* Name;
         bool RefusedByDevice;
+        const char* During;   // sent 100 ms into the wait, never read
         std::vector<TLook> Looks;
         std::size_t Dropped;
     } cases[] = {
-        {"a silent device", false, {{0, "", false}, {1000, "", false}, {1, "", true}}, 0},
-        {"its late answer dropped, the quiet begun again", false, {{100, "ab", false}, {999, "", false}, {2, "", true}}, 2},
-        {"an answer trickling in", false, {{600, "a", false}, {600, "b", false}, {600, "c", false}, {1001, "", true}}, 3},
-        {"a reply the device refused", true, {{0, "xyz", false}, {1001, "", true}}, 3},
+        // Quiet since the request already: asked again at once.
+        {"a silent device", false, "", {{0, "", true}}, 0},
+        {"a reply's start the device never read", false, "a", {{0, "", true}}, 1},
+        {"its late answer dropped, the quiet begun again", false, "", {{100, "ab", false}, {999, "", false}, {2, "", true}}, 2},
+        {"an answer trickling in", false, "", {{600, "a", false}, {600, "b", false}, {600, "c", false}, {1001, "", true}}, 3},
+        {"a reply the device refused", true, "", {{0, "xyz", false}, {1001, "", true}}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -167,6 +173,11 @@ TEST_F(ReplyWaitTest, AfterAGivenUpReplyTheNextRequestWaitsForAsLongAQuietAndIts
         if (c.RefusedByDevice) {
             EXPECT_EQ(AskOr(wait, [&] { wait.Refuse(); }), TTurn::Refused);
         } else {
+            if (*c.During) {
+                clock_.AdvanceMs(100);
+                DeviceSends(c.During);
+                EXPECT_EQ(AskOrWait(wait), TTurn::Waiting);
+            }
             clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
             ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
         }
@@ -264,6 +275,93 @@ TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
         line_.Purge();
         clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     }
+}
+
+// Several replies waiting for one request (a given-up answer that came with
+// its re-ask's): the newest whole one is read, or none; the older ones are
+// dropped and told.
+TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
+{
+    const TLineFramer lines{.Delimiter = "\r", .Limit = 8};
+    const struct {
+        const char* Name;
+        std::vector<const char*> Comes;   // before each look
+        const char* Read;                 // at the last look; empty: none
+        std::size_t Length;               // replies of a known length; 0: framed
+        bool Refused;
+        std::size_t Dropped;              // bytes of older replies
+    } cases[] = {
+        {"one framed", {"new\r"}, "new", 0, false, 0},
+        {"two framed", {"old\rnew\r"}, "new", 0, false, 4},
+        {"a newer one still coming", {"old\rne"}, "", 0, false, 4},
+        {"a newer one come whole", {"old\rne", "w\r"}, "new", 0, false, 4},
+        {"one of its length", {"new"}, "new", 3, false, 0},
+        {"two of its length", {"oldnew"}, "new", 3, false, 3},
+        {"neither a reply nor two", {"oldn"}, "", 3, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        line_.Purge();
+        TReplyWait wait;
+        wait.Start();
+        AskOrWait(wait);
+        std::string held;
+        std::optional<std::string> read;
+        for (const char* bytes : c.Comes) {
+            DeviceSends(bytes);
+            AskOr(wait, [&] {
+                read = c.Length ? wait.NewestOfLength(line_, c.Length) : wait.NewestFrame(line_, lines, held);
+                if (read)
+                    wait.Taken();
+            });
+        }
+        EXPECT_EQ(read.value_or(""), c.Read);
+        EXPECT_EQ(wait.Awaiting(), !*c.Read && !c.Refused);
+        LanguageIndex = 1;
+        const std::string told = ReportText(wait);
+        LanguageIndex = 0;
+        if (c.Refused)
+            EXPECT_THAT(told, ::testing::HasSubstr("1 replies were refused"));
+        else if (c.Dropped > 0)
+            EXPECT_THAT(told, ::testing::HasSubstr("0 replies were refused and asked again; " +
+                                                   std::to_string(c.Dropped) + " bytes"));
+        else
+            EXPECT_EQ(told, "");
+    }
+}
+
+// A request asked again may be answered twice (the first asking's answer
+// came late): after the one read, the other is dropped while the line stays
+// quiet for as long as that answer took, and only then is the next asked.
+TEST_F(ReplyWaitTest, AfterAnAnswerToARequestAskedAgainItsOtherAnswerIsDropped)
+{
+    TReplyWait wait;
+    wait.Start();
+    AskOrWait(wait);
+    EXPECT_FALSE(wait.AskingAgain());
+    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
+    EXPECT_TRUE(wait.AskingAgain());
+    AskOrWait(wait);
+    EXPECT_EQ(requests_, 2);
+    clock_.AdvanceMs(100);   // 1101 ms after the first asking
+    DeviceSends("1");
+    EXPECT_EQ(AskOr(wait,
+                    [&] {
+                        line_.Read(1);
+                        wait.Taken();
+                    }),
+              TTurn::Over);
+    clock_.AdvanceMs(500);
+    DeviceSends("2");   // the re-ask's answer, as late
+    AskOrWait(wait);
+    clock_.AdvanceMs(1101);
+    AskOrWait(wait);
+    EXPECT_EQ(requests_, 2) << "the next request went before the other answer could come";
+    clock_.AdvanceMs(1);
+    AskOrWait(wait);
+    EXPECT_EQ(requests_, 3);
+    EXPECT_EQ(line_.Available(), 0);
 }
 
 // A device without a time-out of its own: a reply that starts 3 s after its

@@ -114,7 +114,7 @@ TEST_F(ComBoardsTest, DirectionFramesAtStartThenOutputsOnChangeAndInputsInTurn)
     // Back to B, A passed over; the board stops answering: the reading
     // stays on B, the run going on, while an answer 3 s late could still
     // come (the board sets no time-out), until the answer is given up (told
-    // once) and B asked again once the line stayed quiet as long.
+    // once) and B asked again at once, the line quiet since its request.
     board.Silent = true;
     step();
     EXPECT_EQ(board.Frames.back(), "b");
@@ -130,9 +130,6 @@ TEST_F(ComBoardsTest, DirectionFramesAtStartThenOutputsOnChangeAndInputsInTurn)
     clock_.AdvanceMs(TReplyWait::PatientMs - 3000 + 1);
     device->MachEsJetzt();
     EXPECT_TRUE(device->RefusedReport());
-    step();
-    EXPECT_EQ(board.Frames.size(), 7u);
-    clock_.AdvanceMs(TReplyWait::PatientMs + 1);
     step();
     EXPECT_EQ(board.Frames.size(), 8u);
     EXPECT_EQ(board.Frames.back(), "b");

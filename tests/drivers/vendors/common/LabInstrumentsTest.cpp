@@ -289,8 +289,7 @@ TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAg
 
     // Silent: no further request while a reply 3 s late could still come
     // (the counter sets no time-out), the run going on; then the reply is
-    // given up (told once), and the counter asked again once the line
-    // stayed quiet as long.
+    // given up (told once), and the counter asked again at its next turn.
     counter.Silent = true;
     stepAndWait();
     const int asked = counter.Requests;

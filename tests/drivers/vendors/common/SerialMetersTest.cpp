@@ -115,7 +115,7 @@ TEST_F(SerialMetersTest, TheLcrPointAndFactorFollowFrequencyFunctionAndRange)
     EXPECT_EQ(DecodeLCRReply("")[0], 0.0L);
 }
 
-TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSecondsAndAsLongAQuiet)
+TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSecondsWithoutAByte)
 {
     TFakeClock clock;
     TScopedClock scoped(clock);
@@ -128,11 +128,12 @@ TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSecondsAndAsLongAQui
     Steps(*device, meter, 20);
     meter.Serve(50);
     EXPECT_EQ(meter.Requests, 1);
-    clock.AdvanceMs(2001);
+    clock.AdvanceMs(1999);
     steps();
     meter.Serve(50);
-    EXPECT_EQ(meter.Requests, 1);   // a late reply would still be dropped
-    clock.AdvanceMs(2001);
+    EXPECT_EQ(meter.Requests, 1);   // a reply could still come
+    // The line quiet since the request: sent again at once.
+    clock.AdvanceMs(2);
     steps();
     meter.Serve(200);
     EXPECT_EQ(meter.Requests, 2);

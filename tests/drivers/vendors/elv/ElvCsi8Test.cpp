@@ -144,8 +144,9 @@ TEST_F(ElvCsi8Test, InputReplies)
     bench.Stop();
 }
 
-// A reply byte is taken per turn of more than 10 ms: the step never waits.
-TEST_F(ElvCsi8Test, OneReplyByteATurn)
+// A turn of more than 10 ms takes what came of the reply: the step never
+// waits, and the reply is read whole in the turn after it came.
+TEST_F(ElvCsi8Test, AReplyIsReadInTheTurnAfterItCame)
 {
     module.InputReply = {0x01, 0x10, 0x11, 0x04};
     TDriverBench bench("TELV_CSI8");
@@ -153,12 +154,9 @@ TEST_F(ElvCsi8Test, OneReplyByteATurn)
     bench.Start();
     Run(bench, 11);
     EXPECT_EQ(board.Replies.size(), 4u);
-    for (std::size_t left = 3; left > 0; --left) {
-        Run(bench, 11);
-        EXPECT_EQ(board.Replies.size(), left);
-        EXPECT_EQ(InputPins(bench), 0);
-    }
+    EXPECT_EQ(InputPins(bench), 0);
     Run(bench, 11);
+    EXPECT_EQ(board.Replies.size(), 0u);
     EXPECT_EQ(InputPins(bench), 0x01);
     EXPECT_EQ(bench.IdleSteps, 0);
     bench.Stop();
@@ -198,7 +196,7 @@ TEST_F(ElvCsi8Test, UnpluggedModuleKeepsTheInputsAndOpensAgainAtTheNextStart)
     ftdi.Unplug(0);
     bench.SetInput(1, true);
     Run(bench, 200);
-    // Nothing answers: the cycle waits, the inputs stay as last read.
+    // Nothing answers: the cycle asks again, the inputs stay as last read.
     EXPECT_EQ(InputPins(bench), 0x33);
     EXPECT_TRUE(bench.Device().Running);
     bench.Stop();

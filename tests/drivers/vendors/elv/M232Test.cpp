@@ -104,11 +104,12 @@ TEST_F(M232Test, AllLinesInputsSendAllOnesAndTheAnalogueChannelsTakeTheirTurns)
     EXPECT_EQ(M232DigitalValue("G1F"), 0x01);   // the first two characters only
 }
 
-// No time-out of its own: a missing 06h keeps the device in that port's
-// phase, asking nothing more and telling nothing, while it could come 3 s
-// late (1.1, 1.5, 3 s); then it is given up, told once, and the outputs
-// asked again, the phase kept.
-TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsWaitedForThreeSecondsThenAskedAgain)
+// No time-out of its own, and a prompt module (some 38 ms on its line at
+// 2400 baud, its own time, the machine's latency): a missing 06h keeps the
+// device in that port's phase, asking nothing more and telling nothing,
+// while it could still come (200 ms late); then it is given up, told once,
+// and the outputs asked again at once, the phase kept.
+TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsGivenUpAfterItsBoundThenAskedAgain)
 {
     TFakeClock clock;
     TScopedClock clockScope(clock);
@@ -119,7 +120,7 @@ TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsWaitedForThreeSecondsThenAskedAg
     Steps(*device, board, 100);
     ASSERT_EQ(board.Commands.size(), 2u);
     EXPECT_EQ(device->Phase, 0);
-    for (const Int64 ms : {1100, 400, 1500}) {
+    for (const Int64 ms : {100, 100}) {
         clock.AdvanceMs(ms);
         Steps(*device, board, 5);
         EXPECT_EQ(board.Commands.size(), 2u);
@@ -127,10 +128,11 @@ TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsWaitedForThreeSecondsThenAskedAg
     }
     EXPECT_FALSE(device->RefusedReport());
     for (int i = 0; i < 20 && board.Commands.size() == 2u; ++i) {
-        clock.AdvanceMs(500);
+        clock.AdvanceMs(25);
         Steps(*device, board, 5);
     }
     ASSERT_EQ(board.Commands.size(), 3u) << "never asked again";
+    EXPECT_LE(clock.Nanoseconds() / 1'000'000, 300) << "a prompt module's outputs went again only after its patient wait";
     EXPECT_EQ(board.Commands[2], board.Commands[1]);
     EXPECT_EQ(device->Phase, 0);
     EXPECT_TRUE(device->RefusedReport());

@@ -73,14 +73,16 @@ TEST_F(UAD8Test, ListedByItsPlaceAmongAllFtdiDevicesAndOpenedAsTheFirstConverter
 }
 
 // One reply per channel, in the converter's turn: four digits store the
-// millivolts as volts; anything else leaves the pin and moves on.
+// millivolts as volts, bytes after the ETX that begin no reply dropped;
+// anything else leaves the pin, and the channel is asked once more after the
+// bound (its own reply may still come), then the next one's turn comes.
 TEST_F(UAD8Test, RepliesOfEveryChannel)
 {
     const struct {
         char Channel;
         std::vector<std::uint8_t> Reply;
         const char* Pin;
-        Extended Value;   // -1: dropped
+        Extended Value;   // -1: dropped, asked twice
     } cases[] = {
         {'1', {0x02, '0', '0', '0', '0', 0x03}, "AD0", 0.0L},
         {'2', {0x02, '1', '2', 'a', '4', 0x03}, "AD1", -1},
@@ -88,7 +90,7 @@ TEST_F(UAD8Test, RepliesOfEveryChannel)
         {'4', {0x02, '1', '2', '3', 0x03, 0x03}, "AD3", -1},
         {'5', {0x01, 0x02, '1', '2', '3', '4', 0x03}, "AD4", -1},
         {'6', {0x02, 0x00, '2', '5', '0', '0', 0x03}, "AD5", 2.5L},
-        {'7', {0x02, '0', '0', '4', '2', 0x03, 0x02, '9', '9'}, "AD6", 0.042L},
+        {'7', {0x02, '0', '0', '4', '2', 0x03, '9', '9'}, "AD6", 0.042L},
         {'8', {0x02, '9', '9', '9', '9', 0x03}, "AD7", 9.999L},
     };
     TFakeD2xxBoard& board = ftdi.Attach(Converter);
@@ -100,16 +102,21 @@ TEST_F(UAD8Test, RepliesOfEveryChannel)
     for (const auto& pin : Uad8(bench).Port().Pins)
         pin->Value = 7.0L;
     board.Written.clear();
-    // A request and its reply per step each; the ninth request is channel 1 again.
-    bench.Step(17);
+    // A request and its reply per step each, a refused one's two bounds; the
+    // last request is channel 1 again.
     TFakeBytes requests;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Channel);
         const TFakeBytes request = Request(c.Channel);
-        requests.insert(requests.end(), request.begin(), request.end());
-        EXPECT_NEAR(double(Pin(bench, c.Pin)), double(c.Value < 0 ? 7.0L : c.Value), 1e-9);
+        for (int times = c.Value < 0 ? 2 : 1; times > 0; --times)
+            requests.insert(requests.end(), request.begin(), request.end());
     }
     requests.insert(requests.end(), {0x02, '1', 0x03});
+    for (int step = 0; step < 5000 && board.Written.size() < requests.size(); ++step)
+        bench.Step(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Channel);
+        EXPECT_NEAR(double(Pin(bench, c.Pin)), double(c.Value < 0 ? 7.0L : c.Value), 1e-9);
+    }
     EXPECT_EQ(board.Written, requests);
     EXPECT_EQ(bench.IdleSteps, 0);
     bench.Stop();

@@ -202,8 +202,8 @@ TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
 // An interface that sends without end for a while (a line noise, a device
 // gone wrong): the first look finds more than a reply and refuses it;
 // nothing is asked while the bytes go on (they answer no request); once the
-// line stayed quiet for the reply wait it is asked again, the replies read
-// right on the right inputs, and the run tells once.
+// line stayed quiet for the reply wait the same request is asked again, the
+// replies read right on the right inputs, and the run tells once.
 TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
 {
     auto device = Make<TFT_Intelligent>("TFT_Intelligent");
@@ -228,11 +228,11 @@ TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
     model.Silent = false;
     model.Ex = 0x3FF;
     model.Ey = 0x080;
-    // Quiet: asked again, and the exchanges go on.
-    for (int i = 0; i < 400 && model.Requests.size() == beforeFlood; ++i)
+    // Quiet: asked again, and once the line stayed quiet after the answer to
+    // that request asked twice, the exchanges go on.
+    for (int i = 0; i < 400 && model.Requests.size() <= beforeFlood + 5; ++i)
         Cycle(*device, model, 0);
-    for (int i = 0; i < 6; ++i)
-        Cycle(*device, model);
+    Cycle(*device, model);
     EXPECT_GT(model.Requests.size(), beforeFlood + 5);
     EXPECT_EQ(device->getOutputValue(0), 5.0L);
     EXPECT_EQ(device->getOutputValue(7), 5.0L);

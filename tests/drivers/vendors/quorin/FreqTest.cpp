@@ -296,17 +296,12 @@ TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
     EXPECT_TRUE(freq.Awaiting());
     EXPECT_EQ(pty.Device.Read(1, 0), "");
     // The module sets no time-out: a reply 3 s late (a gate time of up to
-    // 2.55 s and the line) is still awaited; then it is given up, and the
-    // request goes again only after as long a quiet on the line (a late
-    // reply would be dropped).
+    // 2.55 s and the line) is still awaited; then it is given up and, the
+    // line quiet since the request, the request goes again at once.
     bench.Clock().AdvanceMs(3000);
     bench.Step(20);
     EXPECT_TRUE(freq.Awaiting());
     bench.Clock().AdvanceMs(TReplyWait::PatientMs - 3000);
-    bench.Step(20);
-    EXPECT_FALSE(freq.Awaiting());
-    EXPECT_EQ(pty.Device.Read(1, 0), "");
-    bench.Clock().AdvanceMs(TReplyWait::PatientMs);
     bench.Step(20);
     EXPECT_TRUE(model.Serve(2000, true));
     bench.Stop();

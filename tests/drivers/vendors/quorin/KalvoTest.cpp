@@ -163,15 +163,12 @@ TEST_F(KalvoSerialTest, PollsFollowTheRequestDelayAcrossTheTickWrapAndAfterASile
     kalvo.Kalvo.RequestDelay = 0;
 
     // Silent: the reply wait gives up after 2000 ms (the board stepping
-    // meanwhile) and tells it; the next poll goes out once the line stayed
-    // quiet as long, so an answer that still comes is dropped, never taken
-    // for it.
+    // meanwhile) and tells it; the line quiet since the poll, the next goes
+    // out at once.
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = r.Blocks.size() + 0; });
     const std::size_t before = model.Blocks().size();
     bench.Step();
     ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting(); }));
-    bench.Step();
-    EXPECT_FALSE(kalvo.Awaiting());
     ASSERT_TRUE(StepUntil(bench, [&] { return model.Blocks().size() == before + 2; }));
     bench.Stop();
 }
