@@ -106,8 +106,9 @@ public:
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     const char* AddressKey = "Basisadresse";   // "Device" for a unit chosen by number
     // The highest address a connection or the sheet gives the device: its
-    // units' (a choice of found units) or its place's (a card in the port space).
-    Integer AddressLimit = 0xFFFF;
+    // units' (a choice of found units) or its place's (a card in the port
+    // space); none of its own for an address that is a serial number.
+    Integer AddressLimit = std::numeric_limits<Integer>::max();
     // AddressLimit, and the limit of the address field (AddressFieldOf)
     // unless the field keeps what is stored, so no door lets in an address
     // that a record of the device would refuse.

@@ -1399,7 +1399,7 @@ TEST_F(SettingsRowsTest, ALowerOutputCountKeepsTheWiresOfTheInputs)
             auto& sheet = static_cast<TDefault_Dlg&>(shown);
             for (const auto& row : sheet.Props->Rows)
                 if (auto* spin = dynamic_cast<TSpinPropEditor*>(row->Editor);
-                    spin && spin->NameLabel->text() == QString::fromUtf8("Ausgänge"))
+                    spin && spin->NameLabel->text() == QString::fromUtf8("Ausgänge"_utf8))
                     spin->Spin->SetValue(2);
             QTest::mouseClick(sheet.OKBtn, Qt::LeftButton);
         }});
