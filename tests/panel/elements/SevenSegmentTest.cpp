@@ -190,13 +190,17 @@ TEST_F(SevenSegment, PatternsOfTheStepArePaintedTogetherAtTheDisplaysPace)
     FlushDisplayRepaints();
     QApplication::processEvents();
     digit.Display->installEventFilter(&paints);
+    // Between the steps the window's repaint requests are handled, not the
+    // display's own timer: what a change paints by itself shows at once,
+    // whatever the machine's load.
+    const auto paintsAsked = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
     for (int i = 0; i < 100; ++i) {
         digit.SetPattern(static_cast<Byte>(i % 2 ? 0x06 : 0x5B));
-        QApplication::processEvents();
+        paintsAsked();
     }
     EXPECT_EQ(paints.Count, 0);
     FlushDisplayRepaints();
-    QApplication::processEvents();
+    paintsAsked();
     EXPECT_EQ(paints.Count, 1);
 }
 
