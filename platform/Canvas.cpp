@@ -3,6 +3,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -228,19 +230,35 @@ void TCanvas::Polyline(std::span<const TPoint> points)
     painter_->drawPolyline(poly);
 }
 
-QFont TCanvas::DeviceFont() const
+namespace {
+
+// A font at its device size with its metrics, made again only when the font
+// or the scale changes: a board draws its labels in the same few fonts over
+// and over, and each new font and its metrics cost a look-up in Qt's font
+// cache.
+struct TDeviceFont {
+    TFont Font;
+    double Scale = 0;
+    QFont Device;
+    QFontMetrics Metrics{QFont()};
+};
+
+const TDeviceFont& DeviceFontAt(const TFont& wanted, double scale)
 {
-    QFont font(AnsiToQString(Font.Name));
+    thread_local std::optional<TDeviceFont> last;
+    if (last && last->Scale == scale && last->Font.Name == wanted.Name && last->Font.Height == wanted.Height &&
+        last->Font.Style == wanted.Style && last->Font.Weight == wanted.Weight)
+        return *last;
+    QFont font(AnsiToQString(wanted.Name));
     font.setStyleStrategy(QFont::PreferDefault);
-    font.setItalic(Font.Style & fsItalic);
-    font.setUnderline(Font.Style & fsUnderline);
-    font.setStrikeOut(Font.Style & fsStrikeOut);
-    font.setWeight((Font.Style & fsBold) || Font.Weight >= 600 ? QFont::Bold : QFont::Normal);
-    const double scale = std::abs(mapping_.ScaleY());
-    const double target = std::abs(Font.Height) * scale;
+    font.setItalic(wanted.Style & fsItalic);
+    font.setUnderline(wanted.Style & fsUnderline);
+    font.setStrikeOut(wanted.Style & fsStrikeOut);
+    font.setWeight((wanted.Style & fsBold) || wanted.Weight >= 600 ? QFont::Bold : QFont::Normal);
+    const double target = std::abs(wanted.Height) * scale;
     int pixels = std::max(1, RoundCoord(target));
     font.setPixelSize(pixels);
-    if (Font.Height > 0) {
+    if (wanted.Height > 0) {
         // A positive height is the whole cell (ascent + descent), as in GDI;
         // Qt's pixel size is the em height, which is smaller.
         const QFontMetricsF metrics(font);
@@ -248,7 +266,15 @@ QFont TCanvas::DeviceFont() const
             pixels = std::max(1, RoundCoord(target * pixels / metrics.height()));
         font.setPixelSize(pixels);
     }
-    return font;
+    last.emplace(TDeviceFont{wanted, scale, font, QFontMetrics(font)});
+    return *last;
+}
+
+} // namespace
+
+QFont TCanvas::DeviceFont() const
+{
+    return DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Device;
 }
 
 void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
@@ -256,8 +282,8 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
     penPos_ = {x, y};
     if (!painter_ || text.empty())
         return;
-    const QFont font = DeviceFont();
-    const QFontMetrics metrics(font);
+    const TDeviceFont& font = DeviceFontAt(Font, std::abs(mapping_.ScaleY()));
+    const QFontMetrics& metrics = font.Metrics;
     const QString qtext = AnsiToQString(text);
     const TPoint d = LPtoDP(TPoint{x, y});
     painter_->save();
@@ -268,7 +294,7 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
     if (Brush.Style != TBrushStyle::bsClear)
         painter_->fillRect(QRect(0, 0, metrics.horizontalAdvance(qtext), metrics.height()),
                            ResolveColor(Brush.Color));
-    painter_->setFont(font);
+    painter_->setFont(font.Device);
     painter_->setPen(ResolveColor(Font.Color));
     painter_->drawText(QPoint(0, metrics.ascent()), qtext);
     painter_->restore();
@@ -276,14 +302,14 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
 
 Integer TCanvas::TextWidth(const AnsiString& text) const
 {
-    const QFontMetricsF metrics(DeviceFont());
+    const QFontMetricsF metrics(DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Device);
     const double scale = std::abs(mapping_.ScaleX());
     return RoundCoord(metrics.horizontalAdvance(AnsiToQString(text)) / scale);
 }
 
 Integer TCanvas::TextHeight(const AnsiString&) const
 {
-    const QFontMetricsF metrics(DeviceFont());
+    const QFontMetricsF metrics(DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Device);
     const double scale = std::abs(mapping_.ScaleY());
     return RoundCoord(metrics.height() / scale);
 }
