@@ -10,8 +10,9 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
-#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -232,23 +233,45 @@ void TCanvas::Polyline(std::span<const TPoint> points)
 
 namespace {
 
-// A font at its device size with its metrics, made again only when the font
-// or the scale changes: a board draws its labels in the same few fonts over
-// and over, and each new font and its metrics cost a look-up in Qt's font
-// cache.
+// A font at its device size with its metrics and the advances of the texts
+// measured in it, kept while the board draws: a board draws its labels in a
+// few fonts over and over, and each new font, its metrics and each measured
+// text cost a look-up in Qt's font cache and a shaping.
 struct TDeviceFont {
     TFont Font;
     double Scale = 0;
     QFont Device;
     QFontMetrics Metrics{QFont()};
+    QFontMetricsF MetricsF{QFont()};
+    std::unordered_map<AnsiString, double> Advances;
+
+    double Advance(const AnsiString& text)
+    {
+        // Bounded: a board's texts are few, a running display's are not.
+        constexpr std::size_t MaxTexts = 4096;
+        if (const auto at = Advances.find(text); at != Advances.end())
+            return at->second;
+        if (Advances.size() >= MaxTexts)
+            Advances.clear();
+        return Advances[text] = MetricsF.horizontalAdvance(AnsiToQString(text));
+    }
 };
 
-const TDeviceFont& DeviceFontAt(const TFont& wanted, double scale)
+// The fonts last used, the latest first.
+TDeviceFont& DeviceFontAt(const TFont& wanted, double scale)
 {
-    thread_local std::optional<TDeviceFont> last;
-    if (last && last->Scale == scale && last->Font.Name == wanted.Name && last->Font.Height == wanted.Height &&
-        last->Font.Style == wanted.Style && last->Font.Weight == wanted.Weight)
-        return *last;
+    constexpr std::size_t MaxFonts = 8;
+    thread_local std::deque<TDeviceFont> fonts;
+    for (auto it = fonts.begin(); it != fonts.end(); ++it)
+        if (it->Scale == scale && it->Font.Name == wanted.Name && it->Font.Height == wanted.Height &&
+            it->Font.Style == wanted.Style && it->Font.Weight == wanted.Weight) {
+            if (it != fonts.begin()) {
+                TDeviceFont found = std::move(*it);
+                fonts.erase(it);
+                fonts.push_front(std::move(found));
+            }
+            return fonts.front();
+        }
     QFont font(AnsiToQString(wanted.Name));
     font.setStyleStrategy(QFont::PreferDefault);
     font.setItalic(wanted.Style & fsItalic);
@@ -266,8 +289,10 @@ const TDeviceFont& DeviceFontAt(const TFont& wanted, double scale)
             pixels = std::max(1, RoundCoord(target * pixels / metrics.height()));
         font.setPixelSize(pixels);
     }
-    last.emplace(TDeviceFont{wanted, scale, font, QFontMetrics(font)});
-    return *last;
+    if (fonts.size() >= MaxFonts)
+        fonts.pop_back();
+    fonts.push_front(TDeviceFont{wanted, scale, font, QFontMetrics(font), QFontMetricsF(font), {}});
+    return fonts.front();
 }
 
 } // namespace
@@ -302,16 +327,14 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
 
 Integer TCanvas::TextWidth(const AnsiString& text) const
 {
-    const QFontMetricsF metrics(DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Device);
-    const double scale = std::abs(mapping_.ScaleX());
-    return RoundCoord(metrics.horizontalAdvance(AnsiToQString(text)) / scale);
+    const double advance = DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Advance(text);
+    return RoundCoord(advance / std::abs(mapping_.ScaleX()));
 }
 
 Integer TCanvas::TextHeight(const AnsiString&) const
 {
-    const QFontMetricsF metrics(DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Device);
     const double scale = std::abs(mapping_.ScaleY());
-    return RoundCoord(metrics.height() / scale);
+    return RoundCoord(DeviceFontAt(Font, scale).MetricsF.height() / scale);
 }
 
 TRect TCanvas::ClipRect() const
