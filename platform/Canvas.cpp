@@ -311,18 +311,34 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
     const QFontMetrics& metrics = font.Metrics;
     const QString qtext = AnsiToQString(text);
     const TPoint d = LPtoDP(TPoint{x, y});
-    painter_->save();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter_->translate(d.X, d.Y);
-    if (Font.Escapement != 0)
+    // Upright text saves no state but puts back only what it changes: a
+    // picture records every state a restore brings back, which filled most
+    // of a copied board's picture with its labels' restores.
+    const bool turned = Font.Escapement != 0;
+    const QPainter::CompositionMode mode = painter_->compositionMode();
+    const QPen pen = painter_->pen();
+    const QFont previous = painter_->font();
+    QPoint at(d.X, d.Y);
+    if (turned) {
+        painter_->save();
+        painter_->translate(d.X, d.Y);
         painter_->rotate(-Font.Escapement / 10.0);
+        at = {0, 0};
+    }
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (Brush.Style != TBrushStyle::bsClear)
-        painter_->fillRect(QRect(0, 0, metrics.horizontalAdvance(qtext), metrics.height()),
+        painter_->fillRect(QRect(at, QSize(metrics.horizontalAdvance(qtext), metrics.height())),
                            ResolveColor(Brush.Color));
     painter_->setFont(font.Device);
     painter_->setPen(ResolveColor(Font.Color));
-    painter_->drawText(QPoint(0, metrics.ascent()), qtext);
-    painter_->restore();
+    painter_->drawText(at + QPoint(0, metrics.ascent()), qtext);
+    if (turned) {
+        painter_->restore();
+        return;
+    }
+    painter_->setPen(pen);
+    painter_->setFont(previous);
+    painter_->setCompositionMode(mode);
 }
 
 Integer TCanvas::TextWidth(const AnsiString& text) const
