@@ -33,14 +33,14 @@ Integer RoundHalfEven(double v)
     return static_cast<Integer>(std::nearbyint(v));
 }
 
-// The selection's picture on the clipboard, recorded when it is copied and
-// turned into its vector picture and its bitmap only when a program asks
+// The selection's picture on the clipboard, recorded once when it is copied
+// and turned into its vector picture and its bitmap only when a program asks
 // for them: a large selection copied or duplicated within the board writes
-// neither.
+// neither, and draws itself only once.
 class TSelectionPicture : public QMimeData {
 public:
-    TSelectionPicture(QPicture vector, QSize full, QPicture bitmap, QSize bitmapSize)
-        : vector_(std::move(vector)), full_(full), bitmap_(std::move(bitmap)), bitmapSize_(bitmapSize)
+    TSelectionPicture(QPicture picture, QSize full, double bitmapScale)
+        : picture_(std::move(picture)), full_(full), bitmapScale_(bitmapScale)
     {
     }
 
@@ -60,16 +60,21 @@ protected:
                 svg.setViewBox(QRect(QPoint(0, 0), full_));
                 svg.setResolution(96);
                 QPainter painter(&svg);
-                painter.drawPicture(0, 0, vector_);
+                painter.drawPicture(0, 0, picture_);
             }
             return svg_;
         }
         if (type == ImageType()) {
             if (image_.isNull()) {
-                image_ = QImage(bitmapSize_, QImage::Format_ARGB32_Premultiplied);
+                image_ = QImage(std::max(1, static_cast<int>(full_.width() * bitmapScale_)),
+                                std::max(1, static_cast<int>(full_.height() * bitmapScale_)),
+                                QImage::Format_ARGB32_Premultiplied);
                 image_.fill(Qt::transparent);
                 QPainter painter(&image_);
-                painter.drawPicture(0, 0, bitmap_);
+                // A shrunk bitmap replays the picture at its scale; lines
+                // thinner than a pixel there still show one pixel wide.
+                painter.scale(bitmapScale_, bitmapScale_);
+                painter.drawPicture(0, 0, picture_);
             }
             return image_;
         }
@@ -80,10 +85,9 @@ private:
     static QString SvgType() { return QStringLiteral("image/svg+xml"); }
     static QString ImageType() { return QStringLiteral("application/x-qt-image"); }
 
-    QPicture vector_;
+    QPicture picture_;
     QSize full_;
-    QPicture bitmap_;
-    QSize bitmapSize_;
+    double bitmapScale_;
     mutable QByteArray svg_;
     mutable QImage image_;
 };
@@ -399,17 +403,16 @@ void TPlatine::CopyAsMetafile()
     const QSize full(static_cast<int>(r.Width() * PixelsPerUnit) + 1, static_cast<int>(r.Height() * PixelsPerUnit) + 1);
     const double area = static_cast<double>(full.width()) * full.height();
     const double bitmapScale = area > MaxBitmapPixels ? std::sqrt(MaxBitmapPixels / area) : 1.0;
-    auto draw = [&](double scale) {
-        // The mapping in whole numbers, fine enough for a shrunk bitmap.
-        constexpr Integer Units = 254 * 40;
-        QPicture picture;
+    QPicture picture;
+    {
         TCanvas canvas(&picture);
         canvas.SetMapMode(TMapMode::MM_ANISOTROPIC);
         canvas.SetWindowOrg(r.Left, r.Top);
+        // The mapping in whole numbers, as fine as the frame's scale.
+        constexpr Integer Units = 254 * 40;
         canvas.SetWindowExt(Units, Units);
         canvas.SetViewportOrg(0, 0);
-        const auto pixels = static_cast<Integer>(std::lround(192 * 40 * scale));
-        canvas.SetViewportExt(pixels, pixels);
+        canvas.SetViewportExt(192 * 40, 192 * 40);
         canvas.SelectPalette(BoardPalette);
         for (std::size_t i = 0; i < Objects.size(); ++i) {
             TBauteil* object = Objects[i];
@@ -424,14 +427,7 @@ void TPlatine::CopyAsMetafile()
             object->SetSelected(true);
         }
         canvas.Painter()->end();
-        return picture;
-    };
-    QPicture vector = draw(1.0);
-    // A bitmap as large as the picture replays it; a shrunk one is drawn
-    // at its own scale, where the lines keep their width in pixels.
-    QPicture bitmap = bitmapScale < 1.0 ? draw(bitmapScale) : vector;
-    const QSize bitmapSize(std::max(1, static_cast<int>(full.width() * bitmapScale)),
-                           std::max(1, static_cast<int>(full.height() * bitmapScale)));
-    auto* mime = new TSelectionPicture(std::move(vector), full, std::move(bitmap), bitmapSize);
+    }
+    auto* mime = new TSelectionPicture(std::move(picture), full, bitmapScale);
     QGuiApplication::clipboard()->setMimeData(mime);
 }

@@ -3,13 +3,16 @@
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -228,19 +231,57 @@ void TCanvas::Polyline(std::span<const TPoint> points)
     painter_->drawPolyline(poly);
 }
 
-QFont TCanvas::DeviceFont() const
+namespace {
+
+// A font at its device size with its metrics and the advances of the texts
+// measured in it, kept while the board draws: a board draws its labels in a
+// few fonts over and over, and each new font, its metrics and each measured
+// text cost a look-up in Qt's font cache and a shaping.
+struct TDeviceFont {
+    TFont Font;
+    double Scale = 0;
+    QFont Device;
+    QFontMetrics Metrics{QFont()};
+    QFontMetricsF MetricsF{QFont()};
+    std::unordered_map<AnsiString, double> Advances;
+
+    double Advance(const AnsiString& text)
+    {
+        // Bounded: a board's texts are few, a running display's are not.
+        constexpr std::size_t MaxTexts = 4096;
+        if (const auto at = Advances.find(text); at != Advances.end())
+            return at->second;
+        if (Advances.size() >= MaxTexts)
+            Advances.clear();
+        return Advances[text] = MetricsF.horizontalAdvance(AnsiToQString(text));
+    }
+};
+
+// The fonts last used, the latest first.
+TDeviceFont& DeviceFontAt(const TFont& wanted, double scale)
 {
-    QFont font(AnsiToQString(Font.Name));
+    constexpr std::size_t MaxFonts = 8;
+    thread_local std::deque<TDeviceFont> fonts;
+    for (auto it = fonts.begin(); it != fonts.end(); ++it)
+        if (it->Scale == scale && it->Font.Name == wanted.Name && it->Font.Height == wanted.Height &&
+            it->Font.Style == wanted.Style && it->Font.Weight == wanted.Weight) {
+            if (it != fonts.begin()) {
+                TDeviceFont found = std::move(*it);
+                fonts.erase(it);
+                fonts.push_front(std::move(found));
+            }
+            return fonts.front();
+        }
+    QFont font(AnsiToQString(wanted.Name));
     font.setStyleStrategy(QFont::PreferDefault);
-    font.setItalic(Font.Style & fsItalic);
-    font.setUnderline(Font.Style & fsUnderline);
-    font.setStrikeOut(Font.Style & fsStrikeOut);
-    font.setWeight((Font.Style & fsBold) || Font.Weight >= 600 ? QFont::Bold : QFont::Normal);
-    const double scale = std::abs(mapping_.ScaleY());
-    const double target = std::abs(Font.Height) * scale;
+    font.setItalic(wanted.Style & fsItalic);
+    font.setUnderline(wanted.Style & fsUnderline);
+    font.setStrikeOut(wanted.Style & fsStrikeOut);
+    font.setWeight((wanted.Style & fsBold) || wanted.Weight >= 600 ? QFont::Bold : QFont::Normal);
+    const double target = std::abs(wanted.Height) * scale;
     int pixels = std::max(1, RoundCoord(target));
     font.setPixelSize(pixels);
-    if (Font.Height > 0) {
+    if (wanted.Height > 0) {
         // A positive height is the whole cell (ascent + descent), as in GDI;
         // Qt's pixel size is the em height, which is smaller.
         const QFontMetricsF metrics(font);
@@ -248,7 +289,17 @@ QFont TCanvas::DeviceFont() const
             pixels = std::max(1, RoundCoord(target * pixels / metrics.height()));
         font.setPixelSize(pixels);
     }
-    return font;
+    if (fonts.size() >= MaxFonts)
+        fonts.pop_back();
+    fonts.push_front(TDeviceFont{wanted, scale, font, QFontMetrics(font), QFontMetricsF(font), {}});
+    return fonts.front();
+}
+
+} // namespace
+
+QFont TCanvas::DeviceFont() const
+{
+    return DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Device;
 }
 
 void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
@@ -256,36 +307,50 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
     penPos_ = {x, y};
     if (!painter_ || text.empty())
         return;
-    const QFont font = DeviceFont();
-    const QFontMetrics metrics(font);
+    const TDeviceFont& font = DeviceFontAt(Font, std::abs(mapping_.ScaleY()));
+    const QFontMetrics& metrics = font.Metrics;
     const QString qtext = AnsiToQString(text);
     const TPoint d = LPtoDP(TPoint{x, y});
-    painter_->save();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter_->translate(d.X, d.Y);
-    if (Font.Escapement != 0)
+    // Upright text saves no state but puts back only what it changes: a
+    // picture records every state a restore brings back, which filled most
+    // of a copied board's picture with its labels' restores.
+    const bool turned = Font.Escapement != 0;
+    const QPainter::CompositionMode mode = painter_->compositionMode();
+    const QPen pen = painter_->pen();
+    const QFont previous = painter_->font();
+    QPoint at(d.X, d.Y);
+    if (turned) {
+        painter_->save();
+        painter_->translate(d.X, d.Y);
         painter_->rotate(-Font.Escapement / 10.0);
+        at = {0, 0};
+    }
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (Brush.Style != TBrushStyle::bsClear)
-        painter_->fillRect(QRect(0, 0, metrics.horizontalAdvance(qtext), metrics.height()),
+        painter_->fillRect(QRect(at, QSize(metrics.horizontalAdvance(qtext), metrics.height())),
                            ResolveColor(Brush.Color));
-    painter_->setFont(font);
+    painter_->setFont(font.Device);
     painter_->setPen(ResolveColor(Font.Color));
-    painter_->drawText(QPoint(0, metrics.ascent()), qtext);
-    painter_->restore();
+    painter_->drawText(at + QPoint(0, metrics.ascent()), qtext);
+    if (turned) {
+        painter_->restore();
+        return;
+    }
+    painter_->setPen(pen);
+    painter_->setFont(previous);
+    painter_->setCompositionMode(mode);
 }
 
 Integer TCanvas::TextWidth(const AnsiString& text) const
 {
-    const QFontMetricsF metrics(DeviceFont());
-    const double scale = std::abs(mapping_.ScaleX());
-    return RoundCoord(metrics.horizontalAdvance(AnsiToQString(text)) / scale);
+    const double advance = DeviceFontAt(Font, std::abs(mapping_.ScaleY())).Advance(text);
+    return RoundCoord(advance / std::abs(mapping_.ScaleX()));
 }
 
 Integer TCanvas::TextHeight(const AnsiString&) const
 {
-    const QFontMetricsF metrics(DeviceFont());
     const double scale = std::abs(mapping_.ScaleY());
-    return RoundCoord(metrics.height() / scale);
+    return RoundCoord(DeviceFontAt(Font, scale).MetricsF.height() / scale);
 }
 
 TRect TCanvas::ClipRect() const

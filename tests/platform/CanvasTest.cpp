@@ -5,6 +5,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 namespace {
 
 TEST(CanvasMapping, AnisotropicOriginsAndExtents)
@@ -137,6 +141,59 @@ TEST(CanvasText, MetricsInLogicalUnits)
     EXPECT_NEAR(canvas.TextHeight("A"), 26, 2);
     EXPECT_NEAR(canvas.TextWidth("ABCDEF"), pixels, 4);
     EXPECT_EQ(canvas.TextWidth(""), 0);
+}
+
+// Labels in several fonts and at several zooms, one after the other on two
+// canvases, as a board's components draw theirs: each text has its own
+// font's size and weight, whatever was drawn before it.
+TEST(CanvasText, EachTextTakesItsOwnFontWhateverWasDrawnBefore)
+{
+    struct TCase {
+        int Zoom;
+        Integer Height;
+        Byte Style;
+    };
+    const TCase cases[] = {{1, 10, 0}, {1, 30, 0}, {2, 10, 0}, {1, 30, fsBold}, {2, 30, fsBold}, {1, 10, 0}, {1, 30, 0}};
+    QImage first(400, 200, QImage::Format_RGB32);
+    QImage second(400, 200, QImage::Format_RGB32);
+    TCanvas plain(&first);
+    TCanvas zoomed(&second);
+    zoomed.SetMapMode(TMapMode::MM_ANISOTROPIC);
+    zoomed.SetViewportExt(2, 2);
+    std::map<std::tuple<int, Integer, Byte>, Integer> widths;
+    std::map<std::tuple<int, Integer, Byte>, Integer> inks;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.Zoom << " height " << c.Height << " style " << int(c.Style));
+        TCanvas& canvas = c.Zoom == 1 ? plain : zoomed;
+        QImage& image = c.Zoom == 1 ? first : second;
+        image.fill(Qt::white);
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        canvas.Font.Height = c.Height;
+        canvas.Font.Style = c.Style;
+        EXPECT_NEAR(canvas.TextHeight("H"), c.Height, 2);
+        canvas.TextOut(5, 5, "HHHH");
+        int top = image.height(), bottom = -1;
+        Integer inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    ++inked;
+                }
+        // A capital's ink is most of its cell, in device pixels.
+        const double ink = bottom - top + 1;
+        EXPECT_GT(ink, 0.5 * c.Height * c.Zoom);
+        EXPECT_LT(ink, 1.0 * c.Height * c.Zoom + 1);
+        const Integer width = canvas.TextWidth("HHHHHHHHHH");
+        const auto [at, fresh] = widths.insert({{c.Zoom, c.Height, c.Style}, width});
+        EXPECT_EQ(at->second, width) << "the same font again";
+        inks.insert({{c.Zoom, c.Height, c.Style}, inked});
+        // Bold strokes take more ink.
+        if (c.Style == fsBold && c.Zoom == 1) {
+            EXPECT_GT(inked, inks.at({1, c.Height, Byte(0)}));
+        }
+    }
 }
 
 } // namespace
