@@ -1147,6 +1147,21 @@ bool IsTypedNumber(const QString& text)
 
 } // namespace
 
+namespace {
+
+// The project as a save writes it, also while it runs (a save asks for a
+// stopped board).
+QByteArray SavedBytes(TForm1& form)
+{
+    const bool running = SimulationRunning;
+    SimulationRunning = false;
+    const QByteArray bytes = form.ProjectBytes();
+    SimulationRunning = running;
+    return bytes;
+}
+
+} // namespace
+
 // Every sheet of every class, closed without a change in each way a person
 // closes it, in the three languages, in edit mode and while running: the
 // next save writes the bytes it wrote before (so the pins, their wires, the
@@ -1164,13 +1179,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
         WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
         TForm1& form = Create();
         ASSERT_EQ(LanguageIndex, language);
-        const auto saved = [&form] {
-            const bool running = SimulationRunning;
-            SimulationRunning = false;
-            const QByteArray bytes = form.ProjectBytes();
-            SimulationRunning = running;
-            return bytes;
-        };
+        const auto saved = [&form] { return SavedBytes(form); };
         const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
             const std::string inLanguage = name + " (language " + std::to_string(language) + ")";
             QByteArray before = saved();
@@ -1291,13 +1300,7 @@ TEST_F(SettingsRowsTest, EveryWiredClassesSheetClosedWithoutAChangeKeepsItsWires
     TForm1& form = Shown({}, QSize(1200, 900));
     TPlatine& board = *form.MainBoard;
     QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
-    const auto saved = [&form] {
-        const bool running = SimulationRunning;
-        SimulationRunning = false;
-        const QByteArray bytes = form.ProjectBytes();
-        SimulationRunning = running;
-        return bytes;
-    };
+    const auto saved = [&form] { return SavedBytes(form); };
     const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
         auto* component = dynamic_cast<TIOBauteil*>(object);
         if (element || !component || component->Board != &board ||
@@ -2169,19 +2172,6 @@ std::vector<std::string> ChannelNames(const TIOInterface& device)
 // A name the user gave a channel ("Pins & Ports") is his data: every close of
 // the device's sheet without a change, in edit mode and while running, keeps
 // it and leaves the project's bytes.
-namespace {
-// The project as a save writes it, also while it runs (a save asks for a
-// stopped board).
-QByteArray SavedBytes(TForm1& form)
-{
-    const bool running = SimulationRunning;
-    SimulationRunning = false;
-    const QByteArray bytes = form.ProjectBytes();
-    SimulationRunning = running;
-    return bytes;
-}
-} // namespace
-
 TEST_F(SettingsRowsTest, EveryDeviceKeepsRenamedChannelsThroughEveryClose)
 {
     InstallFakeLibraries();
