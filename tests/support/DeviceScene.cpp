@@ -3,39 +3,61 @@
 #include "support/DriverBench.h"
 #include "support/LoopbackOnly.h"
 
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
 // A line far longer than any device's reply.
 const std::string LongLine = std::string(3000, '7') + "\r\n";
 
-std::optional<std::string> EchoAnswer(const std::string& request)
+std::string Hex(const std::string& bytes)
 {
-    return request;
+    std::string text;
+    for (const unsigned char c : bytes) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X", c);
+        text += digits;
+    }
+    return text;
 }
 
-std::optional<std::string> LongLineAnswer(const std::string&)
+// The echo, or the long line, of a peer that logs what it took.
+THostilePty::TAnswer LoggedAnswer(std::shared_ptr<TDeviceScene::TPeerLog> log, const char* peer, bool longLines)
 {
-    return LongLine;
+    return [log, peer, longLines](const std::string& request) -> std::optional<std::string> {
+        log->Add(peer, request);
+        return longLines ? LongLine : request;
+    };
 }
 
 } // namespace
 
+void TDeviceScene::TPeerLog::Add(const char* peer, const std::string& bytes)
+{
+    const std::lock_guard lock(Lock);
+    Entries.push_back(std::string(peer) + " " + Hex(bytes));
+}
+
 TDeviceScene::TDeviceScene(bool longLines)
-    : pty_(pair_.Device.Fd(), TPtyMisbehaviour::Duplicate, longLines ? LongLineAnswer : EchoAnswer),
+    : pty_(pair_.Device.Fd(), TPtyMisbehaviour::Duplicate, LoggedAnswer(log_, "line", longLines)),
       tcp_(THostileBehaviour::Honest,
-           [longLines](std::string& received) -> std::optional<std::string> {
+           [longLines, log = log_](std::string& received) -> std::optional<std::string> {
                if (received.empty())
                    return std::nullopt;
+               log->Add("tcp", received);
                // A request without a line end still gets a line.
                std::string answer = longLines ? LongLine : received + "\r\n";
                received.clear();
                return answer;
            }),
-      udp_(TUdpMisbehaviour::Duplicate, longLines ? LongLineAnswer : EchoAnswer)
+      udp_(TUdpMisbehaviour::Duplicate, LoggedAnswer(log_, "udp", longLines))
 {
     ports_.Space().Logging = false;
     for (const char* description : {"ELV USB-AD-Wandler", "ELV USB-DA-Wandler", "ELV CSI 8", "TCTEC TOP16DIO",
@@ -47,4 +69,47 @@ TDeviceScene::TDeviceScene(bool longLines)
     for (int n = 0; n <= 256; ++n)
         ini << n << '=' << pair_.PortName() << '\n';
     RedirectToLoopback(tcp_.Port(), udp_.Port());
+}
+
+std::size_t TDeviceScene::TPeerLog::Size()
+{
+    const std::lock_guard lock(Lock);
+    return Entries.size();
+}
+
+void TDeviceScene::Settle()
+{
+    for (std::size_t before = log_->Size();; before = log_->Size()) {
+        int unread = 0;
+        const bool waiting = ::ioctl(pair_.Device.Fd(), FIONREAD, &unread) == 0 && unread > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!waiting && log_->Size() == before)
+            return;
+    }
+}
+
+std::vector<std::string> TDeviceScene::Sent()
+{
+    Settle();
+    std::vector<std::string> sent;
+    {
+        const std::lock_guard lock(log_->Lock);
+        // A stream's reads cut its bytes where the peer's thread happened
+        // to read: its bytes in a row are one entry.
+        for (const std::string& entry : log_->Entries)
+            if (!sent.empty() && !entry.starts_with("udp ") &&
+                sent.back().substr(0, 4) == entry.substr(0, 4))
+                sent.back() += entry.substr(entry.find(' ') + 1);
+            else
+                sent.push_back(entry);
+        log_->Entries.clear();
+    }
+    for (std::size_t b = 0; b < ftdi_.BoardCount(); ++b) {
+        auto& calls = ftdi_.Board(b).Calls;
+        for (const std::string& call : calls)
+            if (call.starts_with("FT_Write"))
+                sent.push_back(ftdi_.Board(b).Description + " " + call);
+        calls.clear();
+    }
+    return sent;
 }

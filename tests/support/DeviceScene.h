@@ -13,13 +13,35 @@
 #include "support/HostileTcpPeer.h"
 #include "support/HostileUdpPeer.h"
 
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 class TDeviceScene {
 public:
     // longLines: the peers answer every request with a line far longer than
     // any device's reply instead of echoing it.
     explicit TDeviceScene(bool longLines);
 
+    // What the peers took since the last call, in the order each took it,
+    // once they took what waits: "line <hex>" for the pseudo-terminal's
+    // bytes, "tcp <hex>" for a request cut from a connection's bytes,
+    // "udp <hex>" for a datagram, and the writes to the D2XX boards.
+    std::vector<std::string> Sent();
+    // Waits until the peers took what the devices sent them and their
+    // answers are on the way back (the devices' lines stay open).
+    void Settle();
+
+    struct TPeerLog {
+        std::mutex Lock;
+        std::vector<std::string> Entries;
+        void Add(const char* peer, const std::string& bytes);
+        std::size_t Size();
+    };
+
 private:
+    std::shared_ptr<TPeerLog> log_ = std::make_shared<TPeerLog>();
     TPtyPair pair_;
     TPtyModemLines lines_;
     THostilePty pty_;

@@ -156,10 +156,8 @@ void THostileTcpPeer::Serve()
             ssize_t got = 0;
             while ((got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
                 received.append(chunk, std::size_t(got));
-            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                drop();
-                continue;
-            }
+            // Requests that came with the close are still taken.
+            const bool closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
             while (fd >= 0) {
                 const std::optional<std::string> answer = protocol_(received);
                 if (!answer)
@@ -168,6 +166,8 @@ void THostileTcpPeer::Serve()
                 asked = true;
                 handle(*answer);
             }
+            if (closed)
+                drop();
             if (fd < 0)
                 continue;
         }

@@ -186,7 +186,9 @@ void TAD16f_AoutPort::MachEsJetzt()
         return;
     for (std::size_t i = 0; i < Pins.size() && Running; ++i) {
         TPin& pin = ChannelAt(i);
-        const Extended value = pin.GetValue();
+        // A value that is no number would differ from the last one at every
+        // transfer: it goes out as its limit, once.
+        const Extended value = FiniteValue(pin.GetValue(), pin.Min, pin.Max);
         if (value != pin.LastSentValue && Control->AnalogOut(Integer(i) + 1, 0, float(value)))
             pin.LastSentValue = value;
     }

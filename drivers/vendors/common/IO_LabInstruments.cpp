@@ -173,7 +173,11 @@ AnsiString TMotech_LPS305ControlPort::NumberText(Extended x, int decimals)
 void TMotech_LPS305ControlPort::SendChanges()
 {
     const auto setting = [this](Extended& last, Integer channel, const char* command, int decimals) {
-        const Extended value = ValueOf(*this, channel);
+        // An infinite value would go out as a text the supply cannot read:
+        // it sets the channel's limit.
+        const Extended given = ValueOf(*this, channel);
+        const TPin* pin = PinAt(channel);
+        const Extended value = std::isinf(given) && pin ? ClampValue(given, pin->Min, pin->Max) : given;
         if (!Differs(value, last))
             return;
         last = value;
@@ -477,9 +481,10 @@ void TVoltcraft_Digi35CPUStatusPort::SendChanges()
 {
     const auto setting = [this](Extended& last, Integer channel, Extended max, Extended scale, char command) {
         const Extended value = ValueOf(*this, channel);
-        if (!Differs(value, last))
+        // A NaN goes out once, as 0.0, like the other values below the range.
+        if (value == last || (std::isnan(value) && std::isnan(last)))
             return;
-        const Extended limited = std::isnan(value) || value < 0 ? 0.0L : std::min(value, max);
+        const Extended limited = ClampValue(value, 0.0L, max);
         Transport().Write(command + ThreeDigits(limited * scale) + "\r\n");
         // The value as it was, so an out-of-range one is not sent again.
         last = value;

@@ -1,15 +1,19 @@
 // Every analogue output of every registered device class, fed a value that
 // is no number, plus and minus infinity and the channel's limits, with what
 // the device talks to present: what goes to the box (the calls every fake
-// vendor library and control logs, the writes to the simulated port space)
-// in each of the run's steps. Anything not at least the lower limit goes out
+// vendor library and control logs, the writes to the simulated port space,
+// the messages to the MIDI outputs) in each of the run's steps, and what the
+// peers of the serial lines, connections, datagrams and D2XX boards took in
+// the whole run. Anything not at least the lower limit goes out
 // as the lower limit, anything above the upper one as the upper one, and a
 // value that stays is written once, as a limit that stays is: the steps of
 // a run fed NaN or minus infinity send what those of a run fed the lower
 // limit send, step by step; plus infinity what the upper limit sends.
 #include "EveryDeviceRow.h"
 #include "engine/AnsiLiteral.h"
+#include "hardware/framework/SerialInterface.h"
 #include "fakes/FakeActiveXControl.h"
+#include "fakes/FakeMidi.h"
 #include "fakes/FakePortSpace.h"
 #include "fakes/FakeVendorLibrary.h"
 #include "support/DeviceScene.h"
@@ -24,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +37,9 @@
 namespace {
 
 constexpr int AnalogueSteps = 12;
+// The time between steps: longer than the tick gates of the devices that
+// write at most every 100 ms.
+constexpr Int64 AnalogueStepMs = 150;
 
 // The call logs of the fake libraries and controls loaded in this process.
 std::set<TFakeCallLog*> AnalogueFakeLogs()
@@ -59,7 +67,7 @@ std::set<TFakeCallLog*> AnalogueFakeLogs()
 // What went to the box since the last look, and the look's mark.
 class TBoxTraffic {
 public:
-    explicit TBoxTraffic(TFakePortSpace& ports) : ports_(ports) {}
+    TBoxTraffic(TFakePortSpace& ports, TFakeMidi& midi) : ports_(ports), midi_(midi) {}
     std::vector<std::string> Since()
     {
         std::vector<std::string> traffic;
@@ -73,11 +81,16 @@ public:
             if (access.Write)
                 traffic.push_back("out " + std::to_string(access.Port) + " " + std::to_string(access.Value));
         ports_.Log.clear();
+        for (Integer id = 0; id < Integer(midi_.Outputs.size()); ++id)
+            for (const Cardinal message : midi_.SentTo(id))
+                traffic.push_back("midi " + std::to_string(id) + " " + std::to_string(message));
+        midi_.ClearSent();
         return traffic;
     }
 
 private:
     TFakePortSpace& ports_;
+    TFakeMidi& midi_;
     std::map<TFakeCallLog*, std::size_t> seen_;
 };
 
@@ -121,27 +134,72 @@ void AnalogueSetUp(TDriverBench& bench)
         bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Gerät"_ansi, 1); });
     else if (name == "TBMC_PC20")
         bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.SetText("Gerät"_ansi, "1"); });
+    // A serial device on COM1, which is the scene's pseudo-terminal.
+    if (auto* serial = dynamic_cast<TSerialInterface*>(&bench.Device()))
+        serial->SetComPort(1);
 }
 
-// The box's traffic in each step of a run whose output input is fed value.
-std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integer input, Extended value)
+// The different commands of the peers' traffic, each a stream's bytes up to
+// a CR or LF, or a datagram: how often a device repeats its queries depends
+// on when the peer's answers come, what it sets does not.
+std::vector<std::string> AnalogueCommands(const std::vector<std::string>& sent)
+{
+    std::set<std::string> commands;
+    for (const std::string& entry : sent) {
+        const std::size_t space = entry.find(' ');
+        const std::string peer = entry.substr(0, space + 1);
+        const std::string bytes = entry.substr(space + 1);
+        if (peer == "udp ") {
+            commands.insert(entry);
+            continue;
+        }
+        // A binary stream without line ends: its different bytes.
+        const std::size_t unit = bytes.find("0D") == std::string::npos && bytes.find("0A") == std::string::npos ? 2 : 0;
+        for (std::size_t at = 0; unit && at < bytes.size(); at += unit)
+            commands.insert(peer + bytes.substr(at, unit));
+        for (std::size_t at = 0; !unit && at < bytes.size();) {
+            std::size_t end = at;
+            while (end < bytes.size() && bytes.compare(end, 2, "0D") != 0 && bytes.compare(end, 2, "0A") != 0)
+                end += 2;
+            end = std::min(end + 2, bytes.size());
+            if (bytes.compare(at, end - at, "0A") != 0)
+                commands.insert(peer + bytes.substr(at, end - at));
+            at = end;
+        }
+    }
+    return {commands.begin(), commands.end()};
+}
+
+// The box's traffic in each step of a run whose output input is fed value,
+// from the run's middle on later.
+std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integer input, Extended value,
+                                                  std::optional<Extended> later = std::nullopt)
 {
     TDeviceScene scene(false);
     TFakePortSpaceScope ports;
+    TFakeMidi midi;
     TDriverBench bench(deviceClass, EveryFakeLibrary);
     PlaceCard(bench.Device());
     AnalogueSetUp(bench);
-    TBoxTraffic traffic(ports.Space());
+    TBoxTraffic traffic(ports.Space(), midi);
     traffic.Since();
     bench.SetInputValue(input, value);
     std::vector<std::vector<std::string>> steps;
     bench.Start();
     steps.push_back(traffic.Since());
     for (int step = 0; step < AnalogueSteps; ++step) {
+        if (step == AnalogueSteps / 2 && later)
+            bench.SetInputValue(input, *later);
+        bench.Clock().AdvanceMs(AnalogueStepMs - 1);
         bench.Step();
+        // Each step sees the answers to what the step before sent.
+        scene.Settle();
         steps.push_back(traffic.Since());
     }
+    // What the peers took while the device ran.
+    steps.push_back(AnalogueCommands(scene.Sent()));
     bench.Stop();
+    steps.push_back(traffic.Since());
     return steps;
 }
 
@@ -192,6 +250,9 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
     }
     constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
     constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
+    // A power supply keeps the setting it has for a value that is no number:
+    // the run fed its limit and then NaN sends what a run at the limit sends.
+    const bool nanKeeps = GetParam().Name == "TMotech_LPS305";
     for (const TAnalogueOutput& output : outputs) {
         SCOPED_TRACE(output.Name);
         const auto low = AnalogueRun(deviceClass, output.Input, output.Min);
@@ -199,10 +260,13 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
         const struct {
             const char* Name;
             Extended Value;
+            std::optional<Extended> Later;
             const std::vector<std::vector<std::string>>& Expected;
-        } cases[] = {{"NaN", NaN, low}, {"-inf", -Inf, low}, {"+inf", Inf, high}};
+        } cases[] = {{"NaN", nanKeeps ? output.Min : NaN, nanKeeps ? std::optional(NaN) : std::nullopt, low},
+                     {"-inf", -Inf, std::nullopt, low},
+                     {"+inf", Inf, std::nullopt, high}};
         for (const auto& c : cases) {
-            const auto steps = AnalogueRun(deviceClass, output.Input, c.Value);
+            const auto steps = AnalogueRun(deviceClass, output.Input, c.Value, c.Later);
             EXPECT_EQ(steps, c.Expected) << deviceClass << " " << output.Name << " fed " << c.Name << ":" << AnalogueShown(steps)
                                          << "\nas the limit:" << AnalogueShown(c.Expected);
         }
