@@ -40,7 +40,11 @@ std::set<TFakeCallLog*> AnalogueFakeLogs()
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
             auto& found = *static_cast<std::set<TFakeCallLog*>*>(data);
-            if (!info->dlpi_name || !*info->dlpi_name)
+            // The system's libraries hold no fake; opening and closing each of
+            // them at every look made the sweep crawl under ThreadSanitizer,
+            // which lists every loaded library again at each close.
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.empty() || name.starts_with("/usr/") || name.starts_with("/lib"))
                 return 0;
             void* handle = ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
             if (!handle)
