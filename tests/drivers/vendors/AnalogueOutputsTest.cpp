@@ -44,7 +44,8 @@ std::set<TFakeCallLog*> AnalogueFakeLogs()
             // them at every look made the sweep crawl under ThreadSanitizer,
             // which lists every loaded library again at each close.
             const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.empty() || name.starts_with("/usr/") || name.starts_with("/lib"))
+            if (name.empty() || name.starts_with("/lib/") || name.starts_with("/lib64/") ||
+                name.starts_with("/usr/lib/") || name.starts_with("/usr/lib64/"))
                 return 0;
             void* handle = ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
             if (!handle)
