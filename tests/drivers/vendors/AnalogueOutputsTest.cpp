@@ -48,7 +48,12 @@ std::set<TFakeCallLog*> AnalogueFakeLogs()
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
             auto& found = *static_cast<std::set<TFakeCallLog*>*>(data);
-            if (!info->dlpi_name || !*info->dlpi_name)
+            // The system's libraries hold no fake; opening and closing each of
+            // them at every look made the sweep crawl under ThreadSanitizer,
+            // which lists every loaded library again at each close.
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.empty() || name.starts_with("/lib/") || name.starts_with("/lib64/") ||
+                name.starts_with("/usr/lib/") || name.starts_with("/usr/lib64/"))
                 return 0;
             void* handle = ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
             if (!handle)
