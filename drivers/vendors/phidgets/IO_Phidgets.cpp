@@ -401,9 +401,6 @@ TPhidgets::TPhidgets(const TDeviceRow& row)
         static_cast<TPhidgets_Port&>(*port).Kind = Kind;
     BuildPinList();
     Address = 0;
-    // A serial number is not a port address (six digits are common): a typed
-    // one is kept whole, not limited to four hexadecimal digits.
-    AddressLimit = AnyInteger[1];
     updatePorts();
 }
 
