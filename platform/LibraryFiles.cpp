@@ -35,52 +35,6 @@ namespace {
 // a file that needs more is not followed further.
 constexpr std::size_t MaxLibraryFiles = 64;
 
-// What the loader reads of an ELF file's dynamic section.
-struct TElfDynamic {
-    std::vector<std::string> Needed;
-    std::string RPath, RunPath, SoName;
-    bool HasRunPath = false;
-};
-
-TElfDynamic ElfDynamic(QByteArray bytes)
-{
-    TElfDynamic dynamic;
-    if (elf_version(EV_CURRENT) == EV_NONE)
-        return dynamic;
-    // The reader works on the bytes it is given: a copy of our own.
-    bytes.detach();
-    Elf* elf = elf_memory(bytes.data(), std::size_t(bytes.size()));
-    if (!elf)
-        return dynamic;
-    for (Elf_Scn* section = elf_nextscn(elf, nullptr); section; section = elf_nextscn(elf, section)) {
-        GElf_Shdr header;
-        if (!gelf_getshdr(section, &header) || header.sh_type != SHT_DYNAMIC || header.sh_entsize == 0)
-            continue;
-        Elf_Data* data = elf_getdata(section, nullptr);
-        for (std::size_t i = 0; data && i < header.sh_size / header.sh_entsize; ++i) {
-            GElf_Dyn entry;
-            if (!gelf_getdyn(data, int(i), &entry) || entry.d_tag == DT_NULL)
-                break;
-            const char* text = nullptr;
-            if (entry.d_tag == DT_NEEDED || entry.d_tag == DT_RPATH || entry.d_tag == DT_RUNPATH ||
-                entry.d_tag == DT_SONAME)
-                text = elf_strptr(elf, header.sh_link, entry.d_un.d_val);
-            if (!text)
-                continue;
-            switch (entry.d_tag) {
-            case DT_NEEDED: dynamic.Needed.emplace_back(text); break;
-            case DT_RPATH: dynamic.RPath = text; break;
-            case DT_RUNPATH:
-                dynamic.RunPath = text;
-                dynamic.HasRunPath = true;
-                break;
-            default: dynamic.SoName = text; break;
-            }
-        }
-    }
-    elf_end(elf);
-    return dynamic;
-}
 
 std::string Clean(const std::string& path)
 {
@@ -496,4 +450,44 @@ void* LoadLibraryFiles(const TLibraryFiles& library)
         }
     }
     return nullptr;
+}
+
+TElfDynamic ElfDynamic(QByteArray bytes)
+{
+    TElfDynamic dynamic;
+    if (elf_version(EV_CURRENT) == EV_NONE)
+        return dynamic;
+    // The reader works on the bytes it is given: a copy of our own.
+    bytes.detach();
+    Elf* elf = elf_memory(bytes.data(), std::size_t(bytes.size()));
+    if (!elf)
+        return dynamic;
+    for (Elf_Scn* section = elf_nextscn(elf, nullptr); section; section = elf_nextscn(elf, section)) {
+        GElf_Shdr header;
+        if (!gelf_getshdr(section, &header) || header.sh_type != SHT_DYNAMIC || header.sh_entsize == 0)
+            continue;
+        Elf_Data* data = elf_getdata(section, nullptr);
+        for (std::size_t i = 0; data && i < header.sh_size / header.sh_entsize; ++i) {
+            GElf_Dyn entry;
+            if (!gelf_getdyn(data, int(i), &entry) || entry.d_tag == DT_NULL)
+                break;
+            const char* text = nullptr;
+            if (entry.d_tag == DT_NEEDED || entry.d_tag == DT_RPATH || entry.d_tag == DT_RUNPATH ||
+                entry.d_tag == DT_SONAME)
+                text = elf_strptr(elf, header.sh_link, entry.d_un.d_val);
+            if (!text)
+                continue;
+            switch (entry.d_tag) {
+            case DT_NEEDED: dynamic.Needed.emplace_back(text); break;
+            case DT_RPATH: dynamic.RPath = text; break;
+            case DT_RUNPATH:
+                dynamic.RunPath = text;
+                dynamic.HasRunPath = true;
+                break;
+            default: dynamic.SoName = text; break;
+            }
+        }
+    }
+    elf_end(elf);
+    return dynamic;
 }

@@ -36,6 +36,16 @@ struct TLibraryFiles {
     std::string Refused;
 };
 
+// What the system's loader reads of an ELF file's dynamic section (the
+// libraries it needs, its search paths, its own name); empty for bytes that
+// are no ELF file. The bytes come from whoever made the library.
+struct TElfDynamic {
+    std::vector<std::string> Needed;
+    std::string RPath, RunPath, SoName;
+    bool HasRunPath = false;
+};
+TElfDynamic ElfDynamic(QByteArray bytes);
+
 // The files a library path stands for (LibraryFileCandidates of
 // platform/VendorLibraries.h, in their order), then every library one of
 // them needs (its ELF "needed" entries) found as the system's loader finds it
