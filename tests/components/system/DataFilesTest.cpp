@@ -18,6 +18,17 @@ namespace {
 
 class DataFilesTest : public SystemTest {
 protected:
+    // A recorder that writes Data/Rec.TXT into the program folder, each line its
+    // text alone (no time, no format), started.
+    std::unique_ptr<TBTMesswertRecorder> RecorderOfLines()
+    {
+        auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+        recorder->FilePrefix = "Rec";
+        recorder->RecordTime = false;
+        recorder->Formats[0].Options = {TFormatOption::Unformatted};
+        recorder->ResetForStart();
+        return recorder;
+    }
     // A component that writes a data file: one write of a run, and the file
     // it writes, below the program folder.
     struct TWriter {
@@ -212,11 +223,7 @@ TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
         asked.push_back(request);
         return TModalAnswer::Button(IDOK);
     });
-    auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
-    recorder->FilePrefix = "Rec";
-    recorder->RecordTime = false;
-    recorder->Formats[0].Options = {TFormatOption::Unformatted};
-    recorder->ResetForStart();
+    const auto recorder = RecorderOfLines();
     const auto add = [&](const AnsiString& text) {
         FeedText(*recorder, 0, text);
         Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
@@ -254,11 +261,7 @@ TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
         asked.push_back(request);
         return TModalAnswer::Button(IDOK);
     });
-    auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
-    recorder->FilePrefix = "Rec";
-    recorder->RecordTime = false;
-    recorder->Formats[0].Options = {TFormatOption::Unformatted};
-    recorder->ResetForStart();
+    const auto recorder = RecorderOfLines();
     const QByteArray earlier = QByteArray("Gr\xFC\xDF" "e \x80\r\n").repeated(60000);   // 600 kB
     {
         QFile file(disk.Path("Data/Rec.TXT"));
