@@ -16,6 +16,8 @@
 #include "fakes/FakeMidi.h"
 #include "fakes/FakePortSpace.h"
 #include "fakes/FakeVendorLibrary.h"
+#include "hardware/links/IO_Modbus.h"
+#include "hardware/links/ModbusPeer.h"
 #include "support/DeviceScene.h"
 #include "support/DriverBench.h"
 #include "support/TestNames.h"
@@ -25,13 +27,16 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +180,78 @@ std::vector<std::string> AnalogueCommands(const std::vector<std::string>& sent)
     return {commands.begin(), commands.end()};
 }
 
+// The Modbus devices that write: each sends one request when its clock
+// falls, naming its unit (RTU) and carrying its registers or coils. An RTU
+// device's frame goes to the scene's line peer, which takes it as it came; a
+// TCP device's to a Modbus server of its own, whose registers and coils take
+// what it wrote. Their clock falls once in each run, so what the peers took
+// shows what the run wrote, and a run at an output's lower limit and one at
+// its upper limit differ in it. TModbusRTU itself has no function and sends
+// no request.
+const std::set<std::string, std::less<>> ModbusWriters = {
+    "TModbus_WriteSingleReg",     "TModbus_WriteRegs",         "TModbus_WriteCoils",
+    "TModbusRTU_WriteSingleCoil", "TModbusRTU_ReadCoils",      "TModbusRTU_ReadDiscreteInputs",
+    "TModbusRTU_ReadInputRegs",   "TModbusRTU_ReadRegs",       "TModbusRTU_WriteSingleReg",
+    "TModbusRTU_WriteRegs",       "TModbusRTU_WriteCoils",
+};
+
+class TModbusSweep {
+public:
+    // Before the run starts: a writer's clock goes high, a TCP writer's
+    // connection goes to its server.
+    explicit TModbusSweep(TDriverBench& bench)
+        : bench_(bench), writes_(ModbusWriters.contains(std::string_view(bench.Device().ClassName())))
+    {
+        if (!writes_)
+            return;
+        TIOInterface& device = bench.Device();
+        for (Integer i = 0; i < device.InputCount; ++i)
+            if (device.getInputShortName(i) == "|CLK")
+                clock_ = i;
+        Step(0);
+        if (auto* tcp = dynamic_cast<TModbusTCP*>(&device)) {
+            server_ = std::make_unique<TModbusPeer>();
+            tcp->PortNumber = server_->Port();
+        }
+    }
+    // The clock is high in the run's first step and falls in the next.
+    void Step(int step)
+    {
+        if (clock_ >= 0)
+            bench_.SetInputValue(clock_, step < 1 ? 5.0L : 0.0L);
+    }
+    // What the peers took in the run: the line's frames, each whole, the
+    // server's requests and the registers and coils the device addresses.
+    void Took(const std::vector<std::string>& sent, std::vector<std::vector<std::string>>& steps)
+    {
+        if (!writes_)
+            return;
+        steps.push_back(sent);
+        if (!server_)
+            return;
+        // The server takes a request before it answers it.
+        for (int look = 0; look < 500 && server_->Replies == 0; ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> took;
+        for (const int function : server_->Functions())
+            took.push_back("function " + std::to_string(function));
+        const auto& tcp = static_cast<const TModbusTCP&>(bench_.Device());
+        const auto first = static_cast<std::size_t>(tcp.Function.StartAddress - 1);
+        server_->WithMemory([&](modbus_mapping_t& memory) {
+            for (std::size_t i = first; i < first + tcp.DataPort().Pins.size(); ++i)
+                took.push_back("register " + std::to_string(memory.tab_registers[i]) + " coil " +
+                               std::to_string(memory.tab_bits[i]));
+        });
+        steps.push_back(took);
+    }
+
+private:
+    TDriverBench& bench_;
+    bool writes_;
+    Integer clock_ = -1;
+    std::unique_ptr<TModbusPeer> server_;
+};
+
 // The box's traffic in each step of a run whose output input is fed value,
 // from the run's middle on later.
 std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integer input, Extended value,
@@ -189,12 +266,14 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
     TBoxTraffic traffic(ports.Space(), midi);
     traffic.Since();
     bench.SetInputValue(input, value);
+    TModbusSweep modbus(bench);
     std::vector<std::vector<std::string>> steps;
     bench.Start();
     steps.push_back(traffic.Since());
     for (int step = 0; step < AnalogueSteps; ++step) {
         if (step == AnalogueSteps / 2 && later)
             bench.SetInputValue(input, *later);
+        modbus.Step(step);
         bench.Clock().AdvanceMs(AnalogueStepMs - 1);
         bench.Step();
         // Each step sees the answers to what the step before sent.
@@ -202,7 +281,9 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
         steps.push_back(traffic.Since());
     }
     // What the peers took while the device ran.
-    steps.push_back(AnalogueCommands(scene.Sent()));
+    const std::vector<std::string> sent = scene.Sent();
+    steps.push_back(AnalogueCommands(sent));
+    modbus.Took(sent, steps);
     bench.Stop();
     steps.push_back(traffic.Since());
     return steps;
@@ -217,6 +298,18 @@ std::string AnalogueShown(const std::vector<std::vector<std::string>>& steps)
             text += " " + call;
     }
     return text;
+}
+
+// A Modbus writer whose requests at both limits of an output are alike
+// would let a value that is no number go out unseen.
+void ExpectModbusSeen(const char* deviceClass, const TAnalogueOutput& output,
+                      const std::vector<std::vector<std::string>>& low,
+                      const std::vector<std::vector<std::string>>& high)
+{
+    if (ModbusWriters.contains(std::string_view(deviceClass))) {
+        EXPECT_NE(low, high) << deviceClass << " " << output.Name << " wrote the same at both limits:"
+                             << AnalogueShown(low);
+    }
 }
 
 struct TAnalogueClass {
@@ -262,6 +355,7 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
         SCOPED_TRACE(output.Name);
         const auto low = AnalogueRun(deviceClass, output.Input, output.Min);
         const auto high = AnalogueRun(deviceClass, output.Input, output.Max);
+        ExpectModbusSeen(deviceClass, output, low, high);
         const struct {
             const char* Name;
             Extended Value;
