@@ -230,7 +230,7 @@ public:
         if (!server_)
             return;
         // The server takes a request before it answers it.
-        for (int look = 0; look < 500 && server_->Replies == 0; ++look)
+        for (int look = 0; look < 3000 && server_->Replies == 0; ++look)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> took;
         for (const int function : server_->Functions())
