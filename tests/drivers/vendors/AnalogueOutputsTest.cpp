@@ -10,6 +10,7 @@
 // a run fed NaN or minus infinity send what those of a run fed the lower
 // limit send, step by step; plus infinity what the upper limit sends.
 #include "EveryDeviceRow.h"
+#include "drivers/vendors/hygrosens/DLL_HygrosensUSB.h"
 #include "engine/AnsiLiteral.h"
 #include "hardware/framework/SerialInterface.h"
 #include "fakes/FakeActiveXControl.h"
@@ -18,6 +19,7 @@
 #include "fakes/FakeVendorLibrary.h"
 #include "hardware/links/IO_Modbus.h"
 #include "hardware/links/ModbusPeer.h"
+#include "fakes/vendorlib/FakeFtLib.h"
 #include "support/DeviceScene.h"
 #include "support/DriverBench.h"
 #include "support/TestNames.h"
@@ -29,6 +31,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -95,8 +98,13 @@ public:
             for (const Cardinal message : midi_.SentTo(id))
                 traffic.push_back("midi " + std::to_string(id) + " " + std::to_string(message));
         midi_.ClearSent();
+        if (Usb)
+            for (std::string& took : Usb())
+                traffic.push_back(std::move(took));
         return traffic;
     }
+    // What a USB box took that no fake's log holds.
+    std::function<std::vector<std::string>()> Usb;
 
 private:
     TFakePortSpace& ports_;
@@ -136,6 +144,96 @@ std::vector<TAnalogueOutput> AnalogueOutputsOf(TIOInterface& device)
     return outputs;
 }
 
+// ---- USB boxes
+
+// The boxes some classes reach over USB, which the sweep must see take their
+// outputs in every step: a card that its maker's library finds, a D2XX
+// board, the modem lines of a module, an interface's transfer area. Each of
+// these classes sends something else at the upper limit of an output than
+// at the lower one; one that no longer does is no longer seen.
+struct TUsbBox {
+    const char* Class;
+    void (*Choose)(TDriverBench&);                        // before the run; may be none
+    std::vector<std::string> (*Took)(TDeviceScene&);      // since the last look; none: its fake logs it
+};
+
+// The first box the settings list, as the user picks it.
+void ChooseFirstBox(TDriverBench& bench)
+{
+    bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Gerät"_ansi, 1); });
+}
+
+// Card 0 of its kind in slot 0, found by the search the board makes before
+// a run; the first search loads the library.
+void PlaceHygrosensCard(TDriverBench& bench)
+{
+    bench.Device().openDevice();
+    if (TFakeVendorState* fake = FakeVendorStateOf<TUsb8IoAdd>())
+        fake->Replies["Slot.0"] = {0x400};
+    bench.Device().openDevice();
+}
+
+std::vector<std::string> DaConverterTook(TDeviceScene& scene)
+{
+    return scene.BoardWrites("ELV USB-DA-Wandler");
+}
+
+// The module takes its bits from the edges of DTR, RTS and break.
+std::vector<std::string> ModemLinesTook(TDeviceScene& scene)
+{
+    std::string edges;
+    for (const Integer function : scene.Escapes())
+        edges += " " + std::to_string(function);
+    return edges.empty() ? std::vector<std::string>{} : std::vector<std::string>{"modem" + edges};
+}
+
+// The outputs each running interface has after a whole exchange of the
+// transfer area that began after the step.
+std::vector<std::string> RoboAreaTook(TDeviceScene&)
+{
+    std::vector<std::string> took;
+    TFakeFtLibState* fake = TFtLib::Loaded() ? FakeFtLibStateOf() : nullptr;
+    for (std::size_t n = 0; fake && n < fake->Interfaces.size(); ++n) {
+        TFakeRoboInterface& robo = *fake->Interfaces[n];
+        if (!robo.Exchanging() || !robo.WaitCycles(2))
+            continue;
+        std::vector<Byte> outputs(robo.Outputs.begin(), robo.Outputs.end());
+        took.push_back("area " + std::to_string(n) + " " + FakeBytes(outputs.data(), outputs.size()));
+    }
+    return took;
+}
+
+const TUsbBox UsbBoxes[] = {
+    {"THT_USB_8841", PlaceHygrosensCard, nullptr},
+    {"TMini_DAC", nullptr, ModemLinesTook},
+    {"TUDA7", ChooseFirstBox, DaConverterTook},
+    {"TRoboInterface", ChooseFirstBox, RoboAreaTook},
+};
+
+const TUsbBox* UsbBoxOf(std::string_view deviceClass)
+{
+    for (const TUsbBox& box : UsbBoxes)
+        if (deviceClass == box.Class)
+            return &box;
+    return nullptr;
+}
+
+void UsbBoxChoose(TDriverBench& bench)
+{
+    const TUsbBox* box = UsbBoxOf(bench.Device().ClassName());
+    if (box && box->Choose)
+        box->Choose(bench);
+}
+
+// What the class's box took, as a look at the box's traffic shows it.
+std::function<std::vector<std::string>()> UsbBoxLook(std::string_view deviceClass, TDeviceScene& scene)
+{
+    const TUsbBox* box = UsbBoxOf(deviceClass);
+    if (!box || !box->Took)
+        return {};
+    return [took = box->Took, &scene] { return took(scene); };
+}
+
 // What a class needs before it transfers at all: a board or card chosen.
 void AnalogueSetUp(TDriverBench& bench)
 {
@@ -147,6 +245,7 @@ void AnalogueSetUp(TDriverBench& bench)
     // A serial device on COM1, which is the scene's pseudo-terminal.
     if (auto* serial = dynamic_cast<TSerialInterface*>(&bench.Device()))
         serial->SetComPort(1);
+    UsbBoxChoose(bench);
 }
 
 // The different commands of the peers' traffic, each a stream's bytes up to
@@ -264,6 +363,7 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
     PlaceCard(bench.Device());
     AnalogueSetUp(bench);
     TBoxTraffic traffic(ports.Space(), midi);
+    traffic.Usb = UsbBoxLook(deviceClass, scene);
     traffic.Since();
     bench.SetInputValue(input, value);
     TModbusSweep modbus(bench);
@@ -356,6 +456,10 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
         const auto low = AnalogueRun(deviceClass, output.Input, output.Min);
         const auto high = AnalogueRun(deviceClass, output.Input, output.Max);
         ExpectModbusSeen(deviceClass, output, low, high);
+        if (UsbBoxOf(deviceClass)) {
+            EXPECT_NE(low, high) << deviceClass << " " << output.Name
+                                 << " sends the same at both limits: its box is not seen" << AnalogueShown(low);
+        }
         const struct {
             const char* Name;
             Extended Value;
