@@ -710,9 +710,11 @@ private:
 };
 
 // The PSP supply (type 2): three-byte commands; the reads answered with the
-// command byte and the value, high byte first.
+// command byte and the value, high byte first (the voltage and current as
+// they were before, given up and late).
 class TPspReplies : public TCommandReplies {
 public:
+    bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TPSVCGetPort& read = dynamic_cast<TPSVC&>(device).Read();
@@ -729,9 +731,9 @@ protected:
         case 0xB2:
             return reply(0x200);
         case 0xAE:
-            return reply(1234);
+            return reply(Then(1234, 1000));
         case 0xAF:
-            return reply(500);
+            return reply(Then(500, 400));
         case 0xB1:
             return reply(0);
         default:
@@ -841,14 +843,29 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows, nullptr, {}, {}, {}, 220},
         {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows, nullptr, {}, {}, {}, 220},
         {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
-        {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        // Prompt: 9600 baud, 3 bytes out and 17 back (5 and 6 for a
+        // command), its conversion and the Bluetooth link's latency; an
+        // answer 5 s overdue since its first asking restarts the link.
+        {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr,
+         {}, {}, {}, 300},
         {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
         {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
-        // Asked every step as its Part paces it (its replies name what they
-        // answer): a trickled reply's bytes mix with the next reply's, and
-        // what that makes it refuse is told.
+        // Prompt: 2400 baud, 3 bytes out and 3 back, answered within the
+        // 100 ms its step waits after each frame. Asked everything every
+        // step as its Part paces it, its replies naming what they answer:
+        // each reply is taken by its command whenever it comes, in order, so
+        // the newest is shown last; nothing is given up, so two replies
+        // waiting or a late one after the next asking are read untold, and a
+        // late reply is told only once its type requests fell behind for the
+        // bound at two looks (a step apart, 120 to 900 ms). A trickled
+        // reply's bytes mix with the next reply's, and what that makes it
+        // refuse is told.
         {"PSP", "TPSVC", [] { return std::make_unique<TPspReplies>(); }, ModuleRows, nullptr, {}, {},
-         {{TByteEvent::Trickle, TTold::Either}}},
+         {{TByteEvent::Trickle, TTold::Either},
+          {TByteEvent::Late, TTold::Either},
+          {TByteEvent::TwoWaiting, TTold::No},
+          {TByteEvent::LateAfterReask, TTold::No}},
+         300},
         {"CompuLab", "TCompuLab",
          [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows, nullptr, {}, {},
          {}, PatientBoundMs},
@@ -860,11 +877,19 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         // inputs, and neither is refused; an answer cut short is passed over
         // at the next 02h. Asked every other step, a trickled answer's bytes
         // mix with the next answers', and what that makes it refuse is told.
+        // It gives nothing up, so two answers waiting, or one just after the
+        // next asking, are each a whole answer of its own request, read in
+        // order, the newest last, untold. Its bound, prompt: 9600 baud, 3
+        // bytes out and 4 back within its turn's 10 ms wait; its requests
+        // never stop for a reply.
         {"IO88", "TIO88", [] { return std::make_unique<TStxInputReplies<TIO88>>(); }, ModuleRows, nullptr, {}, {},
          {{TByteEvent::Late, TTold::No},
           {TByteEvent::Silence, TTold::No},
           {TByteEvent::Lost, TTold::Either},
-          {TByteEvent::Trickle, TTold::Either}}},
+          {TByteEvent::Trickle, TTold::Either},
+          {TByteEvent::TwoWaiting, TTold::No},
+          {TByteEvent::LateAfterReask, TTold::No}},
+         210},
         // Prompt: 38400 baud, frames of 6 bytes at most, the FTDI chip's latency.
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard, {},
          {}, 220},
@@ -880,8 +905,11 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         // A query unanswered is sent again at a later status turn.
         {"LPS305", "TMotech_LPS305", [] { return std::make_unique<TLpsReplies>(); }, ModuleRows, nullptr, {}, {},
          {{TByteEvent::Lost, TTold::No}}, false, Integer(TReplyWait::DefaultTimeoutMs)},
-        {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
-        {"HB628", "THTronic_HB628", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        // The H-TRONIC Bluetooth module's bound: the same line and module.
+        {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr, {}, {},
+         {}, 300},
+        {"HB628", "THTronic_HB628", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr, {}, {},
+         {}, 300},
         // Its reply line is awaited for 2000 ms.
         {"Kalvo", "TQUORIN_Kalvo", [] { return std::make_unique<TKalvoReplies>(); }, QuorinRows, nullptr, {},
          [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }, {}, false,
