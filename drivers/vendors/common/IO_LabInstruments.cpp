@@ -250,7 +250,7 @@ void TMotech_LPS305StatusPort::SendQuery()
     LineBuffer.clear();
     Transport().Write(Queries[std::clamp(QueryState, 0, 2)]);
     ReplyWait.Await();
-    WaitMs(150);
+    WaitMs(QueryAnswerMs);
 }
 
 namespace {
