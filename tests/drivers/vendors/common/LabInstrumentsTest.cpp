@@ -190,20 +190,22 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
         ASSERT_TRUE(answered());
         ASSERT_TRUE(answered());
     }
-    // A query without its reply is awaited for the wait's time-out, then
+    // A query without its reply is awaited for the supply's answer time
+    // (the 150 ms its turn leaves) and the machine's latency (200 ms), then
     // given up (and told), and asked again once the line stayed quiet as
     // long: never while its reply may still come.
+    constexpr Cardinal GiveUpMs = 150 + 200;
     supply.Silent = true;
     const std::size_t from = supply.Commands.size();
     statusTurn();
     statusTurn();
     supply.Serve(100);
     EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"STATUS"}));
-    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    clock_.AdvanceMs(GiveUpMs + 1);
     statusTurn();
     EXPECT_FALSE(device->Status().ReplyWait.Awaiting());
     EXPECT_TRUE(device->RefusedReport());
-    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    clock_.AdvanceMs(GiveUpMs + 1);
     statusTurn();
     supply.Serve(100);
     EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"STATUS", "STATUS"}));
