@@ -59,6 +59,9 @@ public:
     std::string LineBuffer;
 
     void SendQuery();
+    // A line that came: the awaited query's reply gives its channels; one
+    // not of a reply's shape (line noise) is refused and the query asked
+    // again.
     void ParseReply(const std::string& line);
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }

@@ -242,6 +242,26 @@ TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
     EXPECT_EQ(port.getPinValue(0), 12.25L);
 }
 
+// Line noise that ends in a CR while a query waits is no reply: the
+// voltage keeps what it showed, the run tells it, and the same query is
+// asked again.
+TEST_F(LabInstrumentsTest, LineNoiseIsNoReply)
+{
+    for (const char* noise : {"3w\xCC\x04\x06", "\x33\x04", "12.5\x03", "\xCC", "-", "V"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(noise)));
+        TMotech_LPS305StatusPort port;
+        port.ReplyWait.Start();
+        port.ReplyWait.Await();
+        port.LineBuffer = std::string(noise) + "\r\n";
+        while (const auto line = port.Lines.Take(port.LineBuffer))
+            port.ParseReply(*line);
+        EXPECT_EQ(port.getPinValue(0), 0.0L);
+        EXPECT_EQ(port.QueryState, 0);
+        EXPECT_FALSE(port.ReplyWait.Awaiting());
+        EXPECT_TRUE(port.RefusedReport());
+    }
+}
+
 TEST_F(LabInstrumentsTest, TheCounterLineOfTwentyThreeCharacters)
 {
     const std::string line = CounterLine("1.23456789", 'K', 'A', "10", "FRQ");
