@@ -339,8 +339,10 @@ protected:
     virtual std::string Reply(const std::string& command) const = 0;
 };
 
-// The Kalvo's registers: every poll block answered with the value line.
+// The Kalvo's registers: every poll block answered with the value line;
+// before its values changed, each channel read 100 more.
 struct TKalvoLine {
+    bool Stale = false;
     std::string Answer(const std::string& block) const
     {
         if (block[0] != 'B')
@@ -348,7 +350,7 @@ struct TKalvoLine {
         std::string line;
         for (Integer channel = 0; channel < 16; ++channel) {
             char group[24];
-            std::snprintf(group, sizeof group, "xxxxxx;%6d;", int(channel + 1));
+            std::snprintf(group, sizeof group, "xxxxxx;%6d;", int(channel + 1 + (Stale ? 100 : 0)));
             line += group;
         }
         return line + "\r\n";
@@ -496,6 +498,7 @@ protected:
 // a sub reading with overload, D and Q).
 class TLcrReplies : public TLineReplies {
 public:
+    bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TLCRValues values = DecodeLCRReply(Reading);
@@ -506,10 +509,14 @@ public:
     }
 
 protected:
-    std::string Reply(const std::string& line) const override { return line == "N" ? Reading : std::string(); }
+    std::string Reply(const std::string& line) const override
+    {
+        return line == "N" ? Then(Reading, Before) : std::string();
+    }
 
 private:
     const std::string Reading = "RQAPA01234" "41234" "9 5678" "20042" "1SFHXYLZBAB\r\n";
+    const std::string Before = "RQAPA05678" "45678" "9 1234" "20024" "1SFHXYLZBAB\r\n";
 };
 
 // The LPS-300 supply: its queries answered with their value line, ended by
@@ -517,6 +524,7 @@ private:
 // instruments' test's: here the spoiled reply is a query's.
 class TLpsReplies : public TLineReplies {
 public:
+    bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TIOPort& status = dynamic_cast<TMotech_LPS305&>(device).Status();
@@ -528,8 +536,11 @@ public:
 protected:
     std::string Reply(const std::string& line) const override
     {
-        // Status word 64: the outputs on (bit 6).
-        return line == "VOUT1" ? "12.34\r\n" : line == "VOUT2" ? "5.67\r\n" : line == "STATUS" ? "64\r\n" : "";
+        // Status word 64: the outputs on (bit 6); before, off.
+        return line == "VOUT1"    ? Then("12.34\r\n", "11.11\r\n")
+               : line == "VOUT2"  ? Then("5.67\r\n", "4.44\r\n")
+               : line == "STATUS" ? Then("64\r\n", "0\r\n")
+                                  : "";
     }
 };
 
@@ -539,6 +550,12 @@ protected:
 class TKalvoReplies : public TFixedRequestModel<TKalvoLine> {
 public:
     TKalvoReplies() : TFixedRequestModel(KalvoBlockSize) {}
+    bool Ages() const override { return true; }
+    std::string Answer(std::string& arrived) override
+    {
+        Registers_.Stale = Stale;
+        return TFixedRequestModel::Answer(arrived);
+    }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         TOutputChecks checks;
@@ -603,12 +620,13 @@ protected:
 // with "#", four hexadecimal digits and 0Dh.
 class TTop16Replies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     std::string Answer(std::string& arrived) override
     {
         std::string replies;
         for (std::size_t end; (end = arrived.find('\r')) != std::string::npos; arrived.erase(0, end + 1))
             if (arrived.substr(0, end) == "#Z1")
-                replies += "#0123\r";
+                replies += Then("#0123\r", "#0456\r");
         return replies;
     }
     TOutputChecks Outputs(TIOInterface& device) const override
@@ -789,6 +807,10 @@ struct TReplyFamily {
     // a device always later than that is never read (its outputs keep their
     // start values), told, and asked again.
     Integer OwnTimeoutMs = 0;
+    // How long the device's turn waits in itself after it wrote its request
+    // (the board stepping meanwhile): the device end sees the request only
+    // after the step, this much after it went out.
+    Integer TurnWaitMs = 0;
 };
 
 void QuorinRows()
@@ -893,30 +915,38 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         // Prompt: 38400 baud, frames of 6 bytes at most, the FTDI chip's latency.
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard, {},
          {}, 220},
-        // Its request is sent again after 2000 ms without a byte.
+        // Its own time-out is its bound: asked again after 2000 ms without a
+        // byte (at 1200 baud its 39-byte reply alone takes a third of a
+        // second, and it answers with its next measurement).
         {"LCR4080", "TLCR4080", [] { return std::make_unique<TLcrReplies>(); }, ModuleRows, nullptr, {}, {}, {},
-         false, 2000},
+         2000, 2000},
         {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
         // It measures for seconds (a gate time up to 10 s): patient.
         {"MXG9810A", "TVoltcraft_MXG9810A", [] { return std::make_unique<TMxgReplies>(); }, ModuleRows, nullptr, {}, {},
          {}, PatientBoundMs},
-        // The line feed after a reply's CR goes with it when it comes: a reply
-        // that lost it is whole.
-        // A query unanswered is sent again at a later status turn.
+        // Prompt: 2400 baud, a query of 7 bytes at most and a value line of
+        // some 8 back, within the 150 ms its status turn leaves for it; a
+        // query unanswered is sent again at a later status turn. The line
+        // feed after a reply's CR goes with it when it comes: a reply that
+        // lost it is whole.
         {"LPS305", "TMotech_LPS305", [] { return std::make_unique<TLpsReplies>(); }, ModuleRows, nullptr, {}, {},
-         {{TByteEvent::Lost, TTold::No}}, false, Integer(TReplyWait::DefaultTimeoutMs)},
+         {{TByteEvent::Lost, TTold::No}}, 350, 350, 150},
         // The H-TRONIC Bluetooth module's bound: the same line and module.
         {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr, {}, {},
          {}, 300},
         {"HB628", "THTronic_HB628", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr, {}, {},
          {}, 300},
-        // Its reply line is awaited for 2000 ms.
+        // Its own time-out is its bound: its reply line is awaited for 2000 ms
+        // (at 57600 baud the 226-byte line takes 40 ms; the time the module
+        // takes to measure its twelve channels is its own).
         {"Kalvo", "TQUORIN_Kalvo", [] { return std::make_unique<TKalvoReplies>(); }, QuorinRows, nullptr, {},
-         [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }, {}, false,
+         [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }, {}, 2000,
          2000},
-        // A read that fails gives an analogue reply up.
+        // Prompt: 115200 baud, 4 bytes out and 6 back, answered within the
+        // board's read time-out of 150 ms, the FTDI chip's latency. A read
+        // that fails gives an analogue reply up.
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
-         FirstBoardAnalogueChannel1, {}, {}, false, Integer(TReplyWait::DefaultTimeoutMs)},
+         FirstBoardAnalogueChannel1, {}, {}, 350, 350},
         // Prompt: 38400 baud, 3 bytes out and 6 back, the FTDI chip's latency.
         {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard,
          {}, {}, 220},
@@ -988,7 +1018,7 @@ TTold Told(const TReplyFamily& family, const TByteEventRow& event)
         if (instead == event.Event)
             return told;
     if (family.BoundMs > 0 && event.Event == TByteEvent::Late && !event.FromBound)
-        return event.DelayMs < family.BoundMs ? TTold::No : TTold::Yes;
+        return event.DelayMs + family.TurnWaitMs < family.BoundMs ? TTold::No : TTold::Yes;
     return event.Told;
 }
 
@@ -1126,11 +1156,12 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     for (const TOutputCheck& output : outputs)
         startValues.push_back(output.Read());
     const Integer bound = family.BoundMs;
-    const Integer delayMs = event.FromBound ? bound + event.DelayMs : event.DelayMs;
+    // From when the device end sees the request.
+    const Integer delayMs = event.FromBound ? bound - family.TurnWaitMs + event.DelayMs : event.DelayMs;
     // The device never answers, or always too late for its protocol: every
     // output keeps its start value.
     const bool unread = (event.Event == TByteEvent::Silence && event.Always) ||
-                        (event.Always && family.OwnTimeoutMs > 0 && delayMs > family.OwnTimeoutMs);
+                        (event.Always && family.OwnTimeoutMs > 0 && delayMs + family.TurnWaitMs > family.OwnTimeoutMs);
     // A garbled byte inside a reply without a check reads as data: the
     // outputs are looked at once the device's values came.
     const bool garbled = event.Event == TByteEvent::Garbage;
