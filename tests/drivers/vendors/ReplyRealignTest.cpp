@@ -794,14 +794,14 @@ struct TReplyFamily {
     // Events whose report the device's protocol decides otherwise than the
     // event's row (the reason at the family's row).
     std::vector<std::pair<TByteEvent, TTold>> ToldInstead = {};
-    // The device's give-up bound, sized from what the device is, where its
-    // protocol gives no time-out: a reply that comes within it is read as
+    // The device's give-up bound: its protocol's own time-out where it has
+    // one, otherwise sized from what the device is. A reply that comes within it is read as
     // its own request's, untold; one later, or one that never comes whole,
     // is given up, told and its request asked again (a late answer is then
     // read at most as the re-ask's). A device that answers at once has a
     // bound of its line's and its own time and the machine's latency (some
     // 200 ms); one that measures for seconds, or whose time is not known,
-    // the patient 3.55 s. 0: its protocol's own time-out decides.
+    // the patient 3.55 s.
     Integer BoundMs = 0;
     // The device's protocol gives up a reply after this many ms of its own:
     // a device always later than that is never read (its outputs keep their
@@ -1010,14 +1010,14 @@ const TByteEventRow ByteEvents[] = {
     {"LostOnceRunning", TByteEvent::Lost, TTold::Yes, 0, false, true, false, 200},
 };
 
-// What the run tells: the event's row, or the family's own, or for a family
-// with a bound a late reply read untold within it and told beyond it.
+// What the run tells: the event's row, or the family's own, or a late reply
+// read untold within the family's bound and told beyond it.
 TTold Told(const TReplyFamily& family, const TByteEventRow& event)
 {
     for (const auto& [instead, told] : family.ToldInstead)
         if (instead == event.Event)
             return told;
-    if (family.BoundMs > 0 && event.Event == TByteEvent::Late && !event.FromBound)
+    if (event.Event == TByteEvent::Late && !event.FromBound)
         return event.DelayMs + family.TurnWaitMs < family.BoundMs ? TTold::No : TTold::Yes;
     return event.Told;
 }
@@ -1122,8 +1122,9 @@ protected:
 TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightOnesComeBack)
 {
     const auto& [family, event] = GetParam();
-    if (event.AfterRight && family.BoundMs == 0)
-        GTEST_SKIP() << "the events once the values came are those of a wait with a bound";
+    // Every family says its bound: the events once the values came are
+    // judged by it.
+    ASSERT_GT(family.BoundMs, 0) << family.Name << " names no bound";
     const auto model = family.Model();
     std::unique_ptr<TFakeD2xx> ftdi;
     TFakeD2xxBoard* board = nullptr;
