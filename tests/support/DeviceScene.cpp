@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -28,11 +29,15 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
-// The echo, or the long line, of a peer that logs what it took.
-THostilePty::TAnswer LoggedAnswer(std::shared_ptr<TDeviceScene::TPeerLog> log, const char* peer, bool longLines)
+// The device's own answer, else the echo or the long line, of a peer that
+// logs what it took.
+THostilePty::TAnswer LoggedAnswer(std::shared_ptr<TDeviceScene::TPeerLog> log, const char* peer, bool longLines,
+                                  THostilePty::TAnswer own)
 {
-    return [log, peer, longLines](const std::string& request) -> std::optional<std::string> {
+    return [log, peer, longLines, own = std::move(own)](const std::string& request) -> std::optional<std::string> {
         log->Add(peer, request);
+        if (own)
+            return own(request);
         return longLines ? LongLine : request;
     };
 }
@@ -45,8 +50,9 @@ void TDeviceScene::TPeerLog::Add(const char* peer, const std::string& bytes)
     Entries.push_back(std::string(peer) + " " + Hex(bytes));
 }
 
-TDeviceScene::TDeviceScene(bool longLines)
-    : pty_(pair_.Device.Fd(), TPtyMisbehaviour::Duplicate, LoggedAnswer(log_, "line", longLines)),
+TDeviceScene::TDeviceScene(bool longLines, const TAnswers& answers)
+    : pty_(pair_.Device.Fd(), answers.Line ? TPtyMisbehaviour::Honest : TPtyMisbehaviour::Duplicate,
+           LoggedAnswer(log_, "line", longLines, answers.Line)),
       tcp_(THostileBehaviour::Honest,
            [longLines, log = log_](std::string& received) -> std::optional<std::string> {
                if (received.empty())
@@ -57,7 +63,7 @@ TDeviceScene::TDeviceScene(bool longLines)
                received.clear();
                return answer;
            }),
-      udp_(TUdpMisbehaviour::Duplicate, LoggedAnswer(log_, "udp", longLines))
+      udp_(TUdpMisbehaviour::Duplicate, LoggedAnswer(log_, "udp", longLines, answers.Datagram))
 {
     ports_.Space().Logging = false;
     for (const char* description : {"ELV USB-AD-Wandler", "ELV USB-DA-Wandler", "ELV CSI 8", "TCTEC TOP16DIO",

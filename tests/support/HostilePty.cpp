@@ -156,5 +156,8 @@ void THostilePty::Answer(const std::string& request)
     case TPtyMisbehaviour::Truncation:
         Write(reply->substr(0, cut_++ % std::max<std::size_t>(reply->size(), 1)));
         break;
+    case TPtyMisbehaviour::Honest:
+        Write(*reply);
+        break;
     }
 }

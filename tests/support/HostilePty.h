@@ -4,7 +4,7 @@
 // answers late (each request with the previous one's reply), sends garbage
 // before the reply, or cuts its replies (after 0, 1, 2 ... bytes in turn).
 // A request is what arrived in one read; the good reply comes from the
-// test's answer function. It runs on a thread of its own, joined before it
+// test's answer function. An honest device answers each request once. It runs on a thread of its own, joined before it
 // goes; the descriptor stays the caller's.
 #pragma once
 
@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-enum class TPtyMisbehaviour { Silence, FloodLines, FloodBytes, Duplicate, Late, Garbage, Truncation };
+enum class TPtyMisbehaviour { Silence, FloodLines, FloodBytes, Duplicate, Late, Garbage, Truncation, Honest };
 
 struct TPtyBehaviourRow {
     const char* Name;
     TPtyMisbehaviour Behaviour;
 };
 
-// Every behaviour once: the rows of a family's table.
+// Every misbehaviour once: the rows of a family's table.
 const std::vector<TPtyBehaviourRow>& PtyBehaviours();
 
 class THostilePty {
