@@ -3,8 +3,6 @@
 #include "support/DriverBench.h"
 #include "support/LoopbackOnly.h"
 
-#include <sys/ioctl.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -86,8 +84,9 @@ std::size_t TDeviceScene::TPeerLog::Size()
 void TDeviceScene::Settle()
 {
     for (std::size_t before = log_->Size();; before = log_->Size()) {
-        int unread = 0;
-        const bool waiting = ::ioctl(pair_.Device.Fd(), FIONREAD, &unread) == 0 && unread > 0;
+        // A line's bytes that were read are logged by then, however late
+        // the peer's thread runs.
+        const bool waiting = pty_.Unread() > 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!waiting && log_->Size() == before)
             return;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +99,13 @@ THostilePty::~THostilePty()
     ::fcntl(fd_, F_SETFL, flags_);
 }
 
+int THostilePty::Unread()
+{
+    const std::lock_guard turn(turn_);
+    int unread = 0;
+    return ::ioctl(fd_, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
 void THostilePty::Write(const std::string& bytes)
 {
     std::size_t at = 0;
@@ -119,6 +127,7 @@ void THostilePty::Run()
     while (!stop_) {
         pollfd fd{fd_, POLLIN, 0};
         if (::poll(&fd, 1, flood ? 0 : 5) > 0 && (fd.revents & POLLIN)) {
+            const std::lock_guard turn(turn_);
             char buffer[4096];
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n > 0)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +42,9 @@ public:
 
     // Requests taken so far.
     std::size_t Requests() const { return requests_; }
+    // The bytes on the line the device has not taken yet; none: every byte
+    // that came was read and answered (its answer function returned).
+    int Unread();
 
 private:
     void Run();
@@ -54,6 +58,8 @@ private:
     TPtyMisbehaviour behaviour_;
     TAnswer answer_;
     std::atomic<std::size_t> requests_{0};
+    // Held from a read to its answer, so Unread never falls between them.
+    std::mutex turn_;
     std::size_t cut_ = 0;
     std::optional<std::string> previous_;
     std::atomic<bool> stop_{false};
