@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/ShellHooks.h"
 #include "platform/Colors.h"
+#include "platform/FlagScope.h"
 #include "platform/MouseCursor.h"
 
 #include <QBuffer>
@@ -422,9 +423,15 @@ void TPlatine::CopyAsMetafile()
             // meanwhile, the progress shows, and a stop ends the copy here.
             if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
                 throw EOperationCancelled();
-            object->SetSelected(false);
+            // Drawn unselected and selected again: the board looks as it did,
+            // so none of it waits to be painted again for the copy.
+            const auto select = [&](bool selected) {
+                const TFlagScope unchanged(UpdateLocked, true);
+                object->SetSelected(selected);
+            };
+            select(false);
             object->Draw(canvas);
-            object->SetSelected(true);
+            select(true);
         }
         canvas.Painter()->end();
     }

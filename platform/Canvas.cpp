@@ -8,10 +8,12 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -248,13 +250,72 @@ struct TDeviceFont {
     double Advance(const AnsiString& text)
     {
         // Bounded: a board's texts are few, a running display's are not.
-        constexpr std::size_t MaxTexts = 4096;
+        // Once full, further texts are measured at each call: emptying it
+        // had a board with more labels than that measure every one anew.
+        constexpr std::size_t MaxTexts = 8192;
         if (const auto at = Advances.find(text); at != Advances.end())
             return at->second;
-        if (Advances.size() >= MaxTexts)
-            Advances.clear();
-        return Advances[text] = MetricsF.horizontalAdvance(AnsiToQString(text));
+        const double advance = MetricsF.horizontalAdvance(AnsiToQString(text));
+        if (Advances.size() < MaxTexts)
+            Advances.emplace(text, advance);
+        return advance;
     }
+
+    // Draws a text on its baseline as QPainter::drawText does, with each
+    // text's shaped line kept: a board draws the same labels on every paint
+    // and into every copied picture, and shaping them each time was most of
+    // the time its labels took. Lines of the same font and device give the
+    // same pixels and the same recorded picture; underlined or struck-out
+    // text is drawn as it always was, since there the two differ.
+    void DrawText(QPainter& painter, QPointF baseline, const AnsiString& text)
+    {
+        // Bounded: once full, further texts are shaped at each drawing, so
+        // the labels met first (the repeated ones among them) stay kept.
+        constexpr std::size_t MaxLines = 8192;
+        if (Device.underline() || Device.strikeOut() || Device.overline() || !painter.device()) {
+            painter.drawText(baseline, AnsiToQString(text));
+            return;
+        }
+        // The painter's font resolved against its device, and its
+        // direction: another device or direction may lay the same text out
+        // differently.
+        const QFont drawn = painter.font();
+        const int dpi = painter.device()->logicalDpiY();
+        const Qt::LayoutDirection direction = painter.layoutDirection();
+        if (dpi != LinesDpi || direction != LinesDirection || drawn != LinesFont) {
+            Lines.clear();
+            LinesDpi = dpi;
+            LinesDirection = direction;
+            LinesFont = drawn;
+        }
+        QTextLayout* layout = nullptr;
+        std::unique_ptr<QTextLayout> unkept;
+        if (const auto at = Lines.find(text); at != Lines.end()) {
+            layout = at->second.get();
+        } else {
+            auto made = std::make_unique<QTextLayout>(AnsiToQString(text), drawn, painter.device());
+            made->setCacheEnabled(true);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(direction);
+            made->setTextOption(option);
+            made->beginLayout();
+            made->createLine().setLineWidth(std::numeric_limits<int>::max() / 4);
+            made->endLayout();
+            layout = made.get();
+            if (Lines.size() < MaxLines)
+                Lines.emplace(text, std::move(made));
+            else
+                unkept = std::move(made);
+        }
+        const QTextLine line = layout->lineAt(0);
+        line.draw(&painter, baseline - QPointF(0, line.ascent()));
+    }
+
+    std::unordered_map<AnsiString, std::unique_ptr<QTextLayout>> Lines;
+    QFont LinesFont;
+    int LinesDpi = 0;
+    Qt::LayoutDirection LinesDirection = Qt::LayoutDirectionAuto;
 };
 
 // The fonts last used, the latest first.
@@ -291,7 +352,7 @@ TDeviceFont& DeviceFontAt(const TFont& wanted, double scale)
     }
     if (fonts.size() >= MaxFonts)
         fonts.pop_back();
-    fonts.push_front(TDeviceFont{wanted, scale, font, QFontMetrics(font), QFontMetricsF(font), {}});
+    fonts.push_front(TDeviceFont{wanted, scale, font, QFontMetrics(font), QFontMetricsF(font), {}, {}, {}, 0, Qt::LayoutDirectionAuto});
     return fonts.front();
 }
 
@@ -307,9 +368,8 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
     penPos_ = {x, y};
     if (!painter_ || text.empty())
         return;
-    const TDeviceFont& font = DeviceFontAt(Font, std::abs(mapping_.ScaleY()));
+    TDeviceFont& font = DeviceFontAt(Font, std::abs(mapping_.ScaleY()));
     const QFontMetrics& metrics = font.Metrics;
-    const QString qtext = AnsiToQString(text);
     const TPoint d = LPtoDP(TPoint{x, y});
     // Upright text saves no state but puts back only what it changes: a
     // picture records every state a restore brings back, which filled most
@@ -327,11 +387,11 @@ void TCanvas::TextOut(Integer x, Integer y, const AnsiString& text)
     }
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (Brush.Style != TBrushStyle::bsClear)
-        painter_->fillRect(QRect(at, QSize(metrics.horizontalAdvance(qtext), metrics.height())),
+        painter_->fillRect(QRect(at, QSize(metrics.horizontalAdvance(AnsiToQString(text)), metrics.height())),
                            ResolveColor(Brush.Color));
     painter_->setFont(font.Device);
     painter_->setPen(ResolveColor(Font.Color));
-    painter_->drawText(at + QPoint(0, metrics.ascent()), qtext);
+    font.DrawText(*painter_, at + QPoint(0, metrics.ascent()), text);
     if (turned) {
         painter_->restore();
         return;

@@ -292,6 +292,38 @@ TEST_F(PlatineViewTest, SelectionPictureHoldsOnlyTheSelectedObjectsUnselected)
     EXPECT_TRUE(left->IsSelected());
 }
 
+// Copying draws the selection unselected into the clipboard's picture and
+// selects it again: the board looks as before, and nothing of it is painted
+// again for the copy (on a large board that was a whole repaint per copy).
+TEST_F(PlatineViewTest, CopyingTheSelectionPaintsNothingOfTheBoard)
+{
+    TIOBauteil* gate = t.Place<TBTTestGate>(400, 400);
+    board.CreatePinStubs(gate);
+    board.Objects.SelectAll(true);
+    QCoreApplication::processEvents();
+    QImage before(Port()->size(), QImage::Format_RGB32);
+    Port()->render(&before);
+
+    struct TPaintCount : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    Port()->installEventFilter(&count);
+    board.CopySelection();
+    QCoreApplication::processEvents();
+    Port()->removeEventFilter(&count);
+
+    EXPECT_EQ(count.Paints, 0);
+    EXPECT_TRUE(gate->IsSelected());
+    QImage after(Port()->size(), QImage::Format_RGB32);
+    Port()->render(&after);
+    EXPECT_EQ(after, before);
+}
+
 // A selection spread far over the board: the bitmap beside the vector
 // picture is shrunk to a bounded size, its proportions kept, with both ends
 // of the selection still on it.

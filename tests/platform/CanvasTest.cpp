@@ -2,7 +2,12 @@
 // pen widths, palette-index colours, XOR pens and turned text.
 #include "platform/Canvas.h"
 
+#include "platform/AnsiText.h"
+
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +199,62 @@ TEST(CanvasText, EachTextTakesItsOwnFontWhateverWasDrawnBefore)
             EXPECT_GT(inked, inks.at({1, c.Height, Byte(0)}));
         }
     }
+}
+
+// A board draws its labels again on every paint and into every copied
+// picture. However often a label is drawn, on whichever device, it looks as
+// Qt draws that text in that font: kerned pairs, accents and the euro sign, a
+// tab, an underline, on a bitmap and recorded in a picture, one after the other.
+TEST(CanvasText, LabelsDrawnAgainLookAsQtDrawsThem)
+{
+    struct TCase {
+        const char* Text;   // as the board's texts are kept (Windows-1252)
+        Byte Style;
+        Integer Height;
+    };
+    const TCase cases[] = {{"AV To W.", 0, 26},        {"G12 \xC4nderung \x80", 0, 13}, {"a\tb", fsItalic, 20},
+                           {"AV To W.", fsUnderline, 26}, {"&1", fsBold, 30},           {"AV To W.", 0, 13}};
+    // Qt's own drawing of a text at the canvas's baseline, in the canvas's font.
+    const auto reference = [](QPaintDevice* device, const QFont& font, TColor color, const QString& text) {
+        QPainter painter(device);
+        painter.setFont(font);
+        painter.setPen(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+        painter.drawText(QPointF(7, 9 + QFontMetrics(painter.font()).ascent()), text);
+    };
+    const auto played = [](const QPicture& picture) {
+        QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, picture);
+        return image;
+    };
+    constexpr TColor Blue = 0xC04020;
+    for (int round = 0; round < 3; ++round)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " '" << c.Text << "' style " << int(c.Style));
+            // The label drawn by the canvas; its font as the canvas made it.
+            const auto label = [&c](QPaintDevice* device) {
+                TCanvas canvas(device);
+                canvas.Brush.Style = TBrushStyle::bsClear;
+                canvas.Font.Height = c.Height;
+                canvas.Font.Style = c.Style;
+                canvas.Font.Color = Blue;
+                canvas.TextOut(7, 9, c.Text);
+                return canvas.DeviceFont();
+            };
+            QImage drawn(300, 60, QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            QImage expected = drawn;
+            const QFont font = label(&drawn);
+            reference(&expected, font, Blue, AnsiToQString(c.Text));
+            EXPECT_EQ(drawn, expected) << "on a bitmap";
+
+            QPicture recorded;
+            label(&recorded);
+            QPicture qt;
+            reference(&qt, font, Blue, AnsiToQString(c.Text));
+            EXPECT_EQ(played(recorded), played(qt)) << "in a picture";
+        }
 }
 
 } // namespace

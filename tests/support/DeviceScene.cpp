@@ -118,3 +118,20 @@ std::vector<std::string> TDeviceScene::Sent()
     }
     return sent;
 }
+
+std::vector<std::string> TDeviceScene::BoardWrites(const std::string& description)
+{
+    std::vector<std::string> writes;
+    for (std::size_t b = 0; b < ftdi_.BoardCount(); ++b) {
+        auto& calls = ftdi_.Board(b).Calls;
+        if (ftdi_.Board(b).Description != description)
+            continue;
+        std::erase_if(calls, [&writes](const std::string& call) {
+            if (!call.starts_with("FT_Write"))
+                return false;
+            writes.push_back(call);
+            return true;
+        });
+    }
+    return writes;
+}

@@ -40,6 +40,13 @@ public:
     // Waits until the peers took what the devices sent them and their
     // answers are on the way back (the devices' lines stay open).
     void Settle();
+    // The escape functions (DTR, RTS, break) the lines opened on the
+    // pseudo-terminal took since the last call; the first call starts
+    // keeping them.
+    std::vector<Integer> Escapes() { return lines_.TakeEscapes(); }
+    // The writes to the D2XX boards of that description since the last
+    // call, each "FT_Write(<hex>)"; Sent() no longer gives them.
+    std::vector<std::string> BoardWrites(const std::string& description);
 
     struct TPeerLog {
         std::mutex Lock;

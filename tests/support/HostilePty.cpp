@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,10 @@ std::string Endless(std::size_t n, std::size_t seed)
 
 class TModemLineTty : public TSerialLine {
 public:
-    explicit TModemLineTty(std::unique_ptr<TSerialLine> tty) : tty_(std::move(tty)) {}
+    TModemLineTty(std::unique_ptr<TSerialLine> tty, std::shared_ptr<TPtyModemLines::TEscapeLog> escapes)
+        : tty_(std::move(tty)), escapes_(std::move(escapes))
+    {
+    }
 
     bool SetLine(const TLineSettings& settings) override { return Forward(tty_->SetLine(settings)); }
     Integer Read(Byte* buffer, Integer count) override { return Forward(tty_->Read(buffer, count)); }
@@ -35,7 +39,13 @@ public:
     Integer InQueue() override { return Forward(tty_->InQueue()); }
     Integer OutQueue() override { return Forward(tty_->OutQueue()); }
     void Purge(bool input, bool output) override { tty_->Purge(input, output); }
-    bool Escape(Integer) override { return true; }
+    bool Escape(Integer function) override
+    {
+        const std::lock_guard lock(escapes_->Lock);
+        if (escapes_->Keeping)
+            escapes_->Functions.push_back(function);
+        return true;
+    }
     bool ModemStatus(Cardinal& bits) override
     {
         bits = MS_CTS_ON | MS_DSR_ON;
@@ -56,21 +66,29 @@ private:
     }
 
     std::unique_ptr<TSerialLine> tty_;
+    std::shared_ptr<TPtyModemLines::TEscapeLog> escapes_;
 };
 
 } // namespace
 
 TPtyModemLines::TPtyModemLines()
 {
-    SetSerialLineFactory([](const AnsiString& path, int& error) -> std::unique_ptr<TSerialLine> {
+    SetSerialLineFactory([escapes = escapes_](const AnsiString& path, int& error) -> std::unique_ptr<TSerialLine> {
         auto tty = OpenTtyLine(path, error);
-        return tty ? std::make_unique<TModemLineTty>(std::move(tty)) : nullptr;
+        return tty ? std::make_unique<TModemLineTty>(std::move(tty), escapes) : nullptr;
     });
 }
 
 TPtyModemLines::~TPtyModemLines()
 {
     SetSerialLineFactory({});
+}
+
+std::vector<Integer> TPtyModemLines::TakeEscapes()
+{
+    const std::lock_guard lock(escapes_->Lock);
+    escapes_->Keeping = true;
+    return std::exchange(escapes_->Functions, {});
 }
 
 const std::vector<TPtyBehaviourRow>& PtyBehaviours()

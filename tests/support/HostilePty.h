@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -69,11 +70,26 @@ private:
 // While it lives, a line opened on a pseudo-terminal takes the modem-line
 // calls a pty refuses: the escape functions succeed and the status lines
 // read CTS and DSR on, so the devices that drive DTR and RTS run on a pty
-// too. Everything else is the pty's own.
+// too. Everything else is the pty's own. The escape functions can be kept,
+// so a test sees what a module that is driven through its modem lines took.
 class TPtyModemLines {
 public:
     TPtyModemLines();
     ~TPtyModemLines();
     TPtyModemLines(const TPtyModemLines&) = delete;
     TPtyModemLines& operator=(const TPtyModemLines&) = delete;
+
+    // The escape functions of every such line since the last call, in
+    // order; none are kept before the first call (a scene that lives for a
+    // whole fuzz run does not pile them up).
+    std::vector<Integer> TakeEscapes();
+
+    struct TEscapeLog {
+        std::mutex Lock;
+        bool Keeping = false;
+        std::vector<Integer> Functions;
+    };
+
+private:
+    std::shared_ptr<TEscapeLog> escapes_ = std::make_shared<TEscapeLog>();
 };

@@ -250,7 +250,7 @@ void TMotech_LPS305StatusPort::SendQuery()
     LineBuffer.clear();
     Transport().Write(Queries[std::clamp(QueryState, 0, 2)]);
     ReplyWait.Await();
-    WaitMs(150);
+    WaitMs(QueryAnswerMs);
 }
 
 namespace {
@@ -262,6 +262,24 @@ bool AnswersQuery(const std::string& line)
     return !line.empty() && line.find("ERROR") == std::string::npos && line.find("OK") == std::string::npos;
 }
 
+// Whether a line has a query's reply's shape: a decimal number, blanks (and
+// the line feed of the CR LF before) around it and at most a unit of letters
+// after it. Line noise that ended in a CR has other bytes.
+bool IsReplyShape(std::string_view line)
+{
+    std::size_t at = line.find_first_not_of(" \t\n");
+    if (at == std::string_view::npos)
+        return false;
+    if (line[at] == '+' || line[at] == '-')
+        ++at;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool digits = false;
+    for (; at < line.size() && (digit(line[at]) || line[at] == '.' || line[at] == ','); ++at)
+        digits = digits || digit(line[at]);
+    return digits && line.find_first_not_of(" \tABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at) ==
+                         std::string_view::npos;
+}
+
 } // namespace
 
 void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
@@ -270,6 +288,11 @@ void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
         return;
     if (!ReplyWait.Awaiting()) {
         ReplyWait.Dropped(line.size() + 2);   // with its CR and LF
+        return;
+    }
+    if (!IsReplyShape(line)) {
+        // Never shown as a value: refused, told, and the query asked again.
+        ReplyWait.Refuse();
         return;
     }
     switch (QueryState) {

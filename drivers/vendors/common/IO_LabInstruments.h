@@ -47,15 +47,21 @@ public:
                                           .AtLimit = TLineFramer::TAtLimit::KeepStart, .DropAfter = 1};
     TMotech_LPS305StatusPort();
 
+    // The time a query's reply takes: the supply answers at once, and at
+    // 2400 baud a query and its value line take some 70 ms on the line.
+    static constexpr Cardinal QueryAnswerMs = 150;
     Integer QueryState = 0;   // 0 voltage 1, 1 voltage 2, 2 status word
     // The query paired with its reply: asked again only once its reply was
     // given up and the line stayed quiet, so a late reply never answers the
     // next query. The "OK" and "ERROR" lines of the set commands answer no
     // query and are passed over uncounted.
-    TReplyWait ReplyWait;
+    TReplyWait ReplyWait = TReplyWait::Answering(QueryAnswerMs);
     std::string LineBuffer;
 
     void SendQuery();
+    // A line that came: the awaited query's reply gives its channels; one
+    // not of a reply's shape (line noise) is refused and the query asked
+    // again.
     void ParseReply(const std::string& line);
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }

@@ -47,7 +47,7 @@ public:
     static constexpr Cardinal SilenceMs = 2000;
     TLCR4080DataPort();
     std::string ReplyText;
-    TReplyWait ReplyWait{SilenceMs - TReplyWait::DefaultTimeoutMs};
+    TReplyWait ReplyWait = TReplyWait::Within(SilenceMs);
     void SimStart() override;
     // The request, or the reply's bytes as they come.
     void MachEsJetzt() override;

@@ -11,7 +11,12 @@
 
 namespace {
 
-constexpr Cardinal HTronicAnswerMs = 5000;
+// An answer this late since its request's first asking restarts the link.
+constexpr Cardinal HTronicOverdueMs = 5000;
+// The module answers at once: "c09" and its 17 bytes take 21 ms at 9600
+// baud, a command and its acknowledgement 12 ms; its conversion and the
+// Bluetooth link's own latency add some tens of ms.
+constexpr Cardinal HTronicReplyMs = 100;
 constexpr Integer HTronicLineTimeoutMs = 3000;
 
 struct THTronicRow {
@@ -79,6 +84,7 @@ THTronic_BT_ModulAInPort::THTronic_BT_ModulAInPort()
 void THTronic_BT_ModulAInPort::SimStart()
 {
     TimedOut = false;
+    Again = false;
     Reply.clear();
     TSerialPort::SimStart();
     if (Transport().IsOpen())
@@ -110,13 +116,19 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
                 TakeReply(line.Read(ReplyLength));
             return;
         }
+        if (!Again)
+            AskedAt = GetTickCount();
+        Again = false;
         // A closed line is asked too: its silence restarts the link.
         if (line.IsOpen())
             line.Write("c09");
         Wait->Await();
     });
-    if (turn == TReplyWait::TTurn::Refused)
-        TimedOut = true;
+    if (turn == TReplyWait::TTurn::Refused) {
+        Reply.clear();
+        Again = true;
+    }
+    TimedOut = (Again || Wait->Awaiting()) && GetTickCount() - AskedAt > HTronicOverdueMs;
 }
 
 // ---- THTronic_BT_ModulDOutPort
@@ -135,14 +147,22 @@ void THTronic_BT_ModulDOutPort::SimStart()
     LastMask = static_cast<Byte>(~GetPinsAsMask16());
     AckAwaited = false;
     TimedOut = false;
+    Again = false;
     Ack.clear();
     TSerialPort::SimStart();
     if (Transport().IsOpen())
         Transport().Purge();
 }
 
-void THTronic_BT_ModulDOutPort::AwaitAck()
+void THTronic_BT_ModulDOutPort::Send(std::string command)
 {
+    if (!Again)
+        AskedAt = GetTickCount();
+    Again = false;
+    Command = std::move(command);
+    TComTransport line = Transport();
+    if (line.IsOpen())
+        line.Write(Command);
     AckAwaited = true;
     if (Wait)
         Wait->Await();
@@ -165,20 +185,29 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
         return;
     TComTransport line = Transport();
     const auto turn = Wait->Turn(line, [&] {
-        if (AckAwaited) {
-            TakeAck(line.Read(AckLength));
+        if (Wait->Awaiting()) {
+            // More bytes than the acknowledgement's rest are refused.
+            if (!Wait->Overfull(line, AckLength - std::min(Ack.size(), AckLength)))
+                TakeAck(line.Read(AckLength));
             return;
         }
         const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
-        if (mask == LastMask)
+        // A given-up output command goes again with the outputs as they are
+        // now; any other command (the watchdog's) as it was.
+        if (AckAwaited && Command != HTronicOutputCommand(LastMask)) {
+            Send(Command);
+            return;
+        }
+        if (mask == LastMask && !AckAwaited)
             return;
         LastMask = mask;
-        if (line.IsOpen())
-            line.Write(HTronicOutputCommand(mask));
-        AwaitAck();
+        Send(HTronicOutputCommand(mask));
     });
-    if (turn == TReplyWait::TTurn::Refused)
-        TimedOut = true;
+    if (turn == TReplyWait::TTurn::Refused) {
+        Ack.clear();
+        Again = true;
+    }
+    TimedOut = AckAwaited && GetTickCount() - AskedAt > HTronicOverdueMs;
 }
 
 // ---- THTronic_BT_Modul
@@ -186,7 +215,7 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
 THTronic_BT_Modul::THTronic_BT_Modul() : THTronic_BT_Modul(HTronicRows[0].Module.Device) {}
 
 THTronic_BT_Modul::THTronic_BT_Modul(const TDeviceRow& row)
-    : TSerialModule(FamilyRow<TModuleRow>(row)), replyWait_(HTronicAnswerMs - TReplyWait::DefaultTimeoutMs)
+    : TSerialModule(FamilyRow<TModuleRow>(row)), replyWait_(TReplyWait::Answering(HTronicReplyMs))
 {
     auto in = std::make_unique<THTronic_BT_ModulAInPort>();
     in->Wait = &replyWait_;
@@ -237,8 +266,7 @@ void THTronic_BT_Modul::SimStart()
     THTronic_BT_ModulDOutPort* out = DOut();
     if (!HasWatchdog() || !out || !out->Transport().IsOpen())
         return;
-    out->Transport().Write(Watchdog ? "c101" : "c100");
-    out->AwaitAck();
+    out->Send(Watchdog ? "c101" : "c100");
 }
 
 void THTronic_BT_Modul::Reconnect()
@@ -265,7 +293,9 @@ void THTronic_BT_Modul::MachEsJetzt()
         return;
     }
     try {
-        const bool inputsAwaited = replyWait_.Awaiting() && !(out && out->AckAwaited);
+        // A given-up poll is asked again before a command goes, so its late
+        // answer lands on its own re-ask.
+        const bool inputsAwaited = (replyWait_.Awaiting() && !(out && out->AckAwaited)) || AIn().Again;
         if (out && !inputsAwaited)
             out->MachEsJetzt();
         if (!(out && out->AckAwaited))

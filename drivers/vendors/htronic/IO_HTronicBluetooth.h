@@ -1,8 +1,10 @@
 // H-TRONIC I/O modules on a Bluetooth serial link: eight 12-bit inputs
 // polled with "c09" (17 bytes back), eight outputs sent on change and
-// acknowledged with 6 bytes, one request on the line at a time. An answer
-// 5 s overdue (no byte of it for as long) or an error of the line restarts
-// the link. The HB627 has no outputs, the HB628 a module watchdog.
+// acknowledged with 6 bytes, one request on the line at a time. A reply
+// not in within the module's bound is given up and its request asked again
+// before anything else goes; an answer 5 s overdue since its first asking,
+// or an error of the line, restarts the link. The HB627 has no outputs, the
+// HB628 a module watchdog.
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
@@ -20,6 +22,8 @@ public:
 
     TReplyWait* Wait = nullptr;   // the module's, for the line both ports share
     bool TimedOut = false;
+    bool Again = false;       // the poll was given up: it goes again first
+    Cardinal AskedAt = 0;     // the tick count of the poll's first asking
     std::string Reply;
 
     // The reply's bytes onto the buffer (17 at most); a whole reply sets the channels.
@@ -38,12 +42,16 @@ public:
 
     Byte LastMask = 0;
     TReplyWait* Wait = nullptr;
-    bool AckAwaited = false;   // the wait's reply is this port's acknowledgement
+    bool AckAwaited = false;   // the command sent is owed its acknowledgement
     bool TimedOut = false;
+    bool Again = false;        // the acknowledgement was given up: the command goes again
+    Cardinal AskedAt = 0;      // the tick count of the command's first sending
+    std::string Command;       // the command last sent
     std::string Ack;
 
-    // Waits for the acknowledgement of a command just sent.
-    void AwaitAck();
+    // Sends a command (when the line is open) and waits for its
+    // acknowledgement; sent again, it keeps the tick of its first sending.
+    void Send(std::string command);
     void TakeAck(std::string_view bytes);
     void MachEsJetzt() override;
     void SimStart() override;
@@ -78,8 +86,7 @@ private:
     // Stop, 100 ms, start.
     void Reconnect();
     bool reconnecting_ = false;   // a new start inside the run keeps the run's counts
-    // One request on the line at a time: the inputs' poll or an output
-    // command; an answer 5 s overdue (no byte for as long) restarts the link.
+    // One request on the line at a time: the inputs' poll or a command.
     TReplyWait replyWait_;
 };
 

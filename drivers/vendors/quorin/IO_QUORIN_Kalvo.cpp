@@ -41,8 +41,8 @@ const TQuorinRow KalvoRowTable[] = {
 };
 
 constexpr Cardinal KalvoStepPauseMs = 20;
-// The module's time to answer a poll on a COM port beyond the line's.
-constexpr Cardinal KalvoSerialAnswerMs = 1000;
+// A poll's reply line on a COM port is awaited this long.
+constexpr Cardinal KalvoSerialReplyMs = 2000;
 // A reply line: CR and LF end it; a longer run keeps its start (and is no
 // value line).
 const TLineFramer KalvoLines{.Delimiter = "\n", .Limit = KalvoLineSize, .AtLimit = TLineFramer::TAtLimit::KeepStart,
@@ -165,7 +165,7 @@ TQUORIN_Kalvo::TQUORIN_Kalvo() : TQUORIN_Kalvo(KalvoRowTable[0].Device) {}
 TQUORIN_Kalvo::TQUORIN_Kalvo(const TDeviceRow& row) : TQuorinModule(row)
 {
     Kalvo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
-    SetSerialWait(TReplyWait(KalvoSerialAnswerMs));
+    SetSerialWait(TReplyWait::Within(KalvoSerialReplyMs));
     Host = "192.168.2.221";
     AddressRows = false;
     TKalvoProtocol::MakePorts(*this);
@@ -234,12 +234,9 @@ void TQUORIN_Kalvo::ReceiveStep()
             BackOff = backOff;
         return;
     }
-    // What came of the line; the wait runs on while bytes keep coming.
-    TComTransport comm(GetComm());
-    const Integer waiting = comm.Available();
-    if (waiting > 0)
-        KalvoLines.Feed(ReplyText, comm.Read(std::size_t(std::min<Integer>(waiting, 1000))));
-    const std::optional<std::string> line = KalvoLines.Take(ReplyText);
+    // What came of the line; the wait runs on while bytes keep coming. Of
+    // two lines (a given-up poll's came with its re-ask's) the newer.
+    const std::optional<std::string> line = NewestSerialFrame(KalvoLines, ReplyText);
     if (!line)
         return;
     if (!Kalvo.TakeLine(*this, *line)) {

@@ -245,6 +245,12 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
     }
 }
 
+std::optional<std::string> TQuorinModule::NewestSerialFrame(const TLineFramer& framer, std::string& held)
+{
+    TComTransport line(GetComm());
+    return replyWait_.NewestFrame(line, framer, held);
+}
+
 void TQuorinModule::SerialReplyTaken()
 {
     replyWait_.Taken();

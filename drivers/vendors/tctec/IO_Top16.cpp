@@ -290,7 +290,7 @@ void TTop16::SimStart()
             D2xx::FT_ResetDevice(Handle);
             D2xx::FT_SetFlowControl(Handle, FT_FLOW_NONE, 0, 0);
             D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_NONE);
-            D2xx::FT_SetTimeouts(Handle, 150, 150);
+            D2xx::FT_SetTimeouts(Handle, ReadTimeoutMs, ReadTimeoutMs);
             D2xx::FT_SetBaudRate(Handle, 115200);
             Line.PurgeAll();
         } else if (board != Top16SharedHandles.end()) {

@@ -34,11 +34,15 @@ public:
     Integer LastPWM = 0;        // the PWM byte sent, +1 until the board acknowledged it
     Cardinal CounterTotal = 0;
     Byte ResetPending = 0;      // the counter's reset pin fell since the last reply
+    // The board's read time-out: at 115200 baud a command and its reply
+    // take a millisecond, and the board answers at once.
+    static constexpr Cardinal ReadTimeoutMs = 150;
     // The reply paired with its command: collected over turns while bytes
-    // keep coming, given up after the wait's time-out; the device then stays
-    // the board's pending one until the line was quiet for it, so a late
-    // answer is dropped, never read by the next channel's command.
-    TReplyWait ReplyWait;
+    // keep coming, given up after the read time-out and the machine's
+    // latency; the device then stays the board's pending one until the line
+    // was quiet for it, so a late answer is dropped, never read by the next
+    // channel's command.
+    TReplyWait ReplyWait = TReplyWait::Answering(ReadTimeoutMs);
     std::string Reply;          // the reply's bytes so far
 
     TTop16_Port& Port() const { return static_cast<TTop16_Port&>(*Ports[0]); }

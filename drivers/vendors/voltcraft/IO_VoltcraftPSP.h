@@ -45,8 +45,10 @@ public:
     bool Behind = false;        // more than one unanswered since BehindSince
     Cardinal BehindSince = 0;
     Cardinal LastLook = 0;      // the tick count of the last read
-    // Bytes passed over and type requests refused, told once per run.
-    TReplyWait ReplyWait;
+    // Bytes passed over and type requests refused, told once per run. The
+    // supply answers a frame within the 100 ms its step waits after it
+    // (2400 baud: 25 ms for a frame and its reply): its bound.
+    TReplyWait ReplyWait = TReplyWait::Answering(100);
 
     // A type request went out.
     void TypeAsked();

@@ -10,12 +10,16 @@
 // a run fed NaN or minus infinity send what those of a run fed the lower
 // limit send, step by step; plus infinity what the upper limit sends.
 #include "EveryDeviceRow.h"
+#include "drivers/vendors/hygrosens/DLL_HygrosensUSB.h"
 #include "engine/AnsiLiteral.h"
 #include "hardware/framework/SerialInterface.h"
 #include "fakes/FakeActiveXControl.h"
 #include "fakes/FakeMidi.h"
 #include "fakes/FakePortSpace.h"
 #include "fakes/FakeVendorLibrary.h"
+#include "hardware/links/IO_Modbus.h"
+#include "hardware/links/ModbusPeer.h"
+#include "fakes/vendorlib/FakeFtLib.h"
 #include "support/DeviceScene.h"
 #include "support/DriverBench.h"
 #include "support/TestNames.h"
@@ -25,13 +29,17 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,8 +98,13 @@ public:
             for (const Cardinal message : midi_.SentTo(id))
                 traffic.push_back("midi " + std::to_string(id) + " " + std::to_string(message));
         midi_.ClearSent();
+        if (Usb)
+            for (std::string& took : Usb())
+                traffic.push_back(std::move(took));
         return traffic;
     }
+    // What a USB box took that no fake's log holds.
+    std::function<std::vector<std::string>()> Usb;
 
 private:
     TFakePortSpace& ports_;
@@ -129,6 +142,96 @@ std::vector<TAnalogueOutput> AnalogueOutputsOf(TIOInterface& device)
                 }
         }
     return outputs;
+}
+
+// ---- USB boxes
+
+// The boxes some classes reach over USB, which the sweep must see take their
+// outputs in every step: a card that its maker's library finds, a D2XX
+// board, the modem lines of a module, an interface's transfer area. Each of
+// these classes sends something else at the upper limit of an output than
+// at the lower one; one that no longer does is no longer seen.
+struct TUsbBox {
+    const char* Class;
+    void (*Choose)(TDriverBench&);                        // before the run; may be none
+    std::vector<std::string> (*Took)(TDeviceScene&);      // since the last look; none: its fake logs it
+};
+
+// The first box the settings list, as the user picks it.
+void ChooseFirstBox(TDriverBench& bench)
+{
+    bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Gerät"_ansi, 1); });
+}
+
+// Card 0 of its kind in slot 0, found by the search the board makes before
+// a run; the first search loads the library.
+void PlaceHygrosensCard(TDriverBench& bench)
+{
+    bench.Device().openDevice();
+    if (TFakeVendorState* fake = FakeVendorStateOf<TUsb8IoAdd>())
+        fake->Replies["Slot.0"] = {0x400};
+    bench.Device().openDevice();
+}
+
+std::vector<std::string> DaConverterTook(TDeviceScene& scene)
+{
+    return scene.BoardWrites("ELV USB-DA-Wandler");
+}
+
+// The module takes its bits from the edges of DTR, RTS and break.
+std::vector<std::string> ModemLinesTook(TDeviceScene& scene)
+{
+    std::string edges;
+    for (const Integer function : scene.Escapes())
+        edges += " " + std::to_string(function);
+    return edges.empty() ? std::vector<std::string>{} : std::vector<std::string>{"modem" + edges};
+}
+
+// The outputs each running interface has after a whole exchange of the
+// transfer area that began after the step.
+std::vector<std::string> RoboAreaTook(TDeviceScene&)
+{
+    std::vector<std::string> took;
+    TFakeFtLibState* fake = TFtLib::Loaded() ? FakeFtLibStateOf() : nullptr;
+    for (std::size_t n = 0; fake && n < fake->Interfaces.size(); ++n) {
+        TFakeRoboInterface& robo = *fake->Interfaces[n];
+        if (!robo.Exchanging() || !robo.WaitCycles(2))
+            continue;
+        std::vector<Byte> outputs(robo.Outputs.begin(), robo.Outputs.end());
+        took.push_back("area " + std::to_string(n) + " " + FakeBytes(outputs.data(), outputs.size()));
+    }
+    return took;
+}
+
+const TUsbBox UsbBoxes[] = {
+    {"THT_USB_8841", PlaceHygrosensCard, nullptr},
+    {"TMini_DAC", nullptr, ModemLinesTook},
+    {"TUDA7", ChooseFirstBox, DaConverterTook},
+    {"TRoboInterface", ChooseFirstBox, RoboAreaTook},
+};
+
+const TUsbBox* UsbBoxOf(std::string_view deviceClass)
+{
+    for (const TUsbBox& box : UsbBoxes)
+        if (deviceClass == box.Class)
+            return &box;
+    return nullptr;
+}
+
+void UsbBoxChoose(TDriverBench& bench)
+{
+    const TUsbBox* box = UsbBoxOf(bench.Device().ClassName());
+    if (box && box->Choose)
+        box->Choose(bench);
+}
+
+// What the class's box took, as a look at the box's traffic shows it.
+std::function<std::vector<std::string>()> UsbBoxLook(std::string_view deviceClass, TDeviceScene& scene)
+{
+    const TUsbBox* box = UsbBoxOf(deviceClass);
+    if (!box || !box->Took)
+        return {};
+    return [took = box->Took, &scene] { return took(scene); };
 }
 
 // ---- Devices whose outputs show only with their other inputs driven, their
@@ -236,53 +339,132 @@ void AnalogueSetUp(TDriverBench& bench)
     // A serial device on COM1, which is the scene's pseudo-terminal.
     if (auto* serial = dynamic_cast<TSerialInterface*>(&bench.Device()))
         serial->SetComPort(1);
+    UsbBoxChoose(bench);
     if (const TLineClass* row = LineClassOf(name); row && row->SetUp)
         row->SetUp(bench);
 }
 
-// How often each command went to the peers: a stream's bytes up to a CR or
-// LF, a datagram, a byte of a binary stream (a run of one byte once: a
-// value of several bytes FF is one value).
-using TAnalogueCounts = std::map<std::string, int>;
-
-TAnalogueCounts AnalogueCommandCounts(const std::vector<std::string>& sent)
+// Each command the peers took: a stream's bytes up to a CR or LF, a
+// datagram, or, of a binary stream without line ends, each byte (not whole:
+// where its commands begin is the device's protocol).
+void ForEachCommand(const std::vector<std::string>& sent, const std::function<void(std::string, bool whole)>& take)
 {
-    TAnalogueCounts commands;
     for (const std::string& entry : sent) {
         const std::size_t space = entry.find(' ');
         const std::string peer = entry.substr(0, space + 1);
         const std::string bytes = entry.substr(space + 1);
         if (peer == "udp ") {
-            ++commands[entry];
+            take(entry, true);
             continue;
         }
-        // A binary stream without line ends: its different bytes.
         const std::size_t unit = bytes.find("0D") == std::string::npos && bytes.find("0A") == std::string::npos ? 2 : 0;
         for (std::size_t at = 0; unit && at < bytes.size(); at += unit)
-            if (at == 0 || bytes.compare(at - unit, unit, bytes, at, unit) != 0)
-                ++commands[peer + bytes.substr(at, unit)];
+            take(peer + bytes.substr(at, unit), false);
         for (std::size_t at = 0; !unit && at < bytes.size();) {
             std::size_t end = at;
             while (end < bytes.size() && bytes.compare(end, 2, "0D") != 0 && bytes.compare(end, 2, "0A") != 0)
                 end += 2;
             end = std::min(end + 2, bytes.size());
             if (bytes.compare(at, end - at, "0A") != 0)
-                ++commands[peer + bytes.substr(at, end - at)];
+                take(peer + bytes.substr(at, end - at), true);
             at = end;
         }
     }
-    return commands;
 }
 
 // The different commands of the peers' traffic: how often a device repeats
 // its queries depends on when the peer's answers come, what it sets does not.
 std::vector<std::string> AnalogueCommands(const std::vector<std::string>& sent)
 {
-    std::vector<std::string> commands;
-    for (const auto& [command, count] : AnalogueCommandCounts(sent))
-        commands.push_back(command);
-    return commands;
+    std::set<std::string> commands;
+    ForEachCommand(sent, [&commands](std::string command, bool) { commands.insert(std::move(command)); });
+    return {commands.begin(), commands.end()};
 }
+
+// How often each whole command, a line or a datagram, went to the peers.
+using TAnalogueCounts = std::map<std::string, int>;
+
+TAnalogueCounts AnalogueCommandCounts(const std::vector<std::string>& sent)
+{
+    TAnalogueCounts counts;
+    ForEachCommand(sent, [&counts](std::string command, bool whole) {
+        if (whole)
+            ++counts[std::move(command)];
+    });
+    return counts;
+}
+
+// The Modbus devices that write: each sends one request when its clock
+// falls, naming its unit (RTU) and carrying its registers or coils. An RTU
+// device's frame goes to the scene's line peer, which takes it as it came; a
+// TCP device's to a Modbus server of its own, whose registers and coils take
+// what it wrote. Their clock falls once in each run, so what the peers took
+// shows what the run wrote, and a run at an output's lower limit and one at
+// its upper limit differ in it. TModbusRTU itself has no function and sends
+// no request.
+const std::set<std::string, std::less<>> ModbusWriters = {
+    "TModbus_WriteSingleReg",     "TModbus_WriteRegs",         "TModbus_WriteCoils",
+    "TModbusRTU_WriteSingleCoil", "TModbusRTU_ReadCoils",      "TModbusRTU_ReadDiscreteInputs",
+    "TModbusRTU_ReadInputRegs",   "TModbusRTU_ReadRegs",       "TModbusRTU_WriteSingleReg",
+    "TModbusRTU_WriteRegs",       "TModbusRTU_WriteCoils",
+};
+
+class TModbusSweep {
+public:
+    // Before the run starts: a writer's clock goes high, a TCP writer's
+    // connection goes to its server.
+    explicit TModbusSweep(TDriverBench& bench)
+        : bench_(bench), writes_(ModbusWriters.contains(std::string_view(bench.Device().ClassName())))
+    {
+        if (!writes_)
+            return;
+        TIOInterface& device = bench.Device();
+        for (Integer i = 0; i < device.InputCount; ++i)
+            if (device.getInputShortName(i) == "|CLK")
+                clock_ = i;
+        Step(0);
+        if (auto* tcp = dynamic_cast<TModbusTCP*>(&device)) {
+            server_ = std::make_unique<TModbusPeer>();
+            tcp->PortNumber = server_->Port();
+        }
+    }
+    // The clock is high in the run's first step and falls in the next.
+    void Step(int step)
+    {
+        if (clock_ >= 0)
+            bench_.SetInputValue(clock_, step < 1 ? 5.0L : 0.0L);
+    }
+    // What the peers took in the run: the line's frames, each whole, the
+    // server's requests and the registers and coils the device addresses.
+    void Took(const std::vector<std::string>& sent, std::vector<std::vector<std::string>>& steps)
+    {
+        if (!writes_)
+            return;
+        steps.push_back(sent);
+        if (!server_)
+            return;
+        // The server takes a request before it answers it.
+        for (int look = 0; look < 3000 && server_->Replies == 0; ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> took;
+        for (const int function : server_->Functions())
+            took.push_back("function " + std::to_string(function));
+        const auto& tcp = static_cast<const TModbusTCP&>(bench_.Device());
+        const auto first = static_cast<std::size_t>(tcp.Function.StartAddress - 1);
+        server_->WithMemory([&](modbus_mapping_t& memory) {
+            for (std::size_t i = first; i < first + tcp.DataPort().Pins.size(); ++i)
+                took.push_back("register " + std::to_string(memory.tab_registers[i]) + " coil " +
+                               std::to_string(memory.tab_bits[i]));
+        });
+        steps.push_back(took);
+    }
+
+private:
+    TDriverBench& bench_;
+    bool writes_;
+    Integer clock_ = -1;
+    std::unique_ptr<TModbusPeer> server_;
+};
 
 // The box's traffic in each step of a run whose output input is fed value,
 // from the run's middle on later; counts: how often each command went to the peers.
@@ -298,14 +480,17 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
     PlaceCard(bench.Device());
     AnalogueSetUp(bench);
     TBoxTraffic traffic(ports.Space(), midi);
+    traffic.Usb = UsbBoxLook(deviceClass, scene);
     traffic.Since();
     bench.SetInputValue(input, value);
+    TModbusSweep modbus(bench);
     std::vector<std::vector<std::string>> steps;
     bench.Start();
     steps.push_back(traffic.Since());
     for (int step = 0; step < AnalogueSteps; ++step) {
         if (step == AnalogueSteps / 2 && later)
             bench.SetInputValue(input, *later);
+        modbus.Step(step);
         if (line && line->Step)
             line->Step(bench, midi, step);
         bench.Clock().AdvanceMs(AnalogueStepMs - 1);
@@ -322,6 +507,7 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
     steps.push_back(AnalogueCommands(sent));
     if (counts)
         *counts = AnalogueCommandCounts(sent);
+    modbus.Took(sent, steps);
     bench.Stop();
     steps.push_back(traffic.Since());
     return steps;
@@ -338,16 +524,8 @@ std::string AnalogueShown(const std::vector<std::vector<std::string>>& steps)
     return text;
 }
 
-// The devices whose Part sends a value that stays again and again, and the
-// sentence that says so: their runs send it as often as at the limit.
-const std::set<std::string_view> AnalogueResenders = {
-    // "AD210 step, a cycle of three commands: '@': the PWM pin's value ... follows as one byte".
-    "TAD210",
-};
-
-// The commands on a line, a connection or in datagrams that carry the value
-// (sent at one limit and not at the other) go out once in a run that keeps
-// it, and as often as at the limit.
+// The commands that carry the value (sent at one limit and not at the
+// other) go out once in a run that keeps it, and as often as at the limit.
 void ExpectValueSentOnce(const char* deviceClass, const char* fed, const TAnalogueCounts& low,
                          const TAnalogueCounts& high, const TAnalogueCounts& run, const TAnalogueCounts& expected)
 {
@@ -355,21 +533,27 @@ void ExpectValueSentOnce(const char* deviceClass, const char* fed, const TAnalog
         const auto found = counts.find(command);
         return found == counts.end() ? 0 : found->second;
     };
-    const bool resends = AnalogueResenders.contains(deviceClass);
     for (const TAnalogueCounts* limit : {&low, &high})
         for (const auto& entry : *limit) {
             const std::string& command = entry.first;
-            const TAnalogueCounts& other = limit == &low ? high : low;
-            if (other.contains(command) ||
-                !(command.starts_with("line ") || command.starts_with("tcp ") || command.starts_with("udp ")))
+            if ((limit == &low ? high : low).contains(command))
                 continue;
             EXPECT_EQ(countOf(run, command), countOf(expected, command))
                 << deviceClass << " fed " << fed << " sent " << command << " as often as at the limit";
-            if (!resends) {
-                EXPECT_LE(countOf(run, command), 1)
-                    << deviceClass << " fed " << fed << " sent " << command << " more than once";
-            }
+            EXPECT_LE(countOf(run, command), 1) << deviceClass << " fed " << fed << " sent " << command << " more than once";
         }
+}
+
+// A Modbus writer whose requests at both limits of an output are alike
+// would let a value that is no number go out unseen.
+void ExpectModbusSeen(const char* deviceClass, const TAnalogueOutput& output,
+                      const std::vector<std::vector<std::string>>& low,
+                      const std::vector<std::vector<std::string>>& high)
+{
+    if (ModbusWriters.contains(std::string_view(deviceClass))) {
+        EXPECT_NE(low, high) << deviceClass << " " << output.Name << " wrote the same at both limits:"
+                             << AnalogueShown(low);
+    }
 }
 
 struct TAnalogueClass {
@@ -417,6 +601,11 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
         TAnalogueCounts lowCounts, highCounts;
         const auto low = AnalogueRun(deviceClass, output.Input, output.Min, std::nullopt, &lowCounts);
         const auto high = AnalogueRun(deviceClass, output.Input, output.Max, std::nullopt, &highCounts);
+        ExpectModbusSeen(deviceClass, output, low, high);
+        if (UsbBoxOf(deviceClass)) {
+            EXPECT_NE(low, high) << deviceClass << " " << output.Name
+                                 << " sends the same at both limits: its box is not seen" << AnalogueShown(low);
+        }
         if (line) {
             EXPECT_TRUE(low != high || lowCounts != highCounts)
                 << deviceClass << " " << output.Name << " sends the same at both limits:" << AnalogueShown(low);

@@ -339,8 +339,10 @@ protected:
     virtual std::string Reply(const std::string& command) const = 0;
 };
 
-// The Kalvo's registers: every poll block answered with the value line.
+// The Kalvo's registers: every poll block answered with the value line;
+// before its values changed, each channel read 100 more.
 struct TKalvoLine {
+    bool Stale = false;
     std::string Answer(const std::string& block) const
     {
         if (block[0] != 'B')
@@ -348,7 +350,7 @@ struct TKalvoLine {
         std::string line;
         for (Integer channel = 0; channel < 16; ++channel) {
             char group[24];
-            std::snprintf(group, sizeof group, "xxxxxx;%6d;", int(channel + 1));
+            std::snprintf(group, sizeof group, "xxxxxx;%6d;", int(channel + 1 + (Stale ? 100 : 0)));
             line += group;
         }
         return line + "\r\n";
@@ -496,6 +498,7 @@ protected:
 // a sub reading with overload, D and Q).
 class TLcrReplies : public TLineReplies {
 public:
+    bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TLCRValues values = DecodeLCRReply(Reading);
@@ -506,10 +509,14 @@ public:
     }
 
 protected:
-    std::string Reply(const std::string& line) const override { return line == "N" ? Reading : std::string(); }
+    std::string Reply(const std::string& line) const override
+    {
+        return line == "N" ? Then(Reading, Before) : std::string();
+    }
 
 private:
     const std::string Reading = "RQAPA01234" "41234" "9 5678" "20042" "1SFHXYLZBAB\r\n";
+    const std::string Before = "RQAPA05678" "45678" "9 1234" "20024" "1SFHXYLZBAB\r\n";
 };
 
 // The LPS-300 supply: its queries answered with their value line, ended by
@@ -517,6 +524,7 @@ private:
 // instruments' test's: here the spoiled reply is a query's.
 class TLpsReplies : public TLineReplies {
 public:
+    bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TIOPort& status = dynamic_cast<TMotech_LPS305&>(device).Status();
@@ -528,8 +536,11 @@ public:
 protected:
     std::string Reply(const std::string& line) const override
     {
-        // Status word 64: the outputs on (bit 6).
-        return line == "VOUT1" ? "12.34\r\n" : line == "VOUT2" ? "5.67\r\n" : line == "STATUS" ? "64\r\n" : "";
+        // Status word 64: the outputs on (bit 6); before, off.
+        return line == "VOUT1"    ? Then("12.34\r\n", "11.11\r\n")
+               : line == "VOUT2"  ? Then("5.67\r\n", "4.44\r\n")
+               : line == "STATUS" ? Then("64\r\n", "0\r\n")
+                                  : "";
     }
 };
 
@@ -539,6 +550,12 @@ protected:
 class TKalvoReplies : public TFixedRequestModel<TKalvoLine> {
 public:
     TKalvoReplies() : TFixedRequestModel(KalvoBlockSize) {}
+    bool Ages() const override { return true; }
+    std::string Answer(std::string& arrived) override
+    {
+        Registers_.Stale = Stale;
+        return TFixedRequestModel::Answer(arrived);
+    }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         TOutputChecks checks;
@@ -603,12 +620,13 @@ protected:
 // with "#", four hexadecimal digits and 0Dh.
 class TTop16Replies : public TReplyModel {
 public:
+    bool Ages() const override { return true; }
     std::string Answer(std::string& arrived) override
     {
         std::string replies;
         for (std::size_t end; (end = arrived.find('\r')) != std::string::npos; arrived.erase(0, end + 1))
             if (arrived.substr(0, end) == "#Z1")
-                replies += "#0123\r";
+                replies += Then("#0123\r", "#0456\r");
         return replies;
     }
     TOutputChecks Outputs(TIOInterface& device) const override
@@ -710,9 +728,11 @@ private:
 };
 
 // The PSP supply (type 2): three-byte commands; the reads answered with the
-// command byte and the value, high byte first.
+// command byte and the value, high byte first (the voltage and current as
+// they were before, given up and late).
 class TPspReplies : public TCommandReplies {
 public:
+    bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
         const TPSVCGetPort& read = dynamic_cast<TPSVC&>(device).Read();
@@ -729,9 +749,9 @@ protected:
         case 0xB2:
             return reply(0x200);
         case 0xAE:
-            return reply(1234);
+            return reply(Then(1234, 1000));
         case 0xAF:
-            return reply(500);
+            return reply(Then(500, 400));
         case 0xB1:
             return reply(0);
         default:
@@ -774,19 +794,23 @@ struct TReplyFamily {
     // Events whose report the device's protocol decides otherwise than the
     // event's row (the reason at the family's row).
     std::vector<std::pair<TByteEvent, TTold>> ToldInstead = {};
-    // The device's give-up bound, sized from what the device is, where its
-    // protocol gives no time-out: a reply that comes within it is read as
+    // The device's give-up bound: its protocol's own time-out where it has
+    // one, otherwise sized from what the device is. A reply that comes within it is read as
     // its own request's, untold; one later, or one that never comes whole,
     // is given up, told and its request asked again (a late answer is then
     // read at most as the re-ask's). A device that answers at once has a
     // bound of its line's and its own time and the machine's latency (some
     // 200 ms); one that measures for seconds, or whose time is not known,
-    // the patient 3.55 s. 0: its protocol's own time-out decides.
+    // the patient 3.55 s.
     Integer BoundMs = 0;
     // The device's protocol gives up a reply after this many ms of its own:
     // a device always later than that is never read (its outputs keep their
     // start values), told, and asked again.
     Integer OwnTimeoutMs = 0;
+    // How long the device's turn waits in itself after it wrote its request
+    // (the board stepping meanwhile): the device end sees the request only
+    // after the step, this much after it went out.
+    Integer TurnWaitMs = 0;
 };
 
 void QuorinRows()
@@ -841,14 +865,29 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows, nullptr, {}, {}, {}, 220},
         {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows, nullptr, {}, {}, {}, 220},
         {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
-        {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        // Prompt: 9600 baud, 3 bytes out and 17 back (5 and 6 for a
+        // command), its conversion and the Bluetooth link's latency; an
+        // answer 5 s overdue since its first asking restarts the link.
+        {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr,
+         {}, {}, {}, 300},
         {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
         {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
-        // Asked every step as its Part paces it (its replies name what they
-        // answer): a trickled reply's bytes mix with the next reply's, and
-        // what that makes it refuse is told.
+        // Prompt: 2400 baud, 3 bytes out and 3 back, answered within the
+        // 100 ms its step waits after each frame. Asked everything every
+        // step as its Part paces it, its replies naming what they answer:
+        // each reply is taken by its command whenever it comes, in order, so
+        // the newest is shown last; nothing is given up, so two replies
+        // waiting or a late one after the next asking are read untold, and a
+        // late reply is told only once its type requests fell behind for the
+        // bound at two looks (a step apart, 120 to 900 ms). A trickled
+        // reply's bytes mix with the next reply's, and what that makes it
+        // refuse is told.
         {"PSP", "TPSVC", [] { return std::make_unique<TPspReplies>(); }, ModuleRows, nullptr, {}, {},
-         {{TByteEvent::Trickle, TTold::Either}}},
+         {{TByteEvent::Trickle, TTold::Either},
+          {TByteEvent::Late, TTold::Either},
+          {TByteEvent::TwoWaiting, TTold::No},
+          {TByteEvent::LateAfterReask, TTold::No}},
+         300},
         {"CompuLab", "TCompuLab",
          [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows, nullptr, {}, {},
          {}, PatientBoundMs},
@@ -860,35 +899,54 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         // inputs, and neither is refused; an answer cut short is passed over
         // at the next 02h. Asked every other step, a trickled answer's bytes
         // mix with the next answers', and what that makes it refuse is told.
+        // It gives nothing up, so two answers waiting, or one just after the
+        // next asking, are each a whole answer of its own request, read in
+        // order, the newest last, untold. Its bound, prompt: 9600 baud, 3
+        // bytes out and 4 back within its turn's 10 ms wait; its requests
+        // never stop for a reply.
         {"IO88", "TIO88", [] { return std::make_unique<TStxInputReplies<TIO88>>(); }, ModuleRows, nullptr, {}, {},
          {{TByteEvent::Late, TTold::No},
           {TByteEvent::Silence, TTold::No},
           {TByteEvent::Lost, TTold::Either},
-          {TByteEvent::Trickle, TTold::Either}}},
+          {TByteEvent::Trickle, TTold::Either},
+          {TByteEvent::TwoWaiting, TTold::No},
+          {TByteEvent::LateAfterReask, TTold::No}},
+         210},
         // Prompt: 38400 baud, frames of 6 bytes at most, the FTDI chip's latency.
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard, {},
          {}, 220},
-        // Its request is sent again after 2000 ms without a byte.
+        // Its own time-out is its bound: asked again after 2000 ms without a
+        // byte (at 1200 baud its 39-byte reply alone takes a third of a
+        // second, and it answers with its next measurement).
         {"LCR4080", "TLCR4080", [] { return std::make_unique<TLcrReplies>(); }, ModuleRows, nullptr, {}, {}, {},
-         false, 2000},
+         2000, 2000},
         {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows, nullptr, {}, {}, {}, PatientBoundMs},
         // It measures for seconds (a gate time up to 10 s): patient.
         {"MXG9810A", "TVoltcraft_MXG9810A", [] { return std::make_unique<TMxgReplies>(); }, ModuleRows, nullptr, {}, {},
          {}, PatientBoundMs},
-        // The line feed after a reply's CR goes with it when it comes: a reply
-        // that lost it is whole.
-        // A query unanswered is sent again at a later status turn.
+        // Prompt: 2400 baud, a query of 7 bytes at most and a value line of
+        // some 8 back, within the 150 ms its status turn leaves for it; a
+        // query unanswered is sent again at a later status turn. The line
+        // feed after a reply's CR goes with it when it comes: a reply that
+        // lost it is whole.
         {"LPS305", "TMotech_LPS305", [] { return std::make_unique<TLpsReplies>(); }, ModuleRows, nullptr, {}, {},
-         {{TByteEvent::Lost, TTold::No}}, false, Integer(TReplyWait::DefaultTimeoutMs)},
-        {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
-        {"HB628", "THTronic_HB628", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
-        // Its reply line is awaited for 2000 ms.
+         {{TByteEvent::Lost, TTold::No}}, 350, 350, 150},
+        // The H-TRONIC Bluetooth module's bound: the same line and module.
+        {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr, {}, {},
+         {}, 300},
+        {"HB628", "THTronic_HB628", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr, {}, {},
+         {}, 300},
+        // Its own time-out is its bound: its reply line is awaited for 2000 ms
+        // (at 57600 baud the 226-byte line takes 40 ms; the time the module
+        // takes to measure its twelve channels is its own).
         {"Kalvo", "TQUORIN_Kalvo", [] { return std::make_unique<TKalvoReplies>(); }, QuorinRows, nullptr, {},
-         [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }, {}, false,
+         [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }, {}, 2000,
          2000},
-        // A read that fails gives an analogue reply up.
+        // Prompt: 115200 baud, 4 bytes out and 6 back, answered within the
+        // board's read time-out of 150 ms, the FTDI chip's latency. A read
+        // that fails gives an analogue reply up.
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
-         FirstBoardAnalogueChannel1, {}, {}, false, Integer(TReplyWait::DefaultTimeoutMs)},
+         FirstBoardAnalogueChannel1, {}, {}, 350, 350},
         // Prompt: 38400 baud, 3 bytes out and 6 back, the FTDI chip's latency.
         {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard,
          {}, {}, 220},
@@ -952,15 +1010,15 @@ const TByteEventRow ByteEvents[] = {
     {"LostOnceRunning", TByteEvent::Lost, TTold::Yes, 0, false, true, false, 200},
 };
 
-// What the run tells: the event's row, or the family's own, or for a family
-// with a bound a late reply read untold within it and told beyond it.
+// What the run tells: the event's row, or the family's own, or a late reply
+// read untold within the family's bound and told beyond it.
 TTold Told(const TReplyFamily& family, const TByteEventRow& event)
 {
     for (const auto& [instead, told] : family.ToldInstead)
         if (instead == event.Event)
             return told;
-    if (family.BoundMs > 0 && event.Event == TByteEvent::Late && !event.FromBound)
-        return event.DelayMs < family.BoundMs ? TTold::No : TTold::Yes;
+    if (event.Event == TByteEvent::Late && !event.FromBound)
+        return event.DelayMs + family.TurnWaitMs < family.BoundMs ? TTold::No : TTold::Yes;
     return event.Told;
 }
 
@@ -1064,8 +1122,9 @@ protected:
 TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightOnesComeBack)
 {
     const auto& [family, event] = GetParam();
-    if (event.AfterRight && family.BoundMs == 0)
-        GTEST_SKIP() << "the events once the values came are those of a wait with a bound";
+    // Every family says its bound: the events once the values came are
+    // judged by it.
+    ASSERT_GT(family.BoundMs, 0) << family.Name << " names no bound";
     const auto model = family.Model();
     std::unique_ptr<TFakeD2xx> ftdi;
     TFakeD2xxBoard* board = nullptr;
@@ -1098,11 +1157,12 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     for (const TOutputCheck& output : outputs)
         startValues.push_back(output.Read());
     const Integer bound = family.BoundMs;
-    const Integer delayMs = event.FromBound ? bound + event.DelayMs : event.DelayMs;
+    // From when the device end sees the request.
+    const Integer delayMs = event.FromBound ? bound - family.TurnWaitMs + event.DelayMs : event.DelayMs;
     // The device never answers, or always too late for its protocol: every
     // output keeps its start value.
     const bool unread = (event.Event == TByteEvent::Silence && event.Always) ||
-                        (event.Always && family.OwnTimeoutMs > 0 && delayMs > family.OwnTimeoutMs);
+                        (event.Always && family.OwnTimeoutMs > 0 && delayMs + family.TurnWaitMs > family.OwnTimeoutMs);
     // A garbled byte inside a reply without a check reads as data: the
     // outputs are looked at once the device's values came.
     const bool garbled = event.Event == TByteEvent::Garbage;

@@ -190,20 +190,22 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
         ASSERT_TRUE(answered());
         ASSERT_TRUE(answered());
     }
-    // A query without its reply is awaited for the wait's time-out, then
+    // A query without its reply is awaited for the supply's answer time
+    // (the 150 ms its turn leaves) and the machine's latency (200 ms), then
     // given up (and told), and asked again once the line stayed quiet as
     // long: never while its reply may still come.
+    constexpr Cardinal GiveUpMs = 150 + 200;
     supply.Silent = true;
     const std::size_t from = supply.Commands.size();
     statusTurn();
     statusTurn();
     supply.Serve(100);
     EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"STATUS"}));
-    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    clock_.AdvanceMs(GiveUpMs + 1);
     statusTurn();
     EXPECT_FALSE(device->Status().ReplyWait.Awaiting());
     EXPECT_TRUE(device->RefusedReport());
-    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    clock_.AdvanceMs(GiveUpMs + 1);
     statusTurn();
     supply.Serve(100);
     EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"STATUS", "STATUS"}));
@@ -238,6 +240,26 @@ TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     EXPECT_EQ(port.getPinValue(0), 12.25L);
+}
+
+// Line noise that ends in a CR while a query waits is no reply: the
+// voltage keeps what it showed, the run tells it, and the same query is
+// asked again.
+TEST_F(LabInstrumentsTest, LineNoiseIsNoReply)
+{
+    for (const char* noise : {"3w\xCC\x04\x06", "\x33\x04", "12.5\x03", "\xCC", "-", "V"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(noise)));
+        TMotech_LPS305StatusPort port;
+        port.ReplyWait.Start();
+        port.ReplyWait.Await();
+        port.LineBuffer = std::string(noise) + "\r\n";
+        while (const auto line = port.Lines.Take(port.LineBuffer))
+            port.ParseReply(*line);
+        EXPECT_EQ(port.getPinValue(0), 0.0L);
+        EXPECT_EQ(port.QueryState, 0);
+        EXPECT_FALSE(port.ReplyWait.Awaiting());
+        EXPECT_TRUE(port.RefusedReport());
+    }
 }
 
 TEST_F(LabInstrumentsTest, TheCounterLineOfTwentyThreeCharacters)

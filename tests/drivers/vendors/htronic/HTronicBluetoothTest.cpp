@@ -1,7 +1,8 @@
 // The H-TRONIC Bluetooth modules and the ELV SLA1 on the bench against
 // models on a pty: the polled inputs, outputs sent once per change and
-// acknowledged before anything else goes out, the restart of a link whose
-// answers are 5 s overdue or whose peer went away, the HB628's watchdog, and
+// acknowledged before anything else goes out, a silent module asked again
+// within its bound and its link restarted once an answer is 5 s overdue or
+// its peer went away, the HB628's watchdog, and
 // the SLA1's framed values with their DLE escapes.
 #include "drivers/vendors/ModuleBenchSupport.h"
 
@@ -128,7 +129,7 @@ TEST_F(HTronicTest, OutputsGoOncePerChangeAndHoldThePollsUntilAcknowledged)
     EXPECT_EQ(Hex(model.Commands.back()), "63 31 39 01 FE");
 }
 
-TEST_F(HTronicTest, AnAnswerFiveSecondsOverdueRestartsTheLink)
+TEST_F(HTronicTest, ASilentModuleIsAskedAgainWithinASecondAndItsLinkRestartsOnceTheAnswerIsFiveSecondsOverdue)
 {
     THTronicModel model(pty_.Device);
     model.Silent = true;
@@ -137,15 +138,68 @@ TEST_F(HTronicTest, AnAnswerFiveSecondsOverdueRestartsTheLink)
     bench_->Start();
     StepServed(*bench_, model, device_->AIn(), 20);
     ASSERT_EQ(model.Commands, std::vector<std::string>{"c09"});
-    bench_->Clock().AdvanceMs(4990);
-    for (int i = 0; i < 5; ++i)
+    // A prompt module's reply is given up well within a second and asked
+    // again, on the same link.
+    for (int i = 0; i < 10; ++i) {
+        bench_->Clock().AdvanceMs(100);
         StepServed(*bench_, model, device_->AIn(), 5);
+    }
+    EXPECT_GE(model.Commands.size(), 3u);
     EXPECT_EQ(pauses_, 0);
-    bench_->Clock().AdvanceMs(10);
-    for (int i = 0; i < 5; ++i)
-        StepServed(*bench_, model, device_->AIn(), 20);
+    // Up to 5 s after the first asking the link stays; just past it, it restarts.
+    for (int i = 0; i < 39; ++i) {
+        bench_->Clock().AdvanceMs(100);
+        StepServed(*bench_, model, device_->AIn(), 5);
+    }
+    EXPECT_EQ(pauses_, 0);
+    for (int i = 0; i < 3; ++i) {
+        bench_->Clock().AdvanceMs(100);
+        StepServed(*bench_, model, device_->AIn(), 5);
+    }
     EXPECT_EQ(pauses_, 1);
-    EXPECT_EQ(model.Commands, (std::vector<std::string>{"c09", "c09"}));
+    for (const std::string& command : model.Commands)
+        EXPECT_EQ(command, "c09");
+}
+
+// An acknowledgement that never comes: the command goes again within a
+// second on the same link (an output command with the outputs as they are
+// by then), and the polls wait until one is acknowledged.
+TEST_F(HTronicTest, AnUnacknowledgedCommandGoesAgainWithinASecond)
+{
+    const struct {
+        const char* Class;
+        const char* First;
+        const char* Again;
+    } cases[] = {
+        {"THTronic_BT_Modul", "63 31 39 01 FE", "63 31 39 09 F6"},
+        {"THTronic_HB628", "63 31 30 31", "63 31 30 31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        THTronicModel model(pty_.Device);
+        model.HoldAcks = true;
+        Make(c.Class);
+        device_->Watchdog = true;
+        bench_->SetInput(0, true);
+        bench_->Start();
+        StepServed(*bench_, model, device_->AIn(), 20);
+        ASSERT_EQ(model.Commands.size(), 1u);
+        EXPECT_EQ(Hex(model.Commands[0]), c.First);
+        bench_->SetInput(3, true);
+        for (int i = 0; i < 10; ++i) {
+            bench_->Clock().AdvanceMs(100);
+            StepServed(*bench_, model, device_->AIn(), 5);
+        }
+        ASSERT_GE(model.Commands.size(), 2u);
+        EXPECT_EQ(Hex(model.Commands[1]), c.Again);
+        for (const std::string& command : model.Commands)
+            EXPECT_NE(command, "c09");
+        EXPECT_EQ(pauses_, 0);
+        // Acknowledged at last: the polls go.
+        model.HoldAcks = false;
+        ASSERT_TRUE(StepUntil(model, [&] { return model.Commands.back() == "c09"; }));
+        bench_.reset();
+    }
 }
 
 TEST_F(HTronicTest, ALinkWhosePeerWentAwayComesBackOnItsNewPeer)

@@ -162,9 +162,11 @@ TEST_F(Top16Test, RepliesGiveTheInputs)
             box.Replies.clear();
             box.Reply(Bytes(c.Replies[i]));
             bench.Step(Turn);
-            // A short reply waits for its rest; given up, the board takes
-            // the next command once its line stayed quiet.
-            for (Integer ms = 0; ms < 3 * Integer(TReplyWait::DefaultTimeoutMs) && Top16(bench).IsBoxPending(); ++ms)
+            // A short reply waits for its rest; given up after the board's
+            // read time-out (150 ms) and the machine's latency (200 ms), the
+            // board takes the next command once its line stayed as long quiet.
+            constexpr Integer GiveUpMs = 150 + 200;
+            for (Integer ms = 0; ms < 2 * GiveUpMs + Turn && Top16(bench).IsBoxPending(); ++ms)
                 bench.Step();
             EXPECT_EQ(bench.Hardware().Outputs[out].Value, c.Values[i]);
             EXPECT_FALSE(Top16(bench).IsBoxPending());
