@@ -3,14 +3,13 @@
 #include "support/DriverBench.h"
 #include "support/LoopbackOnly.h"
 
-#include <sys/ioctl.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -28,11 +27,15 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
-// The echo, or the long line, of a peer that logs what it took.
-THostilePty::TAnswer LoggedAnswer(std::shared_ptr<TDeviceScene::TPeerLog> log, const char* peer, bool longLines)
+// The device's own answer, else the echo or the long line, of a peer that
+// logs what it took.
+THostilePty::TAnswer LoggedAnswer(std::shared_ptr<TDeviceScene::TPeerLog> log, const char* peer, bool longLines,
+                                  THostilePty::TAnswer own)
 {
-    return [log, peer, longLines](const std::string& request) -> std::optional<std::string> {
+    return [log, peer, longLines, own = std::move(own)](const std::string& request) -> std::optional<std::string> {
         log->Add(peer, request);
+        if (own)
+            return own(request);
         return longLines ? LongLine : request;
     };
 }
@@ -45,8 +48,9 @@ void TDeviceScene::TPeerLog::Add(const char* peer, const std::string& bytes)
     Entries.push_back(std::string(peer) + " " + Hex(bytes));
 }
 
-TDeviceScene::TDeviceScene(bool longLines)
-    : pty_(pair_.Device.Fd(), TPtyMisbehaviour::Duplicate, LoggedAnswer(log_, "line", longLines)),
+TDeviceScene::TDeviceScene(bool longLines, const TAnswers& answers)
+    : pty_(pair_.Device.Fd(), answers.Line ? TPtyMisbehaviour::Honest : TPtyMisbehaviour::Duplicate,
+           LoggedAnswer(log_, "line", longLines, answers.Line)),
       tcp_(THostileBehaviour::Honest,
            [longLines, log = log_](std::string& received) -> std::optional<std::string> {
                if (received.empty())
@@ -57,7 +61,7 @@ TDeviceScene::TDeviceScene(bool longLines)
                received.clear();
                return answer;
            }),
-      udp_(TUdpMisbehaviour::Duplicate, LoggedAnswer(log_, "udp", longLines))
+      udp_(TUdpMisbehaviour::Duplicate, LoggedAnswer(log_, "udp", longLines, answers.Datagram))
 {
     ports_.Space().Logging = false;
     for (const char* description : {"ELV USB-AD-Wandler", "ELV USB-DA-Wandler", "ELV CSI 8", "TCTEC TOP16DIO",
@@ -80,8 +84,9 @@ std::size_t TDeviceScene::TPeerLog::Size()
 void TDeviceScene::Settle()
 {
     for (std::size_t before = log_->Size();; before = log_->Size()) {
-        int unread = 0;
-        const bool waiting = ::ioctl(pair_.Device.Fd(), FIONREAD, &unread) == 0 && unread > 0;
+        // A line's bytes that were read are logged by then, however late
+        // the peer's thread runs.
+        const bool waiting = pty_.Unread() > 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!waiting && log_->Size() == before)
             return;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,13 @@ THostilePty::~THostilePty()
     ::fcntl(fd_, F_SETFL, flags_);
 }
 
+int THostilePty::Unread()
+{
+    const std::lock_guard turn(turn_);
+    int unread = 0;
+    return ::ioctl(fd_, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
 void THostilePty::Write(const std::string& bytes)
 {
     std::size_t at = 0;
@@ -137,6 +145,7 @@ void THostilePty::Run()
     while (!stop_) {
         pollfd fd{fd_, POLLIN, 0};
         if (::poll(&fd, 1, flood ? 0 : 5) > 0 && (fd.revents & POLLIN)) {
+            const std::lock_guard turn(turn_);
             char buffer[4096];
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n > 0)
@@ -173,6 +182,9 @@ void THostilePty::Answer(const std::string& request)
         break;
     case TPtyMisbehaviour::Truncation:
         Write(reply->substr(0, cut_++ % std::max<std::size_t>(reply->size(), 1)));
+        break;
+    case TPtyMisbehaviour::Honest:
+        Write(*reply);
         break;
     }
 }
