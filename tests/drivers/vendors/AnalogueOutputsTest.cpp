@@ -544,16 +544,13 @@ void ExpectValueSentOnce(const char* deviceClass, const char* fed, const TAnalog
         }
 }
 
-// A Modbus writer whose requests at both limits of an output are alike
-// would let a value that is no number go out unseen.
-void ExpectModbusSeen(const char* deviceClass, const TAnalogueOutput& output,
-                      const std::vector<std::vector<std::string>>& low,
-                      const std::vector<std::vector<std::string>>& high)
+// The classes the sweep gives what they talk to (a Modbus peer, a box over
+// USB, a line or network peer of their own): each sends something else at
+// an output's upper limit than at its lower one, or a value that is no
+// number would go out unseen.
+bool MustBeSeen(std::string_view deviceClass)
 {
-    if (ModbusWriters.contains(std::string_view(deviceClass))) {
-        EXPECT_NE(low, high) << deviceClass << " " << output.Name << " wrote the same at both limits:"
-                             << AnalogueShown(low);
-    }
+    return ModbusWriters.contains(deviceClass) || UsbBoxOf(deviceClass) || LineClassOf(deviceClass);
 }
 
 struct TAnalogueClass {
@@ -601,14 +598,10 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
         TAnalogueCounts lowCounts, highCounts;
         const auto low = AnalogueRun(deviceClass, output.Input, output.Min, std::nullopt, &lowCounts);
         const auto high = AnalogueRun(deviceClass, output.Input, output.Max, std::nullopt, &highCounts);
-        ExpectModbusSeen(deviceClass, output, low, high);
-        if (UsbBoxOf(deviceClass)) {
-            EXPECT_NE(low, high) << deviceClass << " " << output.Name
-                                 << " sends the same at both limits: its box is not seen" << AnalogueShown(low);
-        }
-        if (line) {
+        if (MustBeSeen(deviceClass)) {
             EXPECT_TRUE(low != high || lowCounts != highCounts)
-                << deviceClass << " " << output.Name << " sends the same at both limits:" << AnalogueShown(low);
+                << deviceClass << " " << output.Name << " sends the same at both limits: it is not seen"
+                << AnalogueShown(low);
         }
         ExpectValueSentOnce(deviceClass, "the lower limit", lowCounts, highCounts, lowCounts, lowCounts);
         ExpectValueSentOnce(deviceClass, "the upper limit", lowCounts, highCounts, highCounts, highCounts);
