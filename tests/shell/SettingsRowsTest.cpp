@@ -45,8 +45,6 @@
 #include "shell/ComponentClasses.h"
 #include "shell/MaterialsList.h"
 #include "support/AccessKeys.h"
-#include "support/DeviceScene.h"
-#include "support/FileBytes.h"
 #include "support/TestComponents.h"
 #include "support/TestNames.h"
 
@@ -1722,14 +1720,16 @@ INSTANTIATE_TEST_SUITE_P(InEachLanguage, RealRunSweep, ::testing::ValuesIn(Sweep
 // then closed with Cancel and with OK without a change, in edit mode and
 // while the board really runs with every device's line and peer present:
 // the wires keep their pieces and dots, every pin its connection mark, and
-// the project its bytes (no "save changes?"). While it runs, the sheet is
+// the project its bytes (no "save changes?"). The board runs as the real-run
+// sweep runs it (every device's library, the simulated ports, the network
+// modules pointed at loopback). While it runs, the sheet is
 // opened from the panel's configuration overview (the component set to be
 // adjustable at run time), and the step after it closed carries the source's
 // new value to every input and what the outputs put out to the probe, as
 // the step before it did.
 TEST_F(SettingsRowsSweep, EveryWiredClassesSheetClosedWithoutAChangeKeepsItsWires)
 {
-    TDeviceScene scene(false);
+    TFakePortSpaceScope ports;
     RegisterTestClasses();
     TModalHook person([](const TModalRequest&) { return TModalAnswer::Cancel(); });
     std::vector<std::string> differences;
@@ -1738,8 +1738,6 @@ TEST_F(SettingsRowsSweep, EveryWiredClassesSheetClosedWithoutAChangeKeepsItsWire
     std::size_t opened = 0;
     std::size_t carried = 0;
     TForm1& form = CreateInLanguage(0);
-    // Every COM number is the scene's line.
-    WriteFile("ComPorts.ini", FileBytes(QString::fromStdString(FakeLibraryFolder(EveryFakeLibrary) + "ComPorts.ini")));
     form.resize(1200, 900);
     form.show();
     QApplication::setActiveWindow(&form);
@@ -1764,6 +1762,10 @@ TEST_F(SettingsRowsSweep, EveryWiredClassesSheetClosedWithoutAChangeKeepsItsWire
         if (element || !component || component->Board != &board ||
             component->Inputs.size() + component->Outputs.size() == 0)
             return;
+        if (!KeepOnLoopback(*component, name)) {
+            differences.push_back(name + ": not pointed at loopback");
+            return;
+        }
         // Clear of the board's edges.
         component->X = 600;
         component->Y = 400;
