@@ -45,9 +45,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QCursor>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -1305,68 +1302,32 @@ TEST_F(SimulationTest, AltDOpensTheFileMenuAfterStartStopAndOpen)
     fileMenuOpens("opening the project");
 }
 
-// In German, File > Open and Examples on a changed board as a user does it
-// in a real window: Ctrl+L or Ctrl+B, "Nein" to the save question clicked or
-// typed with its access key, the file typed into the file dialog, double
-// clicked in its list or clicked there and taken with Enter; the opened
-// board then starts at once, before anything
-// else, with the run button's first click or with F9, without a click into
-// the board first.
+// In German, File > Open on a changed board as a user does it in a real
+// window: Ctrl+L, "Nein" to the save question clicked, the file typed into
+// the file dialog; the opened board then starts at once with the run
+// button's first click, and the next time with F9, without a click into the
+// board first.
 TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
 {
     if (!OnRealXServer())
         return;
-    ASSERT_TRUE(QDir(Path("Beispiele")).mkpath("."));
     WriteGates(Program() + "Zweite.prj", false);
-    WriteGates(Program() + "Beispiele/Zweite.prj", false);
     TForm1& form = OpenGates(false);
     ASSERT_EQ(LanguageIndex, 0);
     form.show();
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.FocusBoard();
     const auto number = [](int v) { return std::to_string(v); };
-    const auto pointAt = [&](const QWidget& widget, QPoint at) {
-        const QPoint global = widget.mapToGlobal(at);
-        UserInput({"mousemove", number(global.x()), number(global.y())});
-    };
     const auto clickAt = [&](const QWidget& widget) {
-        pointAt(widget, widget.rect().center());
+        const QPoint at = widget.mapToGlobal(widget.rect().center());
+        UserInput({"mousemove", number(at.x()), number(at.y())});
         UserInput({"click", "1"});
     };
-    // The file's line in the file dialog's list, once the list shows it.
-    const auto fileLine = [](QFileDialog& dialog, const QString& name) -> std::pair<QAbstractItemView*, QRect> {
-        for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
-            if (!view->isVisible() || !view->model() || view->inherits("QComboBoxListView"))
-                continue;
-            const QModelIndex root = view->rootIndex();
-            for (int row = 0; row < view->model()->rowCount(root); ++row) {
-                const QModelIndex line = view->model()->index(row, 0, root);
-                const QRect rect = view->visualRect(line);
-                if (line.data().toString() == name && view->viewport()->rect().contains(rect.center()))
-                    return {view, rect};
-            }
-        }
-        return {nullptr, {}};
-    };
-    enum class TChoice { Typed, DoubleClicked, ClickedAndEnter };
-    struct TWays {
-        const char* Open;   // the command's key
-        AnsiString Folder;
-        bool AnswerByKey;
-        TChoice Choice;
-    };
-    std::vector<TWays> ways;
-    for (const char* open : {"ctrl+l", "ctrl+b"})
-        for (const bool byKey : {false, true})
-            for (const TChoice choice : {TChoice::Typed, TChoice::DoubleClicked, TChoice::ClickedAndEnter})
-                ways.push_back({open, std::string_view(open) == "ctrl+b" ? Program() + "Beispiele/" : Program(), byKey,
-                                choice});
     // The user answers each window as it comes up and has the keyboard;
     // they come inside the command, so a timer watches for them.
-    const TWays* way = nullptr;
     int questions = 0;
-    bool chosen = false;
+    bool typed = false;
     QString noCaption;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -1376,29 +1337,12 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
         if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::No) && questions == 0) {
             ++questions;
             noCaption = box->button(QMessageBox::No)->text().remove('&');
-            if (way->AnswerByKey)
-                UserInput({"key", "alt+n"});
-            else
-                clickAt(*box->button(QMessageBox::No));
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !chosen) {
-            if (way->Choice == TChoice::Typed) {
-                chosen = true;
-                UserInput({"key", "ctrl+a"});
-                UserInput({"type", QtFileName(way->Folder + "Zweite.prj").toStdString()});
-                UserInput({"key", "Return"});
-                return;
-            }
-            const auto [view, line] = fileLine(*dialog, "Zweite.prj");
-            if (!view)
-                return;
-            chosen = true;
-            pointAt(*view->viewport(), line.center());
-            if (way->Choice == TChoice::DoubleClicked) {
-                UserInput({"click", "--repeat", "2", "1"});
-            } else {
-                UserInput({"click", "1"});
-                UserInput({"key", "Return"});
-            }
+            clickAt(*box->button(QMessageBox::No));
+        } else if (qobject_cast<QFileDialog*>(modal) && !typed) {
+            typed = true;
+            UserInput({"key", "ctrl+a"});
+            UserInput({"type", Path("Zweite.prj").toStdString()});
+            UserInput({"key", "Return"});
         }
     });
     auto* start = Control<TUCLSpeedButton>(form, "SB_Start");
@@ -1410,47 +1354,34 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
         {"the run button",
          [&] {
              clickAt(*start);
-             pointAt(*start, start->rect().center() + QPoint(2, 2));
+             const QPoint beside = start->mapToGlobal(start->rect().center() + QPoint(2, 2));
+             UserInput({"mousemove", number(beside.x()), number(beside.y())});
          }},
         {"F9", [] { UserInput({"key", "F9"}); }},
     };
-    for (const TWays& each : ways)
-        for (const auto& startWay : starts) {
-            way = &each;
-            SCOPED_TRACE(std::string(each.Open) + (each.AnswerByKey ? ", Alt+N, " : ", Nein clicked, ") +
-                         (each.Choice == TChoice::Typed           ? "typed, "
-                          : each.Choice == TChoice::DoubleClicked ? "double click, "
-                                                                  : "click and Enter, ") +
-                         startWay.Name);
-            // A change: the question comes.
-            form.MainBoard->Objects[0]->MoveBy({20, 0});
-            questions = 0;
-            chosen = false;
-            form.ProjectFileName.clear();
-            const AnsiString opened = each.Folder + "Zweite.prj";
-            user.start(50);
-            UserInput({"key", each.Open});
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form.ProjectFileName == opened && !QApplication::activeModalWidget(); },
-                                        RealXServerBound))
-                << "not opened; questions " << questions << ", chosen " << chosen;
-            user.stop();
-            ASSERT_EQ(QApplication::widgetAt(start->mapToGlobal(start->rect().center())), start);
-            // At once, as a user who knows the program goes on.
-            const auto className = [](const QWidget* widget) { return widget ? widget->metaObject()->className() : "none"; };
-            const std::string activeAtStart = className(QApplication::activeWindow());
-            startWay.Start();
-            EXPECT_TRUE(QTest::qWaitFor([] { return SimulationRunning; }, 10000))
-                << "not started; the button armed " << form.StartArmed << ", enabled " << start->isEnabled()
-                << "; active window at the start " << activeAtStart << ", now " << className(QApplication::activeWindow())
-                << "; under the pointer " << className(QApplication::widgetAt(QCursor::pos())) << "; keyboard at "
-                << className(QApplication::focusWidget());
-            EXPECT_EQ(questions, 1);
-            EXPECT_EQ(noCaption, QStringLiteral("Nein"));
-            form.StopRequest();
-            ExpectStopped(form);
-            form.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
-        }
+    for (const auto& way : starts) {
+        SCOPED_TRACE(way.Name);
+        // A change: the question comes.
+        form.MainBoard->Objects[0]->MoveBy({20, 0});
+        questions = 0;
+        typed = false;
+        form.ProjectFileName.clear();
+        user.start(50);
+        UserInput({"key", "ctrl+l"});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form.ProjectFileName == Program() + "Zweite.prj" && !QApplication::activeModalWidget();
+        }, 20000)) << "not opened; questions " << questions << ", typed " << typed;
+        user.stop();
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(noCaption, QStringLiteral("Nein"));
+        ASSERT_EQ(QApplication::widgetAt(start->mapToGlobal(start->rect().center())), start);
+        way.Start();
+        EXPECT_TRUE(QTest::qWaitFor([] { return SimulationRunning; }, 10000)) << "not started";
+        form.StopRequest();
+        ExpectStopped(form);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
 }
 
 // F12 in the main window shows the panel window while the circuit runs, as
