@@ -20,6 +20,7 @@
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"
 #include "engine/Globals.h"
+#include "engine/ObjectTree.h"
 #include "engine/Segment.h"
 #include "engine/TermTable.h"
 #include "fakes/FakePortSpace.h"
@@ -42,7 +43,9 @@
 #include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
+#include "shell/MaterialsList.h"
 #include "support/AccessKeys.h"
+#include "support/TestComponents.h"
 #include "support/TestNames.h"
 
 #include <QAbstractButton>
@@ -56,9 +59,11 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <span>
@@ -1264,6 +1269,14 @@ std::string Wiring(const TPlatine& board)
     return text.str();
 }
 
+// Where the wire out of the topmost pin of a side ends.
+TPoint FarEnd(const TPinList& pins, Integer outwards)
+{
+    const TBauteilPin& top =
+        *std::min_element(pins.begin(), pins.end(), [](const TBauteilPin& a, const TBauteilPin& b) { return a.Y < b.Y; });
+    return {top.X + 80 * outwards, top.Y};
+}
+
 // The pins of one side tied together by a wire along their ends, and a wire
 // out of the topmost with a branch off its middle: dots where they meet.
 void WireSide(TPlatine& board, const TPinList& pins, Integer outwards)
@@ -1278,82 +1291,11 @@ void WireSide(TPlatine& board, const TPinList& pins, Integer outwards)
     for (std::size_t i = 1; i < column.size(); ++i)
         board.AddWireAndNormalise({column[i - 1]->X, column[i - 1]->Y}, {column[i]->X, column[i]->Y});
     const TBauteilPin* top = column.front();
-    board.AddWireAndNormalise({top->X, top->Y}, {top->X + 80 * outwards, top->Y});
+    board.AddWireAndNormalise({top->X, top->Y}, FarEnd(pins, outwards));
     board.AddWireAndNormalise({top->X + 40 * outwards, top->Y}, {top->X + 40 * outwards, top->Y - 80});
 }
 
 } // namespace
-
-// Every component and device, wired at every pin with a branch, selected by
-// a click and its sheet opened by a double click, then closed with Cancel
-// and with OK without a change, in edit mode and while running: the wires
-// keep their pieces and dots, every pin its connection mark, and the project
-// its bytes (no "save changes?").
-TEST_F(SettingsRowsTest, EveryWiredClassesSheetClosedWithoutAChangeKeepsItsWires)
-{
-    InstallFakeLibraries();
-    MissingComLines();
-    TFakePortSpaceScope ports;
-    std::vector<std::string> differences;
-    std::size_t wired = 0;
-    std::size_t opened = 0;
-    TForm1& form = Shown({}, QSize(1200, 900));
-    TPlatine& board = *form.MainBoard;
-    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
-    const auto saved = [&form] { return SavedBytes(form); };
-    const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-        auto* component = dynamic_cast<TIOBauteil*>(object);
-        if (element || !component || component->Board != &board ||
-            component->Inputs.size() + component->Outputs.size() == 0)
-            return;
-        // Clear of the board's edges.
-        component->X = 600;
-        component->Y = 400;
-        component->LayoutPins();
-        board.OnPinsChangedHandler(component);
-        board.Objects.SelectAll(false);
-        const bool mirrored = component->Mirrored;
-        WireSide(board, component->Inputs, mirrored ? 1 : -1);
-        WireSide(board, component->Outputs, mirrored ? -1 : 1);
-        board.ZoomToObjects(false);
-        const TRect body = component->BodyRect;
-        const TPoint centre = board.BoardToParent({(body.Left + body.Right) / 2, (body.Top + body.Bottom) / 2});
-        const QPoint at(centre.X, centre.Y);
-        QTest::mouseClick(view, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(component->IsSelected()) << name;
-        ++wired;
-        QByteArray bytes = saved();
-        std::string wires = Wiring(board);
-        for (const bool running : {false, true})
-            for (const TSheetClose& close : {SheetCloses[0], SheetCloses[3]}) {
-                const std::string where = name + (running ? ", running, " : ", edit mode, ") + close.Name;
-                SimulationRunning = running;
-                {
-                    TModalHook questions(std::vector<TModalAnswer>{});
-                    TFormHook forms({[&](TModalForm& shown) {
-                        ++opened;
-                        close.Close(shown);
-                    }});
-                    QTest::mouseDClick(view, Qt::LeftButton, {}, at);
-                }
-                SimulationRunning = false;
-                QTest::mouseRelease(view, Qt::LeftButton, {}, at);
-                // Each close against what the one before it left.
-                if (const std::string now = Wiring(board); now != wires) {
-                    differences.push_back(where + ": the wires\n" + wires + "    became\n" + now);
-                    wires = now;
-                } else if (saved() != bytes) {
-                    differences.push_back(where + ": the project changed");
-                }
-                bytes = saved();
-            }
-    };
-    ForEverySheet(form, check, true);
-    EXPECT_GT(wired, 100u);
-    // The double click opened the sheets.
-    EXPECT_GT(opened, 2 * wired);
-    ExpectNoDifferences(differences);
-}
 
 // A sheet that changes the count of one side's pins keeps the wires of the
 // other side, whose pins stay where they were: the byte splitter's outputs
@@ -1771,6 +1713,196 @@ TEST_P(RealRunSweep, EveryClassesSheetClosedWithoutAChangeDuringARealRunChangesN
 }
 
 INSTANTIATE_TEST_SUITE_P(InEachLanguage, RealRunSweep, ::testing::ValuesIn(SweepLanguages), TRowName());
+
+// Every component and device, wired at every pin with a branch, a source
+// where the wire out of its inputs ends and a probe where that of its
+// outputs ends, selected by a click and its sheet opened by a double click,
+// then closed with Cancel and with OK without a change, in edit mode and
+// while the board really runs with every device's line and peer present:
+// the wires keep their pieces and dots, every pin its connection mark, and
+// the project its bytes (no "save changes?"). The board runs as the real-run
+// sweep runs it (every device's library, the simulated ports, the network
+// modules pointed at loopback). While it runs, the sheet is
+// opened from the panel's configuration overview (the component set to be
+// adjustable at run time), and the step after it closed carries the source's
+// new value to every input and what the outputs put out to the probe, as
+// the step before it did.
+TEST_F(SettingsRowsSweep, EveryWiredClassesSheetClosedWithoutAChangeKeepsItsWires)
+{
+    TFakePortSpaceScope ports;
+    RegisterTestClasses();
+    TModalHook person([](const TModalRequest&) { return TModalAnswer::Cancel(); });
+    std::vector<std::string> differences;
+    std::set<std::string> notStarted;
+    std::size_t wired = 0;
+    std::size_t opened = 0;
+    std::size_t carried = 0;
+    TForm1& form = CreateInLanguage(0);
+    form.resize(1200, 900);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
+    TPlatine& board = *form.MainBoard;
+    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    const auto saved = [&form] { return SavedBytes(form); };
+    // A test component with its one pin at the end of a wire, facing the
+    // component the wire comes from.
+    const auto placeAt = [&board](const char* className, TPoint end, bool mirrored) {
+        TIOBauteil* placed = Paste(board, className, [mirrored](TIOBauteil& c) { c.SetMirrored(mirrored); });
+        board.Objects.SelectAll(false);
+        const TBauteilPin& pin = placed->Inputs.empty() ? placed->Outputs.front() : placed->Inputs.front();
+        placed->X += end.X - pin.X;
+        placed->Y += end.Y - pin.Y;
+        placed->LayoutPins();
+        board.OnPinsChangedHandler(placed);
+        return placed;
+    };
+    const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+        auto* component = dynamic_cast<TIOBauteil*>(object);
+        if (element || !component || component->Board != &board ||
+            component->Inputs.size() + component->Outputs.size() == 0)
+            return;
+        if (!KeepOnLoopback(*component, name)) {
+            differences.push_back(name + ": not pointed at loopback");
+            return;
+        }
+        // Clear of the board's edges.
+        component->X = 600;
+        component->Y = 400;
+        component->LayoutPins();
+        board.OnPinsChangedHandler(component);
+        board.Objects.SelectAll(false);
+        const bool mirrored = component->Mirrored;
+        const Integer inwards = mirrored ? 1 : -1;
+        auto* source = component->Inputs.empty()
+                           ? nullptr
+                           : static_cast<TBTTestSource*>(
+                                 placeAt("TBTTestSource", FarEnd(component->Inputs, inwards), mirrored));
+        auto* probe = component->Outputs.empty()
+                          ? nullptr
+                          : static_cast<TBTTestProbe*>(
+                                placeAt("TBTTestProbe", FarEnd(component->Outputs, -inwards), mirrored));
+        WireSide(board, component->Inputs, inwards);
+        WireSide(board, component->Outputs, -inwards);
+        board.ZoomToObjects(false);
+        const TRect body = component->BodyRect;
+        const TPoint centre = board.BoardToParent({(body.Left + body.Right) / 2, (body.Top + body.Bottom) / 2});
+        const QPoint at(centre.X, centre.Y);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(component->IsSelected()) << name;
+        ++wired;
+        // While it runs, only what may be set at run time is offered.
+        component->RuntimeAdjustable = true;
+        // The sheet as a person opens it: in edit mode by a double click on
+        // the component; while it runs by a double click on its line in the
+        // configuration overview the panel opens.
+        const auto openSheet = [&](bool running, const TFormHook::TAction& closeSheet) {
+            TModalHook questions(std::vector<TModalAnswer>{});
+            if (!running) {
+                {
+                    TFormHook forms({closeSheet});
+                    QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+                }
+                QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+                return;
+            }
+            TFormHook forms({[&](TModalForm& shown) {
+                                 auto* overview = dynamic_cast<TObjektliste*>(&shown);
+                                 ASSERT_NE(overview, nullptr) << name;
+                                 QTreeWidgetItem* line = nullptr;
+                                 for (int i = 0; i < overview->VTree->topLevelItemCount(); ++i)
+                                     if (TreeNodeObject(*overview->VTree->topLevelItem(i)) == component)
+                                         line = overview->VTree->topLevelItem(i);
+                                 ASSERT_NE(line, nullptr) << name << " is not in the overview";
+                                 overview->VTree->scrollToItem(line);
+                                 const QPoint lineAt = overview->VTree->visualItemRect(line).center();
+                                 QTest::mouseClick(overview->VTree->viewport(), Qt::LeftButton, {}, lineAt);
+                                 QTest::mouseDClick(overview->VTree->viewport(), Qt::LeftButton, {}, lineAt);
+                             },
+                             closeSheet});
+            form.Frontplatte->OnConfiguration();
+        };
+        // A step of the run with the value at the source: what did not reach
+        // an input and what the probe read that no output put out.
+        Extended value = 3.0L;
+        const auto carry = [&] {
+            if (source)
+                source->Values.assign(source->Outputs.size(), value);
+            form.SimTimerTimer();
+            std::ostringstream lost;
+            for (Integer i = 0; i < component->InputCount; ++i)
+                if (component->InputValue(i) != value)
+                    lost << " input " << i << " missed the source's value;";
+            if (probe) {
+                const Extended read = probe->Readings.empty() ? std::nan("") : probe->Readings.front().Value;
+                if (std::none_of(component->Outputs.begin(), component->Outputs.end(), [read](const TBauteilPin& pin) {
+                        const Extended out = pin.ReadValue();
+                        return out == read || (std::isnan(out) && std::isnan(read));
+                    }))
+                    lost << " the probe read " << static_cast<double>(read) << ", no output's value;";
+            }
+            return lost.str();
+        };
+        const auto described = [](const std::string& lost) { return lost.empty() ? std::string(" every value arrived") : lost; };
+        for (const bool running : {false, true})
+            for (const TSheetClose& close : {SheetCloses[0], SheetCloses[3]}) {
+                const std::string where = name + (running ? ", running, " : ", edit mode, ") + close.Name;
+                const auto closedOnce = [&] {
+                    QByteArray bytes;
+                    std::string wires, lostBefore;
+                    if (running) {
+                        // A new value, then the overview alone, closed
+                        // without a sheet, and the step after it: the
+                        // board's fresh start changes what some devices
+                        // save, and the step what they hold.
+                        value += 1.0L;
+                        carry();
+                        {
+                            TModalHook questions(std::vector<TModalAnswer>{});
+                            TFormHook forms({[](TModalForm&) {}});
+                            form.Frontplatte->OnConfiguration();
+                        }
+                        lostBefore = carry();
+                    }
+                    bytes = saved();
+                    wires = Wiring(board);
+                    openSheet(running, [&](TModalForm& shown) {
+                        ++opened;
+                        close.Close(shown);
+                    });
+                    // While it runs, as after the overview alone: the step
+                    // after it (a device whose run state outlives the run
+                    // goes on with the clock, so its bytes are not compared).
+                    std::string lost;
+                    if (running) {
+                        ++carried;
+                        lost = carry();
+                    }
+                    if (const std::string now = Wiring(board); now != wires)
+                        differences.push_back(where + ": the wires\n" + wires + "    became\n" + now);
+                    else if (!(running && RunStateOutlivesTheRun.count(name)) && saved() != bytes)
+                        differences.push_back(where + ": the project changed");
+                    if (lost != lostBefore)
+                        differences.push_back(where + ", the next step:" + described(lost) +
+                                              " (without the sheet:" + described(lostBefore) + ")");
+                };
+                if (!running)
+                    closedOnce();
+                else if (!RealRun(form, closedOnce))
+                    notStarted.insert(name);
+            }
+    };
+    ForEverySheet(form, check, true);
+    EXPECT_GT(wired, 100u);
+    // The double click opened the sheets.
+    EXPECT_GT(opened, 3 * wired);
+    EXPECT_GT(carried, 100u);
+    ExpectNoDifferences(differences);
+    std::string idle;
+    for (const std::string& name : notStarted)
+        idle += " " + name;
+    EXPECT_TRUE(notStarted.empty()) << "no run started with:" << idle;
+}
 
 namespace {
 
