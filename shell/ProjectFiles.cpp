@@ -49,10 +49,18 @@ AnsiString SaveCaption()
     return ByLanguage("Projekt speichern", "Save project", "Sauvegarder projet");
 }
 
-// Gives the board the focus when a file command ends, however it ends.
+// Gives the board the focus when a file command ends, however it ends. The
+// command's dialogs leave the window system's focus to the window manager,
+// and not every one hands it back: the main window asks for it itself when
+// no window of the program has it, or the next keys would go nowhere.
 struct TBoardFocusAfter {
     TForm1& Form;
-    ~TBoardFocusAfter() { Form.FocusBoard(); }
+    ~TBoardFocusAfter()
+    {
+        if (Form.isVisible() && !QApplication::activeWindow())
+            Form.activateWindow();
+        Form.FocusBoard();
+    }
 };
 
 AnsiString Utf8ToAnsi(const char* text)

@@ -1304,9 +1304,9 @@ TEST_F(SimulationTest, AltDOpensTheFileMenuAfterStartStopAndOpen)
 
 // In German, File > Open on a changed board as a user does it in a real
 // window: Ctrl+L, "Nein" to the save question clicked, the file typed into
-// the file dialog; the opened board then starts at once with the run
-// button's first click, and the next time with F9, without a click into the
-// board first.
+// the file dialog; the main window is active again, and the opened board
+// starts at once with the run button's first click, and the next time with
+// F9, without a click into the board first.
 TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
 {
     if (!OnRealXServer())
@@ -1374,6 +1374,10 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
         user.stop();
         EXPECT_EQ(questions, 1);
         EXPECT_EQ(noCaption, QStringLiteral("Nein"));
+        // The dialogs gone, the main window is the one the keys go to again,
+        // whatever the window manager does with the focus they leave.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, RealXServerBound))
+            << "no window of the program active after the open";
         ASSERT_EQ(QApplication::widgetAt(start->mapToGlobal(start->rect().center())), start);
         way.Start();
         EXPECT_TRUE(QTest::qWaitFor([] { return SimulationRunning; }, 10000)) << "not started";
