@@ -97,15 +97,15 @@ void TBK1856DControlPort::MachEsJetzt()
             Send(remoteOn ? "R1\r" : "R0\r");
         }
         if (remoteOn) {
+            // A setting goes out when what the counter takes changes: a value
+            // rounded or limited to the one sent, or no number, is no change.
             TPin& mode = ChannelAt(BKMode);
-            if (changed || mode.GetValue() != mode.LastSentValue) {
-                const Integer function = RoundedInto(mode, 4);
+            if (const Integer function = RoundedInto(mode, 4); changed || function != mode.LastSentValue) {
                 Send(std::string{'F', BKFunctions[function], '\r'});
                 mode.LastSentValue = function;
             }
             TPin& gate = ChannelAt(BKGate);
-            if (changed || gate.GetValue() != gate.LastSentValue) {
-                const Integer time = RoundedInto(gate, 3);
+            if (const Integer time = RoundedInto(gate, 3); changed || time != gate.LastSentValue) {
                 Send("G" + std::to_string(time) + "\r");
                 gate.LastSentValue = time;
             }

@@ -118,14 +118,6 @@ std::optional<Cardinal> LJCount(double value)
     return Cardinal(std::int64_t(std::nearbyint(value)));
 }
 
-// A value the library can take: none for one that is no number.
-std::optional<double> LJValue(Extended value)
-{
-    if (!std::isfinite(double(value)))
-        return std::nullopt;
-    return double(value);
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> LabJackRows()
@@ -621,10 +613,11 @@ void TLabJack::AddTimerCounterRequests()
         const std::size_t valuePin = std::size_t(LJTimerRead + max + t);
         if (writes && valuePin < port.Pins.size()) {
             TPin& pin = port.ChannelAt(valuePin);
-            const Extended value = pin.GetValue();
+            // As a DAC's: any finite value as it is, one that is none as a limit.
+            const Extended value = FiniteValue(pin.GetValue(), pin.Min, pin.Max);
             // The U6 writes a timer value when it changes, the others at every step.
             const bool changed = model != TLabJackModel::U6 || value != pin.LastSentValue;
-            if (const auto sent = LJValue(value); sent && changed && Queue(LJ_ioPUT_TIMER_VALUE, t, *sent))
+            if (changed && Queue(LJ_ioPUT_TIMER_VALUE, t, double(value)))
                 pin.LastSentValue = value;
         }
         Queue(LJ_ioGET_TIMER, t, 0.0);

@@ -203,11 +203,37 @@ std::vector<std::string> RoboAreaTook(TDeviceScene&)
     return took;
 }
 
+// The device's input named so, or -1.
+Integer InputNamed(TIOInterface& device, std::string_view name)
+{
+    for (Integer i = 0; i < device.InputCount; ++i)
+        if (device.getInputShortName(i) == name)
+            return i;
+    return -1;
+}
+
+// Every timer of the model enabled as a 16-bit PWM output, which sends the
+// value of its "T<n>V" input; the timers are off until the user enables them.
+void EnablePwmTimers(TDriverBench& bench)
+{
+    Integer timers = 0;
+    while (InputNamed(bench.Device(), "T" + std::to_string(timers) + "V") >= 0)
+        ++timers;
+    bench.Settings(TDriverBench::Ok, [timers](TSettingsPage& page) {
+        page.Set("Number of timers enabled", timers);
+        for (Integer t = 0; t < timers; ++t)
+            page.Set("Timer " + std::to_string(t), 0);
+    });
+}
+
 const TUsbBox UsbBoxes[] = {
     {"THT_USB_8841", PlaceHygrosensCard, nullptr},
     {"TMini_DAC", nullptr, ModemLinesTook},
     {"TUDA7", ChooseFirstBox, DaConverterTook},
     {"TRoboInterface", ChooseFirstBox, RoboAreaTook},
+    {"TLabJack_UE9_Timer_Counter", EnablePwmTimers, nullptr},
+    {"TLabJack_U3", EnablePwmTimers, nullptr},
+    {"TLabJack_U6", EnablePwmTimers, nullptr},
 };
 
 const TUsbBox* UsbBoxOf(std::string_view deviceClass)
@@ -316,6 +342,11 @@ const std::vector<TLineClass>& LineClasses()
                      midi.Receive(0, message);
          },
          .Shows = true},
+        // Gate time and function go out only while REMOTE is high; the
+        // counter's own rule limits the function to 0..4, above its pin's 2.
+        {.Class = "TBK1856D",
+         .SetUp = [](TDriverBench& bench) { bench.SetInput(InputNamed(bench.Device(), "RM"), true); },
+         .Above = 4},
     };
     return classes;
 }
@@ -466,6 +497,13 @@ private:
     std::unique_ptr<TModbusPeer> server_;
 };
 
+// The steps of a run: enough for a card that refreshes one output channel
+// every other step to have written its last one.
+int AnalogueStepsOf(std::string_view deviceClass)
+{
+    return deviceClass == "TADA8" ? 2 * 8 + AnalogueSteps / 2 : AnalogueSteps;
+}
+
 // The box's traffic in each step of a run whose output input is fed value,
 // from the run's middle on later; counts: how often each command went to the peers.
 std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integer input, Extended value,
@@ -487,8 +525,9 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
     std::vector<std::vector<std::string>> steps;
     bench.Start();
     steps.push_back(traffic.Since());
-    for (int step = 0; step < AnalogueSteps; ++step) {
-        if (step == AnalogueSteps / 2 && later)
+    const int stepCount = AnalogueStepsOf(deviceClass);
+    for (int step = 0; step < stepCount; ++step) {
+        if (step == stepCount / 2 && later)
             bench.SetInputValue(input, *later);
         modbus.Step(step);
         if (line && line->Step)
@@ -544,14 +583,13 @@ void ExpectValueSentOnce(const char* deviceClass, const char* fed, const TAnalog
         }
 }
 
-// The classes the sweep gives what they talk to (a Modbus peer, a box over
-// USB, a line or network peer of their own): each sends something else at
-// an output's upper limit than at its lower one, or a value that is no
-// number would go out unseen.
-bool MustBeSeen(std::string_view deviceClass)
-{
-    return ModbusWriters.contains(deviceClass) || UsbBoxOf(deviceClass) || LineClassOf(deviceClass);
-}
+// Every class sends something else at an output's upper limit than at its
+// lower one, or a value that is no number would go out unseen: a class added
+// later is given what it talks to, or named here with why its outputs reach
+// nothing.
+const std::map<std::string, const char*, std::less<>> NeverSeen = {
+    {"TModbusRTU", "no function: it builds no request, so its unit goes nowhere"},
+};
 
 struct TAnalogueClass {
     std::string Name;
@@ -598,11 +636,13 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
         TAnalogueCounts lowCounts, highCounts;
         const auto low = AnalogueRun(deviceClass, output.Input, output.Min, std::nullopt, &lowCounts);
         const auto high = AnalogueRun(deviceClass, output.Input, output.Max, std::nullopt, &highCounts);
-        if (MustBeSeen(deviceClass)) {
-            EXPECT_TRUE(low != high || lowCounts != highCounts)
-                << deviceClass << " " << output.Name << " sends the same at both limits: it is not seen"
-                << AnalogueShown(low);
-        }
+        const bool seen = low != high || lowCounts != highCounts;
+        if (const auto never = NeverSeen.find(GetParam().Name); never != NeverSeen.end())
+            EXPECT_FALSE(seen) << deviceClass << " " << output.Name << " is named as never seen (" << never->second
+                               << "), yet sends something else at each limit";
+        else
+            EXPECT_TRUE(seen) << deviceClass << " " << output.Name
+                              << " sends the same at both limits: it is not seen" << AnalogueShown(low);
         ExpectValueSentOnce(deviceClass, "the lower limit", lowCounts, highCounts, lowCounts, lowCounts);
         ExpectValueSentOnce(deviceClass, "the upper limit", lowCounts, highCounts, highCounts, highCounts);
         TAnalogueCounts aboveCounts = highCounts;

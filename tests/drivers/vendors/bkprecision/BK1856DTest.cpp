@@ -3,6 +3,8 @@
 // again when remote comes on, and the measured lines scaled by their unit.
 #include "drivers/vendors/ModuleBenchSupport.h"
 
+#include <limits>
+
 namespace {
 
 // Collects the commands the counter gets, each up to its CR.
@@ -29,6 +31,7 @@ private:
 };
 
 enum : Integer { Gate, Mode, Hold, Remote };
+constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
 using TCommands = std::vector<std::string>;
 
 class BK1856DTest : public ModuleBenchTest {
@@ -79,6 +82,10 @@ TEST_F(BK1856DTest, FunctionsAndGatesAreRoundedAndLimited)
     } cases[] = {
         {7.3L, 0, {"F5\r", "D0\r"}}, {-1, 0, {"F0\r", "D0\r"}},  {2.5L, 0, {"F3\r", "D0\r"}},
         {3, 0, {"F4\r", "D0\r"}},    {3, 9, {"G3\r", "D0\r"}},   {3, 0.4L, {"G0\r", "D0\r"}},
+        // A value held, or one that comes to the setting sent, goes out once.
+        {7.3L, 0, {"F5\r", "D0\r"}}, {7.3L, 0, {"D0\r"}},          {4.4L, 0, {"D0\r"}},
+        {4, 9, {"G3\r", "D0\r"}},    {4, 9, {"D0\r"}},             {4, 3.2L, {"D0\r"}},
+        {NaN, NaN, {"F0\r", "G0\r", "D0\r"}}, {NaN, NaN, {"D0\r"}}, {0, 0, {"D0\r"}},
     };
     for (const auto& c : cases) {
         bench_->SetInputValue(Mode, c.Mode);
