@@ -3,6 +3,7 @@
 #include "support/DriverBench.h"
 #include "support/LoopbackOnly.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <chrono>
@@ -77,11 +78,37 @@ std::size_t TDeviceScene::TPeerLog::Size()
     return Entries.size();
 }
 
+namespace {
+
+// Bytes written to one end of a pseudo-terminal reach the other end's queue
+// later, from a kernel worker, and no count shows them on the way: a busy
+// machine holds them back for many milliseconds. A poll of the receiving end
+// waits for that hand-over (a read would too, but takes the bytes).
+void Deliver(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 0);
+}
+
+} // namespace
+
+bool TDeviceScene::LineBusy()
+{
+    // Busy before and after: a turn of the peer that ended before the first
+    // look wrote its answers before the hand-overs, one that began after it
+    // read what the count would have shown.
+    const bool answering = pty_.Busy();
+    Deliver(pair_.Device.Fd());
+    Deliver(pair_.Port.Fd());
+    int unread = 0;
+    const bool waiting = ::ioctl(pair_.Device.Fd(), FIONREAD, &unread) == 0 && unread > 0;
+    return answering || waiting || pty_.Busy();
+}
+
 void TDeviceScene::Settle()
 {
     for (std::size_t before = log_->Size();; before = log_->Size()) {
-        int unread = 0;
-        const bool waiting = ::ioctl(pair_.Device.Fd(), FIONREAD, &unread) == 0 && unread > 0;
+        const bool waiting = LineBusy();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!waiting && log_->Size() == before)
             return;

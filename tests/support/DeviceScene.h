@@ -48,6 +48,10 @@ public:
     };
 
 private:
+    // Whether bytes are on the pseudo-terminal either way, or the peer
+    // holds some it took but has not answered yet.
+    bool LineBusy();
+
     std::shared_ptr<TPeerLog> log_ = std::make_shared<TPeerLog>();
     TPtyPair pair_;
     TPtyModemLines lines_;

@@ -138,9 +138,11 @@ void THostilePty::Run()
         pollfd fd{fd_, POLLIN, 0};
         if (::poll(&fd, 1, flood ? 0 : 5) > 0 && (fd.revents & POLLIN)) {
             char buffer[4096];
+            busy_ = true;
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n > 0)
                 Answer(std::string(buffer, static_cast<std::size_t>(n)));
+            busy_ = false;
         }
         if (behaviour_ == TPtyMisbehaviour::FloodLines)
             Write(std::to_string(sent++ % 100000) + ".5\r\n");

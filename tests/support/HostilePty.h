@@ -43,6 +43,9 @@ public:
 
     // Requests taken so far.
     std::size_t Requests() const { return requests_; }
+    // Between taking bytes from the line and having answered them: what it
+    // read is neither on the line nor in what the answer function saw yet.
+    bool Busy() const { return busy_; }
 
 private:
     void Run();
@@ -56,6 +59,7 @@ private:
     TPtyMisbehaviour behaviour_;
     TAnswer answer_;
     std::atomic<std::size_t> requests_{0};
+    std::atomic<bool> busy_{false};
     std::size_t cut_ = 0;
     std::optional<std::string> previous_;
     std::atomic<bool> stop_{false};
