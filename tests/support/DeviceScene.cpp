@@ -3,15 +3,13 @@
 #include "support/DriverBench.h"
 #include "support/LoopbackOnly.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -29,11 +27,15 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
-// The echo, or the long line, of a peer that logs what it took.
-THostilePty::TAnswer LoggedAnswer(std::shared_ptr<TDeviceScene::TPeerLog> log, const char* peer, bool longLines)
+// The device's own answer, else the echo or the long line, of a peer that
+// logs what it took.
+THostilePty::TAnswer LoggedAnswer(std::shared_ptr<TDeviceScene::TPeerLog> log, const char* peer, bool longLines,
+                                  THostilePty::TAnswer own)
 {
-    return [log, peer, longLines](const std::string& request) -> std::optional<std::string> {
+    return [log, peer, longLines, own = std::move(own)](const std::string& request) -> std::optional<std::string> {
         log->Add(peer, request);
+        if (own)
+            return own(request);
         return longLines ? LongLine : request;
     };
 }
@@ -46,8 +48,9 @@ void TDeviceScene::TPeerLog::Add(const char* peer, const std::string& bytes)
     Entries.push_back(std::string(peer) + " " + Hex(bytes));
 }
 
-TDeviceScene::TDeviceScene(bool longLines)
-    : pty_(pair_.Device.Fd(), TPtyMisbehaviour::Duplicate, LoggedAnswer(log_, "line", longLines)),
+TDeviceScene::TDeviceScene(bool longLines, const TAnswers& answers)
+    : pty_(pair_.Device.Fd(), answers.Line ? TPtyMisbehaviour::Honest : TPtyMisbehaviour::Duplicate,
+           LoggedAnswer(log_, "line", longLines, answers.Line)),
       tcp_(THostileBehaviour::Honest,
            [longLines, log = log_](std::string& received) -> std::optional<std::string> {
                if (received.empty())
@@ -58,7 +61,7 @@ TDeviceScene::TDeviceScene(bool longLines)
                received.clear();
                return answer;
            }),
-      udp_(TUdpMisbehaviour::Duplicate, LoggedAnswer(log_, "udp", longLines))
+      udp_(TUdpMisbehaviour::Duplicate, LoggedAnswer(log_, "udp", longLines, answers.Datagram))
 {
     ports_.Space().Logging = false;
     for (const char* description : {"ELV USB-AD-Wandler", "ELV USB-DA-Wandler", "ELV CSI 8", "TCTEC TOP16DIO",
@@ -78,37 +81,12 @@ std::size_t TDeviceScene::TPeerLog::Size()
     return Entries.size();
 }
 
-namespace {
-
-// Bytes written to one end of a pseudo-terminal reach the other end's queue
-// later, from a kernel worker, and no count shows them on the way: a busy
-// machine holds them back for many milliseconds. A poll of the receiving end
-// waits for that hand-over (a read would too, but takes the bytes).
-void Deliver(int fd)
-{
-    pollfd p{fd, POLLIN, 0};
-    ::poll(&p, 1, 0);
-}
-
-} // namespace
-
-bool TDeviceScene::LineBusy()
-{
-    // Busy before and after: a turn of the peer that ended before the first
-    // look wrote its answers before the hand-overs, one that began after it
-    // read what the count would have shown.
-    const bool answering = pty_.Busy();
-    Deliver(pair_.Device.Fd());
-    Deliver(pair_.Port.Fd());
-    int unread = 0;
-    const bool waiting = ::ioctl(pair_.Device.Fd(), FIONREAD, &unread) == 0 && unread > 0;
-    return answering || waiting || pty_.Busy();
-}
-
 void TDeviceScene::Settle()
 {
     for (std::size_t before = log_->Size();; before = log_->Size()) {
-        const bool waiting = LineBusy();
+        // A line's bytes that were read are logged by then, however late
+        // the peer's thread runs.
+        const bool waiting = pty_.Unread() > 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!waiting && log_->Size() == before)
             return;

@@ -20,9 +20,17 @@
 
 class TDeviceScene {
 public:
+    // A device's own replies where an echo answers it nothing: the line's,
+    // given once (not twice as the echo is), and the datagrams'. The peers
+    // still log what they took.
+    struct TAnswers {
+        THostilePty::TAnswer Line;
+        THostileUdpPeer::TAnswer Datagram;
+    };
+
     // longLines: the peers answer every request with a line far longer than
     // any device's reply instead of echoing it.
-    explicit TDeviceScene(bool longLines);
+    explicit TDeviceScene(bool longLines, const TAnswers& answers = {});
 
     // What the peers took since the last call, in the order each took it,
     // once they took what waits: "line <hex>" for the pseudo-terminal's
@@ -48,10 +56,6 @@ public:
     };
 
 private:
-    // Whether bytes are on the pseudo-terminal either way, or the peer
-    // holds some it took but has not answered yet.
-    bool LineBusy();
-
     std::shared_ptr<TPeerLog> log_ = std::make_shared<TPeerLog>();
     TPtyPair pair_;
     TPtyModemLines lines_;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,13 @@ THostilePty::~THostilePty()
     ::fcntl(fd_, F_SETFL, flags_);
 }
 
+int THostilePty::Unread()
+{
+    const std::lock_guard turn(turn_);
+    int unread = 0;
+    return ::ioctl(fd_, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
 void THostilePty::Write(const std::string& bytes)
 {
     std::size_t at = 0;
@@ -137,12 +145,11 @@ void THostilePty::Run()
     while (!stop_) {
         pollfd fd{fd_, POLLIN, 0};
         if (::poll(&fd, 1, flood ? 0 : 5) > 0 && (fd.revents & POLLIN)) {
+            const std::lock_guard turn(turn_);
             char buffer[4096];
-            busy_ = true;
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n > 0)
                 Answer(std::string(buffer, static_cast<std::size_t>(n)));
-            busy_ = false;
         }
         if (behaviour_ == TPtyMisbehaviour::FloodLines)
             Write(std::to_string(sent++ % 100000) + ".5\r\n");
@@ -175,6 +182,9 @@ void THostilePty::Answer(const std::string& request)
         break;
     case TPtyMisbehaviour::Truncation:
         Write(reply->substr(0, cut_++ % std::max<std::size_t>(reply->size(), 1)));
+        break;
+    case TPtyMisbehaviour::Honest:
+        Write(*reply);
         break;
     }
 }

@@ -4,7 +4,7 @@
 // answers late (each request with the previous one's reply), sends garbage
 // before the reply, or cuts its replies (after 0, 1, 2 ... bytes in turn).
 // A request is what arrived in one read; the good reply comes from the
-// test's answer function. It runs on a thread of its own, joined before it
+// test's answer function. An honest device answers each request once. It runs on a thread of its own, joined before it
 // goes; the descriptor stays the caller's.
 #pragma once
 
@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-enum class TPtyMisbehaviour { Silence, FloodLines, FloodBytes, Duplicate, Late, Garbage, Truncation };
+enum class TPtyMisbehaviour { Silence, FloodLines, FloodBytes, Duplicate, Late, Garbage, Truncation, Honest };
 
 struct TPtyBehaviourRow {
     const char* Name;
     TPtyMisbehaviour Behaviour;
 };
 
-// Every behaviour once: the rows of a family's table.
+// Every misbehaviour once: the rows of a family's table.
 const std::vector<TPtyBehaviourRow>& PtyBehaviours();
 
 class THostilePty {
@@ -43,9 +43,9 @@ public:
 
     // Requests taken so far.
     std::size_t Requests() const { return requests_; }
-    // Between taking bytes from the line and having answered them: what it
-    // read is neither on the line nor in what the answer function saw yet.
-    bool Busy() const { return busy_; }
+    // The bytes on the line the device has not taken yet; none: every byte
+    // that came was read and answered (its answer function returned).
+    int Unread();
 
 private:
     void Run();
@@ -59,7 +59,8 @@ private:
     TPtyMisbehaviour behaviour_;
     TAnswer answer_;
     std::atomic<std::size_t> requests_{0};
-    std::atomic<bool> busy_{false};
+    // Held from a read to its answer, so Unread never falls between them.
+    std::mutex turn_;
     std::size_t cut_ = 0;
     std::optional<std::string> previous_;
     std::atomic<bool> stop_{false};

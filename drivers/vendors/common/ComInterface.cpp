@@ -167,8 +167,10 @@ TComZahlOutPort::TComZahlOutPort()
 
 void TComZahlOutPort::MachEsJetzt()
 {
+    // A value that is no number goes out as the lower limit and an infinite
+    // one as its limit, as every analogue output takes them.
     if (Comm)
-        WriteText(*Comm, Format.FormatNumber(static_cast<double>(getPinValue(0))));
+        WriteText(*Comm, Format.FormatNumber(static_cast<double>(FiniteValue(getPinValue(0), -Huge, Huge))));
 }
 
 std::span<const TDeviceField> TComZahlOutPort::Fields() const

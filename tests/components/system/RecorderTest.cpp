@@ -157,6 +157,14 @@ TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
     }
 }
 
+// The address sanitizer keeps freed blocks resident for a while to catch
+// late uses: there a peak counts what was freed long before it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool FreedMemoryStaysResident = true;
+#else
+constexpr bool FreedMemoryStaysResident = false;
+#endif
+
 // The process's largest resident memory since the last reset, in kB.
 long PeakMemoryKb()
 {
@@ -224,7 +232,8 @@ TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSt
     }
     recorder->SimulationStopped();
     const long grown = PeakMemoryKb() - base;
-    EXPECT_LT(grown, 16 * 1024) << "kB more at the peak for a file of " << after.st_size / 1024 << " kB";
+    if (!FreedMemoryStaysResident)
+        EXPECT_LT(grown, 16 * 1024) << "kB more at the peak for a file of " << after.st_size / 1024 << " kB";
     const QByteArray bytes = ReadFile("Data/Long.TXT");
     const QByteArray head = "\uFEFF"_utf8 + (latinUtf8 + "\r\n").repeated(earlier / 1000 * 1000);
     ASSERT_EQ(bytes.size(), head.size() + added.size());

@@ -234,6 +234,100 @@ std::function<std::vector<std::string>()> UsbBoxLook(std::string_view deviceClas
     return [took = box->Took, &scene] { return took(scene); };
 }
 
+// ---- Devices whose outputs show only with their other inputs driven, their
+// peer answering as they need or their MIDI port chosen
+
+struct TLineClass {
+    const char* Class;
+    // Before the start.
+    void (*SetUp)(TDriverBench&) = nullptr;
+    // Before each step: the other inputs driven, messages received.
+    void (*Step)(TDriverBench&, TFakeMidi&, int step) = nullptr;
+    // What the device shows on its outputs after a step belongs to the step's traffic.
+    bool Shows = false;
+    TDeviceScene::TAnswers Answers;
+    // What the device's own rule makes of a value above every limit, where
+    // that is not the channel's upper limit.
+    std::optional<Extended> Above;
+};
+
+// The component outputs of a device, as its pins show them.
+std::vector<std::string> ShownOutputs(TDriverBench& bench)
+{
+    std::vector<std::string> shown;
+    for (const auto& port : bench.Device().Ports)
+        for (const TPin* pin : port->Pins)
+            if (pin->Direction == PinHardwareInput)
+                shown.push_back("pin " + pin->ShortName + " " + std::to_string(double(pin->GetValue())));
+    return shown;
+}
+
+const std::vector<TLineClass>& LineClasses()
+{
+    static const std::vector<TLineClass> classes = {
+        // The value goes out on a falling edge of |SND: one in the run.
+        {.Class = "TComZahlSenden",
+         .Step = [](TDriverBench& bench, TFakeMidi&, int step) { bench.SetInput(1, step == 1); }},
+        // A request at every other step while none is awaited; the read
+        // length decides when the echo of a request of 100 characters, a
+        // line, completes one. Above 995 is taken as 995.
+        {.Class = "TComRequestResponse",
+         .SetUp = [](TDriverBench& bench) {
+             bench.SetInputText(3, std::string(98, 'R') + "\r\n");
+             bench.Hardware().Inputs[4].Connected = true;
+         },
+         .Step = [](TDriverBench& bench, TFakeMidi&, int step) { bench.SetInput(0, step % 2 == 0); },
+         .Answers = {.Line = [](const std::string& request) -> std::optional<std::string> { return request; }},
+         .Above = 995},
+        // The module answers each 5-byte command with its 21 bytes, on the
+        // line or in a datagram of the length the data frame announces.
+        {.Class = "TQUORIN_Dadu",
+         .Answers = {.Line = [](const std::string&) -> std::optional<std::string> {
+             return std::string(21, '\0');
+         }}},
+        {.Class = "TQUORIN_Pindle_NET",
+         // The datagram's answer takes real time.
+         .SetUp = [](TDriverBench& bench) { bench.IdleRealTime = std::chrono::milliseconds(1); },
+         .Answers = {.Datagram = [](const std::string& frame) -> std::optional<std::string> {
+             if (!frame.starts_with("TXDATA") || frame.size() < 8)
+                 return std::nullopt;
+             return std::string(Byte(frame[frame.size() - 2]), '\0');
+         }}},
+        // The first output: the note message goes out once, at the falling
+        // edge a low clock makes at the start.
+        {.Class = "TMIDIInterface",
+         .SetUp = [](TDriverBench& bench) {
+             bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Ausgang"_ansi, 1); });
+         }},
+        // The first input with both filters on, which take one of four
+        // notes (channel 0 or 15, note 0 or 127) once a step passed their
+        // values on.
+        {.Class = "TMIDIReceiveInterface",
+         .SetUp = [](TDriverBench& bench) {
+             bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) {
+                 page.Set("Eingang"_ansi, 1);
+                 page.Set("Channel"_ansi, 1);
+                 page.Set("Note"_ansi, 1);
+             });
+         },
+         .Step = [](TDriverBench&, TFakeMidi& midi, int step) {
+             if (step == 1)
+                 for (const Cardinal message : {0x01'00'90u, 0x02'00'9Fu, 0x03'7F'90u, 0x04'7F'9Fu})
+                     midi.Receive(0, message);
+         },
+         .Shows = true},
+    };
+    return classes;
+}
+
+const TLineClass* LineClassOf(std::string_view name)
+{
+    for (const TLineClass& row : LineClasses())
+        if (name == row.Class)
+            return &row;
+    return nullptr;
+}
+
 // What a class needs before it transfers at all: a board or card chosen.
 void AnalogueSetUp(TDriverBench& bench)
 {
@@ -246,37 +340,58 @@ void AnalogueSetUp(TDriverBench& bench)
     if (auto* serial = dynamic_cast<TSerialInterface*>(&bench.Device()))
         serial->SetComPort(1);
     UsbBoxChoose(bench);
+    if (const TLineClass* row = LineClassOf(name); row && row->SetUp)
+        row->SetUp(bench);
 }
 
-// The different commands of the peers' traffic, each a stream's bytes up to
-// a CR or LF, or a datagram: how often a device repeats its queries depends
-// on when the peer's answers come, what it sets does not.
-std::vector<std::string> AnalogueCommands(const std::vector<std::string>& sent)
+// Each command the peers took: a stream's bytes up to a CR or LF, a
+// datagram, or, of a binary stream without line ends, each byte (not whole:
+// where its commands begin is the device's protocol).
+void ForEachCommand(const std::vector<std::string>& sent, const std::function<void(std::string, bool whole)>& take)
 {
-    std::set<std::string> commands;
     for (const std::string& entry : sent) {
         const std::size_t space = entry.find(' ');
         const std::string peer = entry.substr(0, space + 1);
         const std::string bytes = entry.substr(space + 1);
         if (peer == "udp ") {
-            commands.insert(entry);
+            take(entry, true);
             continue;
         }
-        // A binary stream without line ends: its different bytes.
         const std::size_t unit = bytes.find("0D") == std::string::npos && bytes.find("0A") == std::string::npos ? 2 : 0;
         for (std::size_t at = 0; unit && at < bytes.size(); at += unit)
-            commands.insert(peer + bytes.substr(at, unit));
+            take(peer + bytes.substr(at, unit), false);
         for (std::size_t at = 0; !unit && at < bytes.size();) {
             std::size_t end = at;
             while (end < bytes.size() && bytes.compare(end, 2, "0D") != 0 && bytes.compare(end, 2, "0A") != 0)
                 end += 2;
             end = std::min(end + 2, bytes.size());
             if (bytes.compare(at, end - at, "0A") != 0)
-                commands.insert(peer + bytes.substr(at, end - at));
+                take(peer + bytes.substr(at, end - at), true);
             at = end;
         }
     }
+}
+
+// The different commands of the peers' traffic: how often a device repeats
+// its queries depends on when the peer's answers come, what it sets does not.
+std::vector<std::string> AnalogueCommands(const std::vector<std::string>& sent)
+{
+    std::set<std::string> commands;
+    ForEachCommand(sent, [&commands](std::string command, bool) { commands.insert(std::move(command)); });
     return {commands.begin(), commands.end()};
+}
+
+// How often each whole command, a line or a datagram, went to the peers.
+using TAnalogueCounts = std::map<std::string, int>;
+
+TAnalogueCounts AnalogueCommandCounts(const std::vector<std::string>& sent)
+{
+    TAnalogueCounts counts;
+    ForEachCommand(sent, [&counts](std::string command, bool whole) {
+        if (whole)
+            ++counts[std::move(command)];
+    });
+    return counts;
 }
 
 // The Modbus devices that write: each sends one request when its clock
@@ -352,11 +467,13 @@ private:
 };
 
 // The box's traffic in each step of a run whose output input is fed value,
-// from the run's middle on later.
+// from the run's middle on later; counts: how often each command went to the peers.
 std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integer input, Extended value,
-                                                  std::optional<Extended> later = std::nullopt)
+                                                  std::optional<Extended> later = std::nullopt,
+                                                  TAnalogueCounts* counts = nullptr)
 {
-    TDeviceScene scene(false);
+    const TLineClass* line = LineClassOf(deviceClass);
+    TDeviceScene scene(false, line ? line->Answers : TDeviceScene::TAnswers{});
     TFakePortSpaceScope ports;
     TFakeMidi midi;
     TDriverBench bench(deviceClass, EveryFakeLibrary);
@@ -374,15 +491,22 @@ std::vector<std::vector<std::string>> AnalogueRun(const char* deviceClass, Integ
         if (step == AnalogueSteps / 2 && later)
             bench.SetInputValue(input, *later);
         modbus.Step(step);
+        if (line && line->Step)
+            line->Step(bench, midi, step);
         bench.Clock().AdvanceMs(AnalogueStepMs - 1);
         bench.Step();
         // Each step sees the answers to what the step before sent.
         scene.Settle();
         steps.push_back(traffic.Since());
+        if (line && line->Shows)
+            for (std::string& shown : ShownOutputs(bench))
+                steps.back().push_back(std::move(shown));
     }
     // What the peers took while the device ran.
     const std::vector<std::string> sent = scene.Sent();
     steps.push_back(AnalogueCommands(sent));
+    if (counts)
+        *counts = AnalogueCommandCounts(sent);
     modbus.Took(sent, steps);
     bench.Stop();
     steps.push_back(traffic.Since());
@@ -400,16 +524,33 @@ std::string AnalogueShown(const std::vector<std::vector<std::string>>& steps)
     return text;
 }
 
-// A Modbus writer whose requests at both limits of an output are alike
-// would let a value that is no number go out unseen.
-void ExpectModbusSeen(const char* deviceClass, const TAnalogueOutput& output,
-                      const std::vector<std::vector<std::string>>& low,
-                      const std::vector<std::vector<std::string>>& high)
+// The commands that carry the value (sent at one limit and not at the
+// other) go out once in a run that keeps it, and as often as at the limit.
+void ExpectValueSentOnce(const char* deviceClass, const char* fed, const TAnalogueCounts& low,
+                         const TAnalogueCounts& high, const TAnalogueCounts& run, const TAnalogueCounts& expected)
 {
-    if (ModbusWriters.contains(std::string_view(deviceClass))) {
-        EXPECT_NE(low, high) << deviceClass << " " << output.Name << " wrote the same at both limits:"
-                             << AnalogueShown(low);
-    }
+    const auto countOf = [](const TAnalogueCounts& counts, const std::string& command) {
+        const auto found = counts.find(command);
+        return found == counts.end() ? 0 : found->second;
+    };
+    for (const TAnalogueCounts* limit : {&low, &high})
+        for (const auto& entry : *limit) {
+            const std::string& command = entry.first;
+            if ((limit == &low ? high : low).contains(command))
+                continue;
+            EXPECT_EQ(countOf(run, command), countOf(expected, command))
+                << deviceClass << " fed " << fed << " sent " << command << " as often as at the limit";
+            EXPECT_LE(countOf(run, command), 1) << deviceClass << " fed " << fed << " sent " << command << " more than once";
+        }
+}
+
+// The classes the sweep gives what they talk to (a Modbus peer, a box over
+// USB, a line or network peer of their own): each sends something else at
+// an output's upper limit than at its lower one, or a value that is no
+// number would go out unseen.
+bool MustBeSeen(std::string_view deviceClass)
+{
+    return ModbusWriters.contains(deviceClass) || UsbBoxOf(deviceClass) || LineClassOf(deviceClass);
 }
 
 struct TAnalogueClass {
@@ -451,27 +592,38 @@ TEST_P(AnalogueOutputs, TakeTheirLimitForNonFiniteValuesAndWriteItOnce)
     // A power supply keeps the setting it has for a value that is no number:
     // the run fed its limit and then NaN sends what a run at the limit sends.
     const bool nanKeeps = GetParam().Name == "TMotech_LPS305";
+    const TLineClass* line = LineClassOf(deviceClass);
     for (const TAnalogueOutput& output : outputs) {
         SCOPED_TRACE(output.Name);
-        const auto low = AnalogueRun(deviceClass, output.Input, output.Min);
-        const auto high = AnalogueRun(deviceClass, output.Input, output.Max);
-        ExpectModbusSeen(deviceClass, output, low, high);
-        if (UsbBoxOf(deviceClass)) {
-            EXPECT_NE(low, high) << deviceClass << " " << output.Name
-                                 << " sends the same at both limits: its box is not seen" << AnalogueShown(low);
+        TAnalogueCounts lowCounts, highCounts;
+        const auto low = AnalogueRun(deviceClass, output.Input, output.Min, std::nullopt, &lowCounts);
+        const auto high = AnalogueRun(deviceClass, output.Input, output.Max, std::nullopt, &highCounts);
+        if (MustBeSeen(deviceClass)) {
+            EXPECT_TRUE(low != high || lowCounts != highCounts)
+                << deviceClass << " " << output.Name << " sends the same at both limits: it is not seen"
+                << AnalogueShown(low);
         }
+        ExpectValueSentOnce(deviceClass, "the lower limit", lowCounts, highCounts, lowCounts, lowCounts);
+        ExpectValueSentOnce(deviceClass, "the upper limit", lowCounts, highCounts, highCounts, highCounts);
+        TAnalogueCounts aboveCounts = highCounts;
+        const auto above = line && line->Above
+                               ? AnalogueRun(deviceClass, output.Input, *line->Above, std::nullopt, &aboveCounts)
+                               : high;
         const struct {
             const char* Name;
             Extended Value;
             std::optional<Extended> Later;
             const std::vector<std::vector<std::string>>& Expected;
-        } cases[] = {{"NaN", nanKeeps ? output.Min : NaN, nanKeeps ? std::optional(NaN) : std::nullopt, low},
-                     {"-inf", -Inf, std::nullopt, low},
-                     {"+inf", Inf, std::nullopt, high}};
+            const TAnalogueCounts& ExpectedCounts;
+        } cases[] = {{"NaN", nanKeeps ? output.Min : NaN, nanKeeps ? std::optional(NaN) : std::nullopt, low, lowCounts},
+                     {"-inf", -Inf, std::nullopt, low, lowCounts},
+                     {"+inf", Inf, std::nullopt, above, aboveCounts}};
         for (const auto& c : cases) {
-            const auto steps = AnalogueRun(deviceClass, output.Input, c.Value, c.Later);
+            TAnalogueCounts counts;
+            const auto steps = AnalogueRun(deviceClass, output.Input, c.Value, c.Later, &counts);
             EXPECT_EQ(steps, c.Expected) << deviceClass << " " << output.Name << " fed " << c.Name << ":" << AnalogueShown(steps)
                                          << "\nas the limit:" << AnalogueShown(c.Expected);
+            ExpectValueSentOnce(deviceClass, c.Name, lowCounts, highCounts, counts, c.ExpectedCounts);
         }
     }
 }
