@@ -85,8 +85,10 @@ void TDeviceScene::Settle()
 {
     for (std::size_t before = log_->Size();; before = log_->Size()) {
         // A line's bytes that were read are logged by then, however late
-        // the peer's thread runs.
+        // the peer's thread runs, and its answers so far are in the
+        // device's queue, not still on their way to it.
         const bool waiting = pty_.Unread() > 0;
+        DeliverPty(pair_.Port.Fd());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!waiting && log_->Size() == before)
             return;

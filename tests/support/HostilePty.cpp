@@ -120,8 +120,18 @@ THostilePty::~THostilePty()
 int THostilePty::Unread()
 {
     const std::lock_guard turn(turn_);
+    // What the device wrote reaches this end's queue later, from a kernel
+    // worker, and no count shows it on the way: a busy machine holds it back
+    // for many milliseconds. A poll waits for that hand-over.
+    DeliverPty(fd_);
     int unread = 0;
     return ::ioctl(fd_, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
+void DeliverPty(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 0);
 }
 
 void THostilePty::Write(const std::string& bytes)

@@ -20,6 +20,10 @@
 #include <thread>
 #include <vector>
 
+// Waits until the bytes written to the other end of a pseudo-terminal are
+// in this end's queue, where a count or a read sees them; takes none.
+void DeliverPty(int fd);
+
 enum class TPtyMisbehaviour { Silence, FloodLines, FloodBytes, Duplicate, Late, Garbage, Truncation, Honest };
 
 struct TPtyBehaviourRow {
@@ -43,8 +47,9 @@ public:
 
     // Requests taken so far.
     std::size_t Requests() const { return requests_; }
-    // The bytes on the line the device has not taken yet; none: every byte
-    // that came was read and answered (its answer function returned).
+    // The bytes on the line the peer has not taken yet, those still on
+    // their way from the device included; none: every byte that came was
+    // read and answered (its answer function returned).
     int Unread();
 
 private:

@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -86,5 +89,26 @@ TEST_P(HostileComModule, StepReturnsAndMemoryStaysBounded)
 INSTANTIATE_TEST_SUITE_P(Families, HostileComModule,
                          ::testing::Combine(::testing::ValuesIn(ComFamilies()), ::testing::ValuesIn(PtyBehaviours())),
                          TRowPairName());
+
+// What the scenes settle on: once the device's peer counts nothing unread,
+// it has read and answered every byte the device wrote, also those the
+// pseudo-terminal was still handing over to it.
+TEST(HostilePtyPeer, NothingUnreadMeansEveryWrittenByteWasAnswered)
+{
+    TPtyPair pair;
+    std::atomic<std::size_t> answered{0};
+    THostilePty peer(pair.Device.Fd(), TPtyMisbehaviour::Silence,
+                     [&answered](const std::string& request) -> std::optional<std::string> {
+                         answered += request.size();
+                         return std::nullopt;
+                     });
+    const std::string request = "0123456789";
+    for (std::size_t written = request.size(); written <= 1000 * request.size(); written += request.size()) {
+        pair.Port.Write(request);
+        while (peer.Unread() > 0)
+            std::this_thread::yield();
+        ASSERT_EQ(answered, written);
+    }
+}
 
 } // namespace
