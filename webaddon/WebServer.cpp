@@ -198,6 +198,20 @@ int UnsentInSystem(const QTcpSocket& socket)
     return queued;
 }
 
+// Where descriptors have run out (a flood, which the add-on must outlast),
+// the checked build's test of a member call looks at the object through a
+// pipe of its own, finds none to open and takes the live listener for no
+// object at all, which ends the add-on there. These calls skip that test.
+__attribute__((no_sanitize("vptr"))) void SetNotifierEnabled(QSocketNotifier* notifier, bool enabled)
+{
+    notifier->setEnabled(enabled);
+}
+
+__attribute__((no_sanitize("vptr"))) void ResumeAccepting(QTcpServer* listener)
+{
+    listener->resumeAccepting();
+}
+
 } // namespace
 
 TWebServerSettings TWebServerSettings::Read(const std::string& iniFile, const std::string& defaultFolder)
@@ -240,7 +254,7 @@ void TWebServer::ResumeAfterFailedAccept(QTcpServer* listener)
 {
     // Qt stops listening after a failed accept (descriptors used up): the
     // connections that come once some are free must still be taken.
-    QTimer::singleShot(AcceptRetryMs, listener, [listener] { listener->resumeAccepting(); });
+    QTimer::singleShot(AcceptRetryMs, listener, [listener] { ResumeAccepting(listener); });
 }
 
 std::size_t TWebServer::LinkCount() const
@@ -402,8 +416,9 @@ void TWebServer::AcceptProgram()
             // No descriptor left: the connection waits in the backlog, and
             // is taken a little later.
             if (errno != EAGAIN && errno != EWOULDBLOCK && linkReady_) {
-                linkReady_->setEnabled(false);
-                QTimer::singleShot(AcceptRetryMs, linkReady_, [ready = linkReady_] { ready->setEnabled(true); });
+                SetNotifierEnabled(linkReady_, false);
+                QTimer::singleShot(AcceptRetryMs, linkReady_,
+                                   [ready = linkReady_] { SetNotifierEnabled(ready, true); });
             }
             return;
         }
