@@ -15,6 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,18 +67,46 @@ public:
 
     pid_t Pid() const { return pid_; }
     // What the child wrote, waiting up to waitMs for the first bytes.
+    // A signal (another child of the test ending) does not end the wait.
     QByteArray Read(int waitMs)
     {
         QByteArray bytes;
-        pollfd ready{output_, POLLIN, 0};
-        while (output_ >= 0 && ::poll(&ready, 1, bytes.isEmpty() ? waitMs : 0) > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (output_ >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{output_, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, bytes.isEmpty() ? int(std::max<std::int64_t>(left.count(), 0)) : 0);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled <= 0)
+                break;
             char buffer[4096];
             const ssize_t got = ::read(output_, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
             if (got <= 0)
                 break;
             bytes.append(buffer, got);
         }
         return bytes;
+    }
+    // The child's next line without its end, waiting up to waitMs for it
+    // whole: a line may come in pieces, and what follows it waits for the
+    // next call.
+    QByteArray ReadLine(int waitMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!lines_.contains('\n')) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const QByteArray more = left.count() > 0 ? Read(int(left.count())) : QByteArray();
+            if (more.isEmpty())
+                break;
+            lines_ += more;
+        }
+        const qsizetype end = lines_.indexOf('\n');
+        const QByteArray line = end < 0 ? lines_ : lines_.left(end);
+        lines_ = end < 0 ? QByteArray() : lines_.mid(end + 1);
+        return line;
     }
     // Waits for the end; the exit code, or -1 when it did not end normally.
     int ExitCode()
@@ -88,4 +120,5 @@ public:
 private:
     pid_t pid_ = -1;
     int output_ = -1;
+    QByteArray lines_;   // read beyond the last line taken
 };

@@ -891,14 +891,14 @@ while True:
     const std::string bound = scratch.path().toStdString() + "/s";
     TChildProcess stranger("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
                                        listener, bound});
-    ASSERT_EQ(stranger.Read(15000).trimmed().toStdString(), "ready");
+    ASSERT_EQ(stranger.ReadLine(15000).toStdString(), "ready");
     // Its socket where this user's add-on's would be, under a number of this
     // test's own.
     WebLinkPort = 60000 + ::getpid() % 5000;
     const QByteArray linkSocket = QFile::encodeName(WebLinkSocketPath(WebLinkPort));
     ASSERT_EQ(::rename(bound.c_str(), linkSocket.constData()), 0);
     Panel->SetWebMode(2);
-    EXPECT_EQ(stranger.Read(15000).trimmed().toStdString(), "silent");
+    EXPECT_EQ(stranger.ReadLine(15000).toStdString(), "silent");
     EXPECT_FALSE(Serving());
     EXPECT_EQ(WebBaseFolder, "");
     ::unlink(linkSocket.constData());
