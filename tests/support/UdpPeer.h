@@ -1,6 +1,9 @@
 // The other end of a UDP test: a socket bound to a loopback address (port 0:
 // one the system picks) that takes datagrams with their sender and answers
-// any address. Tests bind nothing but 127.0.0.x.
+// any address. Tests bind nothing but 127.0.0.x. The port is the peer's
+// alone: a socket that allowed its address to be reused could be given a
+// port another test process holds, and the newer of the two takes every
+// datagram sent to it.
 #pragma once
 
 #include <arpa/inet.h>
@@ -28,8 +31,6 @@ public:
         local.sin_family = AF_INET;
         local.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &local.sin_addr);
-        const int reuse = 1;
-        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         bound_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
         socklen_t size = sizeof local_;
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local_), &size);

@@ -19,9 +19,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -218,3 +221,49 @@ INSTANTIATE_TEST_SUITE_P(Families, HostileUdpModule,
                          TRowPairName());
 
 } // namespace
+
+namespace {
+
+// The peers of a whole parallel test run, each on a port the system picked,
+// as the other test processes on the machine hold them meanwhile.
+std::size_t PeersTheMachineHolds()
+{
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    return std::min<std::size_t>(1500, files.rlim_cur > 200 ? files.rlim_cur - 200 : 0);
+}
+
+} // namespace
+
+// A datagram sent to a peer's port reaches that peer, whatever other peers
+// were bound after it: two peers that shared a port would lose one the
+// other's datagrams, and a device's traffic would go to another test.
+TEST(UdpPeerPorts, EveryPeerHearsWhatIsSentToItsPortWhileManyOthersAreBound)
+{
+    const std::size_t count = PeersTheMachineHolds();
+    ASSERT_GE(count, 500u) << "too few descriptors to hold the peers of a parallel run";
+    std::vector<std::unique_ptr<TUdpPeer>> peers;
+    for (std::size_t i = 0; i < count; ++i) {
+        peers.push_back(std::make_unique<TUdpPeer>());
+        ASSERT_TRUE(peers.back()->Bound());
+    }
+    TUdpPeer sender;
+    for (std::size_t i = 0; i < count; ++i)
+        sender.SendTo("127.0.0.1", peers[i]->Port(), "to " + std::to_string(i));
+    std::size_t unheard = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::vector<std::string> heard;
+        for (auto datagram = peers[i]->Receive(200); datagram; datagram = peers[i]->Receive(0))
+            heard.push_back(datagram->Bytes);
+        if (heard != std::vector<std::string>{"to " + std::to_string(i)}) {
+            ++unheard;
+            ADD_FAILURE() << "peer " << i << " on port " << peers[i]->Port() << " heard " << heard.size()
+                          << " datagrams" << (heard.empty() ? "" : ", the first: " + heard.front());
+        }
+        if (unheard >= 5)
+            break;
+    }
+}
