@@ -356,6 +356,5 @@ TEST(FillControl, RendersBevelGradientAndCaption)
     const QImage thumbImage = Render(thumb);
     ExpectMatchesReference(thumbImage, QStringLiteral("fill_thumb"));
     const QImage image = Render(host);
-    image.save(QStringLiteral("/tmp/fill_controls.png"));
     EXPECT_EQ(PixelRgb(image, 41, 4), 0x000000u);   // the info fill's top is black
 }

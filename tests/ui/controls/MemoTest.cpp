@@ -377,7 +377,7 @@ TEST_F(Memo, RendersRowsMarginRuledLinesAndSelection)
     M.SetIntegerOption(2, 20);
     M.setFocus();
     const QImage image = Render(M);
-    ASSERT_TRUE(image.save(QStringLiteral("/tmp/memo.png")));
+    ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(M.VertBar()->isVisible());
 }
 
