@@ -84,10 +84,10 @@ std::size_t TDeviceScene::TPeerLog::Size()
 void TDeviceScene::Settle()
 {
     for (std::size_t before = log_->Size();; before = log_->Size()) {
-        // A line's bytes that were read are logged by then, however late
-        // the peer's thread runs, and its answers so far are in the
-        // device's queue, not still on their way to it.
-        const bool waiting = pty_.Unread() > 0;
+        // A line's bytes and datagrams that were read are logged by then,
+        // however late the peers' threads run, and their answers so far are
+        // in the device's queue, not still on their way to it.
+        const bool waiting = pty_.Unread() > 0 || udp_.Unanswered();
         DeliverPty(pair_.Port.Fd());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!waiting && log_->Size() == before)

@@ -29,8 +29,11 @@ void THostileUdpPeer::Run()
     std::size_t sent = 0;
     while (!stop_) {
         const bool flooding = behaviour_ == TUdpMisbehaviour::Flood && client_;
-        if (const auto request = module_.Receive(flooding ? 0 : 5))
-            Answer(*request);
+        if (module_.Readable(flooding ? 0 : 5)) {
+            const std::lock_guard turn(turn_);
+            if (const auto request = module_.Receive(0))
+                Answer(*request);
+        }
         if (flooding) {
             // Datagrams of every size up to 1 KiB, the empty one included.
             for (int i = 0; i < 64; ++i, ++sent)
@@ -46,6 +49,12 @@ bool THostileUdpPeer::SendHeld()
         return false;
     module_.SendTo(*client_, *previous_);
     return true;
+}
+
+bool THostileUdpPeer::Unanswered()
+{
+    const std::lock_guard turn(turn_);
+    return module_.Readable(0);
 }
 
 void THostileUdpPeer::Answer(const TUdpPeer::TDatagram& request)

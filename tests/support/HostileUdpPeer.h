@@ -47,6 +47,9 @@ public:
     // A silent peer's last reply held back, sent now to the last client;
     // false when it holds none.
     bool SendHeld();
+    // Whether a datagram that came is not yet taken and answered (its answer
+    // function returned).
+    bool Unanswered();
 
 private:
     void Run();
@@ -58,6 +61,8 @@ private:
     TUdpPeer other_;   // the other sender on the same host
     std::atomic<std::size_t> requests_{0};
     std::mutex mutex_;   // the test's SendHeld and the thread's Answer
+    // Held from a receive to its answer, so Unanswered never falls between them.
+    std::mutex turn_;
     std::optional<std::string> previous_;
     std::optional<sockaddr_in> client_;
     std::atomic<bool> stop_{false};

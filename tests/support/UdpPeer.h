@@ -48,11 +48,16 @@ public:
         return text;
     }
 
+    // Whether a datagram waits within waitMs (an empty one too).
+    bool Readable(int waitMs)
+    {
+        pollfd fd{socket_, POLLIN, 0};
+        return ::poll(&fd, 1, waitMs) > 0;
+    }
     // The next datagram within waitMs (at most 64 KiB), or none.
     std::optional<TDatagram> Receive(int waitMs)
     {
-        pollfd fd{socket_, POLLIN, 0};
-        if (::poll(&fd, 1, waitMs) <= 0)
+        if (!Readable(waitMs))
             return std::nullopt;
         TDatagram datagram;
         datagram.Bytes.resize(65536);

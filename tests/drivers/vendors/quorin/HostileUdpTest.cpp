@@ -22,12 +22,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -265,5 +267,23 @@ TEST(UdpPeerPorts, EveryPeerHearsWhatIsSentToItsPortWhileManyOthersAreBound)
         }
         if (unheard >= 5)
             break;
+    }
+}
+
+// What the device scenes settle on: once the peer has nothing unanswered, it
+// has taken and answered every datagram sent to it.
+TEST(HostileUdpPeerTurn, NothingUnansweredMeansEverySentDatagramWasAnswered)
+{
+    std::atomic<std::size_t> answered{0};
+    THostileUdpPeer peer(TUdpMisbehaviour::Silence, [&answered](const std::string&) -> std::optional<std::string> {
+        ++answered;
+        return std::nullopt;
+    });
+    TUdpPeer device;
+    for (std::size_t sent = 1; sent <= 1000; ++sent) {
+        device.SendTo("127.0.0.1", peer.Port(), "request " + std::to_string(sent));
+        while (peer.Unanswered())
+            std::this_thread::yield();
+        ASSERT_EQ(answered, sent);
     }
 }
