@@ -334,8 +334,7 @@ TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealW
         ASSERT_LT(i, palette.Entries.size());
         const TPoint sample = palette.Mapping().LPtoDP(TPoint{palette.StripWidth / 2, palette.Entries[i]->GetBounds().Top + 30});
         const QPoint entry = palette.mapToGlobal(QPoint(sample.X, sample.Y));
-        moveTo(entry);
-        UserInput({pick.Dragged ? "mousedown" : "click", "1"});
+        UserInput({"mousemove", number(entry.x()), number(entry.y()), pick.Dragged ? "mousedown" : "click", "1"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode == TBoardMode::Placing; }, RealXServerBound)) << "nothing picked";
         // The pointer at the board's centre; what was picked comes to it with
         // the first move.

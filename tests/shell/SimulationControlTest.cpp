@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -1321,13 +1322,13 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
     const auto number = [](int v) { return std::to_string(v); };
     const auto clickAt = [&](const QWidget& widget) {
         const QPoint at = widget.mapToGlobal(widget.rect().center());
-        UserInput({"mousemove", number(at.x()), number(at.y())});
-        UserInput({"click", "1"});
+        UserInput({"mousemove", number(at.x()), number(at.y()), "click", "1"});
     };
     // The user answers each window as it comes up and has the keyboard;
     // they come inside the command, so a timer watches for them.
     int questions = 0;
     bool typed = false;
+    bool returned = false;
     QString noCaption;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -1338,11 +1339,18 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
             ++questions;
             noCaption = box->button(QMessageBox::No)->text().remove('&');
             clickAt(*box->button(QMessageBox::No));
-        } else if (qobject_cast<QFileDialog*>(modal) && !typed) {
-            typed = true;
-            UserInput({"key", "ctrl+a"});
-            UserInput({"type", Path("Zweite.prj").toStdString()});
-            UserInput({"key", "Return"});
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            // Return once the name shows in full: the keys of two calls may
+            // come in turn.
+            const QString name = Path("Zweite.prj");
+            auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+            if (!typed) {
+                typed = true;
+                UserInput({"key", "ctrl+a", "type", name.toStdString()});
+            } else if (edit && edit->text() == name && !returned) {
+                returned = true;
+                UserInput({"key", "Return"});
+            }
         }
     });
     auto* start = Control<TUCLSpeedButton>(form, "SB_Start");
@@ -1350,12 +1358,14 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
         const char* Name;
         std::function<void()> Start;
     } starts[] = {
-        // The button starts at the pointer's next move over it.
+        // The button starts at the pointer's next move over it after the
+        // click: the move comes after the release.
         {"the run button",
          [&] {
-             clickAt(*start);
-             const QPoint beside = start->mapToGlobal(start->rect().center() + QPoint(2, 2));
-             UserInput({"mousemove", number(beside.x()), number(beside.y())});
+             const QPoint at = start->mapToGlobal(start->rect().center());
+             const QPoint beside = at + QPoint(2, 2);
+             UserInput({"mousemove", number(at.x()), number(at.y()), "click", "1", "mousemove", number(beside.x()),
+                        number(beside.y())});
          }},
         {"F9", [] { UserInput({"key", "F9"}); }},
     };
@@ -1365,12 +1375,13 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
         form.MainBoard->Objects[0]->MoveBy({20, 0});
         questions = 0;
         typed = false;
+        returned = false;
         form.ProjectFileName.clear();
         user.start(50);
         UserInput({"key", "ctrl+l"});
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return form.ProjectFileName == Program() + "Zweite.prj" && !QApplication::activeModalWidget();
-        }, 20000)) << "not opened; questions " << questions << ", typed " << typed;
+        }, 20000)) << "not opened; questions " << questions << ", typed " << typed << ", returned " << returned;
         user.stop();
         EXPECT_EQ(questions, 1);
         EXPECT_EQ(noCaption, QStringLiteral("Nein"));

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <csignal>
 #include <vector>
 
 TRealXServer::TRealXServer()
@@ -50,8 +51,23 @@ void TRealXServer::RunTestHere(const std::vector<std::string>& environment) cons
     words.push_back(std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name());
     TChildProcess test("env", words);
     QByteArray output;
-    for (QByteArray more; !(more = test.Read(120000)).isEmpty();)
-        output += more;
+    // Until the output ends; a test that stays silent for the bound hangs
+    // (a modal loop nobody ends) and is ended, never waited for.
+    for (;;) {
+        QElapsedTimer silence;
+        silence.start();
+        const QByteArray more = test.Read(RealXServerBound);
+        if (!more.isEmpty()) {
+            output += more;
+            continue;
+        }
+        if (silence.elapsed() >= RealXServerBound) {
+            ADD_FAILURE() << "the test in the real window wrote nothing for " << RealXServerBound / 1000
+                          << " s and was ended:\n" << output.toStdString();
+            ::kill(test.Pid(), SIGKILL);
+        }
+        break;
+    }
     EXPECT_EQ(test.ExitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
