@@ -1359,13 +1359,14 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
         std::function<void()> Start;
     } starts[] = {
         // The button starts at the pointer's next move over it after the
-        // click: the move comes after the release.
+        // click. The move waits until the click was taken: a busy server
+        // may deliver a move sent at once before the click's release.
         {"the run button",
          [&] {
-             const QPoint at = start->mapToGlobal(start->rect().center());
-             const QPoint beside = at + QPoint(2, 2);
-             UserInput({"mousemove", number(at.x()), number(at.y()), "click", "1", "mousemove", number(beside.x()),
-                        number(beside.y())});
+             clickAt(*start);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return form.StartArmed; }, RealXServerBound)) << "click not taken";
+             const QPoint beside = start->mapToGlobal(start->rect().center() + QPoint(2, 2));
+             UserInput({"mousemove", number(beside.x()), number(beside.y())});
          }},
         {"F9", [] { UserInput({"key", "F9"}); }},
     };

@@ -44,8 +44,8 @@ bool OnRealXServer();
 
 // The user's pointer and keys through XTest, as xdotool's words say them
 // ("mousemove", "x", "y", "click", "1"); returns once xdotool is done, the
-// caller waits for what the events do. The words of one call are one client
-// of the server, whose events come in their order: a busy server may take
-// the events of two calls in turn, a click's release after the next call's
-// move, so what must come in order goes in one call.
+// caller waits for what the events do. A busy server with its window
+// manager may deliver quick input out of the order it was sent (a move sent
+// right after a click came before the click's release, the button still
+// down): input that must follow another's effect waits until it shows.
 void UserInput(std::initializer_list<std::string> words);
