@@ -1340,8 +1340,8 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
             noCaption = box->button(QMessageBox::No)->text().remove('&');
             clickAt(*box->button(QMessageBox::No));
         } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            // Return once the name shows in full: the keys of two calls may
-            // come in turn.
+            // Return once the name shows in full: a busy server may deliver
+            // quick input out of the order it was sent.
             const QString name = Path("Zweite.prj");
             auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
             if (!typed) {
