@@ -252,11 +252,12 @@ TEST(UdpPeerPorts, EveryPeerHearsWhatIsSentToItsPortWhileManyOthersAreBound)
         peers.push_back(std::make_unique<TUdpPeer>());
         ASSERT_TRUE(peers.back()->Bound());
     }
+    // One datagram on its way at a time: a burst could overflow the
+    // loopback's queue on a busy machine.
     TUdpPeer sender;
-    for (std::size_t i = 0; i < count; ++i)
-        sender.SendTo("127.0.0.1", peers[i]->Port(), "to " + std::to_string(i));
     std::size_t unheard = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        sender.SendTo("127.0.0.1", peers[i]->Port(), "to " + std::to_string(i));
         std::vector<std::string> heard;
         for (auto datagram = peers[i]->Receive(200); datagram; datagram = peers[i]->Receive(0))
             heard.push_back(datagram->Bytes);
