@@ -246,7 +246,8 @@ std::size_t PeersTheMachineHolds()
 TEST(UdpPeerPorts, EveryPeerHearsWhatIsSentToItsPortWhileManyOthersAreBound)
 {
     const std::size_t count = PeersTheMachineHolds();
-    ASSERT_GE(count, 500u) << "too few descriptors to hold the peers of a parallel run";
+    if (count < 500)
+        GTEST_SKIP() << "this machine allows a process too few descriptors to hold the peers of a parallel run";
     std::vector<std::unique_ptr<TUdpPeer>> peers;
     for (std::size_t i = 0; i < count; ++i) {
         peers.push_back(std::make_unique<TUdpPeer>());
