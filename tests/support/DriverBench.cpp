@@ -69,6 +69,31 @@ TSettingsRow ReadRow(const TProp& prop)
 
 } // namespace
 
+std::optional<Integer> FindInput(TIOInterface& device, std::string_view shortName)
+{
+    for (Integer i = 0; i < device.InputCount; ++i)
+        if (device.getInputShortName(i) == shortName)
+            return i;
+    return std::nullopt;
+}
+
+Integer InputNamed(TIOInterface& device, std::string_view shortName)
+{
+    if (const auto input = FindInput(device, shortName))
+        return *input;
+    ADD_FAILURE() << "no input feeds " << shortName;
+    return 0;
+}
+
+Integer InputOfPin(TIOInterface& device, Integer port, Integer pin)
+{
+    for (Integer i = 0; i < device.InputCount; ++i)
+        if (device.Pins[std::size_t(i)]->PortIndex == port && device.Pins[std::size_t(i)]->PinIndex == pin)
+            return i;
+    ADD_FAILURE() << "no input feeds port " << port << " pin " << pin;
+    return 0;
+}
+
 std::string FakeLibraryFolder(const char* name)
 {
     if (std::string_view(name) == EveryFakeLibrary) {

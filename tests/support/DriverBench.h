@@ -33,7 +33,9 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDefault_Dlg;
@@ -47,6 +49,15 @@ class TProp;
 // a program folder where any device class finds its library.
 inline constexpr const char* EveryFakeLibrary = "*";
 std::string FakeLibraryFolder(const char* name);
+
+// The component input that feeds the device pin of that short name; none
+// where no input does.
+std::optional<Integer> FindInput(TIOInterface& device, std::string_view shortName);
+// The component input of the device pin of that short name, or of that port
+// and pin index: a pin no input feeds fails the running test, and input 0 is
+// given.
+Integer InputNamed(TIOInterface& device, std::string_view shortName);
+Integer InputOfPin(TIOInterface& device, Integer port, Integer pin);
 // With ZK_LOOK_DIR set, pictures to look at: the open settings page as
 // "<name>-dialog-<language>.png" and the component's symbol as
 // "<name>-symbol-<language>.png" in that folder; nothing otherwise.

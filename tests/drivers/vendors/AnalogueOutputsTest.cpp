@@ -203,21 +203,12 @@ std::vector<std::string> RoboAreaTook(TDeviceScene&)
     return took;
 }
 
-// The device's input named so, or -1.
-Integer InputNamed(TIOInterface& device, std::string_view name)
-{
-    for (Integer i = 0; i < device.InputCount; ++i)
-        if (device.getInputShortName(i) == name)
-            return i;
-    return -1;
-}
-
 // Every timer of the model enabled as a 16-bit PWM output, which sends the
 // value of its "T<n>V" input; the timers are off until the user enables them.
 void EnablePwmTimers(TDriverBench& bench)
 {
     Integer timers = 0;
-    while (InputNamed(bench.Device(), "T" + std::to_string(timers) + "V") >= 0)
+    while (FindInput(bench.Device(), "T" + std::to_string(timers) + "V"))
         ++timers;
     bench.Settings(TDriverBench::Ok, [timers](TSettingsPage& page) {
         page.Set("Number of timers enabled", timers);
@@ -450,9 +441,7 @@ public:
         if (!writes_)
             return;
         TIOInterface& device = bench.Device();
-        for (Integer i = 0; i < device.InputCount; ++i)
-            if (device.getInputShortName(i) == "|CLK")
-                clock_ = i;
+        clock_ = FindInput(device, "|CLK").value_or(-1);
         Step(0);
         if (auto* tcp = dynamic_cast<TModbusTCP*>(&device)) {
             server_ = std::make_unique<TModbusPeer>();

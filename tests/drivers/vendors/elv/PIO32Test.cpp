@@ -17,16 +17,6 @@ using TPIO32Card = TPortCardBench<TFakePIO32>;
 class PIO32Test : public ::testing::Test {
 protected:
     void SetUp() override { TDriverBench::RegisterRows(VendorDeviceRows()); }
-
-    // The component input of an output pin, by its short name.
-    static Integer InputNamed(TPIO32Card& card, const std::string& name)
-    {
-        for (Integer i = 0; i < card.Bench.Device().InputCount; ++i)
-            if (card.Bench.Device().getInputShortName(i) == name)
-                return i;
-        ADD_FAILURE() << "no input " << name;
-        return 0;
-    }
 };
 
 TEST_F(PIO32Test, OutputsGoAsTwoWordsAndInputsComeAsFourBytes)
@@ -45,7 +35,7 @@ TEST_F(PIO32Test, OutputsGoAsTwoWordsAndInputsComeAsFourBytes)
         SCOPED_TRACE(c.High.empty() ? "none" : c.High[0]);
         TPIO32Card card("TPIO32", 0x300);
         for (const std::string& name : c.High)
-            card.Bench.SetInput(InputNamed(card, name), true);
+            card.Bench.SetInput(InputNamed(card.Bench.Device(), name), true);
         card.Model.Inputs = 0x01000000;   // 3E15
         card.Bench.Start();
         card.Bench.Step();

@@ -36,10 +36,7 @@ protected:
     // Sets the component input that feeds the device pin of that short name.
     static void SetPin(TDriverBench& bench, const AnsiString& shortName, bool high)
     {
-        for (Integer i = 0; i < bench.Device().InputCount; ++i)
-            if (bench.Device().getInputShortName(i) == shortName)
-                return bench.SetInput(i, high);
-        ADD_FAILURE() << "no input " << shortName;
+        bench.SetInput(InputNamed(bench.Device(), shortName), high);
     }
     // The settings page's device row, as last shown.
     static const TSettingsRow& DeviceList(const TDriverBench& bench)

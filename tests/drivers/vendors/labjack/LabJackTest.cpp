@@ -59,13 +59,7 @@ protected:
     static Integer InputOf(TDriverBench& bench, TLabJackPortKind kind, Integer i)
     {
         const TPin& line = Line(bench, kind, i);
-        const TIOInterface& device = bench.Device();
-        for (Integer k = 0; k < device.InputCount; ++k)
-            if (device.Pins[std::size_t(k)]->PortIndex == line.PortIndex &&
-                device.Pins[std::size_t(k)]->PinIndex == line.PinIndex)
-                return k;
-        ADD_FAILURE() << "no input for " << line.ShortName;
-        return 0;
+        return InputOfPin(bench.Device(), line.PortIndex, line.PinIndex);
     }
     // Every line of the analogue and digital ports disabled, so a list holds
     // only what a test turns on.

@@ -53,13 +53,7 @@ protected:
     static Integer InputOf(TDriverBench& bench, U kind, Integer i)
     {
         const TPin& pin = Pin(bench, kind, i);
-        const TIOInterface& device = bench.Device();
-        for (Integer k = 0; k < device.InputCount; ++k)
-            if (device.Pins[std::size_t(k)]->PortIndex == pin.PortIndex &&
-                device.Pins[std::size_t(k)]->PinIndex == pin.PinIndex)
-                return k;
-        ADD_FAILURE() << "no input for " << pin.ShortName;
-        return 0;
+        return InputOfPin(bench.Device(), pin.PortIndex, pin.PinIndex);
     }
     // Starts and steps once past the first 100 ms: one transfer.
     static void StartAndTransfer(TDriverBench& bench)

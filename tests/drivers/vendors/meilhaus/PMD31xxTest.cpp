@@ -27,14 +27,6 @@ protected:
     {
         return *bench.Device().Ports[std::size_t(port)]->Pins[std::size_t(pin)];
     }
-    static Integer InputOf(TDriverBench& bench, const AnsiString& shortName)
-    {
-        for (Integer i = 0; i < bench.Device().InputCount; ++i)
-            if (bench.Device().getInputShortName(i) == shortName)
-                return i;
-        ADD_FAILURE() << shortName << " is no input";
-        return 0;
-    }
     // The pin editor's configure button on a channel; its page filled, OK.
     static void Configure(TDriverBench& bench, Integer port, Integer pin,
                           const std::function<void(TSettingsPage&)>& fill)
@@ -94,7 +86,7 @@ TEST_F(PMD31xxTest, OutputsConvertInTheirRange)
         bench.Start();
         TFakeVendorState& fake = bench.Fake<TUniLab>();
         bench.Script<TUniLab>("cbFromEngUnits.count", {4000});
-        bench.SetInputValue(InputOf(bench, "CH5"), 7.5);
+        bench.SetInputValue(InputNamed(bench.Device(), "CH5"), 7.5);
         bench.Step(3);
         const std::string code = std::to_string(r.Code);
         EXPECT_EQ(fake.CallsOf("cbFromEngUnits"), (TCalls{"cbFromEngUnits(0," + code + ",7.5,ptr)"}));
@@ -112,7 +104,7 @@ TEST_F(PMD31xxTest, FailedConversionSendsNothing)
     TFakeVendorState& fake = bench.Fake<TUniLab>();
     bench.Script<TUniLab>("cbFromEngUnits", {3});
     bench.Script<TUniLab>("cbFromEngUnits.count", {9999, 1234});
-    bench.SetInputValue(InputOf(bench, "CH0"), 2);
+    bench.SetInputValue(InputNamed(bench.Device(), "CH0"), 2);
     bench.Step();
     EXPECT_TRUE(fake.CallsOf("cbAOut").empty());
     bench.Step(2);
@@ -134,7 +126,7 @@ TEST_F(PMD31xxTest, LineDirectionFromThePinDialog)
     for (Integer line = 0; line < 8; ++line)
         config.push_back("cbDConfigBit(0,1," + std::to_string(line) + "," + (line == 3 ? "1" : "2") + ")");
     EXPECT_EQ(fake.CallsOf("cbDConfigBit"), config);
-    const Integer dio3 = InputOf(bench, "DIO3");
+    const Integer dio3 = InputNamed(bench.Device(), "DIO3");
     bench.SetInput(dio3, true);
     bench.Step(2);
     bench.SetInput(dio3, false);
@@ -159,7 +151,7 @@ TEST_F(PMD31xxTest, CounterResetsOnTheFallingEdge)
     EXPECT_EQ(PinOf(bench, CounterPort, 0).Value, 4294967295.0L);
     bench.Step();
     EXPECT_TRUE(fake.CallsOf("cbCLoad32").empty());
-    const Integer reset = InputOf(bench, "/RES");
+    const Integer reset = InputNamed(bench.Device(), "/RES");
     bench.SetInput(reset, true);
     bench.Step(2);
     bench.SetInput(reset, false);
@@ -180,7 +172,7 @@ TEST_F(PMD31xxTest, ResetLevelIsHighFromTwoAndAHalf)
 {
     TDriverBench bench("TPMD_31xx", "cbw32");
     bench.Start();
-    const Integer reset = InputOf(bench, "/RES");
+    const Integer reset = InputNamed(bench.Device(), "/RES");
     bench.SetInputValue(reset, 2.5L);
     bench.Step(2);
     bench.SetInputValue(reset, 0.0L);
@@ -198,7 +190,7 @@ TEST_F(PMD31xxTest, WithoutTheLibrary)
     EXPECT_EQ(bench.DriverMissing("RedLab PMD 31xx"), 1);
     bench.Start();
     EXPECT_EQ(bench.DriverMissing("RedLab PMD 31xx"), 2);
-    bench.SetInputValue(InputOf(bench, "CH0"), 2);
+    bench.SetInputValue(InputNamed(bench.Device(), "CH0"), 2);
     bench.Step(3);
     bench.Stop();
 }

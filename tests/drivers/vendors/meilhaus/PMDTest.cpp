@@ -53,15 +53,6 @@ protected:
         return found;
     }
     // The component input that feeds the channel (port p, pin i).
-    static Integer InputOf(TDriverBench& bench, Integer p, Integer i)
-    {
-        const TIOInterface& device = bench.Device();
-        for (Integer k = 0; k < device.InputCount; ++k)
-            if (device.Pins[std::size_t(k)]->PortIndex == p && device.Pins[std::size_t(k)]->PinIndex == i)
-                return k;
-        ADD_FAILURE() << "no input for " << p << "/" << i;
-        return 0;
-    }
     static TPin& PinOf(TDriverBench& bench, TPMDPortKind kind, Integer i)
     {
         return *Box(bench).PortOf(kind)->Pins[std::size_t(i)];
@@ -275,7 +266,7 @@ TEST_F(PMDTest, PMD1008TransferOrder)
     bench.Step();
     EXPECT_TRUE(Only(Take(bench), "cbDConfigBit").empty());
     // DR1 high makes line 1 an input.
-    bench.SetInput(InputOf(bench, 4, 1), true);
+    bench.SetInput(InputOfPin(bench.Device(), 4, 1), true);
     bench.Step();
     EXPECT_EQ(Only(Take(bench), "cbDConfigBit"), TCalls{"cbDConfigBit(0,1,1,2)"});
     bench.Stop();
@@ -341,19 +332,19 @@ TEST_F(PMDTest, DigitalPortsWrittenOnChange)
             bench.Step(3);
             EXPECT_EQ(Only(Take(bench), "cbDOut"),
                       (TCalls{"cbDOut(0,10,0)", "cbDOut(0,13,0)", "cbDOut(0,12,0)"}));
-            bench.SetInput(InputOf(bench, a + 2, 5), true);
-            bench.SetInput(InputOf(bench, a, 0), true);
+            bench.SetInput(InputOfPin(bench.Device(), a + 2, 5), true);
+            bench.SetInput(InputOfPin(bench.Device(), a, 0), true);
             bench.Step(2);
             EXPECT_EQ(Only(Take(bench), "cbDOut"), (TCalls{"cbDOut(0,10,1)", "cbDOut(0,13,2)"}));
-            bench.SetInput(InputOf(bench, a + 2, 5), false);
-            bench.SetInput(InputOf(bench, a, 0), false);
+            bench.SetInput(InputOfPin(bench.Device(), a + 2, 5), false);
+            bench.SetInput(InputOfPin(bench.Device(), a, 0), false);
             bench.Stop();
         }
         // The last run ended at 00h; this one starts with every pin high:
         // the first step writes both ports whole, port C in both halves.
         for (Integer pin = 0; pin < 8; ++pin) {
-            bench.SetInput(InputOf(bench, a, pin), true);
-            bench.SetInput(InputOf(bench, a + 2, pin), true);
+            bench.SetInput(InputOfPin(bench.Device(), a, pin), true);
+            bench.SetInput(InputOfPin(bench.Device(), a + 2, pin), true);
         }
         bench.Start();
         Take(bench);
@@ -380,9 +371,9 @@ TEST_F(PMDTest, CounterResetOnAFallingResetPinOnly)
         EXPECT_EQ(PinOf(bench, TPMDPortKind::Counter, 0).Value, 4000000000.0L);
         bench.Step(2);
         EXPECT_TRUE(Only(Take(bench), "cbCLoad32").empty());
-        bench.SetInput(InputOf(bench, control, 0), true);
+        bench.SetInput(InputOfPin(bench.Device(), control, 0), true);
         bench.Step(2);
-        bench.SetInput(InputOf(bench, control, 0), false);
+        bench.SetInput(InputOfPin(bench.Device(), control, 0), false);
         bench.Step(3);
         EXPECT_EQ(Only(Take(bench), "cbCLoad32"), TCalls{"cbCLoad32(0,1,0)"});
         bench.Stop();
@@ -406,7 +397,7 @@ TEST_F(PMDTest, PMD1208ConvertsThroughTheLibrary)
         bench.Script<TUniLab>("cbAIn.count", {3000});
         bench.Script<TUniLab>("cbToEngUnits.volts", {FakeRealReply(7.5)});
         bench.Script<TUniLab>("cbFromEngUnits.count", {812});
-        bench.SetInputValue(InputOf(bench, 1, 0), 2.5);
+        bench.SetInputValue(InputOfPin(bench.Device(), 1, 0), 2.5);
         bench.Start();
         Take(bench);
         bench.Step();
@@ -436,7 +427,7 @@ TEST_F(PMDTest, PMD1608LinesAndRanges)
     ChooseInPinDialog(bench, PinOf(bench, TPMDPortKind::AIn, 5), 3);
     EXPECT_EQ(PinOf(bench, TPMDPortKind::AIn, 5).Min, -1.0L);
     bench.Script<TUniLab>("cbAIn.count", {0, 0, 0, 0, 0, 65535});
-    bench.SetInput(InputOf(bench, 3, 3), true);
+    bench.SetInput(InputOfPin(bench.Device(), 3, 3), true);
     bench.Start();
     const TCalls start = Take(bench);
     EXPECT_EQ(Only(start, "cbSetConfig"), TCalls{"cbSetConfig(2,0,0,7,8)"});
@@ -516,7 +507,7 @@ TEST_F(PMDTest, FailedCallsAndOutsideValues)
     EXPECT_EQ(PinOf(bench, TPMDPortKind::PortA, 0).Value, 0.0L);
     // A failed conversion of an output sends nothing; a NaN pin value is not converted.
     bench.Script<TUniLab>("cbFromEngUnits", {4});
-    bench.SetInputValue(InputOf(bench, 1, 1), std::numeric_limits<double>::quiet_NaN());
+    bench.SetInputValue(InputOfPin(bench.Device(), 1, 1), std::numeric_limits<double>::quiet_NaN());
     Take(bench);
     bench.Step();
     const TCalls calls = Take(bench);

@@ -35,14 +35,6 @@ protected:
         return *PortOf(bench, port).Pins[std::size_t(pin)];
     }
     // The component input that feeds a channel of the device.
-    static Integer InputOf(TDriverBench& bench, const AnsiString& shortName)
-    {
-        for (Integer i = 0; i < bench.Device().InputCount; ++i)
-            if (bench.Device().getInputShortName(i) == shortName)
-                return i;
-        ADD_FAILURE() << shortName << " is no input";
-        return 0;
-    }
     // A step with the clock at ms milliseconds after the start: the
     // temperatures are the first port, so they see exactly that time.
     void StepAt(TDriverBench& bench, Cardinal ms)
@@ -191,7 +183,7 @@ TEST_F(RedLabTempTest, PinEditorOnVoltagesAndLines)
     for (Integer line = 0; line < 8; ++line)
         config.push_back("cbDConfigBit(0,1," + std::to_string(line) + "," + (line == 2 ? "1" : "2") + ")");
     EXPECT_EQ(fake.CallsOf("cbDConfigBit"), config);
-    const Integer io2 = InputOf(bench, "IO2");
+    const Integer io2 = InputNamed(bench.Device(), "IO2");
     bench.SetInput(io2, true);
     bench.Step(3);
     bench.SetInput(io2, false);
@@ -225,7 +217,7 @@ TEST_F(RedLabTempTest, CounterAndItsResetEdge)
     // ends at once.
     EXPECT_EQ(bench.IdleSteps, 2);
     EXPECT_EQ(PinOf(bench, 3, 0).Value, 4294967295.0L);
-    const Integer reset = InputOf(bench, "|RST");
+    const Integer reset = InputNamed(bench.Device(), "|RST");
     bench.Step(2);
     EXPECT_TRUE(fake.CallsOf("cbCLoad32").empty());
     bench.SetInput(reset, true);

@@ -18,15 +18,6 @@
 
 namespace {
 
-Integer AuxInput(TIOInterface& device, const char* shortName)
-{
-    for (Integer i = 0; i < device.InputCount; ++i)
-        if (device.getInputShortName(i) == shortName)
-            return i;
-    ADD_FAILURE() << shortName;
-    return 0;
-}
-
 class AuxNetTest : public RavlinNetTest {
 protected:
     void SetUp() override
@@ -122,9 +113,9 @@ TEST_F(AuxNetTest, ChangedOutputsGoOutInPinOrderBeforeThePollOnceWritingIsAllowe
     TDriverBench bench("TQUORIN_AUX_NET");
     auto& aux = Started(bench, model);
     EXPECT_TRUE(aux.ProhibitWrite);
-    const Integer d3 = AuxInput(aux, "D3");
-    const Integer d7 = AuxInput(aux, "D7");
-    const Integer led = AuxInput(aux, "LED");
+    const Integer d3 = InputNamed(aux, "D3");
+    const Integer d7 = InputNamed(aux, "D7");
+    const Integer led = InputNamed(aux, "LED");
 
     // Barred: only the poll, whatever changes.
     bench.SetInput(led, true);
@@ -161,7 +152,7 @@ TEST_F(AuxNetTest, AHostThatDoesNotResolveBacksOffAndKeepsTheChangeForLater)
     aux.ProhibitWrite = false;
     aux.RequestDelay = 0;
     bench.Start();
-    bench.SetInput(AuxInput(aux, "D5"), true);
+    bench.SetInput(InputNamed(aux, "D5"), true);
     bench.Step(2);
     EXPECT_FALSE(aux.Awaiting());
     EXPECT_EQ(aux.BackOff, TQUORIN_AUX_NET::BackOffMs);

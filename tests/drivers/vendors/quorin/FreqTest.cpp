@@ -21,16 +21,6 @@
 
 namespace {
 
-// The component input of a device pin by its short name (CP3, |TG2).
-Integer FreqInput(TIOInterface& device, const char* shortName)
-{
-    for (Integer i = 0; i < device.InputCount; ++i)
-        if (device.getInputShortName(i) == shortName)
-            return i;
-    ADD_FAILURE() << shortName;
-    return 0;
-}
-
 struct TFreqPin {
     const char* Pin;
     Extended Value;
@@ -83,7 +73,7 @@ TEST_F(FreqNetTest, RequestsFollowPinsAndOptionsAndDeriveTheGenerators)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         for (const TFreqPin& pin : c.Pins)
-            bench.SetInputValue(FreqInput(freq, pin.Pin), pin.Value);
+            bench.SetInputValue(InputNamed(freq, pin.Pin), pin.Value);
         Exchange(bench, 100);
         EXPECT_EQ(model.LastRequest(), c.Request);
         EXPECT_NEAR(double(PinValue(freq, TFreqProtocol::Gen1, 4)), c.F1, 1e-9);
@@ -204,13 +194,13 @@ TEST_F(FreqNetTest, AFallAcrossASheetCancelledDuringARunIsSent)
     ASSERT_TRUE(model.Module.Bound());
     freq.Freq.RequestDelay = 0;
     bench.Start();
-    bench.SetInputValue(FreqInput(freq, "|RES"), 5);
+    bench.SetInputValue(InputNamed(freq, "|RES"), 5);
     Exchange(bench, 100);
     EXPECT_EQ(model.LastRequest(), "00 00 00 00 00 00 00 00 20 83");
     SimulationRunning = true;
     bench.Settings(TDriverBench::Cancel);
     SimulationRunning = false;
-    bench.SetInputValue(FreqInput(freq, "|RES"), 0);
+    bench.SetInputValue(InputNamed(freq, "|RES"), 0);
     Exchange(bench, 100);
     EXPECT_EQ(model.LastRequest(), "00 00 00 08 00 00 00 00 20 83");
     bench.Stop();

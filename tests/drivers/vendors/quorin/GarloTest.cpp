@@ -38,22 +38,12 @@ std::string Hex(std::string_view bytes)
     return text;
 }
 
-// The component input of a device pin by its short name (D7, DRD2).
-Integer InputOf(TIOInterface& device, const char* shortName)
-{
-    for (Integer i = 0; i < device.InputCount; ++i)
-        if (device.getInputShortName(i) == shortName)
-            return i;
-    ADD_FAILURE() << shortName;
-    return 0;
-}
-
 void SetInputs(TDriverBench& bench, const std::vector<const char*>& high)
 {
     for (Integer i = 0; i < bench.Device().InputCount; ++i)
         bench.SetInput(i, false);
     for (const char* name : high)
-        bench.SetInput(InputOf(bench.Device(), name), true);
+        bench.SetInput(InputNamed(bench.Device(), name), true);
 }
 
 // The read ports' masks as the pins stand: "3F 00 20".

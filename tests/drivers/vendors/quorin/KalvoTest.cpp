@@ -22,15 +22,6 @@
 
 namespace {
 
-Integer KalvoInput(TIOInterface& device, const char* shortName)
-{
-    for (Integer i = 0; i < device.InputCount; ++i)
-        if (device.getInputShortName(i) == shortName)
-            return i;
-    ADD_FAILURE() << shortName;
-    return 0;
-}
-
 double ReadPin(TIOInterface& device, Integer port, Integer pin)
 {
     return double(device.Ports[std::size_t(port)]->Pins[std::size_t(pin)]->GetValue());
@@ -91,7 +82,7 @@ TEST_F(KalvoSerialTest, UploadsAtStartThenPollsWithTheOutputsAndTakesTheValues)
     kalvo.SetComPort(3);
     TKalvoSerialModel model(pty.Device);
     model.With([](TKalvoRegisters& r) { return r.Values = KalvoValues, 0; });
-    bench.SetInputValue(KalvoInput(kalvo, "DB0"), 5);
+    bench.SetInputValue(InputNamed(kalvo, "DB0"), 5);
     bench.Start();
     ASSERT_TRUE(kalvo.GetComm().IsOpen());
     EXPECT_EQ(model.Blocks().size(), 25u);
@@ -195,7 +186,7 @@ TEST_F(KalvoNetTest, UploadsThenPollsWithoutWritingAndBacksOffAfterASilentModule
     kalvo.Host = "127.0.0.3";
     kalvo.Port = port_;
     kalvo.Kalvo.RequestDelay = 50;
-    bench.SetInputValue(KalvoInput(kalvo, "DC5"), 5);
+    bench.SetInputValue(InputNamed(kalvo, "DC5"), 5);
     bench.Start();
     EXPECT_EQ(model.Blocks().size(), 25u);
     ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 1 && !kalvo.Awaiting(); }));
