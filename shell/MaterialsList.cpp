@@ -252,8 +252,13 @@ void TSList::SB_LoadClick()
         return;
     }
     const QByteArray bytes = file.readAll();
-    Memo->setPlainText(
-        AnsiToQString(AnsiFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))));
+    QString text =
+        AnsiToQString(AnsiFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    // The last line's end closes that line, as the save writes it: kept, each
+    // save and load would add an empty line to the list.
+    if (text.endsWith('\n'))
+        text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    Memo->setPlainText(text);
 }
 
 void TSList::SB_SaveClick()

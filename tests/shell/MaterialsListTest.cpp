@@ -200,7 +200,18 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
         TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
         window.SB_Load->click();
     }
-    EXPECT_EQ(window.Memo->toPlainText(), QString::fromUtf8("Stückliste\n\n1x AND, 2 Eingänge\n1x Inverter\n"_utf8));
+    EXPECT_EQ(window.Memo->toPlainText(), QString::fromUtf8("Stückliste\n\n1x AND, 2 Eingänge\n1x Inverter"_utf8));
+    // Saved and opened again and again, the file stays as it was.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
+            window.SB_Save->click();
+        }
+        EXPECT_EQ(ReadFile("liste.txt"), QStringToAnsi(QString::fromUtf8("Stückliste\r\n\r\n1x AND, 2 Eingänge\r\n1x Inverter\r\n"_utf8)));
+        TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
+        window.SB_Load->click();
+    }
     // A file that cannot be read is reported and the text stays.
     {
         TModalHook hook({TModalAnswer::File(QStringToAnsi(Path("missing.txt"))), TModalAnswer::Button(IDOK)});
@@ -230,7 +241,7 @@ TEST_F(MaterialsListTest, SavedListsCarryTheLetters)
         TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
         window.SB_Load->click();
     }
-    EXPECT_EQ(window.Memo->toPlainText(), text + "\n");
+    EXPECT_EQ(window.Memo->toPlainText(), text);
 }
 
 TEST_F(MaterialsListTest, WindowTextsInEachLanguage)
