@@ -232,8 +232,9 @@ TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSt
     }
     recorder->SimulationStopped();
     const long grown = PeakMemoryKb() - base;
-    if (!FreedMemoryStaysResident)
+    if (!FreedMemoryStaysResident) {
         EXPECT_LT(grown, 16 * 1024) << "kB more at the peak for a file of " << after.st_size / 1024 << " kB";
+    }
     const QByteArray bytes = ReadFile("Data/Long.TXT");
     const QByteArray head = "\uFEFF"_utf8 + (latinUtf8 + "\r\n").repeated(earlier / 1000 * 1000);
     ASSERT_EQ(bytes.size(), head.size() + added.size());
