@@ -280,6 +280,11 @@ void TSerialMultimeter::SetPort(Integer n)
     windowOpen_.store(false, std::memory_order_release);
     OnLine([&] { Comm().SetPort(n); });
     PortNumber = static_cast<Byte>(n);
+    // A frame begun before the port changed is no frame with the bytes after
+    // it: joined, they would show a reading the meter never sent.
+    FrameText.clear();
+    FrameSeen = false;
+    MissCount = 0;
     decoder_->Reset();
     ClearFramesRefused();
     for (Byte k = 0; k < row_->RequestsOnOpen; ++k)

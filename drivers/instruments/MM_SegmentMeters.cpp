@@ -185,17 +185,24 @@ constexpr TMeterLineRow HC608Line = {.Line = {.Baud = 9600, .DataBits = 7},
 
 void THC608::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    meter.SetHasData(true);
-    meter.FrameDecoded();
     SegmentBuffer += frame;
     frame.clear();
     // Every text that is whole: one a receive event would leave the display
     // a text behind for the rest of the run once two came in one read.
     for (auto end = SegmentBuffer.find(']'); end != AnsiString::npos; end = SegmentBuffer.find(']'))
         DecodeText(end, meter);
-    // Without its "]" a text is no frame: what piles up is noise.
-    if (SegmentBuffer.size() > HC608BufferLimit)
+    // Without its "]" a text is no frame: what piles up is noise, which
+    // must not keep the last reading alive.
+    if (SegmentBuffer.size() > HC608BufferLimit) {
         SegmentBuffer.clear();
+        meter.FramesRead(false, true);
+    }
+}
+
+void THC608::Reset()
+{
+    SegmentBuffer.clear();
+    LastRange = 0;
 }
 
 void THC608::DecodeText(std::size_t end, TMultimeter& meter)
@@ -214,6 +221,10 @@ void THC608::DecodeText(std::size_t end, TMultimeter& meter)
     meter.FramesRead(whole, !whole);
     if (!whole)
         return;
+    // Only a whole text tells that the meter is there: noise and damaged
+    // texts let the watchdog find it silent and clear the old reading.
+    meter.SetHasData(true);
+    meter.FrameDecoded();
     AnsiString bits;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2)
         bits += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
@@ -316,13 +327,16 @@ void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
             FrameLength = LastPosition;
             Variant = FrameLength == 15 ? 2 : 1;
             meter.SetWatchdogInterval(Variant == 2 ? 100 : 300);
-            meter.SetHasData(true);
-            meter.FrameDecoded();
             // A position that did not come since the last frame holds a byte
             // of an older one (a reception that began inside the frame, a
-            // byte lost or cut off): mixed with this one's, it is no reading.
+            // byte lost or cut off): mixed with this one's, it is no reading,
+            // and only damaged frames are a silent meter with its error told.
             const auto positions = static_cast<std::uint16_t>(((1u << (FrameLength + 1)) - 1) & ~1u);
-            if ((Arrived & positions) == positions) {
+            const bool whole = (Arrived & positions) == positions && FrameLength >= Integer(TaggedFrameBytes);
+            meter.FramesRead(whole, !whole);
+            if (whole) {
+                meter.SetHasData(true);
+                meter.FrameDecoded();
                 const AnsiString tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
                                         static_cast<std::size_t>(FrameLength));
                 ShowTagged(tagged, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B, meter);
@@ -336,4 +350,11 @@ void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
         LastPosition = p;
     }
     frame.clear();
+}
+
+void TVA18B::Reset()
+{
+    PositionBuffer = {};
+    Arrived = 0;
+    LastPosition = 0;
 }

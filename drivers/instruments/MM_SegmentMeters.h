@@ -27,6 +27,8 @@ public:
     // what came becomes a frame of bytes, decoded when it holds the 30
     // characters of the display bits.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
+    // A new line starts without the text half read and the range before it.
+    void Reset() override;
     AnsiString SegmentBuffer;   // received characters not yet consumed
     Integer LastRange = 0;      // the decimal-point position code of the previous frame
 
@@ -68,6 +70,9 @@ public:
     // when every position of it came since the last frame. Every byte is
     // consumed.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
+    // A new line starts without the positions of a frame half read; the
+    // length and variant learnt stay until the next frame shows them.
+    void Reset() override;
     Integer FrameLength = 0;   // bytes in the last complete frame
     Integer LastPosition = 0;  // position of the previous byte
     Integer Variant = 1;       // 1: frames up to 14 bytes, 2: 15-byte frames

@@ -168,7 +168,8 @@ namespace {
 
 // The record, the characters before the first CR (1 to 14 of them): its
 // display and value, or nothing changes.
-void DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
+// Whether the record was read (a reading or an overload display).
+bool DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
 {
     const std::size_t n = record.size();
     // The number ends at the last digit, the unit follows it.
@@ -181,15 +182,16 @@ void DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
     // rule would read as a number the meter never showed.
     const auto inNumber = [](char c) { return IsDigit(c) || c == '.' || c == '+' || c == '-'; };
     if (n >= 2 && (inNumber(record[0]) || inNumber(record[1])))
-        return;
+        return false;
     AnsiString display = record;
     SpellOhm(display);
     ReplaceFirst(display, MeterDegree, Degree);
     if (j < 3) {
         // An overload display shows no number: the channel keeps its reading.
-        if (ShowsOverload(record))
-            meter.SetDisplayText(display);
-        return;
+        if (!ShowsOverload(record))
+            return false;
+        meter.SetDisplayText(display);
+        return true;
     }
     const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
     AnsiString number = TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8);
@@ -197,7 +199,7 @@ void DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
     // joins a line cut short to the next one.
     const std::size_t digits = number.find_first_not_of("+- ");
     if (digits != AnsiString::npos && number.find(' ', digits) != AnsiString::npos)
-        return;
+        return false;
     number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
     ReplaceFirst(number, '+', ' ');
     // A number in no form the display shows (a garbled or zero byte among
@@ -205,9 +207,10 @@ void DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
     // this: cut there, the line would lose its middle and read as the rest.
     const auto value = DisplayedNumber(number);
     if (!value)
-        return;
+        return false;
     meter.SetDisplayText(display);
     meter.SetValue(1, *value * TMultimeter::UnitFactor(unit));
+    return true;
 }
 
 } // namespace
@@ -218,16 +221,22 @@ void TVC6x5::Decode(AnsiString& frame, TMultimeter& meter)
     // its lines costs no more memory than the limit.
     const auto lastLf = frame.rfind('\n');
     if (lastLf == AnsiString::npos) {
-        if (frame.size() > LineLimit)
+        if (frame.size() > LineLimit) {
             frame.clear();
+            meter.FramesRead(false, true);
+        }
         return;
     }
-    meter.SetHasData(true);
-    meter.FrameDecoded();
-    // One record a read: the characters before the text's first CR.
+    // One record a read: the characters before the text's first CR. Only a
+    // record read tells that the meter is there: damaged lines and noise let
+    // the watchdog find it silent and clear the old reading.
     const auto cr = frame.find('\r');
-    if (cr != AnsiString::npos && cr != 0 && cr <= 14)
-        DecodeVC6x5Record(frame.substr(0, cr), meter);
+    const bool read = cr != AnsiString::npos && cr != 0 && cr <= 14 && DecodeVC6x5Record(frame.substr(0, cr), meter);
+    meter.FramesRead(read, !read);
+    if (read) {
+        meter.SetHasData(true);
+        meter.FrameDecoded();
+    }
     // The lines after the first go; what follows the last LF is the start
     // of the next line, kept so that line is not read from its tail.
     frame.erase(0, lastLf + 1);
@@ -242,24 +251,27 @@ void TGDM70x::SetChannels(TMultimeter& meter) const
 
 void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    // Bytes came: the meter is not silent, whether or not they end a frame.
-    meter.FrameDecoded();
+    // Only a frame read tells that the meter is there: damaged frames and
+    // noise let the watchdog find it silent and clear the old reading.
     const auto last = frame.rfind(Stx);
     const auto before = last == AnsiString::npos || last == 0 ? AnsiString::npos : frame.rfind(Stx, last - 1);
     if (before == AnsiString::npos) {
-        if (frame.size() > LineLimit)
+        if (frame.size() > LineLimit) {
             frame.clear();
+            meter.FramesRead(false, true);
+        }
         return;
     }
     const AnsiString text = frame.substr(before + 1, last - before - 1);
     frame.erase(0, last);
-    meter.SetHasData(true);
     // A frame cut short before its last field (positions 21-24) lacks a
     // reading, one longer than it had a byte added: its fields would read
     // bytes of other places as one the meter never showed, so it is skipped
     // like an older one.
-    if (text.size() != GDMFieldsEnd)
+    if (text.size() != GDMFieldsEnd) {
+        meter.FramesRead(false, true);
         return;
+    }
     const AnsiString unit1 = Trimmed(text, 8, 4);
     const AnsiString number1 = Trimmed(text, 2, 6);
     const AnsiString unit2 = Trimmed(text, 20, 4);
@@ -269,8 +281,12 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     // A damaged frame (a garbled byte among the digits, a zero byte, which
     // stays in the text for this: cut there, a frame would join the rest of
     // another) is skipped like an older one: the values stay.
-    if (!IsMeterText(text) || !value1 || !value2)
+    const bool whole = IsMeterText(text) && value1 && value2;
+    meter.FramesRead(whole, !whole);
+    if (!whole)
         return;
+    meter.SetHasData(true);
+    meter.FrameDecoded();
     meter.SetValue(1, TMultimeter::UnitFactor(unit1) * *value1);
     AnsiString display = (number1 + " " + unit1).substr(0, 14);
     const auto ohm = display.find("OHM");

@@ -99,6 +99,109 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     }
 }
 
+// A serial meter whose decoder is handed what came and cuts its own frames.
+bool CutsItsOwnFrames(Byte type)
+{
+    for (const TDecoderRow& row : MeterDecoders.Serial)
+        if (row.TypeCode == type && row.Line)
+            return !row.Line->Frames && row.Line->Framing != TSerialFraming::Window && row.Line->Framing != TSerialFraming::Whole;
+    return false;
+}
+
+// The golden reading is on the channels and the display: what a frame joined
+// from its half before a stop and its rest after the next start would show.
+bool ShowsGolden(TDMMInterface& device, const TSerialMultimeter& meter, const TGoldenFrame& golden)
+{
+    for (std::size_t k = 0; k < golden.Values.size(); ++k) {
+        if (golden.Values[k] == Unchanged)
+            continue;
+        const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
+        if (std::abs(value - golden.Values[k]) > std::abs(golden.Values[k]) * 1e-12)
+            return false;
+    }
+    return !golden.Display || *golden.Display == UnchangedText || meter.DisplayText() == *golden.Display;
+}
+
+// One case a meter type framed by its bytes.
+class MeterStartSweep : public MeterStreamSweep {};
+
+// A meter stopped while half a frame had come and started again: the rest of
+// that frame after the start is no frame with the half from before it. The
+// next whole frames read as sent.
+TEST_P(MeterStartSweep, AFrameBegunBeforeAStopIsForgottenAtTheNextStart)
+{
+    const TGoldenFrame& golden = GetParam().Golden;
+    const std::string& frame = golden.Frames.front();
+    TDMMInterface& device = Start(golden.Type);
+    TSerialMultimeter& decoder = device.Decoder();
+    // Channels that stay 0 and no display make a joined frame unseen.
+    const bool seen = !ShowsGolden(device, decoder, golden);
+    ASSERT_TRUE(Deliver(frame.substr(0, frame.size() / 2)));
+    device.SimStop();
+    device.SimStart();
+    written_ = decoder.Comm().BytesRead();
+    ASSERT_TRUE(Deliver(frame.substr(frame.size() / 2)));
+    if (seen) {
+        EXPECT_FALSE(ShowsGolden(device, decoder, golden)) << "the halves of one frame from either side of a stop were read as one";
+    }
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const std::string& f : golden.Frames)
+            ASSERT_TRUE(Deliver(f));
+    }
+    ExpectGoldenReading(device, decoder, golden);
+}
+
+// A meter whose frames all come damaged, or that sends only noise, is not
+// read: the error pin says so and its last reading goes as for a silent one,
+// never kept as if it were still being sent. Taken by the decoders that cut
+// their own frames (no framer tells the meter for them).
+TEST_P(MeterStartSweep, OnlyDamagedFramesOrNoiseRaiseTheErrorPinAndKeepNoStaleReading)
+{
+    const TGoldenFrame& golden = GetParam().Golden;
+    if (!CutsItsOwnFrames(golden.Type))
+        return;
+    const std::string& frame = golden.Frames.front();
+    // A byte lost in the middle. The VC 635/655/675 line has no length or
+    // check of its own: one digit fewer is a line of its form, so only its
+    // noise is looked at.
+    std::string damaged = frame;
+    damaged.erase(damaged.begin() + long(frame.size() / 2));
+    const bool lossShows = golden.Type != 13;
+    std::string noise;
+    for (int i = 0; i < 64; ++i)
+        noise += "\x00\xFF\x55\xAA"[i % 4];
+    for (const auto& [name, bytes] : {std::pair{"damaged frames", damaged}, std::pair{"noise", noise}}) {
+        SCOPED_TRACE(name);
+        if (bytes == damaged && !lossShows)
+            continue;
+        TDMMInterface& device = Start(golden.Type);
+        TSerialMultimeter& decoder = device.Decoder();
+        const Integer err = decoder.KanalAnz();
+        written_ = decoder.Comm().BytesRead();
+        for (const std::string& f : golden.Frames)
+            ASSERT_TRUE(Deliver(f));
+        ExpectGoldenReading(device, decoder, golden);
+        const bool clears = decoder.Row().SilenceClears;
+        const bool observable = golden.Values.size() > 1 || golden.Values.front() != 0.0;
+        const auto stale = [&] { return clears && observable && ShowsGolden(device, decoder, golden); };
+        // The bytes keep coming while the meter's watchdog ticks, each tick
+        // once the line took what came before it.
+        WaitFor([&] {
+            if (decoder.Comm().BytesRead() >= written_) {
+                written_ += bytes.size();
+                meter_.pty.Device.Write(bytes);
+                clock_.AdvanceMs(decoder.WatchdogTimer.Interval());
+            }
+            return device.getOutputValue(err) == 5.0L && !stale();
+        });
+        EXPECT_EQ(device.getOutputValue(err), 5.0L) << "the error pin stayed low";
+        EXPECT_FALSE(stale()) << "the last reading stayed";
+        device_->SimStop();
+        device_.reset();
+    }
+}
+
 // A meter whose frames are cut only by the pause after a burst (no length,
 // end or field marks one) is read by the meter delivery table, which waits
 // for each pause's end; the sweep takes the meters framed by their bytes.
@@ -118,6 +221,15 @@ std::vector<TSweepCase> FramedByBytes()
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, MeterStreamSweep, ::testing::ValuesIn(FramedByBytes()), TRowName());
+
+std::vector<TSweepCase> EveryMeterFramedByBytes()
+{
+    std::vector<TSweepCase> cases = StreamSweepCases(TMeterBus::Serial, "Type", std::vector<TStreamDisturbance<std::string>>{{"Start", nullptr}});
+    std::erase_if(cases, [](const TSweepCase& c) { return FramedByTime(c.Golden.Type); });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterStartSweep, ::testing::ValuesIn(EveryMeterFramedByBytes()), TRowName());
 
 TEST(MeterStreamSweepRows, EveryMeterFramedByTimeHasARowOfTheDeliveryTable)
 {

@@ -207,4 +207,128 @@ TEST_F(SegmentMetersTest, TheVC608ReadsItsTextsOnAPty)
     EXPECT_EQ(run.Error(), 5.0);
 }
 
+// Every prefix and every unit of each segment meter's annunciators, one at a
+// time, as its display marks them: the text after the reading and the
+// factor on channel 1.
+struct TAnnunciatorRow {
+    int Byte;        // position in the frame (a display bit for the VC 608)
+    unsigned Mask;   // within the position's four data bits
+    const char* Text;
+    double Factor;
+};
+
+// A position-tagged frame reading 1.234 (digits 1 2 3 4, the point after
+// the first), its annunciator positions 10..14 empty: the digit codes and
+// the point's mark as each code table places them.
+std::string TaggedFrame1234(int table, std::size_t bytes)
+{
+    const unsigned codes1[] = {0x28, 0x5D, 0x79, 0x3A};
+    const unsigned codes2[] = {0x0A, 0xAD, 0x8F, 0x4E};
+    std::vector<unsigned> nibble(bytes + 1, 0);
+    for (int j = 1; j <= 4; ++j) {
+        const unsigned c = table == 1 ? codes1[j - 1] : codes2[j - 1];
+        nibble[2 * j] = table == 1 ? (c & 0x07) : ((c >> 4) & 0x0E);
+        nibble[2 * j + 1] = table == 1 ? ((c >> 3) & 0x0F) : (c & 0x0F);
+    }
+    nibble[4] |= table == 1 ? 0x08 : 0x01;
+    std::string frame;
+    for (std::size_t k = 1; k <= bytes; ++k)
+        frame += static_cast<char>(k << 4 | nibble[k]);
+    return frame;
+}
+
+TEST_F(SegmentMetersTest, EveryPrefixAndUnitOfTheTaggedMetersShowsAsItsDisplayMarksIt)
+{
+    const char* celsius = "\xB0" "C";
+    const char* fahrenheit = "\xB0" "F";
+    const struct {
+        const char* Name;
+        TTaggedLayout Layout;
+        int Table;
+        std::size_t Bytes;
+        std::vector<TAnnunciatorRow> Marks;
+    } meters[] = {
+        {"DT 4000 ZC", TTaggedLayout::DT4000ZC, 1, 14,
+         {{11, 0x02, "M", 1e6}, {10, 0x02, "K", 1e3}, {11, 0x08, "m", 1e-3}, {10, 0x08, "u", 1e-6}, {10, 0x04, "n", 1e-9},
+          {12, 0x04, "Ohm", 1}, {12, 0x08, "F", 1}, {13, 0x02, "Hz", 1}, {13, 0x04, "V", 1}, {13, 0x08, "A", 1},
+          {14, 0x02, "hFE", 1}, {14, 0x04, celsius, 1}}},
+        {"VA18B, 14 bytes", TTaggedLayout::VA18B, 1, 14,
+         {{11, 0x02, "M", 1e6}, {10, 0x02, "K", 1e3}, {11, 0x08, "m", 1e-3}, {10, 0x08, "u", 1e-6}, {10, 0x04, "n", 1e-9},
+          {12, 0x04, "Ohm", 1}, {12, 0x08, "F", 1}, {13, 0x02, "Hz", 1}, {13, 0x04, "V", 1}, {13, 0x08, "A", 1},
+          {14, 0x02, celsius, 1}}},
+        {"VA18B, 15 bytes", TTaggedLayout::VA18B15, 2, 15,
+         {{11, 0x04, "M", 1e6}, {10, 0x04, "K", 1e3}, {11, 0x01, "m", 1e-3}, {10, 0x01, "u", 1e-6}, {10, 0x02, "n", 1e-9},
+          {12, 0x02, "Ohm", 1}, {12, 0x01, "F", 1}, {13, 0x04, "Hz", 1}, {13, 0x02, "V", 1}, {13, 0x01, "A", 1},
+          {14, 0x02, celsius, 1}, {14, 0x01, fahrenheit, 1}}},
+    };
+    for (const auto& m : meters) {
+        const std::string plain = TaggedFrame1234(m.Table, m.Bytes);
+        {
+            SCOPED_TRACE(std::string(m.Name) + ": no mark");
+            const auto reading = DecodeTagged(plain, m.Layout);
+            ASSERT_TRUE(reading);
+            EXPECT_DOUBLE_EQ(static_cast<double>(reading->Value), 1.234);
+            EXPECT_EQ(reading->Text, "1.234 ");
+        }
+        for (const TAnnunciatorRow& mark : m.Marks) {
+            SCOPED_TRACE(std::string(m.Name) + ": " + mark.Text);
+            std::string frame = plain;
+            frame[static_cast<std::size_t>(mark.Byte - 1)] |= static_cast<char>(mark.Mask);
+            const auto reading = DecodeTagged(frame, m.Layout);
+            ASSERT_TRUE(reading);
+            EXPECT_DOUBLE_EQ(static_cast<double>(reading->Value), 1.234 * mark.Factor);
+            EXPECT_EQ(reading->Text, std::string("1.234 ") + mark.Text);
+        }
+    }
+}
+
+// The VC 608's display bits 1..120 as its text of character pairs: byte i
+// is (second character * 16 + first character) mod 256.
+std::string HC608Text(const std::string& bits)
+{
+    std::string text = "[";
+    for (const char c : bits) {
+        const auto rest = static_cast<Byte>(static_cast<Byte>(c) - 0x30);
+        text += static_cast<char>(0x30 + (rest & 0x0F));
+        text += static_cast<char>(0x30 + (rest >> 4));
+    }
+    return text + "]";
+}
+
+TEST_F(SegmentMetersTest, EveryPrefixAndUnitOfTheVC608ShowsAsItsDisplayMarksIt)
+{
+    // The golden text reads 016.89 with the milli and volt bits; those and
+    // every other annunciator bit cleared, one is set at a time.
+    std::string bits;
+    const std::string golden = SegmentFrame::HC608Point68;
+    for (std::size_t i = 1; i + 1 < golden.size() - 1; i += 2)
+        bits += static_cast<char>((static_cast<Byte>(golden[i + 1]) * 16 + static_cast<Byte>(golden[i])) & 0xFF);
+    ASSERT_EQ(bits.size(), 15u);
+    const auto setBit = [&](std::string& b, int n, bool on) {
+        const auto mask = static_cast<char>(1 << ((n - 1) % 8));
+        b[static_cast<std::size_t>((n - 1) / 8)] = static_cast<char>(on ? b[static_cast<std::size_t>((n - 1) / 8)] | mask
+                                                                       : b[static_cast<std::size_t>((n - 1) / 8)] & ~mask);
+    };
+    const TAnnunciatorRow marks[] = {
+        {118, 0, "u", 1e-6}, {119, 0, "m", 1e-3}, {113, 0, "K", 1e3},    {117, 0, "M", 1e6},
+        {120, 0, "n", 1e-9}, {111, 0, "A", 1},    {114, 0, "V", 1},      {106, 0, "Hz", 1},
+        {110, 0, "Ohm", 1},  {112, 0, "F", 1},    {115, 0, "S", 1},      {116, 0, "\xB0" "C", 1},
+        {107, 0, "\xB0" "F", 1},
+    };
+    for (const TAnnunciatorRow& m : marks)
+        setBit(bits, m.Byte, false);
+    for (const TAnnunciatorRow& mark : marks) {
+        SCOPED_TRACE(mark.Text);
+        std::string marked = bits;
+        setBit(marked, mark.Byte, true);
+        const TDecoderPtr meter = CreateDecoder(15);
+        meter->StopTimers();
+        // The first text records the point's place, the second shows.
+        meter->FrameText += HC608Text(marked) + "x" + HC608Text(marked) + "x";
+        meter->Decode();
+        EXPECT_EQ(meter->DisplayText(), std::string("016.89 ") + mark.Text);
+        EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), 16.89 * mark.Factor);
+    }
+}
+
 } // namespace
