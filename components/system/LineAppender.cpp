@@ -114,7 +114,8 @@ struct TLineAppender::TSwitch {
                 if (Stop)
                     return ECANCELED;
                 if (written == Lines.size() && synced) {
-                    if (std::rename(TargetName.constData(), Path.constData()) != 0)
+                    // As RenameOverTarget, the folder synced after the mutex.
+                    if (!TargetWritable(Path) || std::rename(TargetName.constData(), Path.constData()) != 0)
                         return errno;
                     TargetName.clear();   // the file's own name now
                     State = Done;
