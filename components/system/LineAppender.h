@@ -17,9 +17,10 @@
 //
 // That switch runs on a worker thread in chunks of bounded size, and nothing
 // waits for it: not the step, not the run's end, not the next file. The
-// line that starts it and those that come meanwhile are held until the
-// rewritten file has them at its end and takes the name, so the file is one
-// encoding at every moment and no line once in it is ever taken back. A
+// line that starts it and those that come meanwhile are held in memory (a
+// killed process loses them) until the rewritten file has them at its end
+// and takes the name, so the file is one encoding at every moment and no
+// line once in it is ever taken back. A
 // switch that fails (full disk, read-only folder) leaves the earlier file as
 // it was, and the lines it held are told as lost (TellLostLines); the next
 // line with such a letter starts the switch again.
