@@ -5,9 +5,10 @@
 //
 // Its switch to UTF-8 after a long recording (10, 100 and 400 MB of
 // Windows-1252 lines): the step of the first line with a letter beyond the
-// code page as a multiple of a plain line's step ("x step"), the time until
-// the rewritten file has taken the name (the run's end waits for it) and the
-// process's memory growth at its peak.
+// code page as a multiple of a plain line's step ("x step"), the run's end
+// right after that step ("stop ms"; it does not wait for the switch), the
+// time until the rewritten file has taken the name and the process's memory
+// growth at its peak.
 #include "components/system/BT_Messwertrekorder.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -93,7 +95,8 @@ void BM_RecorderSwitchToUtf8(benchmark::State& state)
     const QByteArray latin = "Gr\xFC\xDF" "e \x80 1234,56;" + QByteArray(40, 'x') + "\r\n";
     const QByteArray block = latin.repeated(16384);
     const AnsiString letters = QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 230"));
-    double letterStep = 0, plainStep = 0, switchTime = 0, grown = 0;
+    double letterStep = 0, plainStep = 0, stopTime = 0, switchTime = 0, grown = 0;
+    const QDir data(folder.path() + QStringLiteral("/Data"));
     for (auto _ : state) {
         state.PauseTiming();
         recorder->ResetForStart();
@@ -115,12 +118,18 @@ void BM_RecorderSwitchToUtf8(benchmark::State& state)
         line(letters);
         letterStep = std::chrono::duration<double>(Clock::now() - start).count();
         state.PauseTiming();
+        const auto stop = Clock::now();
         recorder->SimulationStopped();
+        stopTime = std::chrono::duration<double, std::milli>(Clock::now() - stop).count();
+        // The file beside goes once it has taken the name.
+        while (!data.entryList({QStringLiteral("*.~*")}, QDir::Files | QDir::Hidden).isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         switchTime = std::chrono::duration<double>(Clock::now() - start).count();
         grown = double(StatusKb("VmHWM:") - base) / 1024;
         state.ResumeTiming();
     }
     state.counters["x step"] = letterStep / plainStep;
+    state.counters["stop ms"] = stopTime;
     state.counters["switch s"] = switchTime;
     state.counters["peak MB"] = grown;
     SetProgramFolder("");

@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHostInfo>
@@ -168,12 +169,36 @@ private:
     std::vector<std::pair<QRegularExpression, QString>> types_;
 };
 
+// Whether a name holds a wildcard: it is a filter then, never a file name.
+bool IsNamePattern(const QString& name)
+{
+    return name.contains(u'*') || name.contains(u'?');
+}
+
+// Save or Open (the button or Return) with a pattern in the name box, such
+// as the "*.prj" a dialog opens with, shows the folder's files that match it
+// and keeps the dialog open, as the desktop's own file dialogs do; the
+// filter box chooses again as before.
+class TFileNameDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override
+    {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* files = findChild<QFileSystemModel*>();
+        const QString typed = edit ? QFileInfo(edit->text().trimmed()).fileName() : QString();
+        if (!files || !IsNamePattern(typed))
+            return QFileDialog::accept();
+        files->setNameFilters(typed.split(u';', Qt::SkipEmptyParts));
+    }
+};
+
 TModalAnswer ShowFileDialog(const TModalRequest& request)
 {
     const TFileDialog& d = request.File;
     // Made before the dialog: its file model asks it until the dialog goes.
     TFilterFileTypes types(d.Filter);
-    QFileDialog dialog(DialogParent(), AnsiToQString(d.Title), QtFileName(d.InitialDir));
+    TFileNameDialog dialog(DialogParent(), AnsiToQString(d.Title), QtFileName(d.InitialDir));
     dialog.setIconProvider(&types);
     dialog.setAcceptMode(d.Kind == TFileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -322,6 +347,12 @@ AnsiString ExecuteFileDialog(TFileDialog& dialog)
         if (answer.Result != IDOK || answer.FileName.empty())
             return AnsiString();
         AnsiString name = answer.FileName;
+        // A dialog of the desktop's that took a pattern for a name: asked
+        // again, the pattern shown.
+        if (IsNamePattern(QtFileName(ExtractFileName(name)))) {
+            request.File.FileName = name;
+            continue;
+        }
         // A name without a folder lies where the dialog opened, as the
         // dialog itself gives it, never in the program's working folder.
         if (!dialog.InitialDir.empty() && ExtractFilePath(name).empty())

@@ -4,7 +4,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <ctime>
 #include <memory>
 
@@ -65,6 +67,29 @@ int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return flag && flag->load() ? 1 : 0;
 }
 
+const char Hex[] = "0123456789ABCDEF";
+
+// The header of a file's part when its name is more than printable ASCII
+// (letters beyond it, control characters, quotes): the name by RFC 2231 in
+// UTF-8, so that a mail reader shows it as the file system has it and no
+// byte of it can end the header. Empty: the transfer's own header serves.
+std::string EncodedDisposition(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
+    if (std::all_of(name.begin(), name.end(), plain))
+        return {};
+    std::string encoded;
+    for (const unsigned char c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (letter || std::string_view("!#$&+-.^_`|~").find(char(c)) != std::string_view::npos)
+            encoded += char(c);
+        else
+            encoded += {'%', Hex[c >> 4], Hex[c & 15]};
+    }
+    return "Content-Disposition: attachment; filename*=UTF-8''" + encoded;
+}
+
 } // namespace
 
 bool IsSafeMailAddress(const std::string& address)
@@ -90,7 +115,6 @@ std::string MailHeaderText(const std::string& text)
     // UTF-8 in Q-encoded words (RFC 2047): everything but letters and digits
     // as =XX, blanks as "_"; a word holds at most 75 characters and never
     // half a character, the words go on folded lines.
-    static const char Hex[] = "0123456789ABCDEF";
     constexpr std::string_view Open = "=?UTF-8?Q?", Close = "?=";
     constexpr std::size_t MaxWord = 75;
     std::string encoded;
@@ -201,6 +225,10 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
         if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
             return "attachment cannot be read: " + path;
         curl_mime_encoder(part, "base64");
+        if (const std::string disposition = EncodedDisposition(path); !disposition.empty()) {
+            TList header(curl_slist_append(nullptr, disposition.c_str()));
+            curl_mime_headers(part, header.release(), 1);
+        }
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 

@@ -1,6 +1,7 @@
 // One e-mail through an SMTP server with libcurl: EHLO with the HELO name,
 // AUTH LOGIN when a user name is given, one recipient command per address,
-// then the message (text part in UTF-8 and files as base64 parts).
+// then the message (text part in UTF-8 and files as base64 parts, a file's
+// name beyond printable ASCII by RFC 2231).
 // With TLS, port 465 speaks TLS from the start and any other port must offer
 // STARTTLS. Texts are the program's 8-bit strings (AnsiUtf8.h), sent as
 // UTF-8 so that every kept letter arrives. Control characters never
@@ -42,7 +43,7 @@ struct TSmtpMessage {
     std::vector<std::string> To;
     std::string Subject;
     std::vector<std::string> Lines;
-    std::vector<std::string> Attachments;   // file paths
+    std::vector<std::string> Attachments;   // file paths as the system's calls take them
 };
 
 // "" when the message went out, else why not. cancel (may be null) ends the

@@ -128,13 +128,13 @@ std::vector<AnsiString> TBTEmailSenden::SplitAddresses(const AnsiString& text)
     return addresses;
 }
 
-std::vector<AnsiString> TBTEmailSenden::ExistingAttachments() const
+std::vector<std::string> TBTEmailSenden::ExistingAttachments() const
 {
-    std::vector<AnsiString> files;
+    std::vector<std::string> files;
     for (const AnsiString& path : Attachments) {
         const AnsiString resolved = ResolvePath(path);
         if (FileExists(resolved))
-            files.push_back(UnixPathName(resolved));
+            files.push_back(LocalFileName(resolved));
     }
     return files;
 }

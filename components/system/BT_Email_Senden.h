@@ -72,7 +72,9 @@ private:
     void SendTls();
     // Hands a message's failure to the report (from the worker).
     void PutFailure(const AnsiString& host, Integer port, const std::string& error, const std::atomic<bool>& cancel);
-    std::vector<AnsiString> ExistingAttachments() const;
+    // The attachments that name an existing file, as the system's calls
+    // take their paths (LocalFileName).
+    std::vector<std::string> ExistingAttachments() const;
 
     TRunReport report_;
     unsigned failureSeen_ = 0;

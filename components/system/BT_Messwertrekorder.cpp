@@ -50,6 +50,22 @@ const TSettingField RecorderSettings[] = {
      .Place = 1},
 };
 
+// The system's reason, then which lines are lost: how many, the first and,
+// when there are more, the last (they follow one another).
+AnsiString LostLinesReason(int error, const std::vector<AnsiString>& lines)
+{
+    AnsiString reason = QStringToAnsi(SystemReason(error));
+    if (lines.empty())
+        return reason;
+    reason += "\n" +
+              ByLanguage<AnsiString>("Nicht geschriebene Zeilen: ", "Lines not written: ",
+                                     "Lignes non \u00E9crites : "_ansi) +
+              std::to_string(lines.size()) + "\n" + lines.front();
+    if (lines.size() > 1)
+        reason += "\n\u2026\n"_ansi + lines.back();
+    return reason;
+}
+
 } // namespace
 
 std::span<const TSettingField> TBTMesswertRecorder::Settings()
@@ -94,6 +110,10 @@ void TBTMesswertRecorder::InputsCreated()
 void TBTMesswertRecorder::ResetForStart()
 {
     ArmDataFileReport();
+    Output.TellLostLines(
+        [caption = GetCaption()](const AnsiString& fileName, int error, const std::vector<AnsiString>& lines) {
+            ReportUnwritableFile(fileName, caption, LostLinesReason(error, lines));
+        });
     ChooseFile();
 }
 
@@ -107,12 +127,16 @@ void TBTMesswertRecorder::ChooseFile()
     if (Overwrite) {
         FileName = stem + ".TXT";
         Output.Create(FileName, TLineAppender::TCreate::Truncate);
-        return;
+    } else {
+        // The first free number; a name taken meanwhile by another program
+        // is skipped as well.
+        FileName = NextFreeFileName([&](Integer k) { return stem + std::to_string(k) + ".TXT"; },
+                                    [&](const AnsiString& name) { return Output.Create(name, TLineAppender::TCreate::New); });
     }
-    // The first free number; a name taken meanwhile by another program is
-    // skipped as well.
-    FileName = NextFreeFileName([&](Integer k) { return stem + std::to_string(k) + ".TXT"; },
-                                [&](const AnsiString& name) { return Output.Create(name, TLineAppender::TCreate::New); });
+    // Said at once rather than at the first line: a link at the name, a
+    // file in the folder's place.
+    if (!Output.IsOpen())
+        ReportLostLines({});
 }
 
 AnsiString TBTMesswertRecorder::BuildLine() const
@@ -138,15 +162,14 @@ AnsiString TBTMesswertRecorder::BuildLine() const
     return line;
 }
 
-void TBTMesswertRecorder::ReportLostLines()
+void TBTMesswertRecorder::ReportLostLines(const std::vector<AnsiString>& lines)
 {
-    ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(SystemReason(Output.Error())));
+    ReportUnwritableFile(FileName, GetCaption(), LostLinesReason(Output.Error(), lines));
 }
 
 void TBTMesswertRecorder::SimulationStopped()
 {
-    if (!Output.Close())
-        ReportLostLines();
+    Output.Close();
 }
 
 void TBTMesswertRecorder::Calculate()
@@ -154,8 +177,9 @@ void TBTMesswertRecorder::Calculate()
     const bool add = InputLogic(AddPin());
     const bool reset = InputLogic(AddPin() + 1);
     if (reset) {
-        if (LastAdd && !add && !Output.AddLine(BuildLine()))
-            ReportLostLines();
+        if (LastAdd && !add)
+            if (const AnsiString line = BuildLine(); !Output.AddLine(line))
+                ReportLostLines({line});
     } else if (reset != LastReset) {
         if (Overwrite)
             Output.Truncate();

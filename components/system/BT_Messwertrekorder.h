@@ -5,8 +5,10 @@
 // file or moves on to the next numbered one.
 //
 // Each line is in the file when its step ends (the file stays open through a
-// run), so a component reading the file in the next step finds it. A line
-// that cannot be written is reported (once per run).
+// run), so a component reading the file in the next step finds it; while
+// the file turns into UTF-8 (LineAppender.h) the lines follow when it is
+// done. A line that cannot be written, and a file that cannot be made at
+// the start (a link at its name), are reported, once per run.
 #pragma once
 
 #include "components/analog/AnalogBT.h"
@@ -48,7 +50,7 @@ public:
     void ResetForStart() override;
     void Calculate() override;
     // The next start chooses the file again; a switch of the file to UTF-8
-    // under way ends first.
+    // under way goes on by itself.
     void SimulationStopped() override;
     Integer EditProperties() override;
     void WriteData(TStream& stream, TWriter& writer) override;
@@ -56,8 +58,9 @@ public:
 
 private:
     Integer AddPin() const { return InputCount - 2; }
-    // Lines that did not reach the file, told once per run.
-    void ReportLostLines();
+    // Lines that did not reach the file (or a file not made), told once per
+    // run with the file, the reason and the lines.
+    void ReportLostLines(const std::vector<AnsiString>& lines);
     // The file of this start or reset, created empty.
     void ChooseFile();
 };

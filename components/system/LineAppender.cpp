@@ -3,14 +3,18 @@
 #include "platform/AnsiChars.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Paths.h"
+#include "platform/QueuedCall.h"
 #include "platform/SafeSave.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,15 +22,171 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The worker reads the earlier file through a descriptor of its own, writes
+// it converted beside, then the lines the step hands it, and renames the
+// file beside over the name once it has them all. The step hands lines over
+// and learns the end under the mutex; the rename is done under it too, so a
+// line handed over is either in the renamed file or written by the step
+// after it, and a drop never meets a rename half done.
+struct TLineAppender::TSwitch {
+    enum TState { Running, Done, Failed };
+    static constexpr std::size_t Chunk = 1 << 16;
+
+    int Source = -1;
+    int Target = -1;
+    AnsiString Name;
+    QByteArray Path;
+    QByteArray TargetName;
+    off_t LatinEnd = 0;                 // the earlier file, Windows-1252
+    TLostLines TellLost;
+    std::mutex Mutex;
+    std::vector<AnsiString> Lines;      // every line handed over, in order
+    TState State = Running;             // under Mutex
+    int Error = 0;                      // under Mutex: why it failed
+    bool Stop = false;                  // under Mutex: dropped, its lines with it
+    bool Left = false;                  // under Mutex: its file is closed, no step will see it end
+    std::atomic<bool> Ended{false};     // the worker has returned
+    std::thread Worker;
+
+    ~TSwitch()
+    {
+        if (Worker.joinable())
+            Worker.join();
+    }
+
+    bool Stopped()
+    {
+        std::lock_guard lock(Mutex);
+        return Stop;
+    }
+
+    // The system's error of a write that failed.
+    int WriteAll(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(Target, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : ENOSPC;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return 0;
+    }
+    int WriteAll(std::string_view text) { return WriteAll(text.data(), text.size()); }
+
+    // The earlier file into the target, converted from Windows-1252; a chunk
+    // ends after a line end where it has one, so no character is cut between
+    // two chunks.
+    int Convert()
+    {
+        std::vector<char> chunk(Chunk);
+        for (off_t at = 0; at < LatinEnd;) {
+            if (Stopped())
+                return ECANCELED;
+            const ssize_t n = ::pread(Source, chunk.data(), std::min<off_t>(Chunk, LatinEnd - at), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
+            std::size_t take = static_cast<std::size_t>(n);
+            if (at + n < LatinEnd)
+                if (const void* lineEnd = ::memrchr(chunk.data(), '\n', take))
+                    take = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - chunk.data()) + 1;
+            if (const int error = WriteAll(AnsiToUtf8(std::string_view(chunk.data(), take))))
+                return error;
+            at += static_cast<off_t>(take);
+        }
+        return 0;
+    }
+
+    // The lines handed over since those written, all of them written; synced
+    // once, then the rename when no line came meanwhile. The system's error
+    // when that failed, ECANCELED when dropped.
+    int WriteLines()
+    {
+        std::size_t written = 0;
+        std::vector<AnsiString> batch;
+        for (bool synced = false;;) {
+            {
+                std::lock_guard lock(Mutex);
+                if (Stop)
+                    return ECANCELED;
+                if (written == Lines.size() && synced) {
+                    // As RenameOverTarget, the folder synced after the mutex.
+                    if (!TargetWritable(Path) || std::rename(TargetName.constData(), Path.constData()) != 0)
+                        return errno;
+                    TargetName.clear();   // the file's own name now
+                    State = Done;
+                    return 0;
+                }
+                batch.assign(Lines.begin() + std::ptrdiff_t(written), Lines.end());
+                written = Lines.size();
+            }
+            for (const AnsiString& line : batch)
+                if (const int error = WriteAll(AnsiToUtf8(line) + "\r\n"))
+                    return error;
+            if (!synced) {
+                if (::fdatasync(Target) != 0)
+                    return errno;
+                synced = true;
+            }
+        }
+    }
+
+    void Run()
+    {
+        int error = WriteAll(Utf8ByteOrderMark);
+        if (error == 0)
+            error = Convert();
+        if (error == 0)
+            error = WriteLines();
+        ::close(Target);
+        ::close(Source);
+        if (error == 0) {
+            // The new name is an entry of the folder; the file is there
+            // whether or not the sync can be done.
+            SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(Path)).path()));
+        } else {
+            ::unlink(TargetName.constData());
+            std::lock_guard lock(Mutex);
+            State = Failed;
+            Error = error;
+            // The step tells its own file's lines at its next line; those of
+            // a file it has left are told from here.
+            if (Left && !Stop && TellLost)
+                if (QCoreApplication* application = QCoreApplication::instance())
+                    PostQueuedCall(application, [tell = TellLost, name = Name, error, lost = std::move(Lines)] {
+                        tell(name, error, lost);
+                    });
+        }
+        Ended = true;
+    }
+
+    // On the step, under Mutex, once it failed: its lines told.
+    void TellFailure()
+    {
+        if (!Stop && TellLost)
+            TellLost(Name, Error, Lines);
+    }
+};
+
 bool TLineAppender::Create(const AnsiString& fileName, TCreate how)
 {
+    ReapLeft();
+    const QByteArray path = QFile::encodeName(QtFileName(fileName));
     // A switch under way goes on beside the next file's lines (a reset must
-    // not wait for it); one of the file emptied now is dropped.
-    if (rewrite_)
-        left_.push_back(std::move(rewrite_));
+    // not wait for it); one of the file emptied now is dropped, so it cannot
+    // take the name after the emptying.
+    if (switch_)
+        Leave();
+    for (const std::shared_ptr<TSwitch>& left : left_)
+        if (left->Path == path)
+            Drop(left);
     CloseFile();
-    path_ = QFile::encodeName(QtFileName(fileName));
-    std::erase_if(left_, [this](const auto& left) { return left->Path == path_; });
+    name_ = fileName;
+    path_ = path;
     utf8_ = false;
     return OpenByName(O_CREAT | (how == TCreate::New ? O_EXCL : O_TRUNC));
 }
@@ -42,136 +202,6 @@ bool TLineAppender::ReadsUtf8() const
     return n == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == Utf8ByteOrderMark;
 }
 
-// The rewrite's worker reads the file through a descriptor of its own and
-// writes the file beside; the step tells it how far the whole lines it has
-// added reach, and it tells the step where it is.
-struct TLineAppender::TRewrite {
-    enum TState { Running, CaughtUp, Failed };
-    static constexpr std::size_t Chunk = 1 << 16;
-
-    int Source = -1;
-    int Target = -1;
-    QByteArray Path;
-    QByteArray TargetName;
-    off_t LatinEnd = 0;                 // [0, LatinEnd) is Windows-1252, the rest UTF-8 already
-    std::atomic<off_t> Written{0};      // the end of the step's whole lines
-    std::atomic<off_t> Copied{0};       // what the target holds of the file, once caught up
-    std::atomic<int> State{Running};
-    std::atomic<int> Error{0};
-    std::atomic<bool> Stop{false};
-    std::thread Worker;
-
-    ~TRewrite()
-    {
-        Stop = true;
-        if (Worker.joinable())
-            Worker.join();
-        if (Target >= 0)
-            ::close(Target);
-        if (Source >= 0)
-            ::close(Source);
-        if (!TargetName.isEmpty())
-            ::unlink(TargetName.constData());
-    }
-
-    bool WriteAll(const char* data, std::size_t size)
-    {
-        while (size > 0) {
-            const ssize_t n = ::write(Target, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                Error = n < 0 ? errno : ENOSPC;
-                return false;
-            }
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    // [at, end) of the file into the target, converted from Windows-1252 or
-    // as it is; a converted chunk ends after a line end where it has one, so
-    // no character is cut between two chunks.
-    bool Copy(off_t& at, off_t end, bool convert, std::vector<char>& chunk)
-    {
-        while (at < end) {
-            if (Stop)
-                return false;
-            const ssize_t n = ::pread(Source, chunk.data(), std::min<off_t>(Chunk, end - at), at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                Error = n < 0 ? errno : EIO;
-                return false;
-            }
-            std::size_t take = static_cast<std::size_t>(n);
-            if (convert && at + n < end)
-                if (const void* lineEnd = ::memrchr(chunk.data(), '\n', take))
-                    take = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - chunk.data()) + 1;
-            const std::string_view piece(chunk.data(), take);
-            if (!(convert ? WriteAll(AnsiToUtf8(piece)) : WriteAll(piece.data(), piece.size())))
-                return false;
-            at += static_cast<off_t>(take);
-        }
-        return true;
-    }
-    bool WriteAll(const std::string& text) { return WriteAll(text.data(), text.size()); }
-
-    // On the step, once the worker has ended: the step's lines since it
-    // caught up (a line or two) go after its, and the rewritten file takes
-    // the name. False, the file cut back to its Windows-1252 lines and Error
-    // set, when that or the worker failed.
-    bool Finish()
-    {
-        Worker.join();
-        bool ok = State == CaughtUp;
-        if (ok) {
-            std::vector<char> chunk(Chunk);
-            off_t at = Copied;
-            ok = Copy(at, Written, false, chunk);
-            if (ok && ::close(std::exchange(Target, -1)) != 0) {
-                Error = errno;
-                ok = false;
-            }
-            if (ok && !RenameOverTarget(TargetName, Path)) {
-                Error = errno;
-                ok = false;
-            }
-            if (ok)
-                TargetName.clear();   // the file's own name now
-        }
-        if (!ok) {
-            if (Error == 0)
-                Error = EIO;
-            while (::ftruncate(Source, LatinEnd) < 0 && errno == EINTR) {
-            }
-        }
-        return ok;
-    }
-
-    void Run()
-    {
-        std::vector<char> chunk(Chunk);
-        off_t at = 0;
-        bool ok = WriteAll(Utf8ByteOrderMark.data(), Utf8ByteOrderMark.size()) && Copy(at, LatinEnd, true, chunk);
-        // The step's lines since, synced once with the rest, then caught up
-        // again: what is left for the step is what came during the sync.
-        for (bool synced = false; ok;) {
-            ok = Copy(at, Written.load(), false, chunk);
-            if (!ok || synced)
-                break;
-            synced = true;
-            if (::fdatasync(Target) != 0) {
-                Error = errno;
-                ok = false;
-            }
-        }
-        Copied = at;
-        State = ok ? CaughtUp : Failed;
-    }
-};
-
 TLineAppender::TLineAppender() = default;
 
 TLineAppender::~TLineAppender()
@@ -182,80 +212,73 @@ TLineAppender::~TLineAppender()
 bool TLineAppender::OpenByName(int flags)
 {
     do
-        fd_ = ::open(path_.constData(), flags | O_RDWR | O_APPEND | O_CLOEXEC, 0666);
+        fd_ = ::open(path_.constData(), flags | O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
         error_ = errno;
     return fd_ >= 0;
 }
 
-// The lines so far, in Windows-1252, begin to become UTF-8 behind the
-// byte-order mark, on the worker; the lines from now on are UTF-8. False
-// (the file as it was) when no file can be made beside it.
-bool TLineAppender::StartUtf8()
+// The switch of the open file begins with line, which it holds for the
+// rewritten file. False (the line lost, the file as it was) when no file
+// can be made beside it.
+bool TLineAppender::StartUtf8(const AnsiString& line)
 {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         error_ = errno;
         return false;
     }
-    auto rewrite = std::make_unique<TRewrite>();
-    rewrite->Path = path_;
-    rewrite->LatinEnd = st.st_size;
-    rewrite->Written = st.st_size;
+    auto running = std::make_shared<TSwitch>();
     errno = 0;
-    rewrite->Target = CreateTemporaryBeside(path_, rewrite->TargetName);
-    if (rewrite->Target < 0) {
+    running->Target = CreateTemporaryBeside(path_, running->TargetName);
+    if (running->Target < 0) {
         error_ = errno != 0 ? errno : EIO;
-        rewrite->TargetName.clear();   // nothing of ours there
         return false;
     }
-    rewrite->Source = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (rewrite->Source < 0) {
+    running->Source = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (running->Source < 0) {
         error_ = errno;
+        ::close(running->Target);
+        ::unlink(running->TargetName.constData());
         return false;
     }
-    TRewrite& worker = *rewrite;
-    rewrite->Worker = std::thread([&worker] { worker.Run(); });
-    rewrite_ = std::move(rewrite);
-    utf8_ = true;
+    running->Name = name_;
+    running->Path = path_;
+    running->LatinEnd = st.st_size;
+    running->TellLost = tellLost_;
+    running->Lines.push_back(line);
+    running->Worker = std::thread([&worker = *running] { worker.Run(); });
+    switch_ = std::move(running);
     return true;
 }
 
-// The rewritten file takes the name once its worker has caught up (at once
-// with wait), and is open again by its name. True while the worker still
-// runs. False when the rewrite failed: the file is cut back to its
-// Windows-1252 lines.
-bool TLineAppender::FinishUtf8(bool wait)
+// Stops a switch where it is, its lines dropped: it no longer takes the
+// name. True when it already had: the name holds the rewritten file.
+bool TLineAppender::Drop(const std::shared_ptr<TSwitch>& running)
 {
-    if (!wait && rewrite_->State == TRewrite::Running)
-        return true;
-    const bool ok = rewrite_->Finish();
-    if (!ok) {
-        error_ = rewrite_->Error;
-        utf8_ = false;
-    }
-    rewrite_.reset();
-    if (!ok)
-        return false;
-    ::close(fd_);
-    return OpenByName(0);
+    std::lock_guard lock(running->Mutex);
+    running->Stop = true;
+    return running->State == TSwitch::Done;
 }
 
-// The switches of the files left for another (Create), as FinishUtf8.
-bool TLineAppender::FinishLeft(bool wait)
+// The switch of the open file goes on without the step: a failure already
+// met is told now, a later one by the worker.
+void TLineAppender::Leave()
 {
-    bool ok = true;
-    std::erase_if(left_, [&](const std::unique_ptr<TRewrite>& left) {
-        if (!wait && left->State == TRewrite::Running)
-            return false;
-        if (!left->Finish()) {
-            error_ = left->Error;
-            ok = false;
-        }
-        return true;
-    });
-    return ok;
+    {
+        std::lock_guard lock(switch_->Mutex);
+        if (switch_->State == TSwitch::Failed)
+            switch_->TellFailure();
+        switch_->Left = true;
+    }
+    left_.push_back(std::move(switch_));
+}
+
+// The switches of files closed since that have ended.
+void TLineAppender::ReapLeft()
+{
+    std::erase_if(left_, [](const std::shared_ptr<TSwitch>& left) { return left->Ended.load(); });
 }
 
 // The open file has no name left (deleted, or another file renamed over
@@ -265,7 +288,6 @@ bool TLineAppender::Reopen()
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || st.st_nlink > 0)
         return true;
-    rewrite_.reset();   // the lines it would keep went with the old file
     ::close(fd_);
     if (!OpenByName(O_CREAT))
         return false;
@@ -275,15 +297,34 @@ bool TLineAppender::Reopen()
 
 bool TLineAppender::AddLine(const AnsiString& line)
 {
-    const bool leftDone = left_.empty() || FinishLeft(false);
-    if (fd_ < 0 || !Reopen())
+    ReapLeft();
+    if (fd_ < 0)
         return false;
-    // A failed switch is told with this line, which then waits for the
-    // next one with letters to try again.
-    if (rewrite_ && !FinishUtf8(false))
+    if (switch_) {
+        std::unique_lock lock(switch_->Mutex);
+        if (switch_->State == TSwitch::Running) {
+            switch_->Lines.push_back(line);
+            return true;
+        }
+        // Renamed: the lines from now on go to the rewritten file. Failed:
+        // the earlier file is as it was, its lines are told before this
+        // one's fate, and this line may start again.
+        const bool done = switch_->State == TSwitch::Done;
+        if (!done)
+            switch_->TellFailure();
+        lock.unlock();
+        left_.push_back(std::move(switch_));
+        if (done) {
+            ::close(fd_);
+            if (!OpenByName(0))
+                return false;
+            utf8_ = true;
+        }
+    }
+    if (!Reopen())
         return false;
-    if (!utf8_ && AnsiHasKeptLetters(line) && !StartUtf8())
-        return false;
+    if (!utf8_ && AnsiHasKeptLetters(line))
+        return StartUtf8(line);
     if (utf8_)
         line_ = AnsiToUtf8(line);
     else
@@ -302,24 +343,23 @@ bool TLineAppender::AddLine(const AnsiString& line)
             if (const off_t end = ::lseek(fd_, 0, SEEK_END); done > 0 && end >= off_t(done))
                 while (::ftruncate(fd_, end - off_t(done)) < 0 && errno == EINTR) {
                 }
-            // A switch the disk has no room for even in its first line is
-            // given up at once.
-            if (rewrite_ && rewrite_->Written == rewrite_->LatinEnd) {
-                rewrite_.reset();
-                utf8_ = false;
-            }
             return false;
         }
         done += static_cast<std::size_t>(n);
     }
-    if (rewrite_)
-        rewrite_->Written += static_cast<off_t>(line_.size());
-    return leftDone;
+    return true;
 }
 
 void TLineAppender::Truncate()
 {
-    rewrite_.reset();
+    if (switch_) {
+        const bool renamed = Drop(switch_);
+        left_.push_back(std::move(switch_));
+        if (renamed) {
+            ::close(fd_);
+            OpenByName(0);
+        }
+    }
     if (fd_ >= 0)
         while (::ftruncate(fd_, 0) < 0 && errno == EINTR) {
         }
@@ -333,11 +373,10 @@ void TLineAppender::CloseFile()
     fd_ = -1;
 }
 
-bool TLineAppender::Close()
+void TLineAppender::Close()
 {
-    bool ok = FinishLeft(true);
-    if (rewrite_)
-        ok = FinishUtf8(true) && ok;
+    if (switch_)
+        Leave();
+    ReapLeft();
     CloseFile();
-    return ok;
 }

@@ -5,7 +5,9 @@
 // again, so the file always ends after a complete line. Writing never waits
 // for the disk: the page cache takes the line. A file deleted or replaced
 // while it is open (by the user, by another program) is opened again by its
-// name for the next line, which would otherwise go where nobody finds it.
+// name for the next line, which would otherwise go where nobody finds it. A
+// link at the name is refused (ELOOP): the file rewritten beside would take
+// the link's place, and the file it points to would stop getting lines.
 //
 // The file is for other programs and carries the letters themselves: it
 // keeps the Windows-1252 bytes of its lines while every character has one
@@ -13,27 +15,29 @@
 // turns the whole file into UTF-8 behind its byte-order mark, written beside
 // and renamed over it, and every later line follows in UTF-8.
 //
-// That rewrite runs on a worker thread in chunks of bounded size, so neither
-// the step's time nor the memory grows with the file. The lines added
-// meanwhile go to the file's end at once, in UTF-8, and follow into the
-// rewritten file, which takes the name at the first line after the worker
-// is done (or at Close, which waits for it; Create of the next file does
-// not). A rewrite that fails (full
-// disk, read-only folder) leaves the earlier file as it was before the
-// letter came (the lines added meanwhile are cut off again, they could not
-// be read in its code page) and is told as a failed line.
+// That switch runs on a worker thread in chunks of bounded size, and nothing
+// waits for it: not the step, not the run's end, not the next file. The
+// line that starts it and those that come meanwhile are held in memory (a
+// killed process loses them) until the rewritten file has them at its end
+// and takes the name, so the file is one encoding at every moment and no
+// line once in it is ever taken back. A
+// switch that fails (full disk, read-only folder) leaves the earlier file as
+// it was, and the lines it held are told as lost (TellLostLines); the next
+// line with such a letter starts the switch again.
 #pragma once
 
 #include "platform/SysTypes.h"
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TLineAppender {
 public:
     TLineAppender();
+    // Waits for the switches under way, so their lines reach their files.
     ~TLineAppender();
     TLineAppender(const TLineAppender&) = delete;
     TLineAppender& operator=(const TLineAppender&) = delete;
@@ -41,33 +45,45 @@ public:
     enum class TCreate { Truncate, New };
     // Closes the current file and creates the named one empty: Truncate
     // empties an existing file, New fails when the name exists. False (and
-    // no file) on failure; the caller's lines are then dropped. A switch to
-    // UTF-8 of the file closed goes on and ends at a later line or at Close.
+    // no file) on failure; the caller's lines are then dropped. A switch of
+    // the file closed goes on; one of a file emptied now is dropped with
+    // the lines it held.
     bool Create(const AnsiString& fileName, TCreate how);
     bool IsOpen() const { return fd_ >= 0; }
-    // Appends one line; the line end is added. False when a line is lost:
-    // no file is open, this line could not be written whole, or the switch
-    // to UTF-8 failed and took back the lines added during it.
+    // Appends one line; the line end is added. False when this line is lost:
+    // no file is open, or it could not be written whole or could not start
+    // the switch to UTF-8.
     bool AddLine(const AnsiString& line);
     // The system's error of the last failed create or append (errno).
     int Error() const { return error_; }
-    // Empties the file (a switch to UTF-8 under way is dropped).
+    // Empties the file (a switch under way is dropped with its lines).
     void Truncate();
-    // Closes the file, after every switch to UTF-8 under way is done; false
-    // when one failed (Error() tells why).
-    bool Close();
+    // Closes the file; a switch under way goes on and ends by itself.
+    void Close();
+
+    // How the lines of a switch that failed are told, on the main thread:
+    // the file as the caller named it, the system's error and the lines, in
+    // their order (none of them is in the file). Each switch keeps a copy
+    // and may tell after the owner is gone, so it holds values, never the
+    // owner.
+    using TLostLines =
+        std::function<void(const AnsiString& fileName, int error, const std::vector<AnsiString>& lines)>;
+    void TellLostLines(TLostLines tell) { tellLost_ = std::move(tell); }
 
 private:
-    struct TRewrite;
+    struct TSwitch;
     bool Reopen();
-    bool StartUtf8();
-    bool FinishUtf8(bool wait);
-    bool FinishLeft(bool wait);
+    bool StartUtf8(const AnsiString& line);
+    bool Drop(const std::shared_ptr<TSwitch>& running);
+    void Leave();
+    void ReapLeft();
     void CloseFile();
     bool ReadsUtf8() const;
     bool OpenByName(int flags);
-    std::unique_ptr<TRewrite> rewrite_;   // the switch to UTF-8 under way
-    std::vector<std::unique_ptr<TRewrite>> left_;   // those of files closed since
+    std::shared_ptr<TSwitch> switch_;   // the switch of the open file under way
+    std::vector<std::shared_ptr<TSwitch>> left_;   // those of files closed since, until they end
+    TLostLines tellLost_;
+    AnsiString name_;
     QByteArray path_;
     int fd_ = -1;
     int error_ = 0;

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QFontDialog>
 #include <QLabel>
@@ -286,6 +288,101 @@ TEST(Dialogs, RealFileDialogNamesTheTypesOfItsFiltersFiles)
         EXPECT_NE(types["notiz.txt"], "");
         EXPECT_NE(types["notiz.txt"], language.Project);
     }
+}
+
+// A name with a wildcard is a filter, never a file name: Save or Open with
+// the pattern in the name box (as each caller's dialog opens, or typed)
+// shows the folder's files that match, and the dialog stays open; a name
+// typed then is the one chosen. The rows are the callers' dialogs: project
+// save-as and open, the library, the macro, the plotter's picture.
+TEST(Dialogs, RealFileDialogTakesANameWithAWildcardAsAFilter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Anlage.prj", "Kessel.prj", "Regler.mak", "Teile.bib", "Bild.BMP", "Foto.JPG", "notiz.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const struct {
+        const char* Caller;
+        TFileDialogKind Kind;
+        const char* Filter;
+        Integer FilterIndex;
+        const char* DefaultExt;
+        const char* Proposed;
+        const char* Typed;   // a pattern typed over the proposal, or none
+        QStringList Shown;
+        const char* Chosen;
+    } dialogs[] = {
+        {"project save-as", TFileDialogKind::Save, "Projektdatei|*.prj", 1, "prj", "*.prj", nullptr,
+         {"Anlage.prj", "Kessel.prj"}, "Neu.prj"},
+        {"library", TFileDialogKind::Save, "Projektdatei|*.prj", 1, "bib", "*.bib", nullptr, {"Teile.bib"}, "Neu.bib"},
+        {"project open", TFileDialogKind::Open, "Projektdatei|*.prj|Makro|*.mak", 1, "prj", "*.prj", nullptr,
+         {"Anlage.prj", "Kessel.prj"}, "Kessel.prj"},
+        {"macro", TFileDialogKind::Save, "Makro|*.mak", 1, "mak", "*.mak", nullptr, {"Regler.mak"}, "Neu.mak"},
+        {"plotter picture", TFileDialogKind::Save, "Bitmap (*.BMP)|*.BMP", 1, "BMP", "*.BMP", nullptr, {"Bild.BMP"},
+         "Neu.BMP"},
+        {"a pattern typed", TFileDialogKind::Save, "Projektdatei|*.prj|Alle|*.*", 2, "prj", "", "K*.?rj",
+         {"Kessel.prj"}, "Neu.prj"},
+        {"two patterns typed", TFileDialogKind::Save, "Projektdatei|*.prj", 1, "prj", "*.prj", "*.txt;*.JPG",
+         {"Foto.JPG", "notiz.txt"}, "Neu.prj"},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.Caller);
+        TFileDialog dialog{.Kind = d.Kind, .Filter = d.Filter, .FilterIndex = d.FilterIndex, .DefaultExt = d.DefaultExt,
+                           .InitialDir = QStringToAnsi(dir.path()), .FileName = d.Proposed};
+        QString proposed;
+        bool stayedOpen = false;
+        QStringList shown;
+        WhenShown<QFileDialog>([&](QFileDialog* files) {
+            auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+            auto* view = files->findChild<QListView*>("listView");
+            auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_TRUE(edit && view && buttons);
+            QPushButton* accept = buttons->button(d.Kind == TFileDialogKind::Save ? QDialogButtonBox::Save
+                                                                                  : QDialogButtonBox::Open);
+            ASSERT_NE(accept, nullptr);
+            proposed = edit->text();
+            const auto type = [&](const QString& text) {
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            };
+            if (d.Typed)
+                type(d.Typed);
+            QTest::mouseClick(accept, Qt::LeftButton);
+            stayedOpen = files->isVisible();
+            const auto names = [&] {
+                QStringList names;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                names.sort();
+                return names;
+            };
+            // The model reads the folder on a thread of its own.
+            if (!QTest::qWaitFor([&] { return names() == d.Shown; }, 10000))
+                ADD_FAILURE() << "the files shown: " << names().join(", ").toStdString();
+            shown = names();
+            type(d.Chosen);
+            QTest::mouseClick(accept, Qt::LeftButton);
+        });
+        const AnsiString chosen = ExecuteFileDialog(dialog);
+        EXPECT_EQ(proposed, d.Proposed);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(shown, d.Shown);
+        EXPECT_EQ(QtFileName(chosen), dir.filePath(d.Chosen));
+    }
+}
+
+// A dialog that gives a pattern as the chosen name (a desktop's own) is
+// asked again with it: the pattern is never a file name.
+TEST(Dialogs, AnAnswerWithAWildcardIsAskedAgain)
+{
+    TModalHook hook({TModalAnswer::File("/p/*.prj"), TModalAnswer::File("/p/Anlage")});
+    TFileDialog save{.Kind = TFileDialogKind::Save, .DefaultExt = "prj", .InitialDir = "/p", .FileName = "*.prj"};
+    EXPECT_EQ(ExecuteFileDialog(save), "/p/Anlage.prj");
+    ASSERT_EQ(hook.Requests().size(), 2u);
+    EXPECT_EQ(hook.Requests()[1].File.FileName, "/p/*.prj");
 }
 
 // A save that failed in a folder that does not exist shows the dialog again

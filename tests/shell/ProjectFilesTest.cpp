@@ -31,6 +31,12 @@
 #include "project/ProjectFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -573,6 +579,49 @@ TEST_F(ProjectFilesTest, TheNewCommandWritesTheBytesOfAFreshWindowsNewProject)
     form.DateiNeuBtnClick();
     form.SaveProject(Program() + "Neu.prj");
     EXPECT_EQ(Bytes("Neu.prj"), Bytes("Leer.prj"));
+}
+
+// The save-as dialog opens with "*.prj" in its name box: Save pressed at
+// once in the real dialog writes no file (no project, no run-time state)
+// and the dialog stays open; the name typed then is the project's.
+TEST_F(ProjectFilesTest, SaveAtOnceInTheSaveAsDialogWritesNoFileNamedByItsPattern)
+{
+    TForm1& form = Create();
+    AddCircuit(form);
+    ProjectFolder = Program();
+    QString proposed;
+    bool stayedOpen = false;
+    int acted = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files || !files->isVisible())
+            return;
+        if (acted++ > 0) {
+            files->reject();   // it should have closed with the typed name
+            return;
+        }
+        auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_TRUE(edit && buttons && buttons->button(QDialogButtonBox::Save));
+        proposed = edit->text();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        stayedOpen = files->isVisible();
+        if (!stayedOpen)
+            return;
+        edit->selectAll();
+        QTest::keyClicks(edit, "Neu");
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    user.start(10);
+    EXPECT_TRUE(form.Speichernals1Click());
+    user.stop();
+    EXPECT_EQ(proposed, "*.prj");
+    EXPECT_TRUE(stayedOpen);
+    for (const QString& name : QDir(Path("")).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.contains('*')) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("Neu.prj")));
+    EXPECT_EQ(form.ProjectFileName, Program() + "Neu.prj");
 }
 
 // A save that fails where the user typed a folder that does not exist

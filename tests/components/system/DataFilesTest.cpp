@@ -209,8 +209,8 @@ TEST_F(DataFilesTest, AFullDiskIsToldOncePerRunAndKeepsTheEarlierFile)
 
 // A line with letters beyond Windows-1252 turns the recorder's file into
 // UTF-8, written beside and renamed over it: on a full disk the earlier lines
-// stay as they were (the lines that came during the switch go again), the
-// user is told once, and nothing is left beside.
+// stay as they were (the lines that came during the switch never reach
+// it), the user is told once, and nothing is left beside.
 TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
 {
     TSmallTmpfs disk;
@@ -233,9 +233,10 @@ TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
     disk.Fill();
     add(QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8)));
     add(QStringToAnsi(QString::fromUtf8("\u4E2D"_utf8)));
-    // The switch runs beside the steps; the run's end waits for it.
+    // The switch runs beside the steps and the run's end.
     recorder->SimulationStopped();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(NothingWrittenBeside(disk.Path("Data")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
     QCoreApplication::processEvents();
     QFile file(disk.Path("Data/Rec.TXT"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -247,8 +248,8 @@ TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
 
 // A switch to UTF-8 that the disk has no room for half-way (the rewritten
 // file beside needs as much again as the earlier lines): the earlier file
-// stays byte for byte when the run ends, the lines that came during the
-// switch go again, the user is told once, and nothing is left beside.
+// stays byte for byte, the lines with letters never reach it, the user is
+// told once, and nothing is left beside.
 TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
 {
     TSmallTmpfs disk("1m");
@@ -276,6 +277,8 @@ TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
     for (int i = 0; i < 50; ++i)
         add(QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 "_utf8) + QString::number(i)));
     recorder->SimulationStopped();
+    ASSERT_TRUE(NothingWrittenBeside(disk.Path("Data")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
     QCoreApplication::processEvents();
     QFile file(disk.Path("Data/Rec.TXT"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -284,6 +287,187 @@ TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
     EXPECT_NE(asked[0].Text.find("Rec.TXT"), AnsiString::npos) << asked[0].Text;
     EXPECT_FALSE(asked[0].Details.empty());
     EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
+}
+
+// The file's lines as a reader takes them: UTF-8 behind its byte-order mark,
+// else Windows-1252. Empty, with a failure, when the file is neither: bytes
+// that are no UTF-8 behind the mark, or the stored form of a letter.
+QStringList LinesOfOneEncoding(const QByteArray& bytes)
+{
+    const QByteArray mark = "\uFEFF"_utf8;
+    QString text;
+    if (bytes.startsWith(mark)) {
+        text = QString::fromUtf8(bytes.mid(mark.size()));
+        EXPECT_EQ(text.toUtf8(), bytes.mid(mark.size())) << "not UTF-8 throughout";
+    } else {
+        EXPECT_FALSE(bytes.contains('\x81')) << "a stored letter";
+        text = AnsiToQString(bytes.toStdString());
+    }
+    QStringList lines = text.split("\r\n");
+    EXPECT_EQ(lines.takeLast(), "") << "a cut line";
+    return lines;
+}
+
+// The switch to UTF-8 on a small disk that is full at each point of it: at
+// its start, half-way through the earlier lines, when the lines it holds
+// are to follow them, and right after it took the name; then the disk has
+// room again. Every line is in the file or named in the one box, a line
+// once in the file stays there, the file is one encoding at every look,
+// nothing is left beside, and the next line with letters turns the file
+// into UTF-8 with all of it.
+TEST_F(DataFilesTest, ASwitchToUtf8OnADiskFullAtEachPointLosesNoLineUntold)
+{
+    // 16573 earlier lines of 61 bytes that take 65 in UTF-8: with the
+    // byte-order mark the rewritten file fills exactly 263 pages.
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 " + QByteArray(51, 'x');
+    constexpr int Earlier = 16573;
+    constexpr off_t Page = 4096, Rewritten = 263 * Page;
+    ASSERT_EQ(3 + Earlier * (latin.size() + 4 + 2), Rewritten);
+    const struct {
+        const char* Point;
+        off_t Room;          // free at the first line with letters
+        bool FullAfter;      // full again once the switch is over
+        bool Loses;
+    } points[] = {
+        {"at its start", 0, false, true},
+        {"half-way through the earlier lines", Rewritten / 2, false, true},
+        {"when its lines follow the earlier ones", Rewritten, false, true},
+        {"after it took the name", 2 * Rewritten, true, true},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.Point);
+        TSmallTmpfs disk("4m");
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no tmpfs (not root)";
+        ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
+        SetProgramFolder(disk.Path().toStdString() + "/");
+        std::vector<TModalRequest> asked;
+        TModalHook hook([&](const TModalRequest& request) {
+            asked.push_back(request);
+            return TModalAnswer::Button(IDOK);
+        });
+        const auto recorder = RecorderOfLines();
+        QStringList sent;
+        {
+            QFile file(disk.Path("Data/Rec.TXT"));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            ASSERT_EQ(file.write((latin + "\r\n").repeated(Earlier)), Earlier * (latin.size() + 2));
+            for (int i = 0; i < Earlier; ++i)
+                sent << AnsiToQString(latin.toStdString());
+        }
+        std::vector<QByteArray> looks;
+        const auto add = [&](const QString& text) {
+            FeedText(*recorder, 0, QStringToAnsi(text));
+            Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
+            Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+            sent << text;
+        };
+        const auto look = [&] {
+            QFile file(disk.Path("Data/Rec.TXT"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            looks.push_back(file.readAll());
+        };
+        ASSERT_TRUE(disk.Fill(point.Room));
+        add(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 first"_utf8));
+        look();
+        // At once, the disk full: no room for the lines after it either.
+        if (point.Room == 0)
+            ASSERT_TRUE(NothingWrittenBeside(disk.Path("Data")));
+        else
+            for (int i = 0; i < 200; ++i)
+                add(QString("plain %1").arg(i));
+        look();
+        ASSERT_TRUE(NothingWrittenBeside(disk.Path("Data")));
+        look();
+        if (point.FullAfter) {
+            // The step lets go of the earlier file at its first line after the
+            // switch; its pages come free then.
+            add("plain after the switch");
+            ASSERT_TRUE(disk.Fill());
+            // Longer than a page: the file's last page has no room for it.
+            add("plain on the full disk " + QString(Page, 'x'));
+            look();
+        }
+        disk.Empty();
+        for (int i = 0; i < 5; ++i)
+            add(i == 0 ? QString::fromUtf8("\u0141\u00F3d\u017A again"_utf8) : QString("after %1").arg(i));
+        recorder->SimulationStopped();
+        ASSERT_TRUE(NothingWrittenBeside(disk.Path("Data")));
+        QCoreApplication::processEvents();
+        look();
+
+        const QStringList final = LinesOfOneEncoding(looks.back());
+        ASSERT_TRUE(looks.back().startsWith("\uFEFF"_utf8)) << "room again, the letters turn it into UTF-8";
+        for (const QByteArray& earlier : looks) {
+            const QStringList lines = LinesOfOneEncoding(earlier);
+            EXPECT_EQ(final.mid(0, lines.size()), lines) << "a line taken back";
+        }
+        EXPECT_EQ(final.mid(final.size() - 5), sent.mid(sent.size() - 5));
+        // The lines missing follow one another; the box names how many, the
+        // first and the last.
+        QStringList lost;
+        qsizetype at = 0;
+        for (const QString& line : sent) {
+            if (at < final.size() && final[at] == line)
+                ++at;
+            else
+                lost << line;
+        }
+        EXPECT_EQ(at, final.size()) << "a line that was never sent: " << final.value(at).toStdString();
+        EXPECT_EQ(!lost.isEmpty(), point.Loses);
+        ASSERT_EQ(asked.size(), lost.isEmpty() ? 0u : 1u);
+        if (!lost.isEmpty()) {
+            const QString details = AnsiToQString(asked[0].Details);
+            EXPECT_TRUE(details.contains(QString::number(lost.size()))) << details.toStdString();
+            EXPECT_TRUE(details.contains("\n" + lost.first())) << details.toStdString();
+            EXPECT_TRUE(details.contains("\n" + lost.last())) << details.toStdString();
+        }
+        EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
+    }
+}
+
+// A link at the recorder's name is refused: with overwrite the start says so
+// once and no line is written through it; numbered files pass it by. The
+// link and the file it points to stay as they were.
+TEST_F(DataFilesTest, ALinkAtTheRecordersNameIsNeverWrittenThrough)
+{
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "numbered");
+        asked.clear();
+        WriteFile("elsewhere.txt", "kept\r\n");
+        const QString name = overwrite ? "Data/Rec.TXT" : "Data/Rec1.TXT";
+        QFile::remove(Path(name));
+        ASSERT_TRUE(QFile::link(Path("elsewhere.txt"), Path(name)));
+        auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+        recorder->FilePrefix = "Rec";
+        recorder->RecordTime = false;
+        recorder->Overwrite = overwrite;
+        recorder->Formats[0].Options = {TFormatOption::Unformatted};
+        recorder->ResetForStart();
+        for (const char* text : {"Gr\u00FC\u00DFe", "\u041F\u0440\u0438\u0432\u0435\u0442", "plain"}) {
+            FeedText(*recorder, 0, QStringToAnsi(QString::fromUtf8(text)));
+            Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
+            Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+        }
+        recorder->SimulationStopped();
+        ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ReadFile("elsewhere.txt"), "kept\r\n");
+        EXPECT_TRUE(QFileInfo(Path(name)).isSymLink());
+        if (overwrite) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_NE(asked[0].Text.find("Rec.TXT"), AnsiString::npos) << asked[0].Text;
+        } else {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(recorder->FileName, Program() + "Data/Rec2.TXT");
+            EXPECT_TRUE(ReadFile("Data/Rec2.TXT").endsWith("plain\r\n"));
+        }
+    }
 }
 
 } // namespace

@@ -106,6 +106,23 @@ protected:
         Step(mail, {{0, 5.0L}});
         Step(mail, {{0, 0.0L}});
     }
+    // The TLS mail library beside the program, and a certificate for
+    // 127.0.0.1 made here (SSLMAIL.crt, key.pem) that it trusts.
+    bool MailLibraryWithServerCertificate()
+    {
+        if (!QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")))
+            return false;
+        TChildProcess openssl("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                          "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                          Path("key.pem").toStdString(), "-out", Path("SSLMAIL.crt").toStdString()});
+        return openssl.ExitCode() == 0;
+    }
+    TSmtpServer Server(Integer encryption)
+    {
+        return TSmtpServer(encryption ? std::vector<std::string>{"tls", Path("SSLMAIL.crt").toStdString(),
+                                                                 Path("key.pem").toStdString()}
+                                      : std::vector<std::string>{"plain"});
+    }
 };
 
 TEST_F(EmailTest, AddressesAreSplitAtSemicolonsAfterTrimming)
@@ -195,11 +212,7 @@ TEST_F(EmailTest, WithoutASenderAddressTheMailGoesWithTheEmptyReversePath)
 // in another alphabet goes on folded lines and arrives whole.
 TEST_F(EmailTest, EveryLetterOfSubjectNameAndTextArrives)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")));
-    TChildProcess openssl("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                                      Path("key.pem").toStdString(), "-out", Path("SSLMAIL.crt").toStdString()});
-    ASSERT_EQ(openssl.ExitCode(), 0);
+    ASSERT_TRUE(MailLibraryWithServerCertificate());
     const QString longSubject = QString(200, QChar(0x0444)) + " " + QString(40, QChar(0x03C9));
     const struct {
         const char* Language;
@@ -214,9 +227,7 @@ TEST_F(EmailTest, EveryLetterOfSubjectNameAndTextArrives)
         {"long", longSubject},
     };
     for (const Integer encryption : {0, 1}) {
-        TSmtpServer server(encryption ? std::vector<std::string>{"tls", Path("SSLMAIL.crt").toStdString(),
-                                                                 Path("key.pem").toStdString()}
-                                      : std::vector<std::string>{"plain"});
+        TSmtpServer server = Server(encryption);
         ASSERT_GT(server.Port, 0);
         auto mail = Mailer(server.Port);
         mail->Encryption = encryption;
@@ -237,6 +248,50 @@ TEST_F(EmailTest, EveryLetterOfSubjectNameAndTextArrives)
             for (const QString& line : received["data"].toString().split("\r\n"))
                 EXPECT_LE(line.size(), 998) << line.left(80).toStdString();
         }
+    }
+}
+
+// Files whose names hold letters beyond ASCII, in a folder whose name does
+// too, go out with their bytes, and a mail reader shows each name as the
+// file system has it; the message stays 7-bit, as a mail that does not ask
+// the server for more must be (RFC 5321). Through the plain transport and
+// the TLS mail library alike.
+TEST_F(EmailTest, AttachmentsWithLettersInTheirNamesArriveWithTheirBytes)
+{
+    ASSERT_TRUE(MailLibraryWithServerCertificate());
+    const QString folder = QString::fromUtf8("Anh\u00E4nge");
+    ASSERT_TRUE(QDir().mkpath(Path(folder)));
+    const QStringList names{"plain.txt", QString::fromUtf8("f\u00FCr.txt"), QString::fromUtf8("M\u011B\u0159en\u00ED.csv"),
+                            QString::fromUtf8("\u0414\u0430\u043D\u043D\u044B\u0435 2 \"x\".bin")};
+    std::map<QString, QByteArray> files;
+    for (const QString& name : names) {
+        QByteArray bytes = name.toUtf8() + '\n';
+        for (int b = 0; b < 256; ++b)
+            bytes += char(b);
+        files[name] = bytes;
+        WriteFile(folder + "/" + name, bytes);
+    }
+    for (const Integer encryption : {0, 1}) {
+        SCOPED_TRACE(encryption ? "TLS" : "plain");
+        TSmtpServer server = Server(encryption);
+        ASSERT_GT(server.Port, 0);
+        auto mail = Mailer(server.Port);
+        mail->Encryption = encryption;
+        mail->Recipients = {"reader@example.org"};
+        mail->Attachments.clear();
+        for (const QString& name : names)
+            mail->Attachments.push_back(QStringToAnsi(Path(folder + "/" + name)));
+        Send(*mail);
+        const QJsonObject received = server.Next();
+        ASSERT_FALSE(received.isEmpty()) << "no mail";
+        std::map<QString, QByteArray> arrived;
+        for (const auto& part : received["attachments"].toArray())
+            arrived[part.toObject()["name"].toString()] =
+                QByteArray::fromBase64(part.toObject()["bytes"].toString().toLatin1());
+        EXPECT_EQ(arrived, files);
+        const QString data = received["data"].toString();
+        EXPECT_TRUE(std::all_of(data.begin(), data.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            << data.left(2000).toStdString();
     }
 }
 
@@ -265,12 +320,7 @@ TEST_F(EmailTest, LineBreaksInTextsInjectNoCommandsOrHeaders)
 
 TEST_F(EmailTest, TlsMailGoesThroughTheMailLibraryWithAServerCertificateMadeHere)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")));
-    TChildProcess openssl("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                                      Path("key.pem").toStdString(), "-out", Path("SSLMAIL.crt").toStdString()});
-    const int made = openssl.ExitCode();
-    ASSERT_EQ(made, 0);
+    ASSERT_TRUE(MailLibraryWithServerCertificate());
     TSmtpServer server({"tls", Path("SSLMAIL.crt").toStdString(), Path("key.pem").toStdString()});
     ASSERT_GT(server.Port, 0);
     auto mail = Mailer(server.Port);

@@ -145,8 +145,9 @@ TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
         Add(*recorder);
         FeedText(*recorder, 0, latin.toStdString());
         Add(*recorder);
-        // The switch to UTF-8 runs beside the steps; the run's end waits for it.
+        // The switch to UTF-8 runs beside the steps and the run's end.
         recorder->SimulationStopped();
+        ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
         const QByteArray word(w.Word);
         if (std::string_view(w.Script) == "Ascii") {
             EXPECT_EQ(ReadFile(file), latin + "\r\n" + word + "\r\n" + latin + "\r\n");
@@ -190,10 +191,10 @@ void ResetPeakMemory()
 }
 
 // The switch to UTF-8 after a long recording: the step of the first line
-// with a letter beyond Windows-1252 leaves the file as it was but for that
-// line at its end (the rewrite runs beside the steps), the lines added while
-// it runs all arrive in order, the whole file ends as UTF-8 with every
-// earlier line converted, and the memory grows by far less than the file.
+// with a letter beyond Windows-1252 leaves the file as it was (the rewrite
+// runs beside the steps, and the line follows it), the lines added while it
+// runs all arrive in order, the whole file ends as UTF-8 with every earlier
+// line converted, and the memory grows by far less than the file.
 TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSteps)
 {
     auto recorder = Recorder(1, "Long", true);
@@ -221,7 +222,7 @@ TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSt
     Add(*recorder);
     ASSERT_EQ(::stat(name.constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the step rewrote the file";
-    EXPECT_EQ(after.st_size, before.st_size + word.toUtf8().size() + 2);
+    EXPECT_EQ(after.st_size, before.st_size) << "a line of the other encoding";
     // Lines while it runs (and after: the order is the same).
     QByteArray added = word.toUtf8() + "\r\n";
     for (int i = 0; i < 3000; ++i) {
@@ -231,6 +232,7 @@ TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSt
         added += (i % 2 ? text.toUtf8() : latinUtf8 + QByteArray::number(i)) + "\r\n";
     }
     recorder->SimulationStopped();
+    ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
     const long grown = PeakMemoryKb() - base;
     if (!FreedMemoryStaysResident) {
         EXPECT_LT(grown, 16 * 1024) << "kB more at the peak for a file of " << after.st_size / 1024 << " kB";
@@ -242,10 +244,53 @@ TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSt
     EXPECT_EQ(bytes.mid(head.size()).toStdString(), added.toStdString());
 }
 
+// A stop right after the first line with letters beyond Windows-1252 does
+// not wait for the switch of a long file: when the stop is over, the file
+// beside is still being written and the name still holds the earlier file;
+// the switch then ends by itself with the line at the end of the rewritten
+// file.
+TEST_F(RecorderTest, AStopRightAfterTheFirstLineOfLettersDoesNotWaitForTheSwitch)
+{
+    auto recorder = Recorder(1, "Stop", true);
+    recorder->RecordTime = false;
+    recorder->Formats[0].Options = {TFormatOption::Unformatted};
+    recorder->ResetForStart();
+    // 30 MB of earlier lines.
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 " + QByteArray(50, 'x') + "\r\n";
+    const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC "_utf8 + QByteArray(50, 'x') + "\r\n";
+    constexpr int Blocks = 500;
+    {
+        QFile file(Path("Data/Stop.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const QByteArray block = latin.repeated(1000);
+        for (int i = 0; i < Blocks; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const QByteArray name = QFile::encodeName(Path("Data/Stop.TXT"));
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+    const QString word = QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8);
+    FeedText(*recorder, 0, QStringToAnsi(word));
+    Add(*recorder);
+    recorder->SimulationStopped();
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the stop waited for the switch";
+    EXPECT_EQ(QDir(Path("Data")).entryList({"*.~*"}, QDir::Files | QDir::Hidden).size(), 1)
+        << "the stop waited for the switch";
+    ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
+    const QByteArray bytes = ReadFile("Data/Stop.TXT");
+    const QByteArray head = "\uFEFF"_utf8 + latinUtf8.repeated(1000 * Blocks);
+    ASSERT_EQ(bytes.size(), head.size() + word.toUtf8().size() + 2);
+    EXPECT_TRUE(bytes.startsWith(head));
+    EXPECT_TRUE(bytes.endsWith(word.toUtf8() + "\r\n"));
+    EXPECT_EQ(QDir(Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList({"Stop.TXT"}));
+}
+
 // A reset to the next numbered file while the switch of a long one runs:
 // the reset's step does not wait for it (the earlier file is still the one
-// the letter line went to when the step ends), the next file gets its
-// lines, and at the run's end the earlier file is UTF-8 with all of its.
+// the letter line came to when the step ends), the next file gets its
+// lines, and once the switch is done the earlier file is UTF-8 with all of
+// its.
 TEST_F(RecorderTest, AResetDuringTheSwitchToUtf8GoesOnAtOnce)
 {
     auto recorder = Recorder(1, "Next", false);
@@ -279,6 +324,7 @@ TEST_F(RecorderTest, AResetDuringTheSwitchToUtf8GoesOnAtOnce)
     FeedText(*recorder, 0, QStringToAnsi(word));
     Add(*recorder);
     recorder->SimulationStopped();
+    ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
     const QByteArray earlier = ReadFile("Data/Next1.TXT");
     const QByteArray head = "\uFEFF"_utf8 + latinUtf8.repeated(1000 * Blocks);
     ASSERT_EQ(earlier.size(), head.size() + word.toUtf8().size() + 2);
@@ -301,6 +347,7 @@ TEST_F(RecorderTest, TimeTextsOfEveryLocaleReachTheFileAsLetters)
         recorder->ResetForStart();
         Add(*recorder, {{0, 1.5L}});
         recorder->SimulationStopped();
+        ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
         const QByteArray bytes = ReadFile(QString("Data/") + locale + ".TXT");
         EXPECT_FALSE(bytes.isEmpty());
         EXPECT_EQ(bytes.indexOf('\x81'), -1) << bytes.toStdString();
@@ -330,6 +377,7 @@ TEST_F(RecorderTest, TheTimeColumnCarriesNoMarkOfTheTimeZone)
         recorder->ResetForStart();
         Add(*recorder, {{0, 1.5L}});
         recorder->SimulationStopped();
+        ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
         QByteArray bytes = ReadFile(QString("Data/") + c.Locale + ".TXT");
         if (bytes.startsWith("\uFEFF"_utf8))
             bytes.remove(0, 3);

@@ -94,6 +94,14 @@ protected:
         return std::unique_ptr<T>(dynamic_cast<T*>(CreateComponent(className)));
     }
 
+    // Waits, with a bound, until no file is being written beside another in
+    // the folder: a recorder's switch to UTF-8 there has taken the name or
+    // given up. Events run meanwhile (the boxes told after a step).
+    static bool NothingWrittenBeside(const QString& folder)
+    {
+        const QDir dir(folder);
+        return QTest::qWaitFor([&] { return dir.entryList({"*.~*"}, QDir::Files | QDir::Hidden).isEmpty(); }, 60000);
+    }
     // Input i reads pins[i]; only the inputs given are connected.
     void Feed(TIOBauteil& component, const std::map<Integer, Extended>& values)
     {

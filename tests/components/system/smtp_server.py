@@ -3,8 +3,10 @@
 # AUTH LOGIN (and PLAIN) accepted for user "user" with password "secret".
 # Arguments: "plain", or "tls CERT KEY" (STARTTLS required). Prints
 # "PORT <n>", then one JSON line per message: the commands' sender and
-# recipients, the login, the data as text, and the subject, the sender's name
-# and the text part as a mail reader decodes them.
+# recipients, the login, the data as text, and the subject, the sender's name,
+# the text part and the attached files (name and base64 bytes) as a mail
+# reader decodes them.
+import base64
 import email
 import email.header
 import email.policy
@@ -41,6 +43,9 @@ def decoded(content):
         "subject": str(message["subject"] or ""),
         "from_name": sender_name(email.message_from_bytes(content)["from"] or ""),
         "text": body.get_content() if body is not None else "",
+        "attachments": [{"name": part.get_filename() or "",
+                         "bytes": base64.b64encode(part.get_payload(decode=True)).decode("ascii")}
+                        for part in message.iter_attachments()],
     }
 
 
