@@ -9,6 +9,7 @@
 #include "panel/framework/Frontplatte.h"
 #include "panel/instruments/FP_WochenSchaltuhr.h"
 #include "platform/IniFile.h"
+#include "platform/Utf8Literal.h"
 
 #include <QRegularExpression>
 
@@ -151,7 +152,7 @@ TEST_F(RunStateFileTest, AFileSavedWithAByteOrderMarkKeepsItsFirstSection)
     {
         QFile file(states);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("\xEF\xBB\xBF[" + section.toLatin1() + "]\r\nCount=7\r\n[Zentrika]\r\nAutoSave=1\r\n");
+        file.write("\xEF\xBB\xBF["_utf8 + section.toLatin1() + "]\r\nCount=7\r\n[Zentrika]\r\nAutoSave=1\r\n");
     }
     TForm1& form = Create();
     ASSERT_TRUE(form.OpenProject(Project()));
