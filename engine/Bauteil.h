@@ -23,6 +23,7 @@ class TPlatine;
 class TSegment;
 class IFP_Element;
 class TCustomIniFile;
+class TStateKeys;
 
 // Digital levels and the logic threshold of the pin value model (volts).
 inline constexpr Extended HighLevel = 5.0L;
@@ -157,6 +158,8 @@ public:
     virtual AnsiString GetHintText() { return {}; }
     virtual void SaveState(TCustomIniFile& ini, const AnsiString& section) {}
     virtual void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) {}
+    // Every key SaveState may write, in any state of the object.
+    virtual void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const {}
 };
 
 // Creates a board object and runs its AfterConstruction.

@@ -13,6 +13,7 @@ class TStream;
 class TWriter;
 class TReader;
 class TCustomIniFile;
+class TStateKeys;
 class TIOBauteil;
 class IDesign;
 class QWidget;
@@ -127,6 +128,9 @@ public:
     // The window's settings and the elements' states into the project's
     // run-state file, and back at a start.
     virtual void SaveDefaultSettings(TCustomIniFile& file) = 0;
+    // Every key SaveDefaultSettings may write, in any state of the window
+    // and its elements.
+    virtual void DeclareStateKeys(TStateKeys& keys) = 0;
     // Every element removed, one page, the options and colours of a new
     // project, edit mode, web publishing off.
     virtual void ResetToNewProject() = 0;

@@ -129,6 +129,8 @@ public:
     virtual void SetShowComponentStates(bool show) = 0;
     virtual void SaveComponentStates(TCustomIniFile& ini) = 0;
     virtual void LoadComponentStates(TCustomIniFile& ini, Integer flag) = 0;
+    // Every key SaveComponentStates may write, in any state of the components.
+    virtual void DeclareComponentStateKeys(TStateKeys& keys) = 0;
 
     // Beside the calls, on the root board: the steps since the last rate
     // display (the step counts them, the control reads and clears them), the
@@ -416,6 +418,7 @@ public:
     void SetShowComponentStates(bool show) final;
     void SaveComponentStates(TCustomIniFile& ini) final;
     void LoadComponentStates(TCustomIniFile& ini, Integer flag) final;
+    void DeclareComponentStateKeys(TStateKeys& keys) final;
     Integer StepCounter() const final { return stepCounter_; }
     void SetStepCounter(Integer steps) final { stepCounter_ = steps; }
     bool Running() const final { return running_; }

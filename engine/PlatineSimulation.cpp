@@ -755,6 +755,18 @@ void TPlatine::SaveComponentStates(TCustomIniFile& ini)
     }
 }
 
+void TPlatine::DeclareComponentStateKeys(TStateKeys& keys)
+{
+    for (TBauteil* object : Objects) {
+        if (auto* macro = dynamic_cast<TMakro*>(object)) {
+            if (TPlatine* inner = macro->InnerBoard())
+                inner->DeclareComponentStateKeys(keys);
+        } else {
+            object->DeclareStateKeys(keys, boardName_);
+        }
+    }
+}
+
 void TPlatine::LoadComponentStates(TCustomIniFile& ini, Integer flag)
 {
     for (TBauteil* object : Objects) {

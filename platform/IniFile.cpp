@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -282,6 +283,37 @@ void TMemIniFile::SetBytes(QByteArrayView data)
             break;
         text.remove_prefix(lf + 1);
     }
+}
+
+void TMemIniFile::KeepKeys(const std::function<bool(std::string_view section, std::string_view key)>& keep)
+{
+    std::vector<AnsiString> kept;
+    std::unordered_set<std::string> sectionsSeen, keysSeen;
+    const AnsiString* header = nullptr;
+    std::string_view section;
+    std::string upperSection;
+    bool sectionCounts = false, headerKept = false;
+    for (const AnsiString& text : lines_) {
+        const TLine line = Classify(text);
+        if (line.Kind == TLineKind::Section) {
+            header = &text;
+            section = line.Name;
+            upperSection = AnsiUpperCase(section);
+            sectionCounts = sectionsSeen.insert(upperSection).second;
+            headerKept = false;
+            continue;
+        }
+        if (line.Kind != TLineKind::Key || !sectionCounts)
+            continue;
+        if (!keysSeen.insert(upperSection + '\n' + AnsiUpperCase(line.Name)).second || !keep(section, line.Name))
+            continue;
+        if (!headerKept) {
+            kept.push_back(*header);
+            headerKept = true;
+        }
+        kept.push_back(text);
+    }
+    lines_ = std::move(kept);
 }
 
 QByteArray TMemIniFile::Bytes() const

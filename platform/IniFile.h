@@ -92,6 +92,10 @@ protected:
     // the text reads and writes here.
     virtual void Refresh() {}
     virtual bool Changed() { return true; }
+    // Only the keys keep takes stay in the text, with their sections'
+    // headers; comments go. The first of a section and of a key counts, as
+    // reading finds them: a later one is dropped.
+    void KeepKeys(const std::function<bool(std::string_view section, std::string_view key)>& keep);
 
 private:
     struct TRange { std::size_t Begin, End; };   // the lines of a section after its header

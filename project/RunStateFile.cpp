@@ -4,8 +4,6 @@
 #include "panel/framework/Frontplatte.h"
 #include "platform/AnsiText.h"
 
-#include <QByteArray>
-
 namespace {
 
 constexpr std::string_view EscapeMark = "%%";
@@ -26,65 +24,18 @@ AnsiString RunStateFileName(const AnsiString& projectFileName)
 TRunStateFile::TRunStateFile(const AnsiString& projectFileName) : TIniFile(RunStateFileName(projectFileName)) {}
 
 TRunStateFile::TRunStateFile(const AnsiString& projectFileName, IBoardStep& board, IFrontplatte* panel)
-    : TIniFile(RunStateFileName(projectFileName))
+    : TIniFile(RunStateFileName(projectFileName)), owned_(std::in_place)
 {
-    // What the project writes now names every key it may read back.
-    TMemIniFile written;
     if (panel)
-        panel->SaveDefaultSettings(written);
-    board.SaveComponentStates(written);
-    for (const AnsiString& section : written.ReadSections())
-        for (const AnsiString& key : written.ReadSection(section))
-            owned_.insert(AnsiUpperCase(section) + '\n' + AnsiUpperCase(key));
-    // A project that keeps no state keeps nothing of the file.
-    if (owned_.empty())
-        owned_.insert(std::string());
+        panel->DeclareStateKeys(*owned_);
+    board.DeclareComponentStateKeys(*owned_);
 }
 
 void TRunStateFile::SetBytes(QByteArrayView data)
 {
-    if (owned_.empty()) {
-        TIniFile::SetBytes(data);
-        return;
-    }
-    // The first of a section and the first of a key count, as the format
-    // reads them; only the project's keys are kept.
-    QByteArray kept;
-    std::unordered_set<std::string> sectionsSeen, keysSeen;
-    std::string section;
-    std::string_view header;
-    bool sectionCounts = false, headerKept = false;
-    std::string_view text(data.data(), std::size_t(data.size()));
-    while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        const std::string_view t = TrimBlanks(line);
-        if (t.starts_with('[')) {
-            const std::string_view body = t.substr(1);
-            section = AnsiUpperCase(AnsiString(TrimBlanks(body.substr(0, body.find(']')))));
-            sectionCounts = sectionsSeen.insert(section).second;
-            header = t;
-            headerKept = false;
-            continue;
-        }
-        const std::size_t eq = t.find('=');
-        if (!sectionCounts || t.empty() || t.front() == ';' || eq == std::string_view::npos)
-            continue;
-        const std::string key = section + '\n' + AnsiUpperCase(AnsiString(TrimBlanks(t.substr(0, eq))));
-        if (!owned_.contains(key) || !keysSeen.insert(key).second)
-            continue;
-        if (!headerKept) {
-            kept.append(header.data(), qsizetype(header.size()));
-            kept += "\r\n";
-            headerKept = true;
-        }
-        kept.append(line.data(), qsizetype(line.size()));
-        kept += "\r\n";
-    }
-    TIniFile::SetBytes(kept);
+    TIniFile::SetBytes(data);
+    if (owned_)
+        KeepKeys([this](std::string_view section, std::string_view key) { return owned_->Contains(section, key); });
 }
 
 AnsiString TRunStateFile::EscapeValue(std::string_view text)

@@ -2,12 +2,12 @@
 // write at a stop and read at a start.
 #pragma once
 
+#include "engine/StateKeys.h"
 #include "platform/IniFile.h"
 #include "platform/SysTypes.h"
 
-#include <string>
+#include <optional>
 #include <string_view>
-#include <unordered_set>
 
 class IBoardStep;
 class IFrontplatte;
@@ -29,10 +29,11 @@ public:
     // The file as it lies, every key.
     explicit TRunStateFile(const AnsiString& projectFileName);
     // The project's own part of the file: only the keys its board's
-    // components and its panel (window and elements, when given) write, as
-    // the keys each reads back are among those it writes. A
-    // file from elsewhere may hold anything besides; that is neither kept in
-    // memory nor written back, and an object of this kind reads the file
+    // components and its panel (window and elements, when given) may write,
+    // in whatever state they are (each class declares its keys, a numbered
+    // family up to its bound), as the keys each reads back are among those.
+    // A file from elsewhere may hold anything besides; that is neither kept
+    // in memory nor written back, and an object of this kind reads the file
     // once however often it is asked.
     TRunStateFile(const AnsiString& projectFileName, IBoardStep& board, IFrontplatte* panel);
 
@@ -48,8 +49,8 @@ protected:
     void SetBytes(QByteArrayView data) override;
 
 private:
-    // Upper-case "section\nkey" of every key the project writes; empty: every key.
-    std::unordered_set<std::string> owned_;
+    // The keys the project may write; none: every key of the file.
+    std::optional<TStateKeys> owned_;
 };
 
 // The board's retained states and, when the panel keeps its own

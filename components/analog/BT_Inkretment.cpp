@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -65,6 +66,11 @@ void TBT_Inkretment::SaveState(TCustomIniFile& ini, const AnsiString& section)
 void TBT_Inkretment::LoadState(TCustomIniFile& ini, const AnsiString& section, Integer)
 {
     Value = ReadStateValue(ini, StateSection(section), "Z");
+}
+
+void TBT_Inkretment::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Z"});
 }
 
 // ---- Analog delay

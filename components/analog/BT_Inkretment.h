@@ -21,6 +21,7 @@ public:
     void Calculate() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 // At the k-th falling edge OUT shows the value IN had at edge k - n (0.0 for

@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
+#include "engine/StateKeys.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -81,6 +82,11 @@ void TBTIntegrierer::LoadState(TCustomIniFile& ini, const AnsiString& section, I
 {
     LoadValues(ini, section, {{"Value", &Integral}});
     SetOutputValue(0, Integral);
+}
+
+void TBTIntegrierer::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Value"});
 }
 
 // ---- Differentiator

@@ -16,6 +16,7 @@ public:
     void Calculate() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 // Y := the change of the (optionally filtered) input X per second. With a

@@ -1,6 +1,7 @@
 #include "components/analog/BT_PTGlieder.h"
 
 #include "dialogs/DLG_Default.h"
+#include "engine/StateKeys.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -146,6 +147,14 @@ void TPTGlied::LoadState(TCustomIniFile& ini, const AnsiString& section, Integer
     SetOutputValue(0, State);
 }
 
+void TPTGlied::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    if (pt_.Order == 1)
+        keys.Add(StateSection(section), {"Value"});
+    else
+        keys.Add(StateSection(section), {"Value1", "Value2"});
+}
+
 // ---- DT1
 
 TBTDT1::TBTDT1(const TComponentRow& row) : TFilteredAbtastBT(row, DT1FilterRecordVersion) {}
@@ -202,6 +211,11 @@ void TBTDT1::LoadState(TCustomIniFile& ini, const AnsiString& section, Integer)
 {
     LoadValues(ini, section, {{"Value", &State}});
     SetOutputValue(0, State);
+}
+
+void TBTDT1::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Value"});
 }
 
 TRowList PTGliederRows()

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "engine/StateKeys.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -175,6 +176,11 @@ void TBT_PI_Regler::LoadState(TCustomIniFile& ini, const AnsiString& section, In
     LoadValues(ini, section, {{"Value", &Integral}});
 }
 
+void TBT_PI_Regler::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Value"});
+}
+
 // ---- PID
 
 TBT_PID_Regler::TBT_PID_Regler(const TComponentRow& row) : TReglerBT(row, false) {}
@@ -249,6 +255,11 @@ void TBT_PID_Regler::SaveState(TCustomIniFile& ini, const AnsiString& section)
 void TBT_PID_Regler::LoadState(TCustomIniFile& ini, const AnsiString& section, Integer)
 {
     LoadValues(ini, section, {{"Value", &Integral}});
+}
+
+void TBT_PID_Regler::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Value"});
 }
 
 // ---- PD
@@ -340,6 +351,11 @@ void TBT_2_Punkt_Regler::LoadState(TCustomIniFile& ini, const AnsiString& sectio
 {
     On = ini.ReadBool(StateSection(section), "Status", false);
     SetOutputLogic(0, On);
+}
+
+void TBT_2_Punkt_Regler::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Status"});
 }
 
 TRowList ReglerRows()

@@ -64,6 +64,7 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 // P and I on the error, D on the filtered error over the real time since the
@@ -84,6 +85,7 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 class TBT_PD_Regler : public TReglerBT {
@@ -111,6 +113,7 @@ public:
     void Calculate() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 // The rows of TBT_P_Regler, TBT_PI_Regler, TBT_PID_Regler, TBT_PD_Regler and TBT_2_Punkt_Regler.

@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "platform/Canvas.h"
 #include "platform/IniFile.h"
 
@@ -95,6 +96,11 @@ void TBTSample::LoadState(TCustomIniFile& ini, const AnsiString& section, Intege
 {
     Hold = ReadStateValue(ini, StateSection(section), "Hold");
     SetOutputValue(0, Hold);
+}
+
+void TBTSample::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Hold"});
 }
 
 // ---- Relays

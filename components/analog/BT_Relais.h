@@ -39,6 +39,7 @@ public:
     }
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 // A := E1 while SEL is high (an unconnected SEL too), else E0.

@@ -1,6 +1,7 @@
 #include "components/analog/BT_Spiel.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/StateKeys.h"
 #include "platform/Colors.h"
 #include "platform/Canvas.h"
 #include "platform/IniFile.h"
@@ -105,6 +106,11 @@ void TBT_Spiel::LoadState(TCustomIniFile& ini, const AnsiString& section, Intege
     HighLimit = ReadStateValue(ini, own, "HLimit");
     LowLimit = ReadStateValue(ini, own, "LLimit");
     SetOutputValue(0, Output);
+}
+
+void TBT_Spiel::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Output", "HLimit", "LLimit"});
 }
 
 // ---- Dead zone

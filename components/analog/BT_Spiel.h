@@ -22,6 +22,7 @@ public:
     void Calculate() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 
 private:
     bool faultShown_ = false;   // Y shows a step's result that the band did not take

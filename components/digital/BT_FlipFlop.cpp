@@ -1,6 +1,7 @@
 #include "components/digital/BT_FlipFlop.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/StateKeys.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -103,4 +104,14 @@ void TFlipFlop::LoadState(TCustomIniFile& ini, const AnsiString& section, Intege
         KLatch = ini.ReadBool(own, info_.KLatchKey, false);
     if (info_.EdgeTriggered)
         WriteOutputs();
+}
+
+void TFlipFlop::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    const AnsiString own = StateSection(section);
+    keys.Add(own, {"Q"});
+    if (info_.MasterKey)
+        keys.Add(own, {info_.MasterKey});
+    if (info_.KLatchKey)
+        keys.Add(own, {info_.KLatchKey});
 }

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "engine/StateKeys.h"
 #include "platform/IniFile.h"
 #include "platform/NamedValues.h"
 #include "platform/Stream.h"
@@ -104,6 +105,11 @@ void TMonoFlopBase::LoadState(TCustomIniFile& ini, const AnsiString& section, In
     Triggered = ini.ReadBool(StateSection(section), "Triggered", false);
     WritePulse(Triggered);
     PulseStart = QueryPerformanceCounter();
+}
+
+void TMonoFlopBase::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Triggered"});
 }
 
 void TBTMonoFlop::WriteData(TStream& stream, TWriter& writer)

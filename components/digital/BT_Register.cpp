@@ -1,5 +1,6 @@
 #include "components/digital/BT_Register.h"
 
+#include "engine/StateKeys.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -138,4 +139,11 @@ void TRegister::LoadState(TCustomIniFile& ini, const AnsiString& section, Intege
     if (!latch_)
         StateInternal = ini.ReadInteger(own, "StateInternal", 0);
     WriteState();
+}
+
+void TRegister::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"State"});
+    if (!latch_)
+        keys.Add(StateSection(section), {"StateInternal"});
 }

@@ -1,6 +1,7 @@
 #include "components/digital/BT_Schieberegister.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/StateKeys.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -116,4 +117,9 @@ void TSchieberegister::LoadState(TCustomIniFile& ini, const AnsiString& section,
 {
     State = ini.ReadInteger(StateSection(section), "State", 0);
     WriteState();
+}
+
+void TSchieberegister::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"State"});
 }

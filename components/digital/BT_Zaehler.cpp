@@ -1,6 +1,7 @@
 #include "components/digital/BT_Zaehler.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/StateKeys.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -142,4 +143,9 @@ void TZaehler::LoadState(TCustomIniFile& ini, const AnsiString& section, Integer
 {
     Count = ini.ReadInteger(StateSection(section), "Z", 0);
     WriteCount();
+}
+
+void TZaehler::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Z"});
 }

@@ -68,6 +68,7 @@ public:
     void Draw(TCanvas& canvas) override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
     void ResetForStart() override;
     void InputsCreated() override;
     void OutputsCreated() override;

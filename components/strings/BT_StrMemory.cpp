@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "platform/AnsiChars.h"
 #include "platform/IniFile.h"
 
@@ -118,6 +119,11 @@ void TBTStrHold::LoadState(TCustomIniFile& ini, const AnsiString& section, Integ
     Held = ini.ReadString(StateSection(section), "Hold", "");
 }
 
+void TBTStrHold::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Hold"});
+}
+
 // ---- Buffer
 
 void TBTStrBuffer::Calculate()
@@ -169,4 +175,9 @@ void TBTStrBuffer::LoadState(TCustomIniFile& ini, const AnsiString& section, Int
     Data = ini.ReadString(own, "Data", "");
     SetOutputString(0, Buffer);
     SetOutputString(1, Data);
+}
+
+void TBTStrBuffer::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Buffer", "Data"});
 }

@@ -41,6 +41,7 @@ public:
     void ResetForStart() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 // A falling edge of "|W" appends the input text to Buffer; a falling edge
@@ -58,6 +59,7 @@ public:
     void ResetForStart() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
 };
 
 // The multiplexer, the hold and the buffer.

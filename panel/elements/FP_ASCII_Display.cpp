@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/EntryField.h"
 #include "panel/elements/FP_Schalter.h"
 #include "platform/AnsiText.h"
@@ -343,4 +344,9 @@ bool TTastatur::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
         return file.ValueExists(section, "Value");
     LastKey = static_cast<Byte>(file.ReadInteger(section, "Value", 0));
     return true;
+}
+
+void TTastatur::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Value"});
 }

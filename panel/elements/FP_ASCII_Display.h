@@ -95,6 +95,7 @@ public:
     bool GetBisteVSkalierbar() const override { return true; }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void SetHintergrundFarbe(TColor color) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

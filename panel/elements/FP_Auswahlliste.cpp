@@ -6,6 +6,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/BT_Auswahlliste.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/framework/FrontplatteGlobals.h"
@@ -201,6 +202,11 @@ bool TAuswahlliste::LoadState(TCustomIniFile& file, const AnsiString& prefix, bo
         return file.ValueExists(section, "Value");
     Choose(file.ReadInteger(section, "Value", DefaultIndex));
     return true;
+}
+
+void TAuswahlliste::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Value"});
 }
 
 void TAuswahlliste::WriteData(TStream& stream, TWriter& writer)
@@ -442,6 +448,11 @@ bool TSetliste::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
     if (index < List->count())
         Select(index);
     return true;
+}
+
+void TSetliste::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Index"});
 }
 
 void TSetliste::WriteData(TStream& stream, TWriter& writer)

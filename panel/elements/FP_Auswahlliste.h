@@ -49,6 +49,7 @@ public:
     bool GetBisteVSkalierbar() const override { return false; }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void SetHintergrundFarbe(TColor color) override;
     // Web: the picture (action 1 refreshes it); the detail page's drop-down
     // list sends the item's index to WebSetValue.
@@ -102,6 +103,7 @@ public:
     void ResetToDefault() override { Select(DefaultIndex); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void SetHintergrundFarbe(TColor color) override;
     void WriteHtmlDetails(THtmlLines& lines) override;
     void WriteHtmlBody(THtmlLines& lines) override;

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/BT_Counter.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/AnsiText.h"
@@ -214,6 +215,11 @@ bool TCounter::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool ch
     SetCZaehlerstand(file.ReadInteger(section, "Count", Wheel->Preset));
     update();
     return true;
+}
+
+void TCounter::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Count"});
 }
 
 // ---- The record

@@ -73,6 +73,7 @@ public:
     void ResetToDefault() override { SetCZaehlerstand(Wheel->Preset); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;

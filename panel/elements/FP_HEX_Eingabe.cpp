@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/BT_Hex.h"
 #include "panel/elements/FP_HEX_Display.h"
 #include "panel/elements/ImageMapPage.h"
@@ -215,6 +216,11 @@ bool THexInput::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
         return file.ValueExists(section, "Value");
     SetStand(file.ReadInteger(section, "Value", Vorgabe));
     return true;
+}
+
+void THexInput::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Value"});
 }
 
 // ---- Settings

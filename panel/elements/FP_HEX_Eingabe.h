@@ -46,6 +46,7 @@ public:
     void ResetToDefault() override { SetStand(Vorgabe); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void SetBisteTransparent(bool transparent) override;
     long double GetAspectRatio() const override { return 0; }
     // Web: the picture whose buttons step the digit.

@@ -5,6 +5,7 @@
 #include "engine/Gradient.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/BT_Joystick.h"
 #include "panel/elements/ImageMapPage.h"
 #include "platform/AnsiText.h"
@@ -295,6 +296,11 @@ bool TFPJoystick::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool
     const Integer y = std::clamp(file.ReadInteger(section, "ValueY", DefaultY), -100, 100);
     SetValues(x, y);
     return true;
+}
+
+void TFPJoystick::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"ValueX", "ValueY"});
 }
 
 void TFPJoystick::WriteData(TStream& stream, TWriter& writer)

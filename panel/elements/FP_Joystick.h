@@ -75,6 +75,7 @@ public:
     void ResetToDefault() override { SetValues(DefaultX, DefaultY); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     // Web: the picture with a 5 x 5 grid of areas (action codes 100..124)
     // that set -100, -50, 0, 50, 100 on each axis, the top row Y = 100.
     void WriteHtmlControls(THtmlLines& lines) override;

@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/BT_NumEingabe.h"
 #include "platform/AnsiText.h"
 #include "platform/FileHeader.h"
@@ -111,6 +112,11 @@ bool TNumEingabe::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool
     // Also a check takes what the field holds.
     AcceptInput();
     return answer;
+}
+
+void TNumEingabe::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Value"});
 }
 
 // ---- The record

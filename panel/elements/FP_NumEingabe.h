@@ -42,6 +42,7 @@ public:
     void ResetToDefault() override { Take(DefaultValue); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void WebSetValue(const AnsiString& value) override;
 
 protected:

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/BT_Poti.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/elements/KnobPictures.h"
@@ -386,6 +387,11 @@ bool TPoti::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool check
         return file.ValueExists(section, "Value");
     SetValue(file.ReadFloat(section, "Value", DefaultValue));
     return true;
+}
+
+void TPoti::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Value"});
 }
 
 // ---- The record

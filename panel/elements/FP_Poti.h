@@ -72,6 +72,7 @@ public:
     void ResetToDefault() override { SetValue(DefaultValue); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     long double GetAspectRatio() const override { return 1.0L; }
     // Web: the picture with eleven sectors that set tenths of the travel
     // (action codes 100..110); other codes are the base's.

@@ -2,6 +2,7 @@
 
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/DLG_Schalter_Taster.h"
 #include "panel/elements/SwitchPictures.h"
 #include "platform/AnsiText.h"
@@ -439,6 +440,13 @@ bool TSchalter::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
         return file.ValueExists(section, "Status");
     SetEingeschaltet(file.ReadBool(section, "Status", DefaultState));
     return true;
+}
+
+void TSchalter::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    // Also while the element is a push button, which writes nothing: the
+    // switch it may become again keeps its state.
+    keys.Add(StateSection(prefix), {"Status"});
 }
 
 // ---- The record

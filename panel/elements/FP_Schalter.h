@@ -85,6 +85,7 @@ public:
     bool GetBisteVSkalierbar() const override { return GetBisteHSkalierbar(); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void EditPanelLook() override;
     // The settings dialog; applied on OK only.
     Integer EditProperties() override;

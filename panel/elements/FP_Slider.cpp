@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/elements/BT_Poti.h"
 #include "panel/elements/FP_Counter.h"
 #include "panel/elements/ImageMapPage.h"
@@ -360,6 +361,11 @@ bool TSlider::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool che
         return file.ValueExists(section, "Value");
     SetWert(file.ReadFloat(section, "Value", DefaultValue));
     return true;
+}
+
+void TSlider::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Value"});
 }
 
 // ---- The record

@@ -77,6 +77,7 @@ public:
     void ResetToDefault() override { SetWert(DefaultValue); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     // Web: the picture with 21 strips along the travel (action codes
     // 100..120); other codes are the base's.
     void WriteHtmlControls(THtmlLines& lines) override;

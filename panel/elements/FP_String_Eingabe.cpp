@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/NamedValues.h"
@@ -73,6 +74,11 @@ bool TFP_Str_Edit::LoadState(TCustomIniFile& file, const AnsiString& prefix, boo
     }
     AcceptInput();
     return answer;
+}
+
+void TFP_Str_Edit::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    keys.Add(StateSection(prefix), {"Value"});
 }
 
 // ---- The record

@@ -1178,6 +1178,13 @@ void TDesign::SaveState(TCustomIniFile& file, const AnsiString& prefix)
         Elements[i]->SaveState(file, inner);
 }
 
+void TDesign::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    const AnsiString inner = ChildPrefix(prefix, ElementName());
+    for (const TFP_Element* element : Elements)
+        element->DeclareStateKeys(keys, inner);
+}
+
 bool TDesign::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly)
 {
     const AnsiString inner = ChildPrefix(prefix, ElementName());

@@ -90,6 +90,7 @@ public:
     void SetFrontplattenNR(Integer page) override;
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     bool MatchFullName(const AnsiString& prefix, const AnsiString& section) override;
     void HotkeyDown(Word key, Byte shift) override;
     void HotkeyUp(Word key, Byte shift) override;

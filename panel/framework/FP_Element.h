@@ -26,6 +26,7 @@ class QComboBox;
 class QPainter;
 class TCanvas;
 class TCustomIniFile;
+class TStateKeys;
 class TDefault_Dlg;
 class TPropScrollbox;
 class TDesign;
@@ -137,6 +138,8 @@ public:
     virtual void SaveState(TCustomIniFile& file, const AnsiString& prefix) {}
     // With checkOnly: whether every key of the element is in its section.
     virtual bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) { return true; }
+    // Every key SaveState may write, in any state of the element.
+    virtual void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const {}
     // FullName := StateSection(prefix); true when it is the section (letter case counts).
     virtual bool MatchFullName(const AnsiString& prefix, const AnsiString& section);
     // The section of the element's run-time state: prefix + "." + ElementName.

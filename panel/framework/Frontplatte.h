@@ -158,6 +158,7 @@ public:
     bool AutoSave() const override { return AutoSaveOption; }
     void SaveDefaultSettings(TCustomIniFile& file) override;
     void LoadDefaultSettings(TCustomIniFile& file) override;
+    void DeclareStateKeys(TStateKeys& keys) override;
     void ResetToNewProject() override;
     void WriteToStream(TStream& stream, TWriter& writer) override;
     void ReadFromStream(TStream& stream, TReader& reader, Byte version) override;

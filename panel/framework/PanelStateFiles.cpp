@@ -5,6 +5,7 @@
 
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
@@ -164,6 +165,16 @@ void TFrontplatte::SaveDefaultSettings(TCustomIniFile& file)
 {
     WriteWindowSettings(file);
     Root->SaveState(file, ElementPrefix);
+}
+
+void TFrontplatte::DeclareStateKeys(TStateKeys& keys)
+{
+    // The bounds too, also while a stop in another window state writes none:
+    // they stay the window's normal place and size.
+    keys.Add(WindowSection, {"InternalBtn", "OpenBtn", "SaveBtn", "HelpBtn", "ToolTitel", "ToolbarMode", "Skalierbar",
+                             "AutoSave", "HelpFile", "ShowHint", "HintBtn", "PrintBtn", "CopyBtn", "IconFile", "HWBtn",
+                             "Color", "FullScreen", "Window state", "Left", "Top", "Width", "Height"});
+    Root->DeclareStateKeys(keys, ElementPrefix);
 }
 
 void TFrontplatte::LoadDefaultSettings(TCustomIniFile& file)

@@ -1,6 +1,7 @@
 #include "panel/instruments/BT_Schaltuhr.h"
 
 #include "engine/ClockTexts.h"
+#include "engine/StateKeys.h"
 #include "panel/instruments/BT_WochenSchaltuhr.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -139,6 +140,11 @@ void TBTSchaltUhr::LoadState(TCustomIniFile& ini, const AnsiString& section, Int
 {
     Triggered = ini.ReadBool(StateSection(section), "Triggered", false);
     SetOutputLogic(0, Triggered);
+}
+
+void TBTSchaltUhr::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Triggered"});
 }
 
 void TBTSchaltUhr::Draw(TCanvas& canvas)

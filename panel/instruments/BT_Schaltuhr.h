@@ -28,6 +28,7 @@ public:
     void TimerTick() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const override;
     void Calculate() override;
     void ResetForStart() override;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
+#include "engine/StateKeys.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -153,6 +154,11 @@ void TBTStopUhr::LoadState(TCustomIniFile& ini, const AnsiString& section, Integ
     watch->UpdateDisplay();
     watch->update();
     WriteOutputs(std::nearbyint(ElapsedSeconds() * 1000) / 1000);
+}
+
+void TBTStopUhr::DeclareStateKeys(TStateKeys& keys, const AnsiString& section) const
+{
+    keys.Add(StateSection(section), {"Running", "TimeH", "TimeL"});
 }
 
 void TBTStopUhr::Draw(TCanvas& canvas)

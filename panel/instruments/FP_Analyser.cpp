@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "engine/TermTable.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/WebThread.h"
@@ -172,6 +173,16 @@ bool TFP_Analyser::LoadState(TCustomIniFile& file, const AnsiString& prefix, boo
     }
     w.FillTriggerList();
     return true;
+}
+
+void TFP_Analyser::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    const AnsiString section = StateSection(prefix);
+    keys.Add(section, {"TriggerPositiv", "ToolsVisible", "TriggerSignal", "SysClockIndex", "TimeClockIndex"});
+    for (const char* key : ClockKeys)
+        keys.Add(section, {key});
+    keys.AddFamily(section, "ChName", 0, TMyAnalyser::ChannelCount - 1);
+    keys.AddFamily(section, "ChColour", 0, TMyAnalyser::ChannelCount - 1);
 }
 
 // ---- Hotkeys

@@ -7,6 +7,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "engine/StateKeys.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/instruments/GraphFile.h"
@@ -804,6 +805,12 @@ bool TFPGraf::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool che
     ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
     Graph->RepaintAll();
     return true;
+}
+
+void TFPGraf::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    for (const char* key : StateKeys)
+        keys.Add(StateSection(prefix), {key});
 }
 
 // ---- Web page

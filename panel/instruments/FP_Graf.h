@@ -102,6 +102,7 @@ public:
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     // Right after the import file was loaded the loaded view stays (once).
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     // The web page: the picture with an image map of the control bar's
     // buttons, the corner button and the element; the detail page's form
     // chooses the sampling entry ("T0".."T19").

@@ -7,6 +7,7 @@
 #include "engine/Gradient.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/instruments/BT_Schaltuhr.h"
 #include "panel/instruments/FP_WochenSchaltuhr.h"
@@ -206,6 +207,12 @@ bool TSchaltUhr::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool 
     AlarmDay = file.ReadInteger(section, "Day", AlarmDay);
     update();
     return true;
+}
+
+void TSchaltUhr::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    for (const char* key : StateKeys)
+        keys.Add(StateSection(prefix), {key});
 }
 
 // ---- Web page

@@ -39,6 +39,7 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void WriteHtmlDetails(THtmlLines& lines) override;
     // "H7", "M30", "S0" or "D2": one part of the alarm.
     void WebSetValue(const AnsiString& value) override;

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "engine/TermTable.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/instruments/Oscillograph.h"
@@ -109,6 +110,12 @@ bool TFP_Scope::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
     w.SetRangeA(TOscillograph::RangeIndexToVolts(w.RangeACombo->currentIndex()));
     w.SetRangeB(TOscillograph::RangeIndexToVolts(w.RangeBCombo->currentIndex()));
     return true;
+}
+
+void TFP_Scope::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    for (const char* key : StateKeys)
+        keys.Add(StateSection(prefix), {key});
 }
 
 // ---- Hotkeys

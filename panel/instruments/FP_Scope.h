@@ -24,6 +24,7 @@ public:
     Integer EditProperties() override;
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
     void WriteHtmlDetails(THtmlLines& lines) override;
     void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;

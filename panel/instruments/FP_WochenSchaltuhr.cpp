@@ -4,6 +4,7 @@
 #include "engine/Globals.h"
 #include "engine/Gradient.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/instruments/DLG_WochenUhr.h"
 #include "platform/AnsiText.h"
@@ -390,6 +391,14 @@ bool TWochenSchaltuhr::LoadState(TCustomIniFile& file, const AnsiString& prefix,
     Resync();
     update();
     return true;
+}
+
+void TWochenSchaltuhr::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    const AnsiString section = StateSection(prefix);
+    keys.Add(section, {"ActionCount"});
+    for (const AnsiString& key : EntryKeys())
+        keys.AddFamily(section, key, 1, MaxStateEntries);
 }
 
 // ---- Web page

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "engine/StateKeys.h"
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
@@ -301,6 +302,12 @@ bool TFPXY::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool check
     ShowUnits();
     ApplyRanges();
     return true;
+}
+
+void TFPXY::DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const
+{
+    for (const char* key : StateKeys)
+        keys.Add(StateSection(prefix), {key});
 }
 
 // ---- The record

@@ -56,6 +56,7 @@ public:
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     // Ranges and units; the stored points stay.
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;

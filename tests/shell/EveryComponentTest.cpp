@@ -11,7 +11,8 @@
 // limits of the numbers (NaN, the infinities, the largest and smallest long
 // doubles, the edges of the integer ranges) runs and the project opens
 // again; the checked build sees each float-to-integer conversion that does
-// not fit.
+// not fit. Every class that keeps a run-time state gets it back at the start
+// after a reopen, however a run changed it.
 #include "shell/InstalledDevices.h"
 
 #include "dialogs/ModalForm.h"
@@ -22,12 +23,15 @@
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "project/ProjectFile.h"
+#include "project/RunStateFile.h"
 #include "shell/ComponentClasses.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <map>
 #include <string>
@@ -80,6 +84,49 @@ const Extended LimitValues[] = {
     -std::numeric_limits<Extended>::infinity(),
     std::numeric_limits<Extended>::quiet_NaN(),
 };
+
+// The run-time states a file keeps, by upper-case section and key, each
+// value without blanks at its ends (a numeric input's shown text begins with
+// one, which a file in memory does not keep); the panel window's own section
+// left out (its place and size are the window manager's).
+using TKeptStates = std::map<std::pair<AnsiString, AnsiString>, AnsiString>;
+TKeptStates KeptStates(TCustomIniFile& file)
+{
+    TKeptStates states;
+    for (const AnsiString& section : file.ReadSections())
+        if (!AnsiSameText(section, "Zentrika"))
+            for (const auto& [key, value] : file.ReadSectionValues(section))
+                states[{AnsiUpperCase(section), AnsiUpperCase(key)}] = AnsiString(TrimBlanks(value));
+    return states;
+}
+// The states the project's panel and components keep now, as a stop writes them.
+TKeptStates KeptStates(TForm1& form)
+{
+    TMemIniFile file;
+    form.Frontplatte->SaveDefaultSettings(file);
+    form.MainBoard->SaveComponentStates(file);
+    return KeptStates(file);
+}
+// Every kept state changed as an operator's change while running changes
+// it: a number one more (a flag that was off on, a list one entry longer), a
+// fraction a half more, a text a letter longer.
+void ChangeKeptStates(TForm1& form)
+{
+    TMemIniFile changed;
+    for (const auto& [name, value] : KeptStates(form)) {
+        const char* const end = value.data() + value.size();
+        long long whole = 0;
+        double fraction = 0;
+        AnsiString next = value + "x";
+        if (const auto read = std::from_chars(value.data(), end, whole); read.ec == std::errc() && read.ptr == end)
+            next = std::to_string(whole + 1);
+        else if (const auto part = std::from_chars(value.data(), end, fraction); part.ec == std::errc() && part.ptr == end)
+            next = QStringToAnsi(QString::number(fraction + 0.5, 'g', 17));
+        changed.WriteString(name.first, name.second, next);
+    }
+    form.Frontplatte->LoadDefaultSettings(changed);
+    form.MainBoard->LoadComponentStates(changed, 0);
+}
 
 class EveryComponentTest : public TInstalledDevicesFixture {
 protected:
@@ -286,6 +333,62 @@ TEST_F(EveryComponentTest, EachClassRunsWithItsInputsAtTheLimitsOfTheNumbersAndO
         EXPECT_TRUE(RunsAtTheLimits(form, info->Name, QDir(saved.path()).filePath(QString(info->Name) + ".prj")))
             << info->Name;
     }
+}
+
+// Every class whose component or panel element keeps a run-time state: the
+// state changed twice while running (so a list grows beyond what the project
+// file holds and its new entries change too), the run stopped, the project
+// opened again from its file and started: every value the stop wrote is back.
+TEST_F(EveryComponentTest, EachRunTimeStateChangedWhileRunningIsBackAfterTheProjectIsOpenedAgain)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    RavlinNet().AnswerMs = 20;
+    TModalHook person(SaveAsAnswers());
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");   // a start returns to the test
+    TForm1& form = Create();
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    std::vector<std::string> swept;
+    for (const TClassInfo* info : ComponentClassTable()) {
+        if (NotPlaced.count(info->Name))
+            continue;
+        SCOPED_TRACE(info->Name);
+        if (!Place(form, info->Name)) {
+            ADD_FAILURE() << "not placed";
+            continue;
+        }
+        if (KeptStates(form).empty()) {
+            DeleteAll(*form.MainBoard);
+            continue;
+        }
+        swept.push_back(info->Name);
+        saveAs_ = QDir(saved.path()).filePath(QString(info->Name) + ".prj");
+        ASSERT_TRUE(form.Speichernals1Click());
+        form.StartSimulation();
+        ASSERT_TRUE(SimulationRunning);
+        ChangeKeptStates(form);
+        ChangeKeptStates(form);
+        const TKeptStates changed = KeptStates(form);
+        form.SB_StopClick();
+        TRunStateFile file(QStringToAnsi(saveAs_));
+        const TKeptStates written = KeptStates(file);
+        EXPECT_TRUE(std::equal(changed.begin(), changed.end(), written.begin(), written.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }))
+            << "the stop wrote other keys";
+        // A recorder's run changes its project too: the file is opened as
+        // saved, the question to save those changes answered no.
+        ASSERT_TRUE(form.OpenProject(QStringToAnsi(saveAs_), std::nullopt, true));
+        form.StartSimulation();
+        ASSERT_TRUE(SimulationRunning);
+        EXPECT_EQ(KeptStates(form), written);
+        form.SB_StopClick();
+        DeleteAll(*form.MainBoard);
+    }
+    // Components and panel elements alike, the timers with their lists among them.
+    for (const char* name : {"TBTWochenSchaltuhr", "TBTTagesSchaltuhr", "TBTCounter", "TBTRSFF", "TBTIntegrierer"})
+        EXPECT_NE(std::find(swept.begin(), swept.end(), name), swept.end()) << name;
 }
 
 } // namespace

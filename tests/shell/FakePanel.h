@@ -21,6 +21,7 @@ public:
     void CheckeFrontplattenNummern() override { ++PageChecks; }
     bool AutoSave() const override { return false; }
     void SaveDefaultSettings(TCustomIniFile&) override {}
+    void DeclareStateKeys(TStateKeys&) override {}
     void ResetToNewProject() override { ++Resets; }
     // The window block: one Integer.
     void WriteToStream(TStream&, TWriter& writer) override { writer.WriteInteger(ActivePage); }

@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/PlatineView.h"
 #include "engine/Publics.h"
+#include "engine/StateKeys.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -120,14 +121,18 @@ public:
     AnsiString Section(const AnsiString& board) const { return board + "." + Designator + std::to_string(Number); }
     void SaveState(TCustomIniFile& ini, const AnsiString& board) override
     {
-        // A component's state file keeps the keys it writes: the one it
-        // reads back among them.
         ini.WriteInteger(Section(board), "Steps", static_cast<Integer>(Steps));
         ini.WriteInteger(Section(board), "Loaded", Loaded);
     }
     void LoadState(TCustomIniFile& ini, const AnsiString& board, Integer) override
     {
         Loaded = ini.ReadInteger(Section(board), "Loaded", -1);
+    }
+    // The run-state file keeps the keys a class declares: the one the probe
+    // reads back among them.
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& board) const override
+    {
+        keys.Add(Section(board), {"Steps", "Loaded"});
     }
 };
 

@@ -2,6 +2,7 @@
 // the run-state file, 0 by default.
 #pragma once
 
+#include "engine/StateKeys.h"
 #include "panel/framework/FP_Element.h"
 #include "platform/IniFile.h"
 
@@ -21,5 +22,9 @@ public:
             return file.ValueExists(section, "Status");
         Status = file.ReadInteger(section, "Status", 0);
         return true;
+    }
+    void DeclareStateKeys(TStateKeys& keys, const AnsiString& prefix) const override
+    {
+        keys.Add(prefix + "." + ElementName(), {"Status"});
     }
 };
