@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceRow.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -409,10 +410,9 @@ void TIOInterface::readFromStream(TStream& stream, TReader& reader)
     // it as for a field of the device's own part.
     if (const TDeviceField* field = AddressFieldOf(Fields())) {
         const Integer max = std::max(field->Max, field->RecordMax);
-        if ((Address < field->Min || Address > max) && field->Outside == TOutside::Refuse)
-            throw EReadError(SInvalidPropertyValue);
-        if (field->Outside == TOutside::Clamp)
-            Address = std::clamp(Address, field->Min, max);
+        if (field->Outside != TOutside::Keep)
+            Address = StoredWithin(Address, field->Min, max, field->Outside,
+                                   [field] { return RowText(field->Caption); });
     }
 }
 
