@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/HexAddressField.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -416,6 +417,23 @@ void TIOInterface::readFromStream(TStream& stream, TReader& reader)
     }
 }
 
+AnsiString TIOInterface::AddressRefusal(Integer typed) const
+{
+    // Only the row of four hexadecimal digits reaches beyond the highest: a
+    // spin or a choice keeps within its own limits.
+    AnsiString row = ByLanguage("Adresse", "Address", "Adresse");
+    for (const std::span<const TDeviceField> fields : {BaseFields(), Fields()})
+        for (const TDeviceField& field : fields)
+            if (field.Access.GetText == HexAddressText.GetText && field.Caption[0])
+                row = RowText(field.Caption);
+    const AnsiString highest = AddressHex(HighestAddress());
+    return row + ": " + AddressHex(typed) +
+           ByLanguage(" ist zu hoch, die höchste Adresse des Geräts ist "_ansi,
+                      " is too high, the device's highest address is ",
+                      " est trop haute, l'adresse la plus haute de l'appareil est "_ansi) +
+           highest + ".";
+}
+
 Integer TIOInterface::HighestAddress() const
 {
     const TDeviceField* field = AddressFieldOf(Fields());
@@ -526,10 +544,17 @@ void TIOInterface::applyKonfigData()
         restoreKonfigData();
         throw EConvertError(*refused);
     }
+    const Integer shown = Address;
     rows.Apply(*this);
     // A typed address beyond the device's (four hex digits for a card whose
-    // ports lie above its base) would make a project that cannot be read.
-    Address = std::min(Address, HighestAddress());
+    // ports lie above its base) would make a project that cannot be read,
+    // and another address is never taken in its place: refused as a text
+    // that is no number, the saved settings back.
+    if (Address != shown && Address > HighestAddress()) {
+        const AnsiString refused = AddressRefusal(Address);
+        restoreKonfigData();
+        throw EConvertError(refused);
+    }
     // The ports take the device's settings (the address) where the sheet
     // changed any; an OK without a change leaves the record as it was read.
     konfigChanged_ = true;
