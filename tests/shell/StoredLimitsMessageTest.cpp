@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,9 @@ TEST_F(StoredLimitsMessageTest, EveryRefusedDeviceFieldIsNamedInTheRefusal)
             const bool number = field.Access.Kind == TFieldKind::Integer || field.Access.Kind == TFieldKind::RawByte;
             const bool inRecord = field.Place == TFieldPlace::BeforeDevice || field.Place == TFieldPlace::AfterDevice;
             const Integer highest = std::max(field.Max, field.RecordMax);
+            // A field of the widest limits (AnyInteger) takes every stored number.
             if (!number || !inRecord || field.Outside != TOutside::Refuse || field.Min >= highest ||
+                highest == std::numeric_limits<Integer>::max() ||
                 (field.Access.Kind == TFieldKind::RawByte && highest >= 255) ||
                 (field.Present && !field.Present(*device, device->Version)))
                 continue;
