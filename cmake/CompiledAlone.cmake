@@ -5,6 +5,7 @@ set(ZK_COMPILED_ALONE
   drivers/vendors/common/IO_Joystick.cpp
   tests/hardware/framework/TransportTest.cpp
   tests/drivers/vendors/elv/UDA7Test.cpp
+  tests/drivers/vendors/voltcraft/VoltcraftTest.cpp
   tests/panel/instruments/ScopeTest.cpp
   tests/panel/instruments/FPXYTest.cpp
   tests/panel/instruments/RecorderSettingsTest.cpp

@@ -132,7 +132,8 @@ void ReadSettingFields(TIOBauteil& component, std::span<const TSettingField> fie
             field.Text(component) = reader.ReadString();
         } else if (field.Value) {
             const TSettingLimits limits = SettingLimits(field, component);
-            const Integer n = StoredWithin(reader.ReadInteger(), limits.Min, limits.Max, field.Outside);
+            const Integer n = StoredWithin(reader.ReadInteger(), limits.Min, limits.Max, field.Outside,
+                                           [&field] { return Shown(field, field.Caption) + field.Unit; });
             // The pins were read before: a number they do not match would
             // have the step read pins that are not there.
             if (field.Pins && PinCount(field, component) != n + field.Offset)

@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/ScreenCursors.h"
+#include "platform/StoredLimits.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -26,6 +27,18 @@
 #include <unordered_set>
 
 namespace {
+
+// Inside a catch: a stored number refused in a component's record goes on
+// naming the component as the board shows it (its designator and number);
+// any other error goes on as it is.
+[[noreturn]] void RethrowNamingComponent(const TIOBauteil& component, Integer number)
+{
+    try {
+        throw;
+    } catch (const EStoredOutside& refused) {
+        throw refused.Of(AnsiString(component.Designator) + std::to_string(number));
+    }
+}
 
 bool IsFileStream(const TStream& stream)
 {
@@ -420,6 +433,9 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
                 macro->FreeInnerBoard();
             if (component && OnEntferneBauteil)
                 OnEntferneBauteil(this, component);
+            // Numbered as it would have been once read.
+            if (component)
+                RethrowNamingComponent(*component, numbers[&component->ClassType()] + 1);
             throw;
         }
         TBauteil* o = object.release();
@@ -437,7 +453,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
                 // The component stays on the board, fully hooked up.
                 AdoptComponent(component);
                 o->SetSelected(true);
-                throw;
+                RethrowNamingComponent(*component, component->Number);
             }
             AdoptComponent(component);
         }

@@ -431,9 +431,9 @@ Integer TReader::ReadInteger()
     return static_cast<Integer>(ReadIntegerBody(type));
 }
 
-Integer TReader::ReadIntegerWithin(Integer min, Integer max)
+Integer TReader::ReadIntegerWithin(Integer min, Integer max, const std::function<AnsiString()>& field)
 {
-    return StoredWithin(ReadInteger(), min, max, TOutside::Refuse);
+    return StoredWithin(ReadInteger(), min, max, TOutside::Refuse, field);
 }
 
 Int64 TReader::ReadInt64()

@@ -8,6 +8,7 @@
 #include "platform/Utf8Literal.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -152,8 +153,10 @@ public:
     TReader& operator=(const TReader&) = delete;
 
     Integer ReadInteger();        // vaInt8/16/32; anything else: EReadError
-    // A stored number a device's lists must have: outside min..max the record is damaged (EReadError).
-    Integer ReadIntegerWithin(Integer min, Integer max);
+    // A stored number a device's lists must have: outside min..max the
+    // record is damaged (EStoredOutside of platform/StoredLimits.h, naming
+    // the field that field gives in the program's language).
+    Integer ReadIntegerWithin(Integer min, Integer max, const std::function<AnsiString()>& field);
     Int64 ReadInt64();            // also vaInt64
     bool ReadBoolean();           // vaFalse / vaTrue
     Extended ReadFloat();         // vaExtended (integer tags accepted as well)

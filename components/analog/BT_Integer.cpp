@@ -207,7 +207,7 @@ void TBTIntOp::WriteData(TStream& stream, TWriter& writer)
 void TBTIntOp::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    Operation = reader.ReadIntegerWithin(0, OperationCount - 1);
+    Operation = reader.ReadIntegerWithin(0, OperationCount - 1, [] { return AnsiString("Operation"); });
 }
 
 // ---- Bytes ----------------------------------------------------------------------------
@@ -250,7 +250,7 @@ void TIntegerBitBT::WriteData(TStream& stream, TWriter& writer)
 void TIntegerBitBT::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    BitNumber = reader.ReadIntegerWithin(0, 31);
+    BitNumber = reader.ReadIntegerWithin(0, 31, [] { return AnsiString("Bit #"); });
 }
 
 TBTIntBit::TBTIntBit(const TComponentRow& row) : TIntegerBitBT(row) {}

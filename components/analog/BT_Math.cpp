@@ -232,7 +232,7 @@ void TBTMath::WriteData(TStream& stream, TWriter& writer)
 void TBTMath::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    SetFunction(reader.ReadIntegerWithin(0, FunctionCount - 1));
+    SetFunction(reader.ReadIntegerWithin(0, FunctionCount - 1, [] { return Translate("Funktion"); }));
     InputsCreated();
     OutputsCreated();
 }

@@ -118,11 +118,16 @@ Integer TBTMittelwert::EditProperties()
     TPropScrollbox::TStrings captions;
     for (const TMeanIntervalRow& row : MeanIntervalTable)
         captions.emplace_back(row.Caption);
-    sheet.Props().AddCombo(Translate("Abtastrate"), IntervalIndex, captions, 64);
+    // A stored index outside the table shows no row; left so, the interval
+    // and the index stay as stored.
+    Integer chosen = IntervalIndex;
+    sheet.Props().AddCombo(Translate("Abtastrate"), chosen, captions, 64);
     const Integer result = ShowSettingRows(sheet, *this, Settings());
-    IntervalIndex = std::clamp(IntervalIndex, 0, MeanIntervalCount - 1);
     SampleCount = std::clamp(SampleCount, MinSamples, MaxSamples);
-    SetInterval(ExtendedToReal48(MeanIntervalTable[static_cast<std::size_t>(IntervalIndex)].Seconds));
+    if (chosen >= 0 && chosen < MeanIntervalCount) {
+        IntervalIndex = chosen;
+        SetInterval(ExtendedToReal48(MeanIntervalTable[static_cast<std::size_t>(chosen)].Seconds));
+    }
     ResetForStart();
     return result;
 }
@@ -145,9 +150,11 @@ void TBTMittelwert::ReadData(TStream& stream, TReader& reader, Byte version)
     reader.Read(index, sizeof index);
     ReadSettingFields(*this, Settings(), reader);
     SetInterval(interval);
-    // The index sets the interval whenever the sheet closes: one outside the
-    // table would silently become another interval, so it damages the record.
-    IntervalIndex = StoredWithin(index[0] | index[1] << 8, 0, MeanIntervalCount - 1, TOutside::Refuse);
+    // Kept as stored: the run takes its interval from the stored seconds, and
+    // the index only chooses the sheet's row; one outside the table shows
+    // none, and the sheet left so keeps the interval (EditProperties).
+    IntervalIndex = StoredWithin(index[0] | index[1] << 8, 0, MeanIntervalCount - 1, TOutside::Keep,
+                                 [] { return Translate("Abtastrate"); });
 }
 
 TRowList MittelwertRows()

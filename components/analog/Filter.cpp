@@ -61,7 +61,7 @@ void TFilter::ReadFrom(TReader& reader)
     Reserved1 = reader.ReadInteger();
     Enabled = reader.ReadBoolean();
     Omega = ClampOmega(reader.ReadFloat());
-    Reserved2 = static_cast<Byte>(reader.ReadIntegerWithin(0, 255));
+    Reserved2 = static_cast<Byte>(reader.ReadIntegerWithin(0, 255, [] { return AnsiString(); }));
     StageCount = reader.ReadInteger();
 }
 

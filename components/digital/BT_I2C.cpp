@@ -74,7 +74,7 @@ void TBT_I2C_Master::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TGrundBT::ReadData(stream, reader, version);
     const bool internalClock = reader.ReadBoolean();
-    const Integer loopCount = reader.ReadIntegerWithin(1, MaxLoopCount);
+    const Integer loopCount = reader.ReadIntegerWithin(1, MaxLoopCount, [] { return AnsiString("Loops"); });
     const Integer n = reader.ReadInteger();
     if (n < 0 || n > MaxProgramSteps)
         throw EReadError(SInvalidPropertyValue);

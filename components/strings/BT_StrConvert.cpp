@@ -239,5 +239,5 @@ void TStrJoin::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TStrBT::ReadData(stream, reader, version);
     if (join_.Separated)
-        Separator = reader.ReadIntegerWithin(0, 255);
+        Separator = reader.ReadIntegerWithin(0, 255, [] { return Translate("Trennzeichen"); });
 }

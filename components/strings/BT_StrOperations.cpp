@@ -210,5 +210,5 @@ void TBTStrParts::WriteData(TStream& stream, TWriter& writer)
 void TBTStrParts::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TStrBT::ReadData(stream, reader, version);
-    Separator = reader.ReadIntegerWithin(0, 255);
+    Separator = reader.ReadIntegerWithin(0, 255, [] { return Translate("Trennzeichen"); });
 }

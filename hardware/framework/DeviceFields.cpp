@@ -88,7 +88,8 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
             if ((value < field.Min || value > max) && field.Outside == TOutside::Keep)
                 taken.emplace_back(&field, std::monostate());
             else
-                taken.emplace_back(&field, StoredWithin(value, field.Min, max, field.Outside));
+                taken.emplace_back(&field, StoredWithin(value, field.Min, max, field.Outside,
+                                                        [&field] { return RowText(field.Caption); }));
             break;
         }
         case TFieldKind::Boolean:

@@ -6,6 +6,8 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/HexAddressField.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -409,11 +411,27 @@ void TIOInterface::readFromStream(TStream& stream, TReader& reader)
     // it as for a field of the device's own part.
     if (const TDeviceField* field = AddressFieldOf(Fields())) {
         const Integer max = std::max(field->Max, field->RecordMax);
-        if ((Address < field->Min || Address > max) && field->Outside == TOutside::Refuse)
-            throw EReadError(SInvalidPropertyValue);
-        if (field->Outside == TOutside::Clamp)
-            Address = std::clamp(Address, field->Min, max);
+        if (field->Outside != TOutside::Keep)
+            Address = StoredWithin(Address, field->Min, max, field->Outside,
+                                   [field] { return RowText(field->Caption); });
     }
+}
+
+AnsiString TIOInterface::AddressRefusal(Integer typed) const
+{
+    // Only the row of four hexadecimal digits reaches beyond the highest: a
+    // spin or a choice keeps within its own limits.
+    AnsiString row = ByLanguage("Adresse", "Address", "Adresse");
+    for (const std::span<const TDeviceField> fields : {BaseFields(), Fields()})
+        for (const TDeviceField& field : fields)
+            if (field.Access.GetText == HexAddressText.GetText && field.Caption[0])
+                row = RowText(field.Caption);
+    const AnsiString highest = AddressHex(HighestAddress());
+    return row + ": " + AddressHex(typed) +
+           ByLanguage(" ist zu hoch, die höchste Adresse des Geräts ist "_ansi,
+                      " is too high, the device's highest address is ",
+                      " est trop haute, l'adresse la plus haute de l'appareil est "_ansi) +
+           highest + ".";
 }
 
 Integer TIOInterface::HighestAddress() const
@@ -526,10 +544,17 @@ void TIOInterface::applyKonfigData()
         restoreKonfigData();
         throw EConvertError(*refused);
     }
+    const Integer shown = Address;
     rows.Apply(*this);
     // A typed address beyond the device's (four hex digits for a card whose
-    // ports lie above its base) would make a project that cannot be read.
-    Address = std::min(Address, HighestAddress());
+    // ports lie above its base) would make a project that cannot be read,
+    // and another address is never taken in its place: refused as a text
+    // that is no number, the saved settings back.
+    if (Address != shown && Address > HighestAddress()) {
+        const AnsiString refused = AddressRefusal(Address);
+        restoreKonfigData();
+        throw EConvertError(refused);
+    }
     // The ports take the device's settings (the address) where the sheet
     // changed any; an OK without a change leaves the record as it was read.
     konfigChanged_ = true;

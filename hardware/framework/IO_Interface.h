@@ -113,6 +113,9 @@ public:
     // unless the field keeps what is stored, so no door lets in an address
     // that a record of the device would refuse.
     Integer HighestAddress() const;
+    // The message that refuses an address typed on the settings page beyond
+    // HighestAddress: the row, the typed address and the highest.
+    AnsiString AddressRefusal(Integer typed) const;
     // The row's designator (in English and French its other one, where it has one).
     AnsiString Praefix() const;
     virtual AnsiString BiboName() const;

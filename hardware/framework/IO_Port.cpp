@@ -336,7 +336,9 @@ void TIOPort::ReadPortRecord(TReader& reader)
         PortName = std::move(name);
     Address = reader.ReadInteger();
     SetInputPort(reader.ReadBoolean());
-    const Integer count = reader.ReadIntegerWithin(0, ChannelLimit);
+    const Integer count = reader.ReadIntegerWithin(0, ChannelLimit, [this] {
+        return PortName + ByLanguage(": Kanäle"_ansi, ": channels", " : canaux");
+    });
     // A library file with the same channels keeps the names of the current
     // language; everything else takes the stored ones. The record is read into
     // this port's own list, so its own size decides: a device's getPinCount()

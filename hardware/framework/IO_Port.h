@@ -75,6 +75,9 @@ public:
     Extended GetValue() const;
     void SetLogic(bool high) { SetValue(high ? 5.0L : 0.0L); }
     bool GetLogic() const { return GetValue() > 2.5L; }
+    // Low only below 2.5, the reading of the active-low reset inputs: the
+    // threshold itself and a value that is no number (NaN) are not low.
+    bool ReadsLow() const { return GetValue() < 2.5L; }
     Integer GetInteger() const;   // rounded half to even
 
     Extended RawStep() const;

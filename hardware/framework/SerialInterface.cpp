@@ -90,7 +90,7 @@ const std::vector<AnsiString>& StopBitsList()
 std::vector<AnsiString> BuildComList()
 {
     std::vector<AnsiString> list{Translate("Kein")};
-    for (int n = 1; n <= 99; ++n)
+    for (int n = 1; n <= HighestListedCom; ++n)
         list.push_back("COM " + std::to_string(n));
     return list;
 }

@@ -47,6 +47,8 @@ const std::vector<AnsiString>& BaudRateList();
 const std::vector<AnsiString>& ParityList();
 const std::vector<AnsiString>& DataBitsList();
 const std::vector<AnsiString>& StopBitsList();
+// The highest number a COM row offers.
+inline constexpr Integer HighestListedCom = 99;
 // The translated "Kein", then "COM 1" .. "COM 99": the index is the number.
 std::vector<AnsiString> BuildComList();
 

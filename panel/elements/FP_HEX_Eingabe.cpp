@@ -197,7 +197,7 @@ void THexInput::ReadData(TStream& stream, TReader& reader, Byte version)
     HintergrundFarbe = ReadRawLong(reader);
     // A default outside the digits damages the record: it would show no
     // digit, or be read as a digit nobody chose.
-    Vorgabe = reader.ReadIntegerWithin(0, 15);
+    Vorgabe = reader.ReadIntegerWithin(0, 15, [] { return Translate("Vorgabe"); });
     SetStand(Vorgabe);
     if (version >= fvPages)
         DecimalMode = reader.ReadBoolean();

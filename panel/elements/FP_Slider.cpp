@@ -405,7 +405,7 @@ void TSlider::ReadData(TStream& stream, TReader& reader, Byte version)
     if (version >= fvPages) {
         // The characteristic gives the value a position stands for: outside
         // the three it damages the record.
-        Characteristic = static_cast<Byte>(reader.ReadIntegerWithin(Linear, LogDown));
+        Characteristic = static_cast<Byte>(reader.ReadIntegerWithin(Linear, LogDown, [] { return Translate("Charakteristik"); }));
         Scale.Characteristic = reader.ReadInteger();
         Scale.Divisions = reader.ReadInteger();
         Scale.Start = reader.ReadInteger();

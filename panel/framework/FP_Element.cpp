@@ -195,7 +195,7 @@ void ReadLines(TReader& reader, std::vector<AnsiString>& lines)
 {
     lines.clear();
     // A negative count damages the record: it would be read as no lines.
-    const Integer count = reader.ReadIntegerWithin(0, std::numeric_limits<Integer>::max());
+    const Integer count = reader.ReadIntegerWithin(0, std::numeric_limits<Integer>::max(), [] { return AnsiString(); });
     for (Integer i = 0; i < count; ++i)
         lines.push_back(reader.ReadString());
 }

@@ -127,12 +127,12 @@ void TBT_Scope::ReadData(TStream& stream, TReader& reader, Byte version)
     WindowHeight = reader.ReadInteger();
     // A timebase or range outside the window's lists damages the record: the
     // window would sample or scale by none of them.
-    TimebaseIndex = reader.ReadIntegerWithin(0, TOscillograph::TimebaseCount - 1);
+    TimebaseIndex = reader.ReadIntegerWithin(0, TOscillograph::TimebaseCount - 1, [] { return Translate("Zeitbasis"); });
     TriggerIndex = reader.ReadInteger();
     TriggerPositiv = reader.ReadBoolean();
     TriggerVoltage = reader.ReadFloat();
-    RangeAIndex = reader.ReadIntegerWithin(0, TOscillograph::RangeCount - 1);
-    RangeBIndex = reader.ReadIntegerWithin(0, TOscillograph::RangeCount - 1);
+    RangeAIndex = reader.ReadIntegerWithin(0, TOscillograph::RangeCount - 1, [] { return Translate("Bereich") + " A"; });
+    RangeBIndex = reader.ReadIntegerWithin(0, TOscillograph::RangeCount - 1, [] { return Translate("Bereich") + " B"; });
     FarbStil = reader.ReadInteger();
     if (version >= fvLooks)
         Print.Read(reader);

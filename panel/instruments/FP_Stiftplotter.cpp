@@ -588,7 +588,7 @@ void TStiftplotter::ReadData(TStream& stream, TReader& reader, Byte version)
     UnitY = reader.ReadString();
     GridType = static_cast<Byte>(std::clamp<Integer>(reader.ReadInteger(), gtNone, gtPolar));
     // The format decides the file an export writes: outside the two it damages the record.
-    ExportFormat = static_cast<Byte>(reader.ReadIntegerWithin(efJpeg, efBitmap));
+    ExportFormat = static_cast<Byte>(reader.ReadIntegerWithin(efJpeg, efBitmap, [] { return Translate("Format"); }));
     for (bool* shown : {&ShowTop, &ShowBottom, &ShowRight, &ShowLeft})
         *shown = reader.ReadBoolean();
     TPrintLayout::Read(reader);

@@ -316,7 +316,8 @@ void TWochenSchaltuhr::ReadData(TStream& stream, TReader& reader, Byte version)
     Tag = reader.ReadInteger();
     // Read one by one: a damaged count ends at the stream's end; a negative
     // one would be read as no entries.
-    const Integer count = reader.ReadIntegerWithin(0, std::numeric_limits<Integer>::max());
+    const Integer count = reader.ReadIntegerWithin(0, std::numeric_limits<Integer>::max(),
+                                                   [] { return ByLanguage("Schaltzeiten", "Switching times", "Heures de commutation"); });
     std::vector<TSchaltZeit> entries;
     for (Integer i = 0; i < count; ++i) {
         TSchaltZeit entry;

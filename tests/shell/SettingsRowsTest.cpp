@@ -35,22 +35,26 @@
 #include "panel/instruments/InstrumentWindow.h"
 #include "panel/instruments/RecorderElement.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Printing.h"
 #include "platform/Stream.h"
+#include "platform/StoredLimits.h"
 #include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
 #include "shell/MaterialsList.h"
 #include "support/AccessKeys.h"
+#include "support/ProjectRig.h"
 #include "support/TestComponents.h"
 #include "support/TestNames.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -2815,5 +2819,127 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetReadsInTheProgramsLanguage)
     EXPECT_GT(devices, 0u);
     std::sort(differences.begin(), differences.end());
     differences.erase(std::unique(differences.begin(), differences.end()), differences.end());
+    ExpectNoDifferences(differences);
+}
+
+namespace {
+
+// A sheet's rows as a person reads them: caption, value and text.
+std::vector<std::string> ShownRows(TDefault_Dlg& sheet)
+{
+    std::vector<std::string> rows;
+    for (const TSettingsRow& row : TSettingsPage(sheet).Rows())
+        rows.push_back(AnsiToQString(row.Caption).toStdString() + " = " + std::to_string(row.Value) + " " +
+                       AnsiToQString(row.Text).toStdString());
+    return rows;
+}
+
+// The shared sheet of a class (not a window of its own); none otherwise.
+TDefault_Dlg* SharedSheet(TModalForm& form)
+{
+    auto* sheet = dynamic_cast<TDefault_Dlg*>(&form);
+    return sheet && form.metaObject() == &TDefault_Dlg::staticMetaObject ? sheet : nullptr;
+}
+
+} // namespace
+
+// Every choice and number row of every component's and element's sheet, set
+// at each end of its list or limits and confirmed, the project saved and
+// read back by the project reader: the sheet of the object read shows what
+// the sheet showed before the save, or the read is refused with a message
+// that names the row. A value a sheet offers never comes back as another
+// one. (The devices' pages: tests/drivers/vendors/StoredEndsTest.cpp.)
+TEST_F(SettingsRowsSweep, EveryChoiceAndNumberAtTheEndsOfItsRowComesBackFromTheProject)
+{
+    TFakePortSpaceScope ports;
+    TForm1& form = CreateInLanguage(0);
+    const AnsiString file = Program() + "Enden.prj";
+    std::vector<std::string> differences;
+    std::size_t ends = 0;
+    const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+        if (object && DeviceOf(object))
+            return;
+        std::vector<TSettingsRow> rows;
+        OpenSheet(object, element, [&](TModalForm& form) {
+            if (TDefault_Dlg* sheet = SharedSheet(form))
+                rows = TSettingsPage(*sheet).Rows();
+            ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
+        });
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const TSettingsRow& row = rows[r];
+            std::vector<Integer> rowEnds;
+            if (row.Kind == TSettingsRow::TKind::Combo && !row.Items.empty())
+                rowEnds = {0, Integer(row.Items.size()) - 1};
+            else if (row.Kind == TSettingsRow::TKind::Spin)
+                rowEnds = {row.Min, row.Max};
+            for (const Integer end : rowEnds) {
+                const std::string where =
+                    name + ": " + AnsiToQString(row.Caption).toStdString() + " at " + std::to_string(end);
+                try {
+                    OpenSheet(object, element, [&](TModalForm& form) {
+                        TDefault_Dlg* sheet = SharedSheet(form);
+                        if (!sheet || sheet->Props->Rows.size() != rows.size())
+                            return;
+                        TPropEditor* editor = sheet->Props->Rows[r]->Editor;
+                        if (auto* combo = dynamic_cast<TComboPropEditor*>(editor))
+                            combo->Combo->setCurrentIndex(end);
+                        else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
+                            spin->Spin->SetValue(end);
+                        ClickIfShown(FormButton(form, "OKBtn", {"OK"}));
+                    });
+                } catch (const EConvertError&) {
+                    continue;   // a sheet that refuses the combination of its rows changes nothing
+                }
+                std::vector<std::string> before;
+                OpenSheet(object, element, [&](TModalForm& form) {
+                    if (TDefault_Dlg* sheet = SharedSheet(form))
+                        before = ShownRows(*sheet);
+                    ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
+                });
+                QFile out(QString::fromStdString(file));
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(SavedBytes(form));
+                out.close();
+                TProjectRig project(false);
+                try {
+                    ReadProjectFile(file, *project.board, &project.panel, project.links);
+                } catch (const EStoredOutside& refused) {
+                    if (std::string(refused.what()).find(AnsiToUtf8(row.Caption)) == std::string::npos)
+                        differences.push_back(where + ": refused without naming the row: " + refused.what());
+                    continue;
+                } catch (const std::exception& error) {
+                    differences.push_back(where + ": refused: " + error.what());
+                    continue;
+                }
+                ++ends;
+                // The object read: the board's of that class, or the panel's element.
+                TBauteil* readObject = nullptr;
+                TFP_Element* readElement = nullptr;
+                if (object) {
+                    for (TBauteil* read : project.board->Objects)
+                        if (std::string_view(read->ClassName()) == object->ClassName())
+                            readObject = read;
+                } else {
+                    for (TFP_Element* read : project.Root().Elements)
+                        if (std::string_view(read->ClassName()) == element->ClassName())
+                            readElement = read;
+                }
+                if (!readObject && !readElement) {
+                    differences.push_back(where + ": not in the project read");
+                    continue;
+                }
+                std::vector<std::string> after;
+                OpenSheet(readObject, readElement, [&](TModalForm& form) {
+                    if (TDefault_Dlg* sheet = SharedSheet(form))
+                        after = ShownRows(*sheet);
+                    ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
+                });
+                if (after != before)
+                    differences.push_back(where + ": " + Listed(before) + "\n  read back as" + Listed(after));
+            }
+        }
+    };
+    ForEverySheet(form, check, true);
+    EXPECT_GT(ends, 100u);
     ExpectNoDifferences(differences);
 }

@@ -25,8 +25,8 @@ const TDeviceRow ComDirectRowTable[] = {
      .OlderName = "TBTCOMD"},
 };
 
-// The highest COM number a device can have.
-constexpr Integer MaxComNumber = TComPortTable::Size - 1;
+// The highest COM number the device's row offers; every door keeps to it.
+constexpr Integer MaxComNumber = HighestListedCom;
 
 // The classic base addresses of COM 1 .. COM 4 that older records stored.
 constexpr Integer ClassicBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
@@ -186,7 +186,7 @@ void TCOM_D::readFromStream(TStream& stream, TReader& reader)
     const auto classic = std::find(std::begin(ClassicBases), std::end(ClassicBases), Address);
     if (classic != std::end(ClassicBases))
         Address = static_cast<Integer>(classic - std::begin(ClassicBases)) + 1;
-    else if (Address < 0 || Address >= 20)
+    else if (Address < 0 || Address > MaxComNumber)
         Address = 0;
     TIOPort& out = OutPort();
     if (out.Pins.size() <= 2) {

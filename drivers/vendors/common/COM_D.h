@@ -53,8 +53,9 @@ public:
     void SimStop() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    // Converts older records: a classic base address becomes its COM number,
-    // and an output port from before TXD gains it.
+    // Converts older records: a classic base address becomes its COM number
+    // (any other number beyond the row's list none), and an output port from
+    // before TXD gains it.
     void readFromStream(TStream& stream, TReader& reader) override;
 
 private:

@@ -294,7 +294,7 @@ bool TLabJack_U12::Sample(Integer channels, Integer gains, Integer led, std::arr
 bool TLabJack_U12::Transfer()
 {
     TLabJack_U12Port& control = Port(U::Control);
-    const Integer reset = control.Pins.empty() || control.ChannelAt(0).GetValue() < 2.5L ? 1 : 0;
+    const Integer reset = control.Pins.empty() || control.ChannelAt(0).ReadsLow() ? 1 : 0;
     const Integer led = control.PinHigh(1) ? 1 : 0;
     // A direction pin that is low makes its line an output (bit set).
     const Integer dirIO = Integer(~Port(U::IODirection).HighMask() & 0x000F);

@@ -364,7 +364,7 @@ void TPMDPort::MachEsJetzt()
             WritePort();
         break;
     case K::Control:
-        if (TakeFallingEdge(KeptLevel, PinHigh(0))) {
+        if (TakeFallingEdge(KeptLevel, !ChannelAt(0).ReadsLow())) {
             UniLabCall(&TUniLabExports::cbCLoad32, Address, 1, 0u);
             WaitMs(PMDCallPauseMs);
         }

@@ -63,8 +63,7 @@ void TPMDCounterControlPort::MachEsJetzt()
 {
     if (!UniLabLoaded() || Pins.empty())
         return;
-    // Low only below 2.5: the threshold itself counts as high.
-    if (TakeFallingEdge(LastReset, ChannelAt(0).GetValue() >= 2.5L)) {
+    if (TakeFallingEdge(LastReset, !ChannelAt(0).ReadsLow())) {
         TUniLab::Call(&TUniLabExports::cbCLoad32, Address, PMD31xxCounter, 0u);
         WaitMs(PMD31xxPauseMs);
     }

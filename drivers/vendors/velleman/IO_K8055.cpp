@@ -157,7 +157,7 @@ void TK8055_CCPort::SimStart()
 void TK8055_CCPort::MachEsJetzt()
 {
     for (Integer i = 0; i < 2; ++i) {
-        const bool low = ChannelAt(i).GetValue() < 2.5L;
+        const bool low = ChannelAt(i).ReadsLow();
         if (low == WasLow[i])
             continue;
         if (low)

@@ -126,8 +126,8 @@ TEST_F(MeanTest, ThirtyMinutesSampleFirstAtTheFirstTickThenEvery36000)
 }
 
 // The record: six raw bytes, two raw index bytes, the count. An interval a
-// damaged file brings is clamped; a count outside the ring's 2 .. 1000 is
-// refused.
+// damaged file brings is clamped, an index outside the table kept; a count
+// outside the ring's 2 .. 1000 is refused.
 TEST_F(MeanTest, TheRecordAndDamagedValues)
 {
     auto mean = Make<TBTMittelwert>("TBTMittelwert");
@@ -164,10 +164,16 @@ TEST_F(MeanTest, TheRecordAndDamagedValues)
         record.insert(record.end(), count.begin(), count.end());
         EXPECT_THROW(Read(record), EReadError);
     }
-    // An interval index outside the table would become another interval.
-    std::vector<Byte> pastTable = base;
-    pastTable.insert(pastTable.end(), {0x81, 0, 0, 0, 0, 0, 0xff, 0xff, 0x02, 2});
-    EXPECT_THROW(Read(pastTable), EReadError);
+    // An interval index outside the table (a damaged file, or a newer table)
+    // is kept as stored: the run takes the stored seconds, and the project
+    // saves the bytes it was read from.
+    for (const Byte high : {Byte(0), Byte(0xff)}) {
+        std::vector<Byte> pastTable = base;
+        pastTable.insert(pastTable.end(), {0x81, 0, 0, 0, 0, 0, 0xff, high, 0x02, 2});
+        const auto read = Read(pastTable);
+        EXPECT_EQ(read->TicksPerSample, 20);
+        EXPECT_EQ(Record(*read), pastTable);
+    }
     // A short record is a read error, not a half-read block.
     std::vector<Byte> shortRecord = base;
     shortRecord.insert(shortRecord.end(), {0x81, 0, 0});
@@ -278,6 +284,37 @@ TEST_F(MeanTest, TheSheetRestartsTheAveraging)
     EXPECT_EQ(mean->EditProperties(), 2);
     EXPECT_EQ(mean->IntervalIndex, 13);
     EXPECT_EQ(mean->Outputs[0].Value, 8.0L);
+}
+
+// A stored interval index outside the table shows no row on the sheet: left
+// so, by OK or Cancel, the interval and the index stay as stored (never
+// another interval nobody chose); a row chosen is taken.
+TEST_F(MeanTest, TheSheetLeftWithoutARowKeepsAnIntervalOutsideTheTable)
+{
+    auto mean = Make<TBTMittelwert>("TBTMittelwert");
+    std::vector<Byte> stored = BaseRecord(*mean);
+    stored.insert(stored.end(), {0x81, 0, 0, 0, 0, 0, 20, 0, 0x02, 2});   // 1 s, index 20
+    mean = Read(stored);
+    const auto close = [&](bool ok, Integer choose) {
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            auto& combo = *dynamic_cast<TComboPropEditor&>(*dlg.Props->Rows.at(0)->Editor).Combo;
+            EXPECT_EQ(combo.currentIndex(), -1);
+            if (choose >= 0)
+                combo.setCurrentIndex(choose);
+            QTest::mouseClick(ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
+        }});
+        mean->EditProperties();
+    };
+    for (const bool ok : {false, true}) {
+        close(ok, -1);
+        EXPECT_EQ(mean->IntervalIndex, 20);
+        EXPECT_EQ(mean->TicksPerSample, 20);
+        EXPECT_EQ(Record(*mean), stored);
+    }
+    close(true, 2);
+    EXPECT_EQ(mean->IntervalIndex, 2);
+    EXPECT_EQ(mean->TicksPerSample, 10);
 }
 
 TEST_F(MeanTest, DesignatorByLanguage)

@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "support/DriverBench.h"
+#include "hardware/framework/IO_Port.h"
 #include "platform/AnsiText.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +62,17 @@ TEST_P(ConnectionAddressTest, AnyConnectedAddressIsSavedInAProjectThatReadsBack)
 INSTANTIATE_TEST_SUITE_P(EveryDevice, ConnectionAddressTest, ::testing::ValuesIn(ConnectionDeviceClasses()),
                          [](const auto& info) { return info.param; });
 
-// The same for an address typed on the settings page where the row takes
-// four hexadecimal digits (the cards on the PC's port space).
-TEST(ConnectionAddressSheetTest, AnyTypedBaseAddressIsSavedInAProjectThatReadsBack)
+// An address typed on the settings page where the row takes four
+// hexadecimal digits (the cards on the PC's port space): the device takes it
+// as typed, and the project it is saved in reads back with it; or, where the
+// device cannot take it, the OK is refused with a message that names the row,
+// the typed address and the device's highest, and nothing changes. Another
+// address is never taken in its place.
+TEST(ConnectionAddressSheetTest, ATypedBaseAddressIsTakenAsTypedOrRefusedWithAMessage)
 {
     TDriverBench::RegisterRows(EveryRegisteredDeviceRow());
     int sheets = 0;
+    int refusedPages = 0;
     for (const TDeviceRow* row : EveryRegisteredDeviceRow()) {
         SCOPED_TRACE(row->Class.Name);
         TDriverBench bench(row->Class.Name, EveryFakeLibrary);
@@ -79,16 +85,33 @@ TEST(ConnectionAddressSheetTest, AnyTypedBaseAddressIsSavedInAProjectThatReadsBa
         if (hexRow.empty())
             continue;
         ++sheets;
-        for (const char* typed : {"FFFF", "FFFD", "0100"}) {
+        bool refusedAny = false;
+        for (const char* typed : {"0100", "FFFF", "FFFD", "FFFC", "FF00", "0000"}) {
             SCOPED_TRACE(typed);
-            bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.SetText(hexRow, typed); });
+            const Integer before = bench.Device().Address;
+            const std::vector<Byte> recordBefore = bench.Record();
+            try {
+                bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.SetText(hexRow, typed); });
+            } catch (const EConvertError& error) {
+                refusedAny = true;
+                const std::string message = error.what();
+                EXPECT_NE(message.find(hexRow), std::string::npos) << message;
+                EXPECT_NE(message.find(typed), std::string::npos) << message;
+                EXPECT_NE(message.find(AddressHex(bench.Device().HighestAddress())), std::string::npos) << message;
+                EXPECT_EQ(bench.Device().Address, before);
+                EXPECT_EQ(bench.Record(), recordBefore) << "the refused page changed the device";
+                continue;
+            }
+            EXPECT_EQ(AddressHex(bench.Device().Address), typed) << "another address was taken";
             const Integer typedAddress = bench.Device().Address;
             const std::vector<Byte> record = bench.Record();
-            EXPECT_NO_THROW(bench.ReadRecord(record)) << "address " << typedAddress << " makes a project that fails to read";
+            EXPECT_NO_THROW(bench.ReadRecord(record)) << "address " << typed << " makes a project that fails to read";
             EXPECT_EQ(bench.Device().Address, typedAddress);
         }
+        refusedPages += refusedAny;
     }
-    EXPECT_GT(sheets, 10) << "the port cards' sheets were not found";
+    EXPECT_GE(sheets, 14) << "the port cards' sheets were not found";
+    EXPECT_GE(refusedPages, 14) << "the cards whose ports lie above their base refuse the highest addresses";
 }
 
 } // namespace

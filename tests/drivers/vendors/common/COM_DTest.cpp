@@ -14,6 +14,7 @@
 #include "fakes/FakeSerialLine.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -240,7 +241,8 @@ TEST_F(COM_DTest, OlderRecordsGetTheirComNumberAndTxd)
     const struct {
         Integer Stored;
         Integer Com;
-    } cases[] = {{0x3F8, 1}, {0x2F8, 2}, {0x3E8, 3}, {0x2E8, 4}, {7, 7}, {19, 19}, {20, 0}, {0x378, 0}, {-1, 0}};
+    } cases[] = {{0x3F8, 1}, {0x2F8, 2}, {0x3E8, 3}, {0x2E8, 4}, {7, 7},   {19, 19},
+                 {20, 20},   {99, 99},   {100, 0},   {0x378, 0}, {-1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stored);
         auto old = Device(0);
@@ -295,6 +297,36 @@ TEST_F(COM_DTest, OlderRecordsGetTheirComNumberAndTxd)
     EXPECT_EQ(Record(*read), Record(*today));
 }
 
+// Every number the COM row offers, chosen and saved with the project, is the
+// number the project opens with: the row's index is the COM number.
+TEST_F(COM_DTest, EveryNumberTheRowOffersComesBackFromTheProject)
+{
+    for (const Integer chosen : {0, 1, 19, 20, 21, 98, 99}) {
+        SCOPED_TRACE(chosen);
+        std::unique_ptr<TBTHardware> saved(TBTHardware::CreateHolding(Device(0).release()));
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            QComboBox& com = *dynamic_cast<TComboPropEditor&>(*dlg.Props->Rows.at(0)->Editor).Combo;
+            ASSERT_EQ(com.itemText(chosen).toStdString(), chosen == 0 ? "Kein" : "COM " + std::to_string(chosen));
+            com.setCurrentIndex(chosen);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        ASSERT_EQ(saved->EditProperties(), mrOk);
+        TMemoryStream project;
+        {
+            TWriter writer(project, FilerBufferSize);
+            saved->WriteData(project, writer);
+        }
+        project.SetPosition(0);
+        std::unique_ptr<TBTHardware> opened(TBTHardware::CreateHolding(Device(0).release()));
+        {
+            TReader reader(project, FilerBufferSize);
+            opened->ReadData(project, reader, FileVersion);
+        }
+        EXPECT_EQ(opened->Device()->Address, chosen);
+    }
+}
+
 TEST_F(COM_DTest, TheConnectionEntryIsNameAndComNumber)
 {
     TIniFile ini(folder_.File("TEMP.INI"));
@@ -305,7 +337,7 @@ TEST_F(COM_DTest, TheConnectionEntryIsNameAndComNumber)
     const struct {
         const char* Value;
         Integer Com;
-    } cases[] = {{"12", 12}, {"0", 0}, {"-4", 0}, {"100", 100}, {"101", 0}, {nullptr, 0}};
+    } cases[] = {{"12", 12}, {"0", 0}, {"-4", 0}, {"99", 99}, {"100", 0}, {nullptr, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Value ? c.Value : "none");
         ini.EraseSection("2.COMD1");

@@ -3,6 +3,7 @@
 // bare text, the answers read up to a line feed, the analogue counts scaled
 // by Vref, and a board that closes its socket reconnected only in the
 // seconds 0 and 30 of the wall clock.
+#include "dialogs/DLG_Default.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "platform/Clock.h"

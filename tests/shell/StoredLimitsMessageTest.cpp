@@ -1,0 +1,174 @@
+// A project refused for a stored number outside its limits says what to look
+// at: the component as the board shows it (its designator and number), the
+// field as its sheet names it, the stored value and the limits. Through the
+// main window's Open, the box read from the dialog test hook; and for every
+// device field of every registered device class that a record refuses,
+// through the project reader.
+#include "shell/ShellFixture.h"
+
+#include "components/analog/BT_Math.h"
+#include "components/analog/BT_Mittelwert.h"
+#include "drivers/vendors/meilhaus/IO_Meilhaus_8254_Counter.h"
+#include "engine/DeviceInterfaces.h"
+#include "engine/Globals.h"
+#include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/IO_Interface.h"
+#include "platform/AnsiUtf8.h"
+#include "platform/Dialogs.h"
+#include "platform/StoredLimits.h"
+#include "platform/Utf8Literal.h"
+#include "project/ProjectFile.h"
+#include "shell/ComponentClasses.h"
+#include "support/ProjectRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The device a hardware component holds.
+TIOInterface& DeviceOf(TIOBauteil& component)
+{
+    return dynamic_cast<TIOInterface&>(*dynamic_cast<IHardwareComponent&>(component).Driver());
+}
+
+class StoredLimitsMessageTest : public TShellFixture {
+protected:
+    // A project of the classes, placed as the palette places them, the last
+    // one given the damage before it is saved.
+    AnsiString SavedProject(const std::vector<const char*>& classes, const std::function<void(TIOBauteil&)>& damage)
+    {
+        const AnsiString file = Program() + "Projekt.prj";
+        // A device whose library is missing may say so when placed.
+        TModalHook boxes([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+        TProjectRig project;
+        TIOBauteil* last = nullptr;
+        Integer y = 100;
+        for (const char* name : classes) {
+            last = dynamic_cast<TIOBauteil*>(CreateLibraryObject(name));
+            last->X = 100;
+            last->Y = y += 300;
+            last->LayoutPins();
+            project.board->InsertObject(last);
+        }
+        damage(*last);
+        project.Save(file);
+        return file;
+    }
+};
+
+// The refusal as the user reads it: one box, its text naming the component,
+// the field, the value and the limits, the file under it.
+TEST_F(StoredLimitsMessageTest, TheBoxNamesTheComponentTheFieldTheValueAndTheLimits)
+{
+    const struct {
+        const char* Name;
+        std::vector<const char*> Classes;
+        std::function<void(TIOBauteil&)> Damage;
+        const char* Component;
+        const char* Field;
+        const char* Value;
+        const char* Limits;
+    } cases[] = {
+        {"a setting field", {"TBTMittelwert"},
+         [](TIOBauteil& c) { dynamic_cast<TBTMittelwert&>(c).SampleCount = 1001; }, "MW1",
+         "Anzahl der Messwerte zur Bildung des Mittelwertes", "1001", "2 bis 1000"},
+        {"the second of its class", {"TBTMittelwert", "TBTMittelwert"},
+         [](TIOBauteil& c) { dynamic_cast<TBTMittelwert&>(c).SampleCount = 1; }, "MW2",
+         "Anzahl der Messwerte zur Bildung des Mittelwertes", "1", "2 bis 1000"},
+        {"a number read by hand", {"TBTMath"},
+         [](TIOBauteil& c) { dynamic_cast<TBTMath&>(c).FunctionIndex = 40; }, nullptr, "Funktion", "40",
+         "0 bis 35"},
+        {"a device's field", {"TME8254"}, [](TIOBauteil& c) { dynamic_cast<TME8254&>(DeviceOf(c)).Counter = 30; },
+         nullptr, "Zähler"_utf8, "30", "0 bis 29"},
+    };
+    TForm1& form = Create();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AnsiString component = c.Component ? AnsiString(c.Component) : AnsiString();
+        const AnsiString file = SavedProject(c.Classes, [&](TIOBauteil& damaged) {
+            c.Damage(damaged);
+            // As the board shows it: the designator and the number of its class.
+            if (component.empty())
+                component = AnsiString(damaged.Designator) + "1";
+        });
+        TModalHook hook([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+        form.OpenReporting(file);
+        // The last box: a device may have said before that its library is missing.
+        ASSERT_FALSE(hook.Requests().empty());
+        const TModalRequest& told = hook.Requests().back();
+        const std::string text = AnsiToUtf8(told.Text);
+        for (const std::string& part :
+             {AnsiToUtf8(component) + ":", std::string("„"_utf8) + c.Field + "“"_utf8, std::string(c.Value), std::string(c.Limits)})
+            EXPECT_NE(text.find(part), std::string::npos) << "'" << part << "' is not in: " << text;
+        EXPECT_EQ(told.Details, file);
+    }
+}
+
+// Every device field that a record refuses outside its limits, one past its
+// highest value in a project, opened by the project reader: the refusal names
+// the hardware component, the field's row, the value and the limits.
+TEST_F(StoredLimitsMessageTest, EveryRefusedDeviceFieldIsNamedInTheRefusal)
+{
+    Create();
+    std::vector<std::string> faults;
+    int named = 0;
+    for (const TClassInfo* info : ComponentClassTable()) {
+        if (!IsDeviceRowClass(*info))
+            continue;
+        std::unique_ptr<TBauteil> sample(CreateLibraryObject(info->Name));
+        auto* hardware = dynamic_cast<IHardwareComponent*>(sample.get());
+        auto* device = hardware ? dynamic_cast<TIOInterface*>(hardware->Driver()) : nullptr;
+        if (!device)
+            continue;
+        for (const TDeviceField& field : device->Fields()) {
+            const bool number = field.Access.Kind == TFieldKind::Integer || field.Access.Kind == TFieldKind::RawByte;
+            const bool inRecord = field.Place == TFieldPlace::BeforeDevice || field.Place == TFieldPlace::AfterDevice;
+            const Integer highest = std::max(field.Max, field.RecordMax);
+            // A field of the widest limits (AnyInteger) takes every stored number.
+            if (!number || !inRecord || field.Outside != TOutside::Refuse || field.Min >= highest ||
+                highest == std::numeric_limits<Integer>::max() ||
+                (field.Access.Kind == TFieldKind::RawByte && highest >= 255) ||
+                (field.Present && !field.Present(*device, device->Version)))
+                continue;
+            const Integer past = highest + 1;
+            AnsiString component;
+            bool stored = false;
+            const AnsiString file = SavedProject({info->Name}, [&](TIOBauteil& placed) {
+                TIOInterface& placedDevice = DeviceOf(placed);
+                field.Access.Set(placedDevice, past);
+                // A setter that keeps its own limits stores no damage.
+                stored = field.Access.Get(placedDevice) == past;
+                component = AnsiString(placed.Designator) + "1";
+            });
+            if (!stored)
+                continue;
+            const std::string where = std::string(info->Name) + " " + RowText(field.Caption);
+            TModalHook boxes([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+            TProjectRig project(false);
+            try {
+                ReadProjectFile(file, *project.board, &project.panel, project.links);
+                faults.push_back(where + ": read");
+            } catch (const EStoredOutside& refused) {
+                ++named;
+                const std::string text = refused.what();
+                for (const std::string& part :
+                     {AnsiToUtf8(component) + ":", AnsiToUtf8(RowText(field.Caption)), std::to_string(past),
+                      std::to_string(field.Min) + " bis " + std::to_string(highest)})
+                    if (text.find(part) == std::string::npos)
+                        faults.push_back(where + ": '" + part + "' is not in: " + text);
+            } catch (const std::exception& error) {
+                faults.push_back(where + ": refused without naming: " + error.what());
+            }
+        }
+    }
+    EXPECT_GT(named, 20);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+} // namespace
