@@ -4,7 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -137,7 +137,7 @@ void TBTStrBuffer::Calculate()
     if (read != LastRead) {
         LastRead = read;
         if (!read) {
-            Data = AnsiLeftStr(Buffer, n);
+            Data = AnsiString(TAnsiGraphemes(Buffer).Mid(Buffer, 0, n));
             Buffer.erase(0, Data.size());
             SetOutputString(1, Data);
         }

@@ -110,7 +110,8 @@ struct TLineAppender::TRewrite {
                 if (const void* lineEnd = ::memrchr(chunk.data(), '\n', take))
                     take = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - chunk.data()) + 1;
             const std::string_view piece(chunk.data(), take);
-            if (!(convert ? WriteAll(AnsiToUtf8(piece)) : WriteAll(piece.data(), piece.size())))
+            // The file's bytes, each its own character.
+            if (!(convert ? WriteAll(AnsiToUtf8(AnsiFromDeviceBytes(piece))) : WriteAll(piece.data(), piece.size())))
                 return false;
             at += static_cast<off_t>(take);
         }
@@ -287,7 +288,7 @@ bool TLineAppender::AddLine(const AnsiString& line)
     if (utf8_)
         line_ = AnsiToUtf8(line);
     else
-        line_.assign(line);
+        line_ = AnsiToDeviceBytes(line);
     line_ += "\r\n";
     std::size_t done = 0;
     while (done < line_.size()) {
