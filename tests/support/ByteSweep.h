@@ -3,8 +3,9 @@
 // with the rest of its sequence, before itself and before hexadecimal
 // digits (the forms a letter was kept in), each of which must come back as
 // the same bytes. Texts: ten scripts as typed, with what a receiver of
-// single bytes gets for each ('?' for a letter beyond Windows-1252) and the
-// number it shows.
+// single bytes gets for each ('?' for a letter beyond Windows-1252), what a
+// display of single-byte cells shows (one cell for what the user sees as
+// one character) and the number it shows.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -39,17 +40,18 @@ struct TSweepText {
     const char* Utf8;     // as typed
     Extended Number;      // the number it shows
     AnsiString Bytes;     // what a receiver of single bytes gets
+    AnsiString Cells;     // what a display of single-byte cells shows
 };
 
 inline const TSweepText SweepTexts[] = {
-    {"Latin", "Spannung 230 V", 230, "Spannung 230 V"},
-    {"Czech", "Napětí 230 V"_utf8, 230, "Nap?t\xED 230 V"},
-    {"Cyrillic", "Напряжение 230"_utf8, 230, "?????????? 230"},
-    {"Greek", "Ωμέγα 5"_utf8, 5, "????? 5"},
-    {"Hebrew", "שלום"_utf8, 0, "????"},
-    {"Arabic", "الجهد ١٢٫٥"_utf8, 12.5L, "????? ????"},
-    {"Persian", "ولتاژ ۱۲"_utf8, 12, "????? ??"},
-    {"CJK", "電圧 230 V"_utf8, 230, "?? 230 V"},
-    {"Thai", "แรงดัน 230"_utf8, 230, "?????? 230"},
-    {"Emoji", "⚡😀 7"_utf8, 7, "?? 7"},
+    {"Latin", "Spannung 230 V", 230, "Spannung 230 V", "Spannung 230 V"},
+    {"Czech", "Napětí 230 V"_utf8, 230, "Nap?t\xED 230 V", "Nap?t\xED 230 V"},
+    {"Cyrillic", "Напряжение 230"_utf8, 230, "?????????? 230", "?????????? 230"},
+    {"Greek", "Ωμέγα 5"_utf8, 5, "????? 5", "????? 5"},
+    {"Hebrew", "שלום"_utf8, 0, "????", "????"},
+    {"Arabic", "الجهد ١٢٫٥"_utf8, 12.5L, "????? ????", "????? ????"},
+    {"Persian", "ولتاژ ۱۲"_utf8, 12, "????? ??", "????? ??"},
+    {"CJK", "電圧 230 V"_utf8, 230, "?? 230 V", "?? 230 V"},
+    {"Thai", "แรงดัน 230"_utf8, 230, "?????? 230", "????? 230"},
+    {"Emoji", "⚡😀 7"_utf8, 7, "?? 7", "?? 7"},
 };

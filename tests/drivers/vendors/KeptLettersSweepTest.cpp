@@ -94,7 +94,7 @@ const TSweepReader SweepReaders[] = {
      [](const TSweepText& t) {
          TInsert insert;
          insert.Text = Stored(t);
-         EXPECT_EQ(insert.FormatText(nullptr), t.Bytes);
+         EXPECT_EQ(insert.FormatText(nullptr), t.Cells);
          TLCDAnalogPort values;
          values.Pins[0]->Text = Stored(t);
          TInsert string;
@@ -102,9 +102,9 @@ const TSweepReader SweepReaders[] = {
          string.Channel = 0;
          string.Digits = 3;
          string.RightAlign = false;
-         EXPECT_EQ(string.FormatText(&values), t.Bytes.substr(0, 3));
+         EXPECT_EQ(string.FormatText(&values), t.Cells.substr(0, 3));
      }},
-    {"Kalvo display", [](const TSweepText& t) { EXPECT_EQ(TKalvoConfig::EncodeLcdText(Stored(t)), t.Bytes); }},
+    {"Kalvo display", [](const TSweepText& t) { EXPECT_EQ(TKalvoConfig::EncodeLcdText(Stored(t)), t.Cells); }},
     {"Mardo name of 17 characters",
      [](const TSweepText& t) {
          TMardo mardo;

@@ -227,7 +227,7 @@ TEST_F(MardoModelTest, ANameReachesTheModuleOneByteACharacter)
         std::string Module;
         const char* Shown;
     } earlier[] = {
-        {"\x81" "041D\x81" "0430\x81" "0441\x81" "043E\x81" "0441", "Насос"_utf8},
+        {"\x81" "041D\x81" "0430\x81" "0441 1", "Нас 1"_utf8},
         {"\x81\xD0\x96 1", "Ж 1"_utf8},
     };
     for (const auto& e : earlier) {
