@@ -1,5 +1,6 @@
 // Nanoseconds per step of the text components in the fast loop: each
-// component alone, 100 of a kind fed from text sources, and a protocol chain
+// component alone, 100 of a kind fed from text sources (a long text with a
+// letter among them), and a protocol chain
 // (constant, split, replace, join, compare, CRC, number) as a serial
 // instrument's circuit would use it.
 #include "components/strings/BT_StrCRC.h"
@@ -77,6 +78,14 @@ BENCHMARK_CAPTURE(BM_TextComponent, Value, "TBT_Str_Value", {Reading});
 BENCHMARK_CAPTURE(BM_TextComponent, Crc32, "TBTStrCRC", {Reading, "32", "79764919", "-1", "0", "", "0", "-1"});
 BENCHMARK_CAPTURE(BM_TextComponent, Multiplexer, "TBTStrMux", {"", "", Reading, Reading});
 BENCHMARK_CAPTURE(BM_TextComponent, Bytes, "TBTStrBytes", {Reading, "65", "66", "67", "68", "69", "70", "71", "72"});
+
+// A text of 100 KB with one letter beyond Windows-1252 (an e with a combining
+// accent) near its end: what the user sees as characters is found once per
+// text, not in every step; each step must stay below 0.1 ms.
+const AnsiString LongLetterText = AnsiString(100 * 1024 - 8, 'x') + "e\x81\xCC\x81" + "yz";
+BENCHMARK_CAPTURE(BM_TextComponent, LengthLong, "TBTStrLength", {LongLetterText});
+BENCHMARK_CAPTURE(BM_TextComponent, IndexLong, "TBTStrIndex", {LongLetterText, "102395"});
+BENCHMARK_CAPTURE(BM_TextComponent, CopyLong, "TBTStrCopy", {LongLetterText, "102390", "5"});
 
 // The chain: a reading split into its fields, the first field's "=" replaced,
 // two fields joined, compared with the constant, its CRC, a field's number.

@@ -1,4 +1,5 @@
 #include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
 
@@ -84,6 +85,11 @@ AnsiString AnsiLeftStr(std::string_view text, std::size_t count, std::size_t byt
             break;
         end = next;
     }
+    // Never an accent cut off its letter or a joined emoji split: the cut
+    // moves back to where what the user sees as a character begins.
+    if (end < text.size() && text.find(AnsiLetterMark) != std::string_view::npos)
+        if (const TAnsiGraphemes seen(text); !seen.BeginsAt(end))
+            end = seen.Offset(seen.IndexAt(end) - 1);
     return AnsiString(text.substr(0, end));
 }
 
@@ -126,18 +132,6 @@ TAnsiMatch AnsiFindText(std::string_view text, std::string_view sought, std::siz
     return {};
 }
 
-AnsiString AnsiSingleByteText(std::string_view text, char replacement)
-{
-    AnsiString result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t n = AnsiCharBytes(text, at);
-        result.push_back(n == 1 ? text[at] : replacement);
-        at += n;
-    }
-    return result;
-}
-
 AnsiString AnsiAsciiUpperCase(std::string_view text)
 {
     return ChangeAsciiLetters(text, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
@@ -174,9 +168,8 @@ AnsiString GetShortBlock(const Byte* block, std::size_t blockSize, bool& follows
 
 bool AnsiHasKeptLetters(std::string_view text)
 {
-    for (std::size_t at = text.find(AnsiLetterMark); at != std::string_view::npos;
-         at = text.find(AnsiLetterMark, at + 1))
-        if (AnsiKeptLetterAt(text, at))
+    for (std::size_t at = text.find(AnsiLetterMark); at < text.size(); at += AnsiCharBytes(text, at))
+        if (const TKeptLetter kept = AnsiKeptLetterAt(text, at); kept && kept.Code != AnsiMarkCode)
             return true;
     return false;
 }
@@ -184,7 +177,7 @@ bool AnsiHasKeptLetters(std::string_view text)
 std::string AnsiFileText(std::string_view text)
 {
     if (!AnsiHasKeptLetters(text))
-        return std::string(text);
+        return AnsiToDeviceBytes(text);
     return std::string(Utf8ByteOrderMark) + AnsiToUtf8(text);
 }
 
@@ -195,7 +188,7 @@ bool IsUtf8FileText(std::string_view bytes, bool cutEnd)
 
 AnsiString AnsiFromFileText(std::string_view bytes)
 {
-    return IsUtf8FileText(bytes) ? AnsiFromUtf8(bytes) : AnsiString(bytes);
+    return IsUtf8FileText(bytes) ? AnsiFromUtf8(bytes) : AnsiFromDeviceBytes(bytes);
 }
 
 AnsiString AnsiFromUtf8(std::string_view utf8)

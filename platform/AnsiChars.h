@@ -9,6 +9,10 @@
 // stored records carry these bytes as they are and keep their layout, texts
 // stored in the earlier form are read through AnsiFromStoredText, and file
 // names reach the system through QtFileName and LocalFileName (Paths.h).
+// Bytes from outside (devices, peers, files read as bytes) become a text
+// through AnsiFromDeviceBytes, which keeps a byte 0x81 as a character of its
+// own, and leave for a single-byte receiver through AnsiToDeviceBytes, so a
+// byte stays that byte through every text operation and no mark leaves.
 //
 // A character is what the user sees: one code-page byte or one kept letter.
 // Every text operation that counts, indexes, cuts, searches or compares
@@ -32,7 +36,9 @@ std::size_t AnsiCharCount(std::string_view text);
 std::size_t AnsiCharOffset(std::string_view text, std::size_t index);
 
 // The first characters of text: at most count characters in at most bytes
-// bytes (a fixed-size field); a letter is never cut in two.
+// bytes (a fixed-size field); a letter is never cut in two, nor an accent
+// cut off its letter or a joined emoji split (AnsiGraphemes.h): the cut then
+// comes before it.
 AnsiString AnsiLeftStr(std::string_view text, std::size_t count,
                        std::size_t bytes = std::string_view::npos);
 // count characters from character index (0-based); fewer when the text ends
@@ -74,20 +80,19 @@ bool PutShortBlock(Byte* block, std::size_t blockSize, std::string_view text);
 // The block's text; follows is set when the whole text follows the block.
 AnsiString GetShortBlock(const Byte* block, std::size_t blockSize, bool& follows);
 
-// The text for a device that shows only single bytes: each kept letter
-// becomes the one byte replacement, every other byte stays.
-AnsiString AnsiSingleByteText(std::string_view text, char replacement);
-
 // "a".."z" to "A".."Z" (or back); every other character stays as it is.
 AnsiString AnsiAsciiUpperCase(std::string_view text);
 AnsiString AnsiAsciiLowerCase(std::string_view text);
 
 // Texts for other programs and for people: a file keeps the Windows-1252
-// bytes while each of its characters has one, byte for byte; a file that
+// bytes while each of its characters has one, byte for byte (a byte that
+// came from outside as that byte); a file that
 // holds a letter beyond the code page is UTF-8 as a whole, behind the
 // byte-order mark by which other programs tell that encoding.
 inline constexpr char Utf8ByteOrderMarkBytes[] = {'\xEF', '\xBB', '\xBF'};
 inline constexpr std::string_view Utf8ByteOrderMark(Utf8ByteOrderMarkBytes, sizeof Utf8ByteOrderMarkBytes);
+// Whether the text holds a letter the code page lacks (U+0081, a byte,
+// is none).
 bool AnsiHasKeptLetters(std::string_view text);
 // The whole content of such a file.
 std::string AnsiFileText(std::string_view text);
@@ -95,7 +100,8 @@ std::string AnsiFileText(std::string_view text);
 // are UTF-8 as a whole and hold a character beyond ASCII (a piece of a longer
 // file may end inside a character where cutEnd).
 bool IsUtf8FileText(std::string_view bytes, bool cutEnd = false);
-// The text of a file read back: UTF-8 where IsUtf8FileText, else bytes.
+// The text of a file read back: UTF-8 where IsUtf8FileText, else bytes
+// (AnsiFromDeviceBytes).
 AnsiString AnsiFromFileText(std::string_view bytes);
 // A piece of a UTF-8 file (its mark, where the piece begins with it, left out).
 AnsiString AnsiFromUtf8(std::string_view utf8);

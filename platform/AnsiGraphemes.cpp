@@ -2,17 +2,23 @@
 
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
+#include <string>
 
-TAnsiGraphemes::TAnsiGraphemes(std::string_view text) : size_(text.size())
+namespace {
+
+using TStarts = std::vector<std::size_t>;
+
+// Where the characters of a text with letters begin.
+TStarts MeasureStarts(std::string_view text)
 {
-    // Code-page characters alone never join: one a byte.
-    if (!AnsiHasKeptLetters(text))
-        return;
+    TStarts starts;
     // The byte where the character of each UTF-16 unit begins.
     std::vector<std::size_t> byteOfUnit;
     byteOfUnit.reserve(text.size());
@@ -21,27 +27,62 @@ TAnsiGraphemes::TAnsiGraphemes(std::string_view text) : size_(text.size())
         byteOfUnit.insert(byteOfUnit.end(), AnsiCharCode(text, at) > 0xFFFF ? 2 : 1, at);
         at += bytes;
     }
-    const QString units = AnsiToQString(std::string(text));
+    const QString units = AnsiToQString(text);
     if (units.size() != static_cast<qsizetype>(byteOfUnit.size())) {
         // Not expected; each stored character stays one then.
         for (std::size_t i = 0; i < byteOfUnit.size(); ++i)
             if (i == 0 || byteOfUnit[i] != byteOfUnit[i - 1])
-                starts_.push_back(byteOfUnit[i]);
-        return;
+                starts.push_back(byteOfUnit[i]);
+        return starts;
     }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, units);
-    for (qsizetype p = 0; p < units.size(); ++p) {
+    for (qsizetype p = 0; p < units.size();) {
+        starts.push_back(byteOfUnit[static_cast<std::size_t>(p)]);
         finder.setPosition(p);
-        if (p == 0 || finder.isAtBoundary() || (units[p - 1] == u'\r' && units[p] == u'\n'))
-            starts_.push_back(byteOfUnit[static_cast<std::size_t>(p)]);
+        qsizetype next = finder.toNextBoundary();
+        if (next <= p)
+            next = units.size();
+        // CR LF stays two characters, as in a text of code-page characters.
+        if (units[p] == u'\r' && next > p + 1 && units[p + 1] == u'\n')
+            next = p + 1;
+        p = next;
     }
+    return starts;
+}
+
+// The texts last measured: a text component reads the same long text step
+// after step, and measuring it anew would cost milliseconds a step.
+struct TMeasured {
+    std::string Text;
+    std::shared_ptr<const TStarts> Starts;
+};
+constexpr std::size_t RememberedTexts = 8;
+thread_local std::array<TMeasured, RememberedTexts> Measured;
+thread_local std::size_t NextMeasured = 0;
+
+}   // namespace
+
+TAnsiGraphemes::TAnsiGraphemes(std::string_view text) : size_(text.size())
+{
+    // Code-page characters alone never join: one a byte.
+    if (text.find(AnsiLetterMark) == std::string_view::npos)
+        return;
+    for (const TMeasured& m : Measured)
+        if (m.Starts && m.Text == text) {
+            starts_ = m.Starts;
+            return;
+        }
+    starts_ = std::make_shared<const TStarts>(MeasureStarts(text));
+    TMeasured& slot = Measured[NextMeasured++ % RememberedTexts];
+    slot.Text.assign(text);
+    slot.Starts = starts_;
 }
 
 std::size_t TAnsiGraphemes::Offset(std::size_t index) const
 {
-    if (starts_.empty())
+    if (!starts_)
         return std::min(index, size_);
-    return index < starts_.size() ? starts_[index] : size_;
+    return index < starts_->size() ? (*starts_)[index] : size_;
 }
 
 std::string_view TAnsiGraphemes::Mid(std::string_view text, std::size_t index, std::size_t count) const
@@ -53,12 +94,37 @@ std::string_view TAnsiGraphemes::Mid(std::string_view text, std::size_t index, s
 
 bool TAnsiGraphemes::BeginsAt(std::size_t byte) const
 {
-    return starts_.empty() || byte >= size_ || std::binary_search(starts_.begin(), starts_.end(), byte);
+    return !starts_ || byte >= size_ || std::binary_search(starts_->begin(), starts_->end(), byte);
 }
 
 std::size_t TAnsiGraphemes::IndexAt(std::size_t byte) const
 {
-    if (starts_.empty())
+    if (!starts_)
         return std::min(byte, size_);
-    return static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), byte) - starts_.begin());
+    return static_cast<std::size_t>(std::lower_bound(starts_->begin(), starts_->end(), byte) - starts_->begin());
+}
+
+std::string AnsiDisplayCells(std::string_view text, char replacement)
+{
+    const TAnsiGraphemes seen(text);
+    if (seen.Count() == text.size())   // one byte a character
+        return std::string(text);
+    std::string cells;
+    cells.reserve(seen.Count());
+    for (std::size_t i = 0; i < seen.Count(); ++i) {
+        const QString composed = AnsiToQString(seen.Mid(text, i, 1)).normalized(QString::NormalizationForm_C);
+        const std::string bytes = AnsiToDeviceBytes(QStringToAnsi(composed), replacement);
+        cells.push_back(bytes.size() == 1 ? bytes.front() : replacement);
+    }
+    return cells;
+}
+
+int AnsiCompareSeen(std::string_view a, std::string_view b)
+{
+    const auto composed = [](std::string_view text) {
+        return text.find(AnsiLetterMark) == std::string_view::npos
+                   ? std::string(text)
+                   : QStringToAnsi(AnsiToQString(text).normalized(QString::NormalizationForm_C));
+    };
+    return AnsiCompareCodes(composed(a), composed(b));
 }

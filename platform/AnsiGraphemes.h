@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +18,7 @@ public:
     explicit TAnsiGraphemes(std::string_view text);
 
     // The number of characters.
-    std::size_t Count() const { return starts_.empty() ? size_ : starts_.size(); }
+    std::size_t Count() const { return starts_ ? starts_->size() : size_; }
     // The byte where character index (0-based) begins; the text's size past
     // the end.
     std::size_t Offset(std::size_t index) const;
@@ -30,5 +32,18 @@ public:
 
 private:
     std::size_t size_;
-    std::vector<std::size_t> starts_;   // empty: one character a byte
+    // Shared with the texts last measured (see the constructor); null: one
+    // character a byte.
+    std::shared_ptr<const std::vector<std::size_t>> starts_;
 };
+
+// What a display of single-byte cells shows: one cell for each character as
+// the user sees it, the code-page byte of its composed form (an e typed with
+// a combining acute is the one cell é) or, where the code page has none,
+// the replacement; a byte from outside as that byte (AnsiToDeviceBytes).
+std::string AnsiDisplayCells(std::string_view text, char replacement);
+
+// Order by what the user sees, character by character: a letter typed with
+// a combining accent is the same as the letter composed (Unicode's canonical
+// composition), then by character codes as AnsiCompareCodes: < 0, 0 or > 0.
+int AnsiCompareSeen(std::string_view a, std::string_view b);

@@ -89,9 +89,10 @@ TUtf8Char Utf8At(std::string_view text, std::size_t i, bool surrogates)
     return result;
 }
 
+// The mark's own character is kept as a letter, so every mark begins one.
 bool HeldByCodePage(char32_t c)
 {
-    return c < 0x10000 && AnsiUnicodeByte(char16_t(c)) >= 0;
+    return c != AnsiMarkCode && c < 0x10000 && AnsiUnicodeByte(char16_t(c)) >= 0;
 }
 
 // ---- The form kept before: the mark and four upper-case hex digits.
@@ -158,6 +159,30 @@ void AnsiAppendChar(std::string& text, char32_t c)
     AppendUtf8(text, c);
 }
 
+std::string AnsiFromDeviceBytes(std::string_view bytes)
+{
+    std::string result;
+    result.reserve(bytes.size());
+    for (const char b : bytes)
+        AnsiAppendChar(result, AnsiByteUnicode(static_cast<unsigned char>(b)));
+    return result;
+}
+
+std::string AnsiToDeviceBytes(std::string_view text, char replacement)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const TKeptLetter kept = AnsiKeptLetterAt(text, i)) {
+            result.push_back(kept.Code == AnsiMarkCode ? AnsiLetterMark : replacement);
+            i += kept.Bytes;
+        } else {
+            result.push_back(text[i++]);
+        }
+    }
+    return result;
+}
+
 std::string AnsiFromStoredText(std::string_view text)
 {
     if (text.find(AnsiLetterMark) == std::string_view::npos)
@@ -166,9 +191,14 @@ std::string AnsiFromStoredText(std::string_view text)
     result.reserve(text.size());
     constexpr std::size_t kept = OldDigits + 1;
     for (std::size_t i = 0; i < text.size();) {
+        if (const TKeptLetter letter = AnsiKeptLetterAt(text, i)) {
+            result.append(text.substr(i, letter.Bytes));
+            i += letter.Bytes;
+            continue;
+        }
         const int unit = OldKeptUnitAt(text, i);
         if (unit < 0) {
-            result.push_back(text[i++]);
+            AnsiAppendChar(result, AnsiByteUnicode(static_cast<unsigned char>(text[i++])));
             continue;
         }
         const int low = unit >= 0xD800 && unit <= 0xDBFF ? OldKeptUnitAt(text, i + kept) : -1;

@@ -18,29 +18,45 @@ int AnsiUnicodeByte(char16_t unit);
 // Czech e with caron, U+011B, is 81 C4 9B; an emoji 81 F0 9F 98 80). Every
 // byte after the mark lies above 0x7F, so no reader of bytes takes part of a
 // letter for a digit, a sign or a control, and the first byte after the mark
-// says how many follow.
+// says how many follow. The byte 0x81 itself, from a device, a file or a
+// peer, is the mark's own character U+0081 and kept the same way (81 C2 81):
+// every mark of a text begins a character, so no byte that came from outside
+// can begin a letter, and an earlier form (the mark and a hexadecimal digit)
+// never stands in a text this version keeps.
 constexpr char AnsiLetterMark = '\x81';
+constexpr char32_t AnsiMarkCode = 0x81;
 struct TKeptLetter {
     char32_t Code = 0;
     std::size_t Bytes = 0;   // with the mark; 0: no kept letter here
     explicit operator bool() const { return Bytes != 0; }
 };
 // The letter kept at text[i]: only the shortest UTF-8 form of a character the
-// code page cannot hold is one (a lone UTF-16 half included, so any Qt text
-// survives); any other byte after the mark is the mark's own character.
+// code page cannot hold is one (the mark's own character and a lone UTF-16
+// half included, so any byte and any Qt text survive); a mark followed by
+// anything else is a byte of its own.
 TKeptLetter AnsiKeptLetterAt(std::string_view text, std::size_t i);
 // Appends the character: its code-page byte, or the kept letter.
 void AnsiAppendChar(std::string& text, char32_t c);
 
-// A text stored before letters were kept this way, where a UTF-16 unit the
-// code page cannot hold was 0x81 and its four upper-case hexadecimal digits
-// (a character beyond the 16-bit plane two of them): the same text with each
-// such letter in today's form. Readers of stored projects, libraries, macros
-// and settings pass what they read through it.
+// Bytes from outside (a device, a peer, a file read as bytes) as a text:
+// each byte one character, the byte 0x81 kept as its character.
+std::string AnsiFromDeviceBytes(std::string_view bytes);
+// The text for a device or field that takes single bytes: every byte a
+// character stands for as that byte (U+0081 the byte 0x81 again), each other
+// kept letter the one byte replacement.
+std::string AnsiToDeviceBytes(std::string_view text, char replacement = '?');
+
+// A text as the earlier versions stored it, in today's form. The versions
+// before kept a UTF-16 unit the code page cannot hold as 0x81 and its four
+// upper-case hexadecimal digits (a character beyond the 16-bit plane two of
+// them), later as today's letters but with a byte 0x81 from outside left as
+// it was. Today's texts hold neither form (every mark begins a kept letter),
+// so a text of this version passes unchanged: readers of stored projects,
+// libraries, macros, settings and record fields pass what they read through it.
 std::string AnsiFromStoredText(std::string_view text);
 
 // The text in UTF-8: every byte as its character, every kept letter as
-// itself (a lone UTF-16 half as U+FFFD).
+// itself (a lone UTF-16 half as U+FFFD, U+0081 as C2 81).
 std::string AnsiToUtf8(std::string_view text);
 
 // Whether bytes are UTF-8 as a whole and hold at least one character beyond

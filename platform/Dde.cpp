@@ -1,6 +1,7 @@
 #include "platform/Dde.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,12 +47,15 @@ constexpr int ConnectWaitMs = 1000;
 
 std::string TDdeMessage::Encode() const
 {
+    // The peer takes single bytes: a letter beyond them goes as '?'.
+    const std::string name = AnsiToDeviceBytes(Name);
+    const std::string text = AnsiToDeviceBytes(Text);
     std::string body;
     body.push_back(static_cast<char>(Kind));
-    PutLength(body, Name.size());
-    body += Name;
-    PutLength(body, Text.size());
-    body += Text;
+    PutLength(body, name.size());
+    body += name;
+    PutLength(body, text.size());
+    body += text;
     std::string frame;
     PutLength(frame, body.size());
     return frame + body;
@@ -78,8 +82,8 @@ TDdeMessage::TParse TDdeMessage::Parse(const char* bytes, std::size_t size, TDde
     if (9 + nameSize + textSize != n)
         return Invalid;
     message.Kind = static_cast<TKind>(kind);
-    message.Name.assign(body + 5, nameSize);
-    message.Text.assign(body + 9 + nameSize, textSize);
+    message.Name = AnsiFromDeviceBytes(std::string_view(body + 5, nameSize));
+    message.Text = AnsiFromDeviceBytes(std::string_view(body + 9 + nameSize, textSize));
     consumed = 4 + n;
     return Complete;
 }

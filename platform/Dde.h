@@ -21,7 +21,9 @@ class QLocalSocket;
 
 // One message: a frame of a 4-byte little-endian length n and n bytes, the
 // kind and then the item name and the text, each as a 4-byte little-endian
-// length and its bytes (the topic travels as the name of a Connect).
+// length and its bytes (the topic travels as the name of a Connect). Name
+// and text travel as single bytes (AnsiToDeviceBytes), a letter beyond them
+// as '?'.
 struct TDdeMessage {
     enum TKind : Byte { Connect = 1, Advise, Unadvise, Data, Poke };
     static constexpr std::size_t MaxFrame = 1 << 20;

@@ -3,6 +3,7 @@
 #include "components/digital/DLG_I2C.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -151,7 +152,7 @@ void TBT_I2C_Master::Expand()
     I2cSequenceActive = true;
     TExpansion e;
     e.Address = SaturatedRound(InputValue(AddressInput), 0, 127) * 2;
-    e.WriteText = InputString(WriteInput);
+    e.WriteText = AnsiToDeviceBytes(InputString(WriteInput));   // the bus takes single bytes
     e.Next = 0;
     ReceivedText.clear();
     // Nothing to carry out: no sequence runs, so no master may be kept waiting.
@@ -305,7 +306,7 @@ void TBT_I2C_Master::ClockEvent()
             const Integer bit = step - I2cSampleBit0;
             ReceivedByte = InputLogic(SdaInput) ? Byte(ReceivedByte | (1u << bit)) : Byte(ReceivedByte & ~(1u << bit));
             if (bit == 0)
-                ReceivedText += static_cast<char>(ReceivedByte);
+                ReceivedText += AnsiFromDeviceBytes(std::string(1, static_cast<char>(ReceivedByte)));
         }
         break;
     }

@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "platform/AnsiChars.h"
 #include "platform/AnsiGraphemes.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -134,7 +135,7 @@ void TBTStrFormat::ReadData(TStream& stream, TReader& reader, Byte version)
 
 void TBTStrChr::Calculate()
 {
-    SetOutputString(0, AnsiString(1, static_cast<char>(InputInteger(0) & 0xFF)));
+    SetOutputString(0, AnsiFromDeviceBytes(AnsiString(1, static_cast<char>(InputInteger(0) & 0xFF))));
 }
 
 void TBTStrASCII::Calculate()

@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/StateKeys.h"
 #include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ void TBTStrBuffer::Calculate()
     if (read != LastRead) {
         LastRead = read;
         if (!read) {
-            Data = AnsiLeftStr(Buffer, n);
+            Data = AnsiString(TAnsiGraphemes(Buffer).Mid(Buffer, 0, n));
             Buffer.erase(0, Data.size());
             SetOutputString(1, Data);
         }

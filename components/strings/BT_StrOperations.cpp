@@ -144,7 +144,7 @@ void TBTStrReplace::Calculate()
 
 void TBTStrCompare::Calculate()
 {
-    const int order = AnsiCompareCodes(InputText(0), InputText(1));
+    const int order = AnsiCompareSeen(InputText(0), InputText(1));
     SetOutputLogic(0, order > 0);
     SetOutputLogic(1, order == 0);
     SetOutputLogic(2, order < 0);

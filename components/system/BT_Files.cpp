@@ -7,6 +7,7 @@
 #include "engine/Publics.h"
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
@@ -312,7 +313,7 @@ void TBTFileReadLine::Calculate()
     const AnsiString line = out                  ? AnsiString()
                             : LargeFile.IsOpen() ? LargeFile.Line(index)
                                                  : Lines[static_cast<std::size_t>(index)];
-    SetOutputString(1, Utf8 ? AnsiFromUtf8(line) : line);
+    SetOutputString(1, Utf8 ? AnsiFromUtf8(line) : AnsiFromDeviceBytes(line));
     LastIndex = index;
 }
 

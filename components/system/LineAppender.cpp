@@ -94,7 +94,7 @@ struct TLineAppender::TSwitch {
             if (at + n < LatinEnd)
                 if (const void* lineEnd = ::memrchr(chunk.data(), '\n', take))
                     take = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - chunk.data()) + 1;
-            if (const int error = WriteAll(AnsiToUtf8(std::string_view(chunk.data(), take))))
+            if (const int error = WriteAll(AnsiToUtf8(AnsiFromDeviceBytes(std::string_view(chunk.data(), take)))))
                 return error;
             at += static_cast<off_t>(take);
         }
@@ -328,7 +328,7 @@ bool TLineAppender::AddLine(const AnsiString& line)
     if (utf8_)
         line_ = AnsiToUtf8(line);
     else
-        line_.assign(line);
+        line_ = AnsiToDeviceBytes(line);
     line_ += "\r\n";
     std::size_t done = 0;
     while (done < line_.size()) {

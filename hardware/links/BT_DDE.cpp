@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiChars.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
 #include "platform/Dialogs.h"
@@ -44,6 +45,7 @@ const TComponentRow Rows[] = {
      .Outputs = {.Count = 1, .Names = "$"}},
 };
 
+// A poke carries at most this many characters, never part of one.
 constexpr std::size_t MaxPokeText = 1000;
 
 // A board's conversation: a client conversation of the platform.
@@ -336,5 +338,5 @@ void TBT_DDE_Client_Poke::Calculate()
     LastClock = level;
     if (!level)
         if (TDdeClientConv* conv = ClientConv(Conversation))
-            conv->PokeData(ItemName, InputString(0).substr(0, MaxPokeText));
+            conv->PokeData(ItemName, AnsiLeftStr(InputString(0), MaxPokeText));
 }

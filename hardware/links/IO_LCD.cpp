@@ -9,7 +9,7 @@
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/links/DLG_LCD.h"
-#include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -198,8 +198,8 @@ AnsiString BinText(TInsert& insert, Integer n, Extended v)
     const std::optional<Integer> k = RoundedInteger(v);
     if (!k || *k < 0 || static_cast<long double>(*k) >= std::ldexp(1.0L, n))
         return Repeated('>', n);
-    const char high = AnsiSingleByteText(insert.HighText, LcdMissingSign)[0];
-    const char low = AnsiSingleByteText(insert.LowText, LcdMissingSign)[0];
+    const char high = AnsiDisplayCells(insert.HighText, LcdMissingSign)[0];
+    const char low = AnsiDisplayCells(insert.LowText, LcdMissingSign)[0];
     AnsiString t;
     for (Integer bit = n - 1; bit >= 0; --bit)
         t += bit < 32 && (static_cast<Cardinal>(*k) >> bit & 1u) ? high : low;
@@ -272,7 +272,7 @@ AnsiString TInsert::FormatText(const TIOPort* values)
     }
     // One cell per character: a letter the controller has no sign for shows
     // its replacement sign.
-    const auto cells = [](const AnsiString& text) { return AnsiSingleByteText(text, LcdMissingSign); };
+    const auto cells = [](const AnsiString& text) { return AnsiDisplayCells(text, LcdMissingSign); };
     switch (InsertType) {
     case ikText: return cells(Text);
     case ikInt: return IntText(*this, n, v);

@@ -8,6 +8,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -177,7 +178,7 @@ TLineFramer TPureTCP::Framer() const
 std::string TPureTCP::Frame() const
 {
     std::string frame(reinterpret_cast<const char*>(PrefixBytes.data()), static_cast<std::size_t>(PrefixLength));
-    frame += TransmitPort().getStringInput(TPureTCPOutPort::TX);
+    frame += AnsiToDeviceBytes(TransmitPort().getStringInput(TPureTCPOutPort::TX));
     frame.append(reinterpret_cast<const char*>(SuffixBytes.data()), static_cast<std::size_t>(SuffixLength));
     return frame;
 }
@@ -263,7 +264,7 @@ void TPureTCP::ClientStep()
         std::optional<std::string> frame;
         const TLineFramer& framer = Connection->Framer;
         if (clientArmed_ && connection->ReceiveNow(framer.Span()) && (frame = framer.Take(connection->Input))) {
-            in.setStringValue(TPureTCPInPort::RX, *frame);
+            in.setStringValue(TPureTCPInPort::RX, AnsiFromDeviceBytes(*frame));
             in.setPinValue(TPureTCPInPort::BSY, 0.0L);
             clientArmed_ = false;
         }
@@ -282,7 +283,7 @@ void TPureTCP::ServerStep()
     if (!Server->Armed()) {
         // A new frame is copied once; the same one stays on "$RX".
         if (AnsiString frame; Server->Received.TakeChanged(frame, frameVersion_))
-            in.setStringValue(TPureTCPInPort::RX, frame);
+            in.setStringValue(TPureTCPInPort::RX, AnsiFromDeviceBytes(frame));
         in.setPinValue(TPureTCPInPort::BSY, 0.0L);
     }
     in.setPinValue(TPureTCPInPort::CN, Server->TcpServer.ConnectionCount() > 0 ? 5.0L : 0.0L);

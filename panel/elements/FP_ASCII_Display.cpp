@@ -7,7 +7,9 @@
 #include "engine/StateKeys.h"
 #include "panel/elements/EntryField.h"
 #include "panel/elements/FP_Schalter.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Colors.h"
 #include "platform/IniFile.h"
 #include "platform/NamedValues.h"
@@ -202,12 +204,12 @@ void TASCII_Display::PutChar(Byte code)
     AnsiString line = Memo->Lines().Get(last);
     if (code == 8) {
         if (!line.empty())
-            line.pop_back();
+            line.resize(AnsiCharOffset(line, AnsiCharCount(line) - 1));
     } else if (code == 13) {
         line += "\r\n";
         ++lines_;
     } else {
-        line += static_cast<char>(code);
+        line += AnsiFromDeviceBytes(std::string(1, static_cast<char>(code)));
     }
     Memo->Lines().Put(last, line);
     if (lines_ > MaxLines) {
@@ -295,10 +297,10 @@ void TTastatur::KeyTyped(const QString& typed)
 {
     if (typed.isEmpty())
         return;
-    // The last character's code; a letter outside the code page gives the
-    // byte that begins it in the program's texts.
+    // The last character's code as a byte: '?' for a letter outside the
+    // code page.
     const qsizetype last = typed.size() >= 2 && typed.back().isLowSurrogate() ? typed.size() - 2 : typed.size() - 1;
-    LastKey = static_cast<Byte>(QStringToAnsi(typed.mid(last)).front());
+    LastKey = static_cast<Byte>(AnsiToDeviceBytes(QStringToAnsi(typed.mid(last))).front());
     KeyDown = true;
 }
 

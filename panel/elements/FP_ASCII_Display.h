@@ -54,7 +54,8 @@ public:
 
     // One character from the component: 7 beeps, 8 removes the last
     // character of the line, 10 is ignored, 13 starts a new line (the
-    // oldest goes beyond 500), 18 clears; any other code is appended.
+    // oldest goes beyond 500), 18 clears; any other code is appended as
+    // that byte's own character, so bytes never join into a letter.
     void PutChar(Byte code);
     void ClearText() override;
     // The lines of the text, as the web page shows them.
@@ -85,7 +86,7 @@ public:
     ~TTastatur() override;
 
     QPlainTextEdit* Memo = nullptr;   // child
-    Byte LastKey = 0;                 // the code of the last key typed
+    Byte LastKey = 0;                 // the code of the last key typed ('?' beyond the code page)
     bool KeyDown = false;             // a key is held
 
     void ClearText() override;

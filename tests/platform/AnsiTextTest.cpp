@@ -34,10 +34,11 @@ AnsiString Bytes(std::initializer_list<unsigned char> bytes)
 
 TEST(AnsiText, EveryByteSurvivesTheRoundTrip)
 {
-    const AnsiString bytes = AllBytes();
+    const AnsiString bytes = AnsiFromDeviceBytes(AllBytes());
     const QString text = AnsiToQString(bytes);
     ASSERT_EQ(text.size(), 256);
     EXPECT_EQ(QStringToAnsi(text), bytes);
+    EXPECT_EQ(AnsiToDeviceBytes(QStringToAnsi(text)), AllBytes());
 }
 
 TEST(AnsiText, DecodesTheCodePage)
@@ -71,28 +72,27 @@ TEST(AnsiText, CharactersOutsideTheCodePageAreKeptAsLetters)
     EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4"_utf8)), "\x80 \xE4");
 }
 
-// Bytes that only look like a kept letter (the mark before a code page
-// letter, before a sequence cut short, overlong or broken) come back from Qt
-// as they went.
+// Bytes from outside that look like a kept letter (the mark before a code
+// page letter, before a sequence cut short, overlong, broken or whole) are a
+// character each, and come back from Qt and to a device as they went.
 TEST(AnsiText, BytesLikeAKeptLetterSurviveTheRoundTrip)
 {
-    const struct {
-        AnsiString Bytes;
-        qsizetype Characters;
-    } cases[] = {
-        {"\x81" "0041", 5},
-        {Kept("é"_utf8), 3},                         // a letter of the code page
-        {Bytes({0x81, 0xC4}), 2},                    // cut short
-        {"a\x81", 2},
-        {Bytes({0x81, 0xC0, 0x80}), 3},              // overlong
-        {Bytes({0x81, 0xE0, 0x80, 0x80}), 4},
-        {Bytes({0x81, 0xC4, 0x41}), 3},              // broken
-        {Bytes({0x81, 0xF4, 0x90, 0x80, 0x80}), 5},  // beyond U+10FFFF
-        {"\x81" + Kept("ě"_utf8), 2},                // a lone mark, then a kept letter
+    const AnsiString cases[] = {
+        "\x81" "0041",
+        Kept("é"_utf8),                         // a letter of the code page
+        Bytes({0x81, 0xC4}),                    // cut short
+        "a\x81",
+        Bytes({0x81, 0xC0, 0x80}),              // overlong
+        Bytes({0x81, 0xE0, 0x80, 0x80}),
+        Bytes({0x81, 0xC4, 0x41}),              // broken
+        Bytes({0x81, 0xF4, 0x90, 0x80, 0x80}),  // beyond U+10FFFF
+        "\x81" + Kept("ě"_utf8),                // whole
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(AnsiToQString(c.Bytes).size(), c.Characters) << c.Bytes;
-        EXPECT_EQ(QStringToAnsi(AnsiToQString(c.Bytes)), c.Bytes) << c.Bytes;
+    for (const AnsiString& bytes : cases) {
+        const AnsiString text = AnsiFromDeviceBytes(bytes);
+        EXPECT_EQ(AnsiToQString(text).size(), qsizetype(bytes.size())) << bytes;
+        EXPECT_EQ(QStringToAnsi(AnsiToQString(text)), text) << bytes;
+        EXPECT_EQ(AnsiToDeviceBytes(text), bytes) << bytes;
     }
 }
 
@@ -175,7 +175,8 @@ TEST(AnsiText, NamesKeepLettersOutsideTheCodePage)
 }
 
 // Limits count what the user sees: a kept letter, and a character beyond the
-// 16-bit plane, is one character and is never cut in two.
+// 16-bit plane, is one character and is never cut in two; nor is an accent
+// cut off its letter or a joined emoji split.
 TEST(AnsiText, LeftStrCountsShownCharacters)
 {
     const struct {
@@ -190,6 +191,11 @@ TEST(AnsiText, LeftStrCountsShownCharacters)
         {"\u03A9\u03BC\u03AD\u03B3\u03B1", 255, AnsiString::npos, "\u03A9\u03BC\u03AD\u03B3\u03B1"},
         {"a\U0001F600b", 2, AnsiString::npos, "a\U0001F600"},
         {"a\U0001F600b", 2, 5, "a"},
+        // An accent stays with its letter, a joined emoji whole: the cut comes before.
+        {"Cafe\u0301s", 4, AnsiString::npos, "Caf"},
+        {"Cafe\u0301s", 5, AnsiString::npos, "Cafe\u0301"},
+        {"a\U0001F468\u200D\U0001F469b", 3, AnsiString::npos, "a"},
+        {"a\U0001F468\u200D\U0001F469b", 4, AnsiString::npos, "a\U0001F468\u200D\U0001F469"},
         {"J\u00FCrgen", 3, 3, "J\u00FCr"},
         {"", 5, 5, ""},
     };

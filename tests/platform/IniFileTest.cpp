@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 #include "support/AsOrdinaryUser.h"
 
@@ -221,7 +222,7 @@ TEST_F(IniFileTest, KeepsWindows1252ValuesByteForByte)
     for (int b = 1; b < 256; ++b)
         if (b != '\r' && b != '\n')
             value.push_back(char(b));
-    value = "x" + value + "x";   // blanks inside stay
+    value = AnsiFromDeviceBytes("x" + value + "x");   // blanks inside stay
     TIniFile ini(Name());
     ASSERT_TRUE(ini.WriteString("Gr\xFC\xDF" "e", "Schl\xFC" "ssel", value));
     EXPECT_EQ(TIniFile(Name()).ReadString("GR\xDC\xDF" "E", "SCHL\xDC" "SSEL", ""), value);

@@ -1,13 +1,17 @@
 // How a letter beyond Windows-1252 is kept in the program's byte texts: in
 // every script no byte of it can be read as ASCII (a digit, a sign, a
-// control), and texts written in the earlier form (the mark and four
+// control), texts written in the earlier form (the mark and four
 // hexadecimal digits) read back as their letters from project files,
-// settings files and fixed-size record fields.
+// settings files and fixed-size record fields, and bytes from outside stay
+// those bytes.
 #include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,4 +128,72 @@ TEST(StoredLetters, AFixedFieldOfTheEarlierFormReadsItsLetters)
     bool follows = true;
     EXPECT_EQ(GetShortBlock(block.data(), block.size(), follows), SLStored("Měření"_utf8));
     EXPECT_FALSE(follows);
+}
+
+namespace {
+
+// The character of each received byte: the code page's, or its own number
+// for the five bytes the code page leaves undefined.
+QString SLCharacters(const std::string& bytes)
+{
+    QString chars;
+    for (const char b : bytes)
+        chars.append(QChar(AnsiByteUnicode(static_cast<unsigned char>(b))));
+    return chars;
+}
+
+}   // namespace
+
+// Bytes from a device, a peer or a file are one character each through every
+// text operation, as the user sees them, in the clipboard's text, in a file
+// for others, and in the program's own project and settings files; at a door
+// out of single bytes they are the same bytes again. No run of them is ever
+// read as a letter, whatever form a letter was kept in.
+TEST_F(StoredLettersFileTest, BytesFromOutsideStayThoseBytes)
+{
+    for (const std::string& bytes : ReceivedByteRuns()) {
+        SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+        const AnsiString text = AnsiFromDeviceBytes(bytes);
+        EXPECT_EQ(AnsiToDeviceBytes(text), bytes);
+        EXPECT_EQ(AnsiCharCount(text), bytes.size());
+        EXPECT_EQ(TAnsiGraphemes(text).Count(), bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            EXPECT_EQ(AnsiCharCode(text, AnsiCharOffset(text, i)), static_cast<unsigned char>(bytes[i]));
+        EXPECT_EQ(AnsiToQString(text), SLCharacters(bytes));
+        EXPECT_EQ(QStringToAnsi(SLCharacters(bytes)), text);
+        EXPECT_EQ(AnsiToUtf8(text), SLCharacters(bytes).toStdString());
+        EXPECT_EQ(AnsiFromFileText(AnsiFileText(text)), text);
+        EXPECT_EQ(AnsiFromStoredText(text), text);
+        // The project's stream and a settings file of this version.
+        const std::string name = Path("bytes.zk");
+        {
+            TFileStream file(name, TFileMode::fmCreate);
+            TWriter writer(file);
+            writer.WriteString(text);
+            writer.FlushBuffer();
+        }
+        TFileStream file(name, TFileMode::fmOpenRead);
+        TReader reader(file);
+        EXPECT_EQ(reader.ReadString(), text);
+        {
+            TIniFile ini(Path("bytes.ini"));
+            ASSERT_TRUE(ini.WriteString("Device", "Reply", text));
+        }
+        TIniFile ini(Path("bytes.ini"));
+        EXPECT_EQ(ini.ReadString("Device", "Reply", ""), text);
+    }
+}
+
+// A text of every script leaves for a receiver of single bytes with one '?'
+// for each letter beyond Windows-1252 and for a file or page of others in
+// UTF-8: never with a mark of the program's texts.
+TEST(StoredLetters, TextsLeaveInTheReceiversForm)
+{
+    for (const TSweepText& t : SweepTexts) {
+        const AnsiString text = SLStored(t.Utf8);
+        EXPECT_EQ(AnsiToDeviceBytes(text), t.Bytes) << t.Script;
+        EXPECT_EQ(AnsiToUtf8(text), t.Utf8) << t.Script;
+        const std::string file = AnsiFileText(text);
+        EXPECT_EQ(file, t.Bytes == text ? text : "\xEF\xBB\xBF"_utf8 + std::string(t.Utf8)) << t.Script;
+    }
 }

@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,8 +140,8 @@ void TBK1856DDataPort::TakeByte(Byte value)
     if (!line)
         return;
     const TBK1856DReading reading = DecodeBK1856DLine(*line);
-    ChannelAt(BKDataText).Text = reading.Data;
-    ChannelAt(BKUnitText).Text = reading.Unit;
+    ChannelAt(BKDataText).Text = AnsiFromDeviceBytes(reading.Data);
+    ChannelAt(BKUnitText).Text = AnsiFromDeviceBytes(reading.Unit);
     ChannelAt(BKValue).SetValue(reading.Value);
 }
 

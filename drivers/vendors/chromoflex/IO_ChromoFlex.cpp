@@ -1,5 +1,7 @@
 #include "drivers/vendors/chromoflex/IO_ChromoFlex.h"
 
+#include "platform/AnsiUtf8.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,7 +81,7 @@ void TChromoFlexOutPort::MachEsJetzt()
     if (!TakeFallingEdge(ChannelAt(CfClock).LastLevel, ChannelAt(CfClock).GetLogic()))
         return;
     Transport().Write(ChromoFlexEscaped(ChromoFlexFrame(ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(),
-                                                        ChannelAt(CfData).Text)));
+                                                        AnsiToDeviceBytes(ChannelAt(CfData).Text))));
 }
 
 TChromoFlex::TChromoFlex() : TChromoFlex(ChromoFlexDeviceRows[0].Device) {}

@@ -11,6 +11,7 @@
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Stream.h"
 
 #include <QTableWidgetItem>
@@ -64,10 +65,11 @@ Byte Pattern(TIOPort& port)
     return pattern;
 }
 
+// The line takes single bytes: a letter beyond them goes as '?'.
 void WriteText(TCate& comm, const AnsiString& text)
 {
     if (!text.empty())
-        TComTransport(comm).Write(text);
+        TComTransport(comm).Write(AnsiToDeviceBytes(text));
 }
 
 // Some bytes of a fixed buffer.
@@ -392,7 +394,7 @@ void TComZahlInPort::MachEsJetzt()
         return;
     AnsiString text;
     if (Receive(*Comm, ValueWindow, TEnd::Delimiter, 0, text))
-        setPinValue(0, ParseValueText(text));
+        setPinValue(0, ParseValueText(AnsiFromDeviceBytes(text)));
     if (!Busy)
         setPinValue(1, 0.0L);
 }
@@ -419,7 +421,7 @@ void TComStringInPort::MachEsJetzt()
         return;
     AnsiString text;
     if (Receive(*Comm, ValueWindow, TEnd::Burst, 0, text))
-        setStringValue(0, text);
+        setStringValue(0, AnsiFromDeviceBytes(text));
     if (!Busy)
         setPinValue(1, 0.0L);
 }
@@ -518,7 +520,7 @@ void TComRequestResponsePort::MachEsJetzt()
     AnsiString response;
     if (Receive(*Comm, MaxReadLength, byLength ? TEnd::Length : TEnd::Burst, static_cast<std::size_t>(ReadLength),
                 response))
-        setStringValue(RrResponse, response);
+        setStringValue(RrResponse, AnsiFromDeviceBytes(response));
     setPinValue(RrBusy, Busy ? 5.0L : 0.0L);
 }
 

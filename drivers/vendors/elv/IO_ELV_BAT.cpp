@@ -4,7 +4,7 @@
 #include "drivers/vendors/FoundDeviceField.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
-#include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -170,7 +170,7 @@ void TELV_BAT_LCD_Port::MachEsJetzt()
         WriteElvBatReport(Panel, {0, 0xDB, Byte(line - 1)});
         std::vector<Byte> body{0x18, 0xD8, Byte((line - 1) * 16), 0};
         // The panel shows single bytes: a letter beyond them is one sign.
-        AnsiString shown = AnsiSingleByteText(text.Text, ElvBatMissingSign).substr(0, ElvBatLineLength);
+        AnsiString shown = AnsiDisplayCells(text.Text, ElvBatMissingSign).substr(0, ElvBatLineLength);
         shown.resize(ElvBatLineLength, ' ');
         body.insert(body.end(), shown.begin(), shown.end());
         ElvBatSend(Panel, body);

@@ -3,6 +3,7 @@
 #include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "engine/Language.h"
 #include "hardware/framework/TableTexts.h"
+#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -210,7 +211,7 @@ void TCH341APort::MachEsJetzt()
     TCH341AExchange exchange;
     if (FunctionIndex >= 0 && FunctionIndex < Functions) {
         TCH341ARequest request{ChannelAt(wa).GetInteger(), ChannelAt(wb).GetInteger(), ChannelAt(wc).GetInteger(),
-                               ChannelAt(TextIn).Text};
+                               AnsiToDeviceBytes(ChannelAt(TextIn).Text)};
         exchange.Ok = CH341AFunctionTable[FunctionIndex].Call(Cardinal(Address), request, exchange);
     }
     PutResults(FunctionIndex, exchange);
@@ -228,7 +229,8 @@ void TCH341APort::PutResults(Integer function, const TCH341AExchange& exchange)
         break;
     case TCH341AResult::Bytes: {
         const Cardinal length = std::min(exchange.Length, TCH341AExchange::BufferSize);
-        ChannelAt(TextOut).Text.assign(reinterpret_cast<const char*>(exchange.Buffer.data()), length);
+        ChannelAt(TextOut).Text =
+            AnsiFromDeviceBytes(std::string_view(reinterpret_cast<const char*>(exchange.Buffer.data()), length));
         break;
     }
     case TCH341AResult::Status: {
@@ -240,7 +242,7 @@ void TCH341APort::PutResults(Integer function, const TCH341AExchange& exchange)
         break;
     }
     case TCH341AResult::OneByte:
-        ChannelAt(TextOut).Text.assign(1, char(exchange.Value));
+        ChannelAt(TextOut).Text = AnsiFromDeviceBytes(std::string(1, char(exchange.Value)));
         ChannelAt(ra).SetValue(exchange.Value);
         break;
     }

@@ -7,7 +7,8 @@
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
-#include "platform/AnsiChars.h"
+#include "platform/AnsiGraphemes.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -490,7 +491,7 @@ void TKalvoConfig::ParseValueLine(std::string_view line)
             live.clear();
             continue;
         }
-        live = AnsiString(line.substr(skip + 1, end - skip - 1));
+        live = AnsiFromDeviceBytes(line.substr(skip + 1, end - skip - 1));
         at = end + 1;
     }
 }
@@ -499,7 +500,7 @@ AnsiString TKalvoConfig::EncodeLcdText(AnsiString text)
 {
     // The display has no sign for a letter beyond its bytes: one '?' each,
     // first, so that no byte of a letter is taken for a sign of the table.
-    text = AnsiSingleByteText(text, '?');
+    text = AnsiDisplayCells(text, '?');
     for (const TLcdCode& code : KalvoLcdCodes)
         text = ReplaceAll(std::move(text), code.Text, std::string_view(&code.Code, 1));
     return text;
@@ -509,7 +510,7 @@ AnsiString TKalvoConfig::DecodeLcdText(AnsiString text)
 {
     for (const TLcdCode& code : KalvoLcdCodes)
         text = ReplaceAll(std::move(text), std::string_view(&code.Code, 1), code.Shown);
-    return text;
+    return AnsiFromDeviceBytes(text);
 }
 
 // ---- Files

@@ -8,6 +8,7 @@
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
 #include "platform/AnsiChars.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 
@@ -277,8 +278,9 @@ AnsiString TMardo::Name(Integer channel) const
     if (channel < 1 || channel > Integer(MardoChannels))
         return {};
     const TName& name = Names[std::size_t(channel - 1)];
-    return AnsiString(reinterpret_cast<const char*>(name.data()),
-                      std::size_t(std::find(name.begin(), name.end(), Byte(0)) - name.begin()));
+    // Earlier versions wrote letters of their own forms into the module.
+    return AnsiFromStoredText(std::string_view(reinterpret_cast<const char*>(name.data()),
+                                               std::size_t(std::find(name.begin(), name.end(), Byte(0)) - name.begin())));
 }
 
 void TMardo::SetName(Integer channel, const AnsiString& name)
@@ -287,8 +289,9 @@ void TMardo::SetName(Integer channel, const AnsiString& name)
         return;
     TName& into = Names[std::size_t(channel - 1)];
     into.fill(0);
-    // 17 characters at most, and no letter cut in two to fit the 17 bytes.
-    const AnsiString kept = AnsiLeftStr(name, MardoNameSize - 1, MardoNameSize - 1);
+    // 17 characters at most, each one byte: the module takes single bytes, so
+    // a letter beyond them is '?'.
+    const AnsiString kept = AnsiToDeviceBytes(AnsiLeftStr(name, MardoNameSize - 1));
     std::copy(kept.begin(), kept.end(), into.begin());
 }
 

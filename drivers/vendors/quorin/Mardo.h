@@ -132,9 +132,10 @@ public:
     // The 18 names, with the registered progress bar moving.
     void ReadAllNames();
 
-    // The name of channel 1..18 (empty for another number).
+    // The name of channel 1..18 (empty for another number); a name an
+    // earlier version wrote reads with its letters.
     AnsiString Name(Integer channel) const;
-    // Cut to 17 characters.
+    // Cut to 17 characters, one byte each ('?' for a letter beyond the code page).
     void SetName(Integer channel, const AnsiString& name);
 
     // "-" for a mode the channel (1..18; 0: any) cannot run, the empty text

@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Publics.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -396,7 +397,7 @@ void TTeracomSNMP::OnReply()
         const std::size_t i = std::size_t(found - ReadOIDs.begin());
         if (found == ReadOIDs.end() || i >= reads.Pins.size())
             continue;
-        reads.ChannelAt(i).Text = binding.Value;
+        reads.ChannelAt(i).Text = AnsiFromDeviceBytes(binding.Value);
         reads.ChannelAt(i).SetValue(TeracomValue(binding.Value, Model().Reads[i].Conversion));
     }
 }

@@ -8,12 +8,15 @@
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include <QByteArray>
 #include <QString>
 
 using namespace std::string_literals;
@@ -256,6 +259,23 @@ TEST(Graphemes, TextComponentsTakeWhatTheUserSeesAsOneCharacter)
     position.Set(1, "e");
     position.Step();
     EXPECT_EQ(position.Value(0), 0.0L);
+    // The buffer hands out whole characters; the comparison takes an e with
+    // a combining accent as the accented letter it shows.
+    TStringRig buffer("TBTStrBuffer", {word, "5", "5", "5", "3"});
+    buffer.C->ResetForStart();
+    buffer.Step();
+    for (const char* write : {"0", "5"}) {
+        buffer.Set({word, write, "0", "5", "3"});
+        buffer.Step();
+    }
+    EXPECT_EQ(Shown(buffer.Text(1)), Shown(join(0, 3)));
+    EXPECT_EQ(Shown(buffer.Text(0)), Shown(join(3, 4)));
+    TStringRig compare("TBTStrCompare", {Ansi(U"Cafe\u0301"), Ansi(U"Caf\u00E9")});
+    compare.Step();
+    EXPECT_EQ(compare.Value(1), 5.0L) << "A=B";
+    compare.Set(1, Ansi(U"Caf\u00EA"));
+    compare.Step();
+    EXPECT_EQ(compare.Value(2), 5.0L) << "A<B";
     ResetGlobals();
 }
 
@@ -283,6 +303,132 @@ TEST(LettersAsNumbers, WiredTextsGiveTheNumbersTheyShow)
         TStringRig chr("TBTStrChr", {text});
         chr.Step();
         EXPECT_EQ(chr.Text(0), AnsiString(1, static_cast<char>(static_cast<Integer>(c.Value) & 0xFF))) << c.Utf8;
+    }
+    ResetGlobals();
+}
+
+}   // namespace
+
+namespace {
+
+// Bytes a device, peer or file sent, as their text reaches the text
+// components: one character each, whatever forms a letter was ever kept in.
+// Every result, brought back to bytes as a door of single bytes sends it, is
+// what the same operation on the bytes gives; no run is read as a letter.
+TEST(ReceivedBytes, EveryTextComponentTakesThemOneByteACharacter)
+{
+    struct TRow {
+        const char* Class;
+        std::function<std::vector<std::optional<AnsiString>>(const AnsiString& text, const std::string& bytes)> Inputs;
+        std::function<void(TStringRig&, const std::string& bytes)> Check;
+    };
+    const auto text = [](Integer output, std::function<std::string(const std::string&)> expected) {
+        return [output, expected](TStringRig& rig, const std::string& bytes) {
+            EXPECT_EQ(AnsiToDeviceBytes(rig.Text(output)), expected(bytes));
+        };
+    };
+    const auto value = [](Integer output, std::function<Extended(const std::string&)> expected) {
+        return [output, expected](TStringRig& rig, const std::string& bytes) {
+            EXPECT_EQ(rig.Value(output), expected(bytes));
+        };
+    };
+    const auto of = [](const AnsiString& received, const std::string&) {
+        return std::vector<std::optional<AnsiString>>{received};
+    };
+    const TRow rows[] = {
+        {"TBTStrLength", of, value(0, [](const std::string& b) { return Extended(b.size()); })},
+        {"TBTStrASCII", of, value(0, [](const std::string& b) { return Extended(static_cast<unsigned char>(b[0])); })},
+        {"TBTStrIndex", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "2"}; },
+         text(0, [](const std::string& b) { return b.substr(1, 1); })},
+        {"TBTStrCopy", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "2", "3"}; },
+         text(0, [](const std::string& b) { return b.substr(1, 3); })},
+        {"TBTStrDelete", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "2", "2"}; },
+         text(0, [](const std::string& b) { return b.substr(0, 1) + b.substr(std::min<std::size_t>(3, b.size())); })},
+        {"TBTStrInsert", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "-", "3"}; },
+         text(0, [](const std::string& b) { return b.substr(0, 2) + "-" + b.substr(2); })},
+        {"TBTStrPos",
+         [](const AnsiString& r, const std::string& b) {
+             return std::vector<std::optional<AnsiString>>{r, AnsiFromDeviceBytes(b.substr(1))};
+         },
+         value(0, [](const std::string& b) { return Extended(b.find(b.substr(1)) + 1); })},
+        {"TBTStrTrim", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "5", "5"}; },
+         text(0, [](const std::string& b) { return b; })},
+        {"TBTStrUpper", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "0"}; },
+         text(0, [](const std::string& b) {
+             std::string lower = b;
+             for (char& c : lower)
+                 c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+             return lower;
+         })},
+        // Inputs "$IN", B1..B8; outputs B8..B1 from index 0 up, "$OUT" on top.
+        {"TBTStrBytes",
+         [](const AnsiString& r, const std::string& b) {
+             std::vector<std::optional<AnsiString>> inputs{r};
+             for (std::size_t k = 0; k < 8; ++k)
+                 inputs.emplace_back(std::to_string(k < b.size() ? static_cast<unsigned char>(b[k]) : 0));
+             return inputs;
+         },
+         [](TStringRig& rig, const std::string& b) {
+             for (std::size_t k = 0; k < 8; ++k)
+                 EXPECT_EQ(rig.Value(Integer(7 - k)), Extended(k < b.size() ? static_cast<unsigned char>(b[k]) : 0)) << k;
+             std::string built = b.substr(0, 8);
+             built.resize(8, '\0');
+             EXPECT_EQ(AnsiToDeviceBytes(rig.Text(8)), built);
+             EXPECT_EQ(AnsiCharCount(rig.Text(8)), 8u);
+         }},
+        // CRC-16/X-25: the published parameters of qChecksum's ISO 3309.
+        {"TBTStrCRC",
+         [](const AnsiString& r, const std::string&) {
+             return std::vector<std::optional<AnsiString>>{r, "16", "4129", "65535", "0", Open, "0", "65535"};
+         },
+         value(0, [](const std::string& b) { return Extended(qChecksum(QByteArrayView(b.data(), qsizetype(b.size())))); })},
+    };
+    RegisterAllComponents();
+    for (const std::string& bytes : ReceivedByteRuns()) {
+        const AnsiString received = AnsiFromDeviceBytes(bytes);
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(row.Class + " "s + QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+            TStringRig rig(row.Class, row.Inputs(received, bytes));
+            rig.Step();
+            row.Check(rig, bytes);
+        }
+        // The buffer: written whole, two taken, the rest kept.
+        TStringRig buffer("TBTStrBuffer", {received, "5", "5", "5", "2"});
+        buffer.C->ResetForStart();
+        buffer.Step();
+        buffer.Set({received, "0", "5", "5", "2"});
+        buffer.Step();
+        buffer.Set({received, "0", "0", "5", "2"});
+        buffer.Step();
+        EXPECT_EQ(AnsiToDeviceBytes(buffer.Text(1)), bytes.substr(0, 2));
+        EXPECT_EQ(AnsiToDeviceBytes(buffer.Text(0)), bytes.substr(2));
+    }
+    // Arabic digits as bytes are no number; the byte 129 is that byte.
+    TStringRig number("TBT_Str_Value", {AnsiFromDeviceBytes("\x81\xD9\xA1\x81\xD9\xA2")});
+    number.Step();
+    EXPECT_EQ(number.Value(0), 0.0L);
+    TStringRig chr("TBTStrChr", {"129"});
+    chr.Step();
+    EXPECT_EQ(AnsiToDeviceBytes(chr.Text(0)), "\x81");
+    EXPECT_EQ(AnsiCharCount(chr.Text(0)), 1u);
+    ResetGlobals();
+}
+
+// A typed text leaves the byte components as a device of single bytes gets
+// it: its $Bytes and its CRC those of one '?' a letter beyond Windows-1252.
+TEST(ReceivedBytes, TypedLettersLeaveAsSingleBytes)
+{
+    for (const TSweepText& t : SweepTexts) {
+        SCOPED_TRACE(t.Script);
+        const AnsiString typed = QStringToAnsi(QString::fromUtf8(t.Utf8));
+        TStringRig bytes("TBTStrBytes", {typed});
+        bytes.Step();
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_EQ(bytes.Value(Integer(7 - k)), Extended(k < t.Bytes.size() ? static_cast<unsigned char>(t.Bytes[k]) : 0))
+                << k;
+        TStringRig crc("TBTStrCRC", {typed, "16", "4129", "65535", "0", Open, "0", "65535"});
+        crc.Step();
+        EXPECT_EQ(crc.Value(0), Extended(qChecksum(QByteArrayView(t.Bytes.data(), qsizetype(t.Bytes.size())))));
     }
     ResetGlobals();
 }

@@ -3,8 +3,11 @@
 // stop and a start through the program's retained-state file.
 #include "StringRig.h"
 
+#include "platform/AnsiUtf8.h"
 #include "project/RunStateFile.h"
+#include "support/ByteSweep.h"
 
+#include <QByteArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -157,36 +160,43 @@ TEST_F(TextMemory, BufferClearHoldsEverythingEmpty)
     EXPECT_EQ(b.Buf(), "");
 }
 
+// Awkward texts and the texts of bytes from outside (the earlier forms of a
+// kept letter among them) come back byte for byte.
 TEST_F(TextMemory, RetainedTextsSurviveStopAndStart)
 {
     QTemporaryDir dir;
     const AnsiString project = dir.path().toStdString() + "/p.prj";
-    const AnsiString awkward = "line 1\r\nline 2\0end \xE4\xFF "s;
+    std::vector<AnsiString> texts = {"line 1\r\nline 2\0end \xE4\xFF "s};
+    for (const std::string& bytes : ReceivedByteRuns())
+        texts.push_back(AnsiFromDeviceBytes(bytes));
 
     TTestBoard t;
     auto* hold = PlaceAs<TBTStrHold>(t, "TBTStrHold", 1000, 100);
     auto* buffer = PlaceAs<TBTStrBuffer>(t, "TBTStrBuffer", 1000, 600);
     t.Board().PrepareSimulation();   // numbers them and resets them
-    hold->Held = awkward;
-    buffer->Buffer = awkward;
-    buffer->Data = "\0"s;
-    {
+    for (const AnsiString& awkward : texts) {
+        SCOPED_TRACE(QByteArray::fromStdString(awkward).toHex(' ').toStdString());
+        hold->Held = awkward;
+        buffer->Buffer = awkward;
+        buffer->Data = "\0"s;
+        {
+            TRunStateFile ini(project);
+            t.Board().SaveComponentStates(ini);
+            EXPECT_EQ(ini.ReadString(t.Board().BoardName() + ".$HLD" + std::to_string(hold->Number), "Hold", "?"),
+                      awkward);
+        }
+        // The next start resets, then restores.
+        hold->ResetForStart();
+        buffer->ResetForStart();
         TRunStateFile ini(project);
-        t.Board().SaveComponentStates(ini);
-        EXPECT_EQ(ini.ReadString(t.Board().BoardName() + ".$HLD" + std::to_string(hold->Number), "Hold", "?"),
-                  awkward);
+        t.Board().LoadComponentStates(ini, 0);
+        EXPECT_EQ(hold->Held, awkward);
+        EXPECT_EQ(buffer->Buffer, awkward);
+        EXPECT_EQ(buffer->Data, "\0"s);
+        // The buffer shows its texts at once.
+        EXPECT_EQ(buffer->Outputs[0].Text, awkward);
+        EXPECT_EQ(buffer->Outputs[1].Text, "\0"s);
     }
-    // The next start resets, then restores.
-    hold->ResetForStart();
-    buffer->ResetForStart();
-    TRunStateFile ini(project);
-    t.Board().LoadComponentStates(ini, 0);
-    EXPECT_EQ(hold->Held, awkward);
-    EXPECT_EQ(buffer->Buffer, awkward);
-    EXPECT_EQ(buffer->Data, "\0"s);
-    // The buffer shows its texts at once.
-    EXPECT_EQ(buffer->Outputs[0].Text, awkward);
-    EXPECT_EQ(buffer->Outputs[1].Text, "\0"s);
 }
 
 TEST_F(TextMemory, MissingStateKeysReadAsEmptyTexts)

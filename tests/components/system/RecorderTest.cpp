@@ -8,6 +8,7 @@
 
 #include "components/system/LineAppender.h"
 #include "engine/Formats.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 #include "support/SystemLocale.h"
 
@@ -130,20 +131,22 @@ TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
         {"Czech", "Měření"_utf8}, {"Polish", "Łódź"_utf8}, {"Greek", "Ωμέγα"_utf8}, {"Russian", "Привет"_utf8},
         {"Hebrew", "שלום"_utf8},  {"Chinese", "中文"_utf8},   {"Emoji", "a😀"_utf8},    {"Ascii", "Hello"},
     };
-    const QByteArray latin = "Gr\xFC\xDF" "e \x80 1";   // ü ß € in Windows-1252
+    // ü ß € in Windows-1252, and bytes a device sent, which stay those bytes
+    // (no letter) until the file turns UTF-8, and then their characters.
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 1 \x81\xC4\x9B";
     for (const auto& w : words) {
         SCOPED_TRACE(w.Script);
         auto recorder = Recorder(1, w.Script, true);
         recorder->RecordTime = false;
         recorder->Formats[0].Options = {TFormatOption::Unformatted};
         recorder->ResetForStart();
-        FeedText(*recorder, 0, latin.toStdString());
+        FeedText(*recorder, 0, AnsiFromDeviceBytes(latin.toStdString()));
         Add(*recorder);
         const QString file = QString("Data/") + w.Script + ".TXT";
         EXPECT_EQ(ReadFile(file), latin + "\r\n");
         FeedText(*recorder, 0, QStringToAnsi(QString::fromUtf8(w.Word)));
         Add(*recorder);
-        FeedText(*recorder, 0, latin.toStdString());
+        FeedText(*recorder, 0, AnsiFromDeviceBytes(latin.toStdString()));
         Add(*recorder);
         // The switch to UTF-8 runs beside the steps and the run's end.
         recorder->SimulationStopped();
@@ -153,7 +156,7 @@ TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
             EXPECT_EQ(ReadFile(file), latin + "\r\n" + word + "\r\n" + latin + "\r\n");
             continue;
         }
-        const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC 1"_utf8;
+        const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC 1 \u0081\u00C4\u203A"_utf8;
         EXPECT_EQ(ReadFile(file), "\uFEFF"_utf8 + latinUtf8 + "\r\n" + word + "\r\n" + latinUtf8 + "\r\n");
     }
 }

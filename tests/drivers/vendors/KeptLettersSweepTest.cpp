@@ -9,7 +9,10 @@
 #include "hardware/links/IO_LCD.h"
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
+#include "platform/Dde.h"
 #include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +21,6 @@
 #include <functional>
 
 namespace {
-
-struct TSweepText {
-    const char* Script;
-    const char* Utf8;     // as typed
-    Extended Number;      // the number it shows
-    AnsiString Cells;     // on a display of single bytes ("?" for a letter it lacks)
-};
-
-const TSweepText SweepTexts[] = {
-    {"Latin", "Spannung 230 V", 230, "Spannung 230 V"},
-    {"Czech", "Napětí 230 V"_utf8, 230, "Nap?t\xED 230 V"},
-    {"Cyrillic", "Напряжение 230"_utf8, 230, "?????????? 230"},
-    {"Greek", "Ωμέγα 5"_utf8, 5, "????? 5"},
-    {"Hebrew", "שלום"_utf8, 0, "????"},
-    {"Arabic", "الجهد ١٢٫٥"_utf8, 12.5L, "????? ????"},
-    {"Persian", "ولتاژ ۱۲"_utf8, 12, "????? ??"},
-    {"CJK", "電圧 230 V"_utf8, 230, "?? 230 V"},
-    {"Thai", "แรงดัน 230"_utf8, 230, "?????? 230"},
-    {"Emoji", "⚡😀 7"_utf8, 7, "?? 7"},
-};
 
 AnsiString Stored(const TSweepText& t)
 {
@@ -101,7 +84,7 @@ const TSweepReader SweepReaders[] = {
     {"file for other programs",
      [](const TSweepText& t) {
          const std::string file = AnsiFileText(Stored(t));
-         const bool beyond = t.Cells != Stored(t);   // a letter the code page lacks
+         const bool beyond = t.Bytes != Stored(t);   // a letter the code page lacks
          EXPECT_EQ(file, beyond ? "\xEF\xBB\xBF"_utf8 + std::string(t.Utf8) : Stored(t));
          EXPECT_EQ(AnsiFromFileText(file), Stored(t));
      }},
@@ -122,14 +105,18 @@ const TSweepReader SweepReaders[] = {
          EXPECT_EQ(string.FormatText(&values), t.Cells.substr(0, 3));
      }},
     {"Kalvo display", [](const TSweepText& t) { EXPECT_EQ(TKalvoConfig::EncodeLcdText(Stored(t)), t.Cells); }},
-    {"Mardo name of 17 bytes",
+    {"Mardo name of 17 characters",
      [](const TSweepText& t) {
          TMardo mardo;
          mardo.SetName(1, Stored(t) + Stored(t));
-         const QString kept = AnsiToQString(mardo.Name(1));
-         EXPECT_LE(mardo.Name(1).size(), MardoNameSize - 1);
-         EXPECT_TRUE((QString::fromUtf8(t.Utf8) + QString::fromUtf8(t.Utf8)).startsWith(kept)) << kept.toStdString();
-         EXPECT_GE(kept.size(), 1);
+         EXPECT_EQ(mardo.Name(1), (t.Bytes + t.Bytes).substr(0, MardoNameSize - 1));
+     }},
+    {"receiver of single bytes", [](const TSweepText& t) { EXPECT_EQ(AnsiToDeviceBytes(Stored(t)), t.Bytes); }},
+    {"DDE peer",
+     [](const TSweepText& t) {
+         const std::string frame = TDdeMessage{TDdeMessage::Poke, Stored(t), Stored(t)}.Encode();
+         EXPECT_EQ(frame.find('\x81'), std::string::npos);
+         EXPECT_TRUE(frame.ends_with(t.Bytes));
      }},
 };
 
@@ -140,6 +127,22 @@ TEST(KeptLettersSweep, EveryReaderReadsEveryScript)
             SCOPED_TRACE(std::string(reader.Name) + " / " + text.Script);
             reader.Check(text);
         }
+}
+
+}   // namespace
+
+namespace {
+
+// What the user sees as one character is one cell of a display: an e typed
+// with a combining acute is é, a joined emoji one '?'.
+TEST(KeptLettersSweep, ACharacterOfSeveralCodesIsOneCell)
+{
+    const AnsiString typed = QStringToAnsi(QString::fromUtf8("Cafe\u0301 \U0001F468\u200D\U0001F469 x\u0308"_utf8));
+    const AnsiString shown = "Caf\xE9 ? ?";   // x with a diaeresis has no composed form
+    TInsert insert;
+    insert.Text = typed;
+    EXPECT_EQ(insert.FormatText(nullptr), shown);
+    EXPECT_EQ(TKalvoConfig::EncodeLcdText(typed), shown);
 }
 
 }   // namespace

@@ -5,6 +5,7 @@
 // input here.
 #include "hardware/links/BT_DDE.h"
 
+#include "support/ByteSweep.h"
 #include "support/ChildProcess.h"
 #include "support/TestBoard.h"
 #include "support/TestComponents.h"
@@ -21,11 +22,14 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/links/IO_MIDI.h"
 #include "hardware/links/IO_OPC.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +293,32 @@ TEST_F(DdeTest, AClientFollowsAnItemAndAPokeWritesIt)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(server->Items[2]->Text(), "0");
+
+    // A poke carries at most 1000 characters, never part of one, a letter
+    // beyond single bytes as '?'; bytes from outside go and come back as
+    // themselves.
+    const auto pokeText = [&](const AnsiString& text) {
+        texts->Texts = {text};
+        texts->Calculate();
+        for (const Extended level : {5.0L, 0.0L}) {
+            clk->Values = {level};
+            clk->Calculate();
+            poke->Calculate();
+        }
+    };
+    AnsiString cut(999, 'x');
+    pokeText(cut + QStringToAnsi(QString::fromUtf8("Ωμέγα"_utf8)));
+    cut += '?';
+    EXPECT_TRUE(Eventually([&] { return server->Items[2]->Text() == cut; }));
+    for (const std::string& bytes : ReceivedByteRuns()) {
+        SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+        pokeText(AnsiFromDeviceBytes(bytes));
+        EXPECT_TRUE(Eventually([&] { return AnsiToDeviceBytes(server->Items[2]->Text()) == bytes; }));
+        EXPECT_EQ(server->Items[2]->Text(), AnsiFromDeviceBytes(bytes));
+        server->Items[0]->SetText(AnsiFromDeviceBytes(bytes));
+        EXPECT_TRUE(Eventually([&] { return client->Outputs[0].GetText() == AnsiFromDeviceBytes(bytes); },
+                               [&] { client->Calculate(); }));
+    }
 
     // A server that goes away unlinks its clients.
     delete DdeServerConversation;

@@ -14,8 +14,13 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 #include "support/ChildProcess.h"
 #include "support/TestNames.h"
 
@@ -296,6 +301,38 @@ TEST_F(TcpLinkTest, AClientReceivesAFrameAndLowersBusy)
     peer.Close();
     EXPECT_TRUE(Eventually([&] { return device.getOutputValue(1) == 0.0L; }, [&] { device.MachEsJetzt(); }));
     EXPECT_EQ(device.getStringInput(0), "next");
+    device.SimStop();
+}
+
+// Bytes the peer sends are one character each on "$RX", and that text sent
+// goes back as the same bytes; a typed text goes with one '?' for each
+// letter beyond Windows-1252, never with a mark of the program's texts.
+TEST_F(TcpLinkTest, EveryByteComesBackAsThatByteAndLettersGoAsSingleBytes)
+{
+    TPeer peer;
+    TPureTCP device;
+    device.PortNumber = peer.Listen();
+    device.Delimiter = "13";
+    device.SimStart();
+    ASSERT_TRUE(peer.Accept());
+    const auto send = [&](const AnsiString& text) {
+        device.setStringValue(0, text);
+        Clock(device, 1, true);
+        Clock(device, 1, false);
+        return peer.Receive();
+    };
+    for (const std::string& bytes : ReceivedByteRuns()) {
+        SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+        Clock(device, 2, true);
+        Clock(device, 2, false);
+        peer.Send(bytes + "\r");
+        ASSERT_TRUE(Eventually([&] { return device.getOutputValue(2) == 0.0L; }, [&] { device.MachEsJetzt(); }));
+        const AnsiString received = device.getStringInput(0);
+        EXPECT_EQ(AnsiCharCount(received), bytes.size());
+        EXPECT_EQ(send(received), bytes);
+    }
+    for (const TSweepText& script : SweepTexts)
+        EXPECT_EQ(send(QStringToAnsi(QString::fromUtf8(script.Utf8))), script.Bytes) << script.Script;
     device.SimStop();
 }
 

@@ -9,7 +9,10 @@
 #include "panel/elements/FP_ASCII_Display.h"
 #include "panel/elements/FP_String_Eingabe.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/IniFile.h"
+#include "support/ByteSweep.h"
 #include "ui/controls/UCLEdit.h"
 #include "ui/controls/UCLMemo.h"
 #include "ui/controls/UCLSpeedButton.h"
@@ -67,7 +70,11 @@ TEST_F(Ascii, TheDisplaysControlCodes)
     for (const TCase& c : {TCase{"AB\x08" "C", {"AC"}}, TCase{"\x08\x08X", {"X"}}, TCase{"A\tB", {"A\tB"}},
                            TCase{"A\nB", {"AB"}}, TCase{"A\x0C", {"A\x0C"}}, TCase{"A\x07" "B", {"AB"}},
                            TCase{"AB\rCD\r", {"AB", "CD", ""}}, TCase{"AB\x12X", {"X"}},
-                           TCase{"\xE4\xFF", {"\xE4\xFF"}}}) {
+                           TCase{"\xE4\xFF", {"\xE4\xFF"}},
+                           // One character a byte: bytes never join into a letter.
+                           TCase{"\x81\xC4\x9B", {QStringToAnsi(QString::fromUtf16(u"\u0081\u00C4\u203A"))}},
+                           TCase{"\x81\xCE\xA9", {QStringToAnsi(QString::fromUtf16(u"\u0081\u00CE\u00A9"))}},
+                           TCase{"A\x81\x08" "B", {"AB"}}}) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.Codes)));
         TASCII_Display display;
         Put(display, c.Codes);
@@ -81,6 +88,18 @@ TEST_F(Ascii, TheDisplaysControlCodes)
     display.ClearText();
     EXPECT_TRUE(display.IsEmpty());
     EXPECT_TRUE(display.TextLines().empty());
+}
+
+// Every byte the component writes comes back from the display as that byte.
+TEST_F(Ascii, TheDisplayKeepsEveryByte)
+{
+    for (const std::string& bytes : ReceivedByteRuns()) {
+        TASCII_Display display;
+        Put(display, bytes);
+        ASSERT_EQ(display.TextLines().size(), 1u);
+        EXPECT_EQ(AnsiToDeviceBytes(display.TextLines()[0]), bytes);
+        EXPECT_EQ(AnsiToQString(display.TextLines()[0]).size(), qsizetype(bytes.size()));
+    }
 }
 
 TEST_F(Ascii, TheDisplayKeepsFiveHundredLines)
@@ -487,11 +506,12 @@ TEST_F(AsciiComponents, TheKeyboardTakesComposedAndForeignLetters)
         {"dead ^ then e", u"\u00EA", true, 234},
         {"dead acute then e", u"\u00E9", true, 233},
         {"German a with diaeresis", u"\u00E4", false, 228},
-        {"Czech e with caron", u"\u011B", false, 0x81},
-        {"Czech r with caron composed", u"\u0159", true, 0x81},
-        {"Russian ef", u"\u0444", false, 0x81},
-        {"Greek omega", u"\u03C9", false, 0x81},
-        {"an emoji", u"\U0001F600", true, 0x81},
+        {"Czech e with caron", u"\u011B", false, '?'},
+        {"Czech r with caron composed", u"\u0159", true, '?'},
+        {"Russian ef", u"\u0444", false, '?'},
+        {"Hebrew shin", u"\u05E9", false, '?'},
+        {"Greek omega", u"\u03C9", false, '?'},
+        {"an emoji", u"\U0001F600", true, '?'},
         {"two characters composed", u"^x", true, 'x'},
     };
     QString shown;

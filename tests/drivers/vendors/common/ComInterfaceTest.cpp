@@ -19,9 +19,14 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DLG_Byte.h"
 #include "hardware/framework/EditGrid.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 #include "support/HostilePty.h"
 #include "support/StepGuard.h"
 #include "support/TestBoard.h"
@@ -217,6 +222,11 @@ const TSendCase SendCases[] = {
      "\xFF\x01\r\n"},
     // A text longer than any fixed buffer goes out whole.
     {"TComStringSenden", {0}, LongText, [](TComInterface&) {}, LongText + "\r\n"},
+    // Letters beyond single bytes go as one '?' each; received bytes as themselves.
+    {"TComStringSenden", {0}, QStringToAnsi(QString::fromUtf8("Ω Привет 😀"_utf8)), [](TComInterface&) {},
+     "? ?????? ?\r\n"},
+    {"TComStringSenden", {0}, AnsiFromDeviceBytes("\x81\xCE\xA9 \x81" "1234"), [](TComInterface&) {},
+     "\x81\xCE\xA9 \x81" "1234\r\n"},
 };
 
 void PrintTo(const TSendCase& c, std::ostream* out)
@@ -394,6 +404,48 @@ TEST_P(ComInterfaceQuietLineTest, APieceCutByAQuietLineIsTheNextTextWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ComInterfaceQuietLineTest, ::testing::ValuesIn(QuietLineKinds), TRowName());
+
+// Bytes the device sends are one character each in the received text, and
+// that text sent back goes out as the same bytes; a typed text goes out with
+// one '?' for each letter beyond Windows-1252, never with a mark of the
+// program's texts.
+TEST_P(ComInterfaceQuietLineTest, EveryByteComesBackAsThatByte)
+{
+    const TQuietLineKind& kind = GetParam();
+    TBTHardware* hardware = kind.Request ? Place(kind.Class, FakeCom, {0, 3}) : Place(kind.Class, FakeCom, {0});
+    const std::size_t text = kind.Request ? 2 : 1;
+    if (kind.Request)
+        SetText(3, "?");
+    Start();
+    for (const std::string& bytes : ReceivedByteRuns()) {
+        SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+        Fall(0);
+        fake_->Send(bytes + "\r");
+        t.Board().Step();
+        const AnsiString& received = hardware->Outputs[text].Text;
+        EXPECT_EQ(AnsiCharCount(received), bytes.size());
+        EXPECT_EQ(AnsiToDeviceBytes(received), bytes);
+        if (!kind.Request)
+            continue;
+        // The received text as the next request.
+        const std::size_t sent = fake_->Received().size();
+        SetText(3, received);
+        Fall(0);
+        EXPECT_EQ(fake_->Received().substr(sent), bytes);
+        fake_->Send("\r");
+        t.Board().Step();
+    }
+    if (!kind.Request)
+        return;
+    for (const TSweepText& script : SweepTexts) {
+        const std::size_t sent = fake_->Received().size();
+        SetText(3, QStringToAnsi(QString::fromUtf8(script.Utf8)));
+        Fall(0);
+        EXPECT_EQ(fake_->Received().substr(sent), script.Bytes) << script.Script;
+        fake_->Send("\r");
+        t.Board().Step();
+    }
+}
 
 // A line that never pauses: a value receive without its delimiter reads a
 // bounded amount per step and waits on; a text receive whose pieces keep

@@ -195,9 +195,11 @@ TEST_F(MardoModelTest, EveryCommandOverTheNetwork)
     EXPECT_EQ(request[6 + 20], 20);
 }
 
-// A name goes to the module in its 17 bytes with whole letters only, so the
-// name the module gives back is what the user typed, cut between letters.
-TEST_F(MardoModelTest, ANameReachesTheModuleInWholeLetters)
+// The module keeps a name as 17 single bytes: a name goes whole up to 17
+// characters, each letter beyond Windows-1252 as '?', never a mark of the
+// program's texts; names earlier versions wrote into the module read back
+// with their letters.
+TEST_F(MardoModelTest, ANameReachesTheModuleOneByteACharacter)
 {
     TMardoNetModel model("127.0.0.80", port_);
     ASSERT_TRUE(model.Module.Bound());
@@ -205,11 +207,12 @@ TEST_F(MardoModelTest, ANameReachesTheModuleInWholeLetters)
     const auto typed = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
     const struct {
         const char* Typed;
-        const char* Kept;
+        AnsiString Module;
     } cases[] = {
-        {"Напряжение входа 1"_utf8, "Напря"_utf8},   // 3 bytes a letter: five fit in 17
-        {"Ωμέγα 5"_utf8, "Ωμέγα 5"_utf8},
-        {"Motor 😀😀😀"_utf8, "Motor 😀😀"_utf8},
+        {"Напряжение входа 1"_utf8, "?????????? ????? "},
+        {"Привет мир"_utf8, "?????? ???"},
+        {"Motor 😀😀😀"_utf8, "Motor ???"},
+        {"Gr\u00FC\u00DFe"_utf8, "Gr\xFC\xDF" "e"},
         {"A NAME OF 22 CHARS", "A NAME OF 22 CHAR"},
     };
     for (const auto& c : cases) {
@@ -217,8 +220,20 @@ TEST_F(MardoModelTest, ANameReachesTheModuleInWholeLetters)
         mardo_.WriteName(2);
         mardo_.SetName(2, "");
         mardo_.ReadName(2);
-        EXPECT_EQ(mardo_.Name(2), typed(c.Kept)) << c.Typed;
-        EXPECT_EQ(model.Channels().Names[1], typed(c.Kept)) << c.Typed;
+        EXPECT_EQ(model.Channels().Names[1], c.Module) << c.Typed;
+        EXPECT_EQ(mardo_.Name(2), c.Module) << c.Typed;
+    }
+    const struct {
+        std::string Module;
+        const char* Shown;
+    } earlier[] = {
+        {"\x81" "041D\x81" "0430\x81" "0441 1", "Нас 1"_utf8},
+        {"\x81\xD0\x96 1", "Ж 1"_utf8},
+    };
+    for (const auto& e : earlier) {
+        model.With([&e](TMardoChannels& c, auto&) { c.Names[4] = e.Module; });
+        mardo_.ReadName(5);
+        EXPECT_EQ(AnsiToQString(mardo_.Name(5)), QString::fromUtf8(e.Shown));
     }
 }
 
