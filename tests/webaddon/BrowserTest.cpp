@@ -662,8 +662,11 @@ TEST_P(BrowserStrangersStyleTest, AStrangersMarkupCoversNoControlOfTheUser)
     const int height = Browser->Run("return window.innerHeight;").toInt();
     ASSERT_GT(std::min(width, height), 100);
     ASSERT_TRUE(Browser->ClickAt(width - 20, height - 20));
-    ASSERT_TRUE(shown("/Front"));
+    // Whatever page the click left (a link's page is asked for after its
+    // action is handed on), once it is complete the switch is as it was.
+    ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return document.readyState === 'complete';").toBool(); }));
     EXPECT_FALSE(element->State());
+    ASSERT_TRUE(shown("/Front"));
 
     ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
     ASSERT_TRUE(shown("/Details"));
