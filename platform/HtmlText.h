@@ -53,11 +53,13 @@ inline std::string RawHtmlLine(const std::string& line)
 // as RawHtmlLine gives them. Whoever wrote it, it runs no script, sends no
 // form, has no origin of the page's, and cannot reach the page around it:
 // it shows its text, pictures and styles inside its frame and cannot move,
-// cover or restyle the program's own controls, nor act for them.
+// cover or restyle the program's own controls, nor act for them. Its line
+// ends are written as character references, so it stays one line.
 inline std::string HtmlMarkupFrame(const std::vector<std::string>& markup)
 {
     std::string document;
     for (const std::string& line : markup)
-        document += RawHtmlLine(line) + "\n";
-    return "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"" + HtmlEscaped(document) + "\"></iframe>";
+        for (const char c : HtmlEscaped(RawHtmlLine(line) + "\n"))
+            document += c == '\n' ? "&#10;" : c == '\r' ? "&#13;" : std::string(1, c);
+    return "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"" + document + "\"></iframe>";
 }

@@ -176,10 +176,12 @@ const std::string PicturesScript = PictureSum + R"js(
   return result;)js";
 
 // A detail page not looked at before, once its picture is loaded: the
-// generation its foot line names and its picture's sum; null otherwise. The
-// page is marked as looked at.
+// generation its foot line names (the foot's frame carries it) and its
+// picture's sum; null otherwise. The page is marked as looked at.
 const std::string FreshDetailScript = PictureSum + R"js(
-  const generation = document.getElementById('generation');
+  const foot = document.querySelector('iframe');
+  const generation =
+      foot === null ? null : new DOMParser().parseFromString(foot.srcdoc, 'text/html').getElementById('generation');
   if (document.body === null || document.body.hasAttribute('data-seen') || generation === null ||
       document.images.length !== 1 || pictureSum(document.images[0]) < 0) return null;
   document.body.setAttribute('data-seen', '1');

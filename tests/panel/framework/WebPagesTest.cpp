@@ -173,9 +173,10 @@ TEST_F(WebPagesTest, AnElementsBlockAndDetailPageAreItsTitleHeadPictureAndFoot)
                             "SRC=\"\\TempFiles\\7.MainModul.LED3.jpg\" Alt=\"Pump on\"></A> ";
     const AnsiString detail = "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.LED3.jpg\" "
                               "Alt=\"Pump on\"> ";
-    // The head and foot lines, each field a sandboxed frame of its own.
-    const AnsiString head = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;b&gt;\nhead\n\"></iframe>";
-    const AnsiString foot = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;/b&gt;\n\"></iframe>";
+    // The head and foot lines, each field a sandboxed frame of its own, one
+    // line of the page each (the line ends are references).
+    const AnsiString head = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;b&gt;&#10;head&#10;\"></iframe>";
+    const AnsiString foot = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;/b&gt;&#10;\"></iframe>";
 
     THtmlLines lines;
     led->WriteHtml(lines);
@@ -383,8 +384,8 @@ TEST_F(WebPagesTest, NestedPanelsAreListedWithTheirWholeContentOnlyWhenTheyPubli
     const AnsiString head32 = "<table border=\"0\" width=\"100%\" bgcolor=#666666><colgroup><col width=\"40\">"
                               "<col width=\"100\"><col width=\"150\"></colgroup><tr>";
     // The panel's head and foot lines, each a sandboxed frame of its own.
-    const AnsiString head = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;i&gt;\n\"></iframe>";
-    const AnsiString foot = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;/i&gt;\n\"></iframe>";
+    const AnsiString head = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;i&gt;&#10;\"></iframe>";
+    const AnsiString foot = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;/i&gt;&#10;\"></iframe>";
     THtmlLines lines;
     Root->WritePanelHtml(0, {}, lines);
     EXPECT_EQ(lines, (THtmlLines{"body LED1", "</BR></BR>", head32, empty33, heading + "MainModul.Makro: Pump</div></th>",
