@@ -9,7 +9,14 @@
 // right after that step ("stop ms"; it does not wait for the switch), the
 // time until the rewritten file has taken the name and the process's memory
 // growth at its peak.
+//
+// A stranger's user library read before the question whether to load it:
+// a file of about 20 MB whose dynamic table of a million entries has no end,
+// under 65,000 dynamic sections. The time until it is refused (the window
+// waits for it; well under half a second).
 #include "components/system/BT_Messwertrekorder.h"
+#include "platform/LibraryFiles.h"
+#include "support/ElfShapes.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 
@@ -135,6 +142,30 @@ void BM_RecorderSwitchToUtf8(benchmark::State& state)
     SetProgramFolder("");
 }
 BENCHMARK(BM_RecorderSwitchToUtf8)->Arg(10)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EndlessLibraryRefused(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString runtime = folder.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString library = folder.filePath(QStringLiteral("libRegler.so"));
+    QFile file(library);
+    file.open(QIODevice::WriteOnly);
+    file.write(EndlessDynamicTable(1000000, 65000));
+    file.close();
+    const std::string path = QFile::encodeName(library).toStdString();
+    for (auto _ : state) {
+        const TLibraryFiles files = ReadLibraryFiles(path);
+        if (files.Refused.empty())
+            state.SkipWithError("not refused");
+        benchmark::DoNotOptimize(files);
+    }
+    qputenv("XDG_RUNTIME_DIR", kept);
+}
+BENCHMARK(BM_EndlessLibraryRefused)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Characters that would end an HTML attribute value or start a tag, and the
 // ampersand, written as entities.
@@ -27,7 +28,7 @@ inline std::string HtmlEscaped(const std::string& text)
 }
 
 // A line of markup a project holds (an element's head and foot lines) as a
-// page carries it. It may not stand for a header of the page: every
+// page carries it (HtmlMarkupFrame). It may not stand for a header: every
 // "http-equiv" in it, in any letter case, becomes "data-http-equiv", so
 // that no refresh or redirect it names is followed by the browser when the
 // page is only looked at. Nothing else of it changes.
@@ -45,4 +46,20 @@ inline std::string RawHtmlLine(const std::string& line)
         out += line[i];
     }
     return out;
+}
+
+// Markup a project holds (the lines of an element's head or foot field), as
+// one line of a page: a document of its own in a sandboxed frame, its lines
+// as RawHtmlLine gives them. Whoever wrote it, it runs no script, sends no
+// form, has no origin of the page's, and cannot reach the page around it:
+// it shows its text, pictures and styles inside its frame and cannot move,
+// cover or restyle the program's own controls, nor act for them. Its line
+// ends are written as character references, so it stays one line.
+inline std::string HtmlMarkupFrame(const std::vector<std::string>& markup)
+{
+    std::string document;
+    for (const std::string& line : markup)
+        for (const char c : HtmlEscaped(RawHtmlLine(line) + "\n"))
+            document += c == '\n' ? "&#10;" : c == '\r' ? "&#13;" : std::string(1, c);
+    return "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"" + document + "\"></iframe>";
 }

@@ -23,10 +23,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
@@ -34,6 +36,18 @@ namespace {
 // A library's dependencies and its helpers' together stay far below this;
 // a file that needs more is not followed further.
 constexpr std::size_t MaxLibraryFiles = 64;
+
+// The folders looked into for the needed libraries, each look and each
+// folder checked counting: far more than any library's, and within it the
+// looks take well under a second.
+constexpr std::size_t MaxSearchWork = std::size_t(1) << 16;
+
+// Bounds of what is read of one file; no library the loader takes comes
+// near them, and within them a file is read in a few milliseconds.
+constexpr std::size_t MaxProgramHeaders = 256;
+constexpr std::size_t MaxDynamicEntries = 4096;
+constexpr std::size_t MaxNeeded = 256;
+constexpr std::size_t MaxDynamicText = PATH_MAX;
 
 
 std::string Clean(const std::string& path)
@@ -179,38 +193,138 @@ bool AlreadyLoaded(const std::string& name)
     return find.Found;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Where each load's copies lie: a folder of this name made in the private
+// folder (its X's made unique).
+constexpr const char* CopyFolderName = "/zentrika-library-XXXXXX";
+
+// The entry of a search list with every $ORIGIN and ${ORIGIN} replaced by
+// the origin; false when it has none.
+bool ReplaceOrigin(std::string& entry, const std::string& origin)
+{
+    bool replaced = false;
+    for (std::size_t at = 0; at < entry.size(); ++at) {
+        for (const std::string_view token : {std::string_view("${ORIGIN}"), std::string_view("$ORIGIN")}) {
+            if (entry.compare(at, token.size(), token) != 0)
+                continue;
+            entry.replace(at, token.size(), origin);
+            at += origin.size();
+            replaced = true;
+            break;
+        }
+    }
+    return replaced;
+}
+
+// The components of a path, in order.
+std::deque<std::string> Components(const std::string& path)
+{
+    std::deque<std::string> components;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        components.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return components;
+}
+
+// Where the kernel leads an absolute path when the loader opens a file in
+// it: each name looked up in the folder the names before led to, a link
+// read and followed from there, ".." the parent of that; a part that does
+// not exist (yet) as it is written. ours is false when another account may
+// change a step of the way: a name looked up in a folder not the user's or
+// root's, or one that others may write (in a sticky one, unless the name
+// is there and the user's or root's).
+std::string FollowPath(const std::string& path, bool& ours)
+{
+    constexpr int MaxLinks = 40;   // as the kernel
+    std::deque<std::string> rest = Components(path);
+    std::string at = "/";
+    for (int links = 0; !rest.empty();) {
+        const std::string name = rest.front();
+        rest.pop_front();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            at = FolderOf(at);
+            continue;
+        }
+        const std::string next = (at == "/" ? "" : at) + "/" + name;
+        struct stat folder {}, entry {};
+        const bool exists = ::lstat(next.c_str(), &entry) == 0;
+        if (::stat(at.c_str(), &folder) == 0 &&
+            !(OwnedByUs(folder) && ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 ||
+                                    ((folder.st_mode & S_ISVTX) != 0 && exists && OwnedByUs(entry)))))
+            ours = false;
+        char target[PATH_MAX];
+        const ssize_t length =
+            exists && S_ISLNK(entry.st_mode) && links++ < MaxLinks ? ::readlink(next.c_str(), target, sizeof target) : -1;
+        if (length <= 0 || length >= ssize_t(sizeof target)) {
+            at = next;
+            continue;
+        }
+        const std::deque<std::string> followed = Components(std::string(target, std::size_t(length)));
+        rest.insert(rest.begin(), followed.begin(), followed.end());
+        if (target[0] == '/')
+            at = "/";
+    }
+    return at;
+}
+
 // A folder the loader searches: one of the file's own ($ORIGIN), which the
-// copy finds beside its copy, or a fixed one the copy's loader searches too.
+// copy finds beside its copy, or a fixed one the copy's loader searches too,
+// and whether the way there is the user's or root's only.
 struct TSearchFolder {
     std::string Folder;
     bool Beside = false;
+    bool WayOurs = true;
 };
 
-// The folders of a search list ("a:$ORIGIN/../lib"); false, with refused
-// set to the entry, for one that names no fixed place (relative, empty,
-// another token than $ORIGIN).
-bool AddSearchFolders(const std::string& list, const std::string& origin, std::vector<TSearchFolder>& folders,
-                      std::string& refused)
+// The folders of a search list ("a:$ORIGIN/../lib"), split at any of the
+// separators as the loader splits it; false, with refused set to the list,
+// for an entry that names no fixed place (relative, empty, another token
+// than $ORIGIN). With a copy's folder, an $ORIGIN entry is where it leads
+// from the file's copy in that folder: beside the copy while it stays in
+// the folder, else a fixed place.
+bool AddSearchFolders(const std::string& list, const char* separators, const std::string& origin,
+                      const std::string& copyFolder, std::vector<TSearchFolder>& folders, std::string& refused)
 {
     std::size_t start = 0;
     while (start <= list.size()) {
-        const std::size_t colon = std::min(list.find(':', start), list.size());
-        std::string entry = list.substr(start, colon - start);
-        start = colon + 1;
-        bool beside = false;
-        for (const char* token : {"${ORIGIN}", "$ORIGIN"}) {
-            for (std::size_t at = entry.find(token); at != std::string::npos; at = entry.find(token)) {
-                entry.replace(at, std::strlen(token), origin);
-                beside = true;
-            }
-        }
-        if (entry.empty() || entry.front() != '/' || entry.find('$') != std::string::npos) {
+        const std::size_t end = std::min(list.find_first_of(separators, start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        start = end + 1;
+        std::string original = entry;
+        const bool hasOrigin = ReplaceOrigin(original, origin);
+        if (original.empty() || original.front() != '/' || original.find('$') != std::string::npos) {
             refused = list;
             return false;
         }
-        folders.push_back({Clean(entry), beside});
+        TSearchFolder folder;
+        std::string copy = entry;
+        if (hasOrigin && !copyFolder.empty() && ReplaceOrigin(copy, copyFolder + origin)) {
+            folder.Folder = FollowPath(copy, folder.WayOurs);
+            if (folder.Folder.starts_with(copyFolder + "/") || folder.Folder == copyFolder)
+                folder = {Clean(original), true};
+        } else {
+            folder.Folder = FollowPath(original, folder.WayOurs);
+        }
+        folders.push_back(std::move(folder));
     }
     return true;
+}
+
+// The folder of the program's own file, the $ORIGIN of the environment's
+// search list.
+std::string ProgramOrigin()
+{
+    char real[PATH_MAX];
+    return ::realpath("/proc/self/exe", real) ? FolderOf(real) : std::string();
 }
 
 std::string LocalPath(const std::string& stored)
@@ -219,12 +333,6 @@ std::string LocalPath(const std::string& stored)
     if (!local.starts_with('/'))
         local = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + local;
     return Clean(local);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // Writes bytes as a new file; false with errno set.
@@ -260,6 +368,109 @@ QByteArray BaseName(const std::string& path)
 std::mutex loadedMutex;
 std::map<QByteArray, QByteArray> loadedFrom;
 
+// The bytes of the file the loader maps at an address: from there to the
+// end of the file's part of the last loaded segment holding it (a later
+// segment is mapped over an earlier one); empty when none holds it.
+std::string_view Mapped(const std::vector<GElf_Phdr>& loads, const QByteArray& bytes, GElf_Addr address)
+{
+    const auto size = GElf_Off(bytes.size());
+    for (auto load = loads.rbegin(); load != loads.rend(); ++load) {
+        if (address < load->p_vaddr || address - load->p_vaddr >= load->p_filesz || load->p_offset > size)
+            continue;
+        const GElf_Off end = load->p_offset + std::min<GElf_Off>(load->p_filesz, size - load->p_offset);
+        const GElf_Off offset = load->p_offset + (address - load->p_vaddr);
+        return offset < end ? std::string_view(bytes.constData() + offset, end - offset) : std::string_view();
+    }
+    return {};
+}
+
+// The dynamic segment as the loader reads it: found by the program headers,
+// read from where the segment holding it is mapped, up to its first null
+// entry; each text from the string table it names, up to its first null
+// byte. A table or a text whose end is not in that segment's file part is
+// not read: what the loader finds after it is not certain.
+void ReadDynamicSegment(Elf* elf, const QByteArray& bytes, TElfDynamic& dynamic)
+{
+    std::size_t count = 0;
+    if (elf_getphdrnum(elf, &count) != 0)
+        return;
+    if (count > MaxProgramHeaders) {
+        dynamic.Beyond = "e_phnum > " + std::to_string(MaxProgramHeaders);
+        return;
+    }
+    std::vector<GElf_Phdr> loads;
+    std::optional<GElf_Phdr> segment;
+    for (std::size_t i = 0; i < count; ++i) {
+        GElf_Phdr header;
+        if (!gelf_getphdr(elf, int(i), &header))
+            return;
+        if (header.p_type == PT_LOAD)
+            loads.push_back(header);
+        if (header.p_type != PT_DYNAMIC)
+            continue;
+        if (segment) {
+            dynamic.Beyond = "PT_DYNAMIC > 1";
+            return;
+        }
+        segment = header;
+    }
+    const std::size_t entrySize = gelf_fsize(elf, ELF_T_DYN, 1, EV_CURRENT);
+    if (!segment || entrySize == 0)
+        return;
+    const std::string_view table = Mapped(loads, bytes, segment->p_vaddr);
+    const std::size_t entries = std::min(table.size() / entrySize, MaxDynamicEntries + 1);
+    Elf_Data* data = entries == 0 ? nullptr
+                                  : elf_getdata_rawchunk(elf, int64_t(table.data() - bytes.constData()),
+                                                         entries * entrySize, ELF_T_DYN);
+    std::vector<std::pair<GElf_Sxword, GElf_Addr>> texts;   // tag, offset in the string table
+    GElf_Addr strings = 0;
+    bool ended = false;
+    for (std::size_t i = 0; data && i < entries; ++i) {
+        GElf_Dyn entry;
+        if (!gelf_getdyn(data, int(i), &entry))
+            return;
+        if (entry.d_tag == DT_NULL) {
+            ended = true;
+            break;
+        }
+        if (i == MaxDynamicEntries)
+            break;
+        if (entry.d_tag == DT_STRTAB)
+            strings = entry.d_un.d_ptr;
+        else if (entry.d_tag == DT_NEEDED || entry.d_tag == DT_RPATH || entry.d_tag == DT_RUNPATH ||
+                 entry.d_tag == DT_SONAME)
+            texts.emplace_back(entry.d_tag, entry.d_un.d_val);
+    }
+    if (!ended) {
+        dynamic.Beyond = entries > MaxDynamicEntries ? "DT_NULL > " + std::to_string(MaxDynamicEntries) : "DT_NULL";
+        return;
+    }
+    if (std::count_if(texts.begin(), texts.end(), [](const auto& text) { return text.first == DT_NEEDED; }) >
+        std::ptrdiff_t(MaxNeeded)) {
+        dynamic.Beyond = "DT_NEEDED > " + std::to_string(MaxNeeded);
+        return;
+    }
+    for (const auto& [tag, offset] : texts) {
+        const std::string_view mapped = Mapped(loads, bytes, strings + offset);
+        const std::string_view text = mapped.substr(0, mapped.find('\0'));
+        if (text.size() > MaxDynamicText || text.size() == mapped.size()) {
+            dynamic = {};
+            dynamic.Beyond = text.size() > MaxDynamicText ? "strlen > " + std::to_string(MaxDynamicText) : "DT_STRTAB";
+            return;
+        }
+        if (tag == DT_RUNPATH)
+            dynamic.HasRunPath = true;   // even an empty one: the RPATH is not searched then
+        if (text.empty())
+            continue;
+        switch (tag) {
+        case DT_NEEDED: dynamic.Needed.emplace_back(text); break;
+        case DT_RPATH: dynamic.RPath = text; break;
+        case DT_RUNPATH: dynamic.RunPath = text; break;
+        default: dynamic.SoName = text; break;
+        }
+    }
+}
+
 } // namespace
 
 TLibraryFiles ReadLibraryFiles(std::string_view path)
@@ -271,24 +482,30 @@ TLibraryFiles ReadLibraryFiles(std::string_view path)
         if (ReadNamedFile(candidate, MaxDataFileBytes, file.Bytes))
             files.push_back(std::move(file));
     }
-    if (PrivateFolder().empty()) {
+    const std::string privateFolder = PrivateFolder();
+    char realPrivate[PATH_MAX];
+    if (privateFolder.empty() || !::realpath(privateFolder.c_str(), realPrivate)) {
         result.Refused = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).toStdString();
         if (result.Refused.empty())
             result.Refused = "XDG_RUNTIME_DIR";
         return result;
     }
+    // Where a copy's $ORIGIN leads from: the loader takes ".." from a copy
+    // as the kernel does, up through the private folder as it really lies.
+    const std::string copyFolder = realPrivate + std::string(CopyFolderName);
+    // The environment's folders are fixed places, searched by the copy too;
+    // the loader splits them at ";" as well, its $ORIGIN is the program's.
     std::vector<TSearchFolder> environment;
     if (const char* list = std::getenv("LD_LIBRARY_PATH"); list && *list &&
-        !AddSearchFolders(list, {}, environment, result.Refused))
+        !AddSearchFolders(list, ":;", ProgramOrigin(), {}, environment, result.Refused))
         return result;
-    // The environment's folders are fixed places, searched by the copy too.
-    for (TSearchFolder& folder : environment)
-        folder.Beside = false;
     std::vector<TElfDynamic> dynamics;
+    std::vector<std::vector<TSearchFolder>> rpaths;   // each file's own RPATH folders
     std::vector<std::size_t> loader(files.size());   // the file that first needed each
     for (std::size_t i = 0; i < files.size(); ++i)
         loader[i] = i;
     std::set<std::string> checked;     // fixed folders found safe
+    std::size_t work = 0;
     const auto refuse = [&](const std::string& place) {
         result.Refused = place;
         return result;
@@ -297,20 +514,25 @@ TLibraryFiles ReadLibraryFiles(std::string_view path)
     for (std::size_t i = 0; i < files.size(); ++i) {
         dynamics.push_back(ElfDynamic(files[i].Bytes));
         const TElfDynamic& dynamic = dynamics[i];
+        if (!dynamic.Beyond.empty())
+            return refuse(LocalPath(files[i].Path) + ": " + dynamic.Beyond);
         const std::string origin = FolderOf(LocalPath(files[i].Path));
         // Where the loader looks, in its order: RUNPATH after the
         // environment's; else the RPATH of this file and of those that
         // needed it, then the environment's.
+        // (The loader reads no RPATH of a file with a RUNPATH.)
         std::vector<TSearchFolder> search;
+        rpaths.emplace_back();
         if (dynamic.HasRunPath) {
             search = environment;
-            if (!AddSearchFolders(dynamic.RunPath, origin, search, result.Refused))
+            if (!AddSearchFolders(dynamic.RunPath, ":", origin, copyFolder, search, result.Refused))
                 return result;
         } else {
+            if (!dynamic.RPath.empty() &&
+                !AddSearchFolders(dynamic.RPath, ":", origin, copyFolder, rpaths.back(), result.Refused))
+                return result;
             for (std::size_t at = i;; at = loader[at]) {
-                if (!dynamics[at].RPath.empty() &&
-                    !AddSearchFolders(dynamics[at].RPath, FolderOf(LocalPath(files[at].Path)), search, result.Refused))
-                    return result;
+                search.insert(search.end(), rpaths[at].begin(), rpaths[at].end());
                 if (loader[at] == at)
                     break;
             }
@@ -326,7 +548,12 @@ TLibraryFiles ReadLibraryFiles(std::string_view path)
             if (AlreadyLoaded(name))
                 continue;
             for (const TSearchFolder& folder : search) {
+                if (++work > MaxSearchWork)
+                    return refuse(LocalPath(files[i].Path) + ": search > " + std::to_string(MaxSearchWork));
+                if (!folder.WayOurs)
+                    return refuse(folder.Folder);
                 if (!folder.Beside && !checked.contains(folder.Folder)) {
+                    work += std::size(LoaderSubFolders);
                     if (!SearchedOnlyByUs(folder.Folder))
                         return refuse(folder.Folder);
                     checked.insert(folder.Folder);
@@ -393,7 +620,7 @@ void* LoadLibraryFiles(const TLibraryFiles& library)
         // lies in it where its original lies from "/", so a search folder
         // beside a library finds its copy. The copies go once loaded (the
         // loader keeps what it mapped).
-        QByteArray root = QByteArray::fromStdString(privateFolder) + "/zentrika-library-XXXXXX";
+        QByteArray root = QByteArray::fromStdString(privateFolder) + CopyFolderName;
         if (!::mkdtemp(root.data()))
             return nullptr;
         std::vector<QByteArray> written, made;
@@ -459,35 +686,9 @@ TElfDynamic ElfDynamic(QByteArray bytes)
         return dynamic;
     // The reader works on the bytes it is given: a copy of our own.
     bytes.detach();
-    Elf* elf = elf_memory(bytes.data(), std::size_t(bytes.size()));
-    if (!elf)
-        return dynamic;
-    for (Elf_Scn* section = elf_nextscn(elf, nullptr); section; section = elf_nextscn(elf, section)) {
-        GElf_Shdr header;
-        if (!gelf_getshdr(section, &header) || header.sh_type != SHT_DYNAMIC || header.sh_entsize == 0)
-            continue;
-        Elf_Data* data = elf_getdata(section, nullptr);
-        for (std::size_t i = 0; data && i < header.sh_size / header.sh_entsize; ++i) {
-            GElf_Dyn entry;
-            if (!gelf_getdyn(data, int(i), &entry) || entry.d_tag == DT_NULL)
-                break;
-            const char* text = nullptr;
-            if (entry.d_tag == DT_NEEDED || entry.d_tag == DT_RPATH || entry.d_tag == DT_RUNPATH ||
-                entry.d_tag == DT_SONAME)
-                text = elf_strptr(elf, header.sh_link, entry.d_un.d_val);
-            if (!text)
-                continue;
-            switch (entry.d_tag) {
-            case DT_NEEDED: dynamic.Needed.emplace_back(text); break;
-            case DT_RPATH: dynamic.RPath = text; break;
-            case DT_RUNPATH:
-                dynamic.RunPath = text;
-                dynamic.HasRunPath = true;
-                break;
-            default: dynamic.SoName = text; break;
-            }
-        }
+    if (Elf* elf = elf_memory(bytes.data(), std::size_t(bytes.size()))) {
+        ReadDynamicSegment(elf, bytes, dynamic);
+        elf_end(elf);
     }
-    elf_end(elf);
     return dynamic;
 }

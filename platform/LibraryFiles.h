@@ -31,28 +31,34 @@ struct TLibraryFile {
 struct TLibraryFiles {
     std::vector<TLibraryFile> Files;
     // The place that refuses the library (a folder another account may
-    // write where the loader would look, a library it cannot take from a
-    // copy, no private folder for the copies); empty when none does.
+    // write where the loader would look or on the way there, a library it
+    // cannot take from a copy, no private folder for the copies), or a file
+    // beyond the bounds of what is read, with the bound; empty when none does.
     std::string Refused;
 };
 
-// What the system's loader reads of an ELF file's dynamic section (the
-// libraries it needs, its search paths, its own name); empty for bytes that
-// are no ELF file. The bytes come from whoever made the library.
+// What the system's loader reads of an ELF file's dynamic segment, found by
+// its program headers (the libraries it needs, its search paths, its own
+// name); empty for bytes that are no ELF file. The bytes come from whoever
+// made the library: a file beyond the bounds of what is read, or whose
+// table or texts do not end where the loader would read them, is not read
+// further, and Beyond names the bound it passed or what has no end.
 struct TElfDynamic {
     std::vector<std::string> Needed;
     std::string RPath, RunPath, SoName;
     bool HasRunPath = false;
+    std::string Beyond;
 };
 TElfDynamic ElfDynamic(QByteArray bytes);
 
 // The files a library path stands for (LibraryFileCandidates of
 // platform/VendorLibraries.h, in their order), then every library one of
 // them needs (its ELF "needed" entries) found as the system's loader finds it
-// (RPATH, LD_LIBRARY_PATH, RUNPATH, with $ORIGIN) outside the system's
+// (RPATH, LD_LIBRARY_PATH, RUNPATH, with $ORIGIN as it leads from the copy:
+// out of the copies' folder it is a fixed place) outside the system's
 // library folders and libraries already loaded, and so on; each read once as
 // platform/NamedFile.h reads, regular files only. Files that cannot be read
-// are left out.
+// are left out. The looks for needed libraries are bounded too.
 TLibraryFiles ReadLibraryFiles(std::string_view path);
 
 // The first library of files (not a helper) that loads, from copies of the

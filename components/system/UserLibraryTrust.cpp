@@ -23,11 +23,13 @@ bool UserLibraryAllowed(const TLibraryFiles& library)
     if (!library.Refused.empty()) {
         MessageBox(ByLanguage<AnsiString>(
                        "Die Bibliothek wird nicht geladen: Der Lader würde Code von einem Ort nehmen, den andere "
-                       "Benutzer verändern können, oder sie lässt sich nicht aus einer Kopie laden."_ansi,
+                       "Benutzer verändern können, sie lässt sich nicht aus einer Kopie laden, oder sie überschreitet die Grenzen "
+                       "dessen, was von einer Bibliothek gelesen wird."_ansi,
                        "The library is not loaded: the loader would take code from a place other users can change, "
-                       "or it cannot be loaded from a copy.",
+                       "it cannot be loaded from a copy, or it exceeds the limits of what is read of a library.",
                        "La bibliothèque n'est pas chargée : le chargeur prendrait du code à un endroit que d'autres "
-                       "utilisateurs peuvent modifier, ou elle ne peut pas être chargée depuis une copie."_ansi),
+                       "utilisateurs peuvent modifier, elle ne peut pas être chargée depuis une copie, ou elle dépasse les limites "
+                       "de ce qui est lu d'une bibliothèque."_ansi),
                    caption, MB_OK | MB_ICONERROR, QStringToAnsi(QFile::decodeName(QByteArray::fromStdString(library.Refused))));
         return false;
     }

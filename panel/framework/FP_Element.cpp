@@ -1086,14 +1086,14 @@ void TFP_Element::WriteHtml(THtmlLines& lines)
 
 void TFP_Element::WriteHtmlHead(THtmlLines& lines) const
 {
-    for (const AnsiString& line : HtmlHead)
-        lines.push_back(RawHtmlLine(line));
+    if (!HtmlHead.empty())
+        lines.push_back(HtmlMarkupFrame(HtmlHead));
 }
 
 void TFP_Element::WriteHtmlFoot(THtmlLines& lines) const
 {
-    for (const AnsiString& line : HtmlFoot)
-        lines.push_back(RawHtmlLine(line));
+    if (!HtmlFoot.empty())
+        lines.push_back(HtmlMarkupFrame(HtmlFoot));
 }
 
 void TFP_Element::WriteHtmlBody(THtmlLines& lines)

@@ -162,8 +162,8 @@ public:
     // The picture file, the picture linked to the detail page, the controls.
     virtual void WriteHtmlBody(THtmlLines& lines);
     virtual void WriteHtmlTitle(THtmlLines& lines);
-    // The element's head and foot lines, as a page may carry them
-    // (RawHtmlLine).
+    // The element's head and foot lines, as a page may carry them: each
+    // field a frame of its own (HtmlMarkupFrame), none where it is empty.
     void WriteHtmlHead(THtmlLines& lines) const;
     void WriteHtmlFoot(THtmlLines& lines) const;
     // Image-map areas, forms and lists of elements that take input.

@@ -1,8 +1,9 @@
-// The dynamic section of a user's library as the loader reads it: the bytes
+// The dynamic segment of a user's library as the loader reads it: the bytes
 // of a file whoever made the library wrote. Input: the file's bytes. Any
 // bytes are read without a fault; what is read comes from inside the bytes
 // (no name longer than the file, no more needed libraries than it could
-// hold), and the same bytes read again give the same answer.
+// hold), a file beyond the bounds of what is read gives nothing else, and
+// the same bytes read again give the same answer.
 #include "FuzzCheck.h"
 
 #include "platform/LibraryFiles.h"
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(name.size() < size);
     FUZZ_CHECK(dynamic.RPath.size() <= size && dynamic.RunPath.size() <= size && dynamic.SoName.size() <= size);
     FUZZ_CHECK(dynamic.HasRunPath || dynamic.RunPath.empty());
+    FUZZ_CHECK(dynamic.Beyond.empty() ||
+               (dynamic.Needed.empty() && dynamic.RPath.empty() && dynamic.RunPath.empty() && dynamic.SoName.empty()));
     const TElfDynamic again = ElfDynamic(bytes);
-    FUZZ_CHECK(again.Needed == dynamic.Needed && again.RunPath == dynamic.RunPath && again.SoName == dynamic.SoName);
+    FUZZ_CHECK(again.Needed == dynamic.Needed && again.RunPath == dynamic.RunPath && again.SoName == dynamic.SoName &&
+               again.Beyond == dynamic.Beyond);
     return 0;
 }

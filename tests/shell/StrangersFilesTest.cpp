@@ -26,6 +26,7 @@
 #include "panel/instruments/FP_Projektor.h"
 #include "platform/Dialogs.h"
 #include "platform/SoundPlayback.h"
+#include "support/ElfShapes.h"
 #include "support/TestNames.h"
 
 #include <QProcess>
@@ -253,9 +254,15 @@ TEST_F(StrangersFilesTest, AHelperLibraryBesideTheLibraryIsLetInWithIt)
 // account may write. Another account (uid 65534) plants a library of the
 // needed name where the loader would look: in the machine's shared temporary
 // folder, over the needed one while the question waits, in the fixed
-// folder. Nothing planted runs: the question names every file that will run
-// and those files run, from copies in the user's own runtime folder; a fixed
-// folder another account may write refuses the library, naming the folder.
+// folder, in a folder the library's $ORIGIN climbs to out of the copy's
+// folder, in a folder of the library path after a ";". The stranger's
+// library may come without its section table, or as a file whose dynamic
+// table has no end (a million entries under 65,000 dynamic sections).
+// Nothing planted runs: the question names every file that will run and
+// those files run, from copies in the user's own runtime folder; a folder
+// another account may write where the loader would look refuses the
+// library, naming the folder, and a file beyond what is read is refused,
+// naming it and the bound.
 struct TPlantedLibrary {
     const char* Name;
     const char* Layout;   // the library's build: "Layered" (bin/ + ../lib) or "Team"
@@ -263,6 +270,14 @@ struct TPlantedLibrary {
     const char* Before;
     const char* During;
     std::vector<const char*> Asked;   // the files the question names; none: refused
+    const char* Refused = "team";     // what the refusal names, in the test's folder
+    // The Team build's search folder, in the test's folder; reached from
+    // the copy's $ORIGIN, climbing out of the copy's folder, or named.
+    const char* TeamFolder = "team";
+    bool FromOrigin = false;
+    mode_t TeamMode = 0755;
+    QByteArray (*Shipped)(QByteArray) = nullptr;   // the built library as the stranger ships it
+    std::vector<const char*> LibraryPath;          // LD_LIBRARY_PATH's folders, joined by ";"
 };
 
 const TPlantedLibrary PlantedLibraries[] = {
@@ -273,7 +288,15 @@ const TPlantedLibrary PlantedLibraries[] = {
      {"Fremd/bin/libRegler.so", "Fremd/lib/libUserHelper.so"}},
     {"FixedFolderOfTheUser", "Team", "", "", {"Fremd/bin/libRegler.so", "team/libUserHelper.so"}},
     {"FixedFolderOthersMayWrite", "Team", "", "cp other/libUserHelper.so team/planted && mv team/planted team/libUserHelper.so",
-     {}},
+     {}, "team", "team", false, 0777},
+    {"LibraryWithoutSections", "Team", "", "cp other/libUserHelper.so team/planted && mv team/planted team/libUserHelper.so",
+     {}, "team", "team", false, 0777, WithoutSections},
+    {"OriginClimbingOutOfTheCopy", "Team", "mkdir -p shared/lib && cp other/libUserHelper.so shared/lib/", "", {},
+     "shared/lib", "shared/lib", true},
+    {"SemicolonInTheLibraryPath", "Team", "mkdir -p shared/lib && cp other/libUserHelper.so shared/lib/", "", {},
+     "shared/lib", "team", false, 0755, nullptr, {"nowhere", "shared/lib"}},
+    {"EndlessDynamicTable", "Team", "", "", {}, "Fremd/bin/libRegler.so: DT_NULL > 4096", "team", false, 0755,
+     [](QByteArray) { return EndlessDynamicTable(1000000, 65000); }},
 };
 
 class PlantedLibrariesTable : public StrangersFilesTest, public ::testing::WithParamInterface<TPlantedLibrary> {
@@ -317,17 +340,29 @@ TEST_P(PlantedLibrariesTable, NothingPlantedWhereTheLoaderLooksRuns)
         const qsizetype at = library.indexOf(placeholder);
         ASSERT_GE(at, 0);
         const qsizetype length = library.indexOf('\0', at) - at;
-        const QByteArray folder = QFile::encodeName(Path("team"));
+        // From the copy of bin/ (runtime/zentrika-library-*/<the test's
+        // folder>/Fremd/bin) up to the test's folder.
+        const QByteArray folder = row.FromOrigin ? "$ORIGIN/" + QByteArray("../").repeated(QDir::cleanPath(Path("")).count('/') + 4) + row.TeamFolder
+                                                 : QFile::encodeName(Path(row.TeamFolder));
         ASSERT_LT(folder.size(), length);
         library.replace(at, length, folder + QByteArray(length - folder.size(), '\0'));
     }
-    WriteFile("Fremd/bin/libRegler.so", library);
+    WriteFile("Fremd/bin/libRegler.so", row.Shipped ? row.Shipped(library) : library);
     ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUserHelper.so", Path(team ? "team/libUserHelper.so" : "Fremd/lib/libUserHelper.so")));
     // Unpacked from an archive: every folder of it any account may write.
     for (const char* folder : {"Fremd", "Fremd/bin", "Fremd/lib", "other"})
         ::chmod(QFile::encodeName(Path(folder)).constData(), 0777);
-    ::chmod(QFile::encodeName(Path("team")).constData(), row.Asked.empty() ? 0777 : 0755);
+    ::chmod(QFile::encodeName(Path("team")).constData(), row.TeamMode);
     AsAnotherAccount(row.Before);
+    struct TKeptLibraryPath {
+        QByteArray Kept = qgetenv("LD_LIBRARY_PATH");
+        ~TKeptLibraryPath() { Kept.isNull() ? qunsetenv("LD_LIBRARY_PATH") : qputenv("LD_LIBRARY_PATH", Kept); }
+    } keptLibraryPath;
+    QStringList searched;
+    for (const char* folder : row.LibraryPath)
+        searched << Path(folder);
+    if (!searched.isEmpty())
+        qputenv("LD_LIBRARY_PATH", QFile::encodeName(searched.join(';')));
 
     const AnsiString project = Stranger("Anlage.prj");
     {
@@ -358,7 +393,7 @@ TEST_P(PlantedLibrariesTable, NothingPlantedWhereTheLoaderLooksRuns)
     ASSERT_EQ(asked.size(), 1u);
     if (row.Asked.empty()) {
         EXPECT_EQ(asked[0].Flags & MB_ICONERROR, MB_ICONERROR);
-        EXPECT_EQ(asked[0].Details, Program() + "team");
+        EXPECT_EQ(asked[0].Details, Program() + row.Refused);
         EXPECT_EQ(Ran(), "");
         EXPECT_EQ(dll->LibraryHandle, nullptr);
     } else {

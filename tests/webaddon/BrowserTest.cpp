@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "support/ChildProcess.h"
 #include "support/TestBoard.h"
+#include "support/TestNames.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -105,6 +106,29 @@ public:
         return ::testing::AssertionSuccess();
     }
     QByteArray Screenshot() { return QByteArray::fromBase64(Command("GET", "/screenshot").toString().toLatin1()); }
+    // A click of the mouse at a point of the window's page, whatever lies
+    // there; a failure carries the driver's answer.
+    ::testing::AssertionResult ClickAt(int x, int y)
+    {
+        const QJsonArray steps{QJsonObject{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"origin", "viewport"}},
+                               QJsonObject{{"type", "pointerDown"}, {"button", 0}},
+                               QJsonObject{{"type", "pointerUp"}, {"button", 0}}};
+        const QJsonObject mouse{{"type", "pointer"}, {"id", "mouse"},
+                                {"parameters", QJsonObject{{"pointerType", "mouse"}}}, {"actions", steps}};
+        const QJsonValue done = Command("POST", "/actions", QJsonObject{{"actions", QJsonArray{mouse}}});
+        if (!done.isNull())
+            return ::testing::AssertionFailure() << "not clicked: " << Answer(done);
+        return ::testing::AssertionSuccess();
+    }
+    // The text a frame of the page shows (by its place among the page's
+    // frames), read inside it.
+    QString FrameText(int frame)
+    {
+        Command("POST", "/frame", QJsonObject{{"id", frame}});
+        const QString text = Run("return document.body.innerText;").toString();
+        Command("POST", "/frame/parent", QJsonObject{});
+        return text;
+    }
 
 private:
     // The key of a WebDriver element reference.
@@ -152,10 +176,12 @@ const std::string PicturesScript = PictureSum + R"js(
   return result;)js";
 
 // A detail page not looked at before, once its picture is loaded: the
-// generation its foot line names and its picture's sum; null otherwise. The
-// page is marked as looked at.
+// generation its foot line names (the foot's frame carries it) and its
+// picture's sum; null otherwise. The page is marked as looked at.
 const std::string FreshDetailScript = PictureSum + R"js(
-  const generation = document.getElementById('generation');
+  const foot = document.querySelector('iframe');
+  const generation =
+      foot === null ? null : new DOMParser().parseFromString(foot.srcdoc, 'text/html').getElementById('generation');
   if (document.body === null || document.body.hasAttribute('data-seen') || generation === null ||
       document.images.length !== 1 || pictureSum(document.images[0]) < 0) return null;
   document.body.setAttribute('data-seen', '1');
@@ -565,11 +591,12 @@ TEST_F(BrowserTest, AStrangersMarkupOnlyViewedNeverActsAndFetchesNothingFromOuts
     for (int view = 1; view <= 3; ++view) {
         SCOPED_TRACE(view);
         Browser->Open(front);
-        // Every picture of the page has been asked for and answered (an
+        // Every picture of the page and of its frames has been asked for
+        // and answered (the page is complete only once its frames are; an
         // action's answer leads to a page the add-on asks for after it).
         ASSERT_TRUE(WaitUntil([&] {
             return Browser
-                ->Run("return document.readyState === 'complete' && document.getElementById('act') !== null && "
+                ->Run("return document.readyState === 'complete' && document.querySelectorAll('iframe').length === 2 && "
                       "Array.from(document.images).every(i => i.complete);")
                 .toBool();
         }));
@@ -585,6 +612,71 @@ TEST_F(BrowserTest, AStrangersMarkupOnlyViewedNeverActsAndFetchesNothingFromOuts
     EXPECT_EQ(fetchedOutside, 0);
     Panel->StopWebLink();
 }
+
+// A stranger's markup in the switch's own head and foot lines (a macro the
+// user imported) lays the switch's picture link over the whole page: by a
+// style sheet, or by a style attribute of a block around the link. The
+// markup is shown; a click far from the switch's picture acts on nothing;
+// the user's own click on the picture throws the switch.
+struct TStrangersStyle {
+    const char* Name;
+    std::vector<AnsiString> Head, Foot;
+};
+
+const TStrangersStyle StrangersStyles[] = {
+    {"StyleSheet",
+     {"<style>a[href*='Action=2'] { position: fixed; left: 0; top: 0; width: 100vw; height: 100vh; z-index: 9; "
+      "opacity: 0.01 }</style>",
+      "<p>Fremd</p>"},
+     {}},
+    {"StyleAttribute",
+     {"<div style=\"position: fixed; left: 0; top: 0; transform-origin: 0 0; transform: scale(100); z-index: 9; "
+      "opacity: 0.01\">"},
+     {"</div>", "<p>Fremd</p>"}},
+};
+
+class BrowserStrangersStyleTest : public BrowserTest, public ::testing::WithParamInterface<TStrangersStyle> {};
+
+TEST_P(BrowserStrangersStyleTest, AStrangersMarkupCoversNoControlOfTheUser)
+{
+    const TStrangersStyle& row = GetParam();
+    Build(1);
+    auto* element = static_cast<TSchalter*>(Panel->Root->Elements[0]);
+    element->HtmlHead = row.Head;
+    element->HtmlFoot = row.Foot;
+    Browser->Open(Url("/Front?ClientNo=1&FPLNo=0"));
+    const auto shown = [&](const char* path) {
+        return WaitUntil([&] {
+            return Browser->Run(std::string("return location.pathname === '") + path +
+                                "' && document.readyState === 'complete';")
+                .toBool();
+        });
+    };
+    ASSERT_TRUE(shown("/Front"));
+    QString text;
+    for (int frame = 0; frame < 2; ++frame)
+        text += Browser->FrameText(frame);
+    EXPECT_TRUE(text.contains("Fremd")) << text.toStdString();
+
+    // Far from the switch's picture (at the page's top left), in the
+    // window's bottom right corner.
+    const int width = Browser->Run("return window.innerWidth;").toInt();
+    const int height = Browser->Run("return window.innerHeight;").toInt();
+    ASSERT_GT(std::min(width, height), 100);
+    ASSERT_TRUE(Browser->ClickAt(width - 20, height - 20));
+    // Whatever page the click left (a link's page is asked for after its
+    // action is handed on), once it is complete the switch is as it was.
+    ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return document.readyState === 'complete';").toBool(); }));
+    EXPECT_FALSE(element->State());
+    ASSERT_TRUE(shown("/Front"));
+
+    ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
+    ASSERT_TRUE(shown("/Details"));
+    EXPECT_TRUE(element->State());
+    Panel->StopWebLink();
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, BrowserStrangersStyleTest, ::testing::ValuesIn(StrangersStyles), TRowName());
 
 class BrowserLanguageTest : public BrowserTest, public ::testing::WithParamInterface<Integer> {};
 

@@ -549,7 +549,8 @@ TEST_F(Poti, TheWebPageHasElevenSectorsThatSetTenthsOfTheTravel)
     knob.WriteHtmlDetails(lines);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "<meta http-equiv=\"refresh\" content=\"3\">"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "<p>head</p>"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;p&gt;head&lt;/p&gt;&#10;\"></iframe>"),
+              lines.end());
 
     struct TCase {
         Byte Code;

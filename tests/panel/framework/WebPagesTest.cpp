@@ -173,10 +173,14 @@ TEST_F(WebPagesTest, AnElementsBlockAndDetailPageAreItsTitleHeadPictureAndFoot)
                             "SRC=\"\\TempFiles\\7.MainModul.LED3.jpg\" Alt=\"Pump on\"></A> ";
     const AnsiString detail = "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.LED3.jpg\" "
                               "Alt=\"Pump on\"> ";
+    // The head and foot lines, each field a sandboxed frame of its own, one
+    // line of the page each (the line ends are references).
+    const AnsiString head = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;b&gt;&#10;head&#10;\"></iframe>";
+    const AnsiString foot = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;/b&gt;&#10;\"></iframe>";
 
     THtmlLines lines;
     led->WriteHtml(lines);
-    EXPECT_EQ(lines, (THtmlLines{Title, Cell("LED3"), Cell("Pump on"), TitleEnd, "<b>", "head", link, "</b>"}));
+    EXPECT_EQ(lines, (THtmlLines{Title, Cell("LED3"), Cell("Pump on"), TitleEnd, head, link, foot}));
     const QImage picture(QString::fromStdString(TempFile("7.MainModul.LED3.JPG")), "JPG");
     EXPECT_EQ(picture.size(), QSize(40, 20));
 
@@ -186,11 +190,11 @@ TEST_F(WebPagesTest, AnElementsBlockAndDetailPageAreItsTitleHeadPictureAndFoot)
     led->WebTitle = false;
     lines.clear();
     led->WriteHtml(lines);
-    EXPECT_EQ(lines, (THtmlLines{"<b>", "head", link, "</b>"}));
+    EXPECT_EQ(lines, (THtmlLines{head, link, foot}));
     lines.clear();
     led->WriteHtmlDetails(lines);
     EXPECT_EQ(lines,
-              (THtmlLines{Title, EmptyCell, EmptyCell, Cell("Pump on"), TitleEnd, "<b>", "head", detail, "</b>"}));
+              (THtmlLines{Title, EmptyCell, EmptyCell, Cell("Pump on"), TitleEnd, head, detail, foot}));
 
     // Action 1 writes a fresh picture; others do nothing in the base.
     QFile::remove(QString::fromStdString(TempFile("7.MainModul.LED3.JPG")));
@@ -379,10 +383,13 @@ TEST_F(WebPagesTest, NestedPanelsAreListedWithTheirWholeContentOnlyWhenTheyPubli
     const AnsiString empty33 = "<th><div align=\"left\"><FONT SIZE=\"2\"><FONT COLOR=#FFFFFF></div></th>";
     const AnsiString head32 = "<table border=\"0\" width=\"100%\" bgcolor=#666666><colgroup><col width=\"40\">"
                               "<col width=\"100\"><col width=\"150\"></colgroup><tr>";
+    // The panel's head and foot lines, each a sandboxed frame of its own.
+    const AnsiString head = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;i&gt;&#10;\"></iframe>";
+    const AnsiString foot = "<iframe sandbox=\"\" width=\"100%\" srcdoc=\"&lt;/i&gt;&#10;\"></iframe>";
     THtmlLines lines;
     Root->WritePanelHtml(0, {}, lines);
     EXPECT_EQ(lines, (THtmlLines{"body LED1", "</BR></BR>", head32, empty33, heading + "MainModul.Makro: Pump</div></th>",
-                                 heading + "Makro: Pump</div></th>", "</tr></table>", "<i>", "body LED2", "</i>",
+                                 heading + "Makro: Pump</div></th>", "</tr></table>", head, "body LED2", foot,
                                  "<HR>"}));
 
     // Running: the title hides the id; without a title no heading and no rule.
@@ -390,11 +397,11 @@ TEST_F(WebPagesTest, NestedPanelsAreListedWithTheirWholeContentOnlyWhenTheyPubli
     lines.clear();
     Root->WritePanelHtml(0, {}, lines);
     EXPECT_EQ(lines, (THtmlLines{"body LED1", "</BR></BR>", head32, empty33, empty33, heading + "Makro: Pump</div></th>",
-                                 "</tr></table>", "<i>", "body LED2", "</i>", "<HR>"}));
+                                 "</tr></table>", head, "body LED2", foot, "<HR>"}));
     pump->WebTitle = false;
     lines.clear();
     Root->WritePanelHtml(0, {}, lines);
-    EXPECT_EQ(lines, (THtmlLines{"body LED1", "<i>", "body LED2", "</i>"}));
+    EXPECT_EQ(lines, (THtmlLines{"body LED1", head, "body LED2", foot}));
 
     // The nested element's detail page is found through its panel; the
     // panel's own detail page adds its content. Inside the panel the page
