@@ -66,18 +66,13 @@ QByteArray WriteWebLinkKey(int port)
     }
     const QByteArray target = QFile::encodeName(path);
     const QByteArray key = RandomHex(KeyBytes);
-    QByteArray temporary;
-    const int fd = CreateTemporaryBeside(target, temporary, 0600);
-    if (fd < 0)
+    TSaveBeside save(target, 0600);
+    if (!save.IsOpen()) {
+        errno = save.Error();
         return {};
-    bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), std::size_t(key.size())) == key.size();
-    int err = errno;
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.constData(), target.constData()) == 0)
+    }
+    if (::fchmod(save.Descriptor(), 0600) == 0 && save.Write(key, false) && save.Commit(false))
         return key;
-    err = errno != 0 ? errno : err;
-    ::unlink(temporary.constData());
-    errno = err;
     return {};
 }
 

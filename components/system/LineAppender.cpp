@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -52,7 +53,7 @@ struct TLineAppender::TRewrite {
     int Source = -1;
     int Target = -1;
     QByteArray Path;
-    QByteArray TargetName;
+    std::unique_ptr<TSaveBeside> Save;   // the file beside, until it takes the name
     off_t LatinEnd = 0;                 // [0, LatinEnd) is Windows-1252, the rest UTF-8 already
     std::atomic<off_t> Written{0};      // the end of the step's whole lines
     std::atomic<off_t> Copied{0};       // what the target holds of the file, once caught up
@@ -70,8 +71,6 @@ struct TLineAppender::TRewrite {
             ::close(Target);
         if (Source >= 0)
             ::close(Source);
-        if (!TargetName.isEmpty())
-            ::unlink(TargetName.constData());
     }
 
     bool WriteAll(const char* data, std::size_t size)
@@ -134,12 +133,10 @@ struct TLineAppender::TRewrite {
                 Error = errno;
                 ok = false;
             }
-            if (ok && !RenameOverTarget(TargetName, Path)) {
+            if (ok && !Save->Commit()) {
                 Error = errno;
                 ok = false;
             }
-            if (ok)
-                TargetName.clear();   // the file's own name now
         }
         if (!ok) {
             if (Error == 0)
@@ -203,13 +200,12 @@ bool TLineAppender::StartUtf8()
     rewrite->Path = path_;
     rewrite->LatinEnd = st.st_size;
     rewrite->Written = st.st_size;
-    errno = 0;
-    rewrite->Target = CreateTemporaryBeside(path_, rewrite->TargetName);
-    if (rewrite->Target < 0) {
-        error_ = errno != 0 ? errno : EIO;
-        rewrite->TargetName.clear();   // nothing of ours there
+    rewrite->Save = std::make_unique<TSaveBeside>(path_);
+    if (!rewrite->Save->IsOpen()) {
+        error_ = rewrite->Save->Error();
         return false;
     }
+    rewrite->Target = rewrite->Save->Release();
     rewrite->Source = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (rewrite->Source < 0) {
         error_ = errno;
