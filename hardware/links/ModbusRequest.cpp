@@ -759,9 +759,7 @@ void SaveModbusListFile(const AnsiString& fileName, const TModbusConnectDataList
     TSaveBeside save(QFile::encodeName(QtFileName(fileName)));
     if (!save.IsOpen()) {
         const int err = save.Error();
-        throw EStreamError(err == ELOOP ? SaveErrorMessage(QtFileName(fileName).toStdString(), err)
-                                        : TranslateLibraryMessage(SWriteError) + ": " + fileName,
-                           err);
+        throw EStreamError(SaveErrorMessage(QtFileName(fileName).toStdString(), err), err);
     }
     {
         TFileStream file(save.Release(), save.Temporary().toStdString());
