@@ -156,53 +156,24 @@ TIniWriteFailureHandler& WriteFailureHandler()
     return handler;
 }
 
-// Replaces the file through a new file in the same folder renamed over it, so
-// a crash leaves the old or the new content and never a mix. There is no
-// flush to disk per write: settings are written key by key, and waiting for
-// the disk each time made saving a few thousand run-state keys take seconds.
-// A missing folder is created. False with err set when the file could not be
-// written.
+// Replaces the file through a new file in the same folder renamed over it
+// (TSaveBeside: a link at the name is refused, never followed), so a crash
+// leaves the old or the new content and never a mix. There is no flush to
+// disk per write: settings are written key by key, and waiting for the disk
+// each time made saving a few thousand run-state keys take seconds. A missing
+// folder is created. False with err set when the file could not be written.
 bool ReplaceFile(const QString& name, const QByteArray& data, int& err)
 {
-    const QFileInfo info(name);
-    const QString path = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : name;
-    const QByteArray target = QFile::encodeName(path);
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = QFileInfo(name).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         err = QFileInfo(folder).exists() ? ENOTDIR : EACCES;
         return false;
     }
-    // The rename would replace a file the user may not write.
-    if (!TargetWritable(target)) {
-        err = errno;
-        return false;
-    }
-    QByteArray temp;
-    const int fd = CreateTemporaryBeside(target, temp);
-    if (fd < 0) {
-        err = errno;   // no permission, read-only file system
-        return false;
-    }
-    bool ok = true;
-    err = 0;
-    for (qsizetype done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
-        if (n > 0)
-            done += n;
-        else if (!(n < 0 && errno == EINTR)) {
-            ok = false;
-            err = n < 0 ? errno : EIO;
-        }
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.constData(), target.constData()) == 0)
+    TSaveBeside save(QFile::encodeName(name));
+    errno = save.Error();   // no permission, read-only file system, a link
+    if (save.IsOpen() && save.Write(data, false) && save.Commit(false))
         return true;
-    if (ok)
-        err = errno;
-    ::unlink(temp.constData());
+    err = errno;
     return false;
 }
 

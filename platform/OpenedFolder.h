@@ -28,31 +28,14 @@ public:
 
     // The descriptor of the folder relative ("Settings"; empty: this one),
     // made where missing (mode 0755 less the umask) and opened without
-    // following a link; -1 with errno set (ELOOP for a link). A folder below
-    // this one that another account may write is made this user's alone
-    // (KeepPrivate); one that cannot be is not opened (EPERM).
+    // following a link; -1 with errno set (ELOOP for a link). No folder's
+    // permissions are changed: files are written through the descriptors,
+    // so whoever else may write a folder reaches no file outside it.
     int Folder(const QByteArray& relative);
 
-    // Makes the folder this user's alone where another account may write it
-    // (its group's or others' write permission, or an owner other than this
-    // user and root): one of this user's loses those permissions (made set
-    // true); false with errno EPERM where that cannot be done.
-    bool KeepPrivate(bool& made);
-
-    // A new file for relative ("Settings/HARDWARE.INI"): made under a fresh
-    // temporary name in its folder with O_CREAT|O_EXCL|O_NOFOLLOW through the
-    // folder's descriptor, with mode (less the umask). The descriptor, open
-    // for writing, or -1 with errno set; temporary is its name in the folder.
-    int CreateTemporary(const QByteArray& relative, QByteArray& temporary, mode_t mode = 0666);
-    // The temporary file renamed over relative in its folder (renameat: a
-    // link at the name is replaced, never followed) and the folder synced.
-    // A file there that this user may not write is not replaced. False with
-    // errno set, the temporary file removed.
-    bool Commit(const QByteArray& temporary, const QByteArray& relative);
-    // Removes the temporary file made for relative.
-    void Discard(const QByteArray& temporary, const QByteArray& relative);
-    // bytes as the file relative: CreateTemporary, written whole, synced,
-    // Commit. False with errno set; the file there stays as it was.
+    // bytes as the file relative ("Settings/HARDWARE.INI"), written through
+    // a TSaveBeside of platform/SafeSave.h (a link at the name refused) and
+    // synced. False with errno set; the file there stays as it was.
     bool WriteFile(const QByteArray& relative, QByteArrayView bytes, mode_t mode = 0666);
 
     // Where path leads in the end (links followed), for telling a user; path

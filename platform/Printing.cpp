@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 #include <fcntl.h>
@@ -32,8 +33,7 @@ TPrintHook* CurrentHook = nullptr;
 // that the job writes, open until the job ends.
 struct TFileJob {
     QString Target;
-    QByteArray Temporary;
-    int Fd = -1;
+    std::shared_ptr<TSaveBeside> Save;
 };
 
 QHash<const QPrinter*, TFileJob>& FileJobs()
@@ -222,23 +222,19 @@ bool BeginPrintJob(QPainter& painter, QPrinter& printer)
                    "Zentrika", MB_OK | MB_ICONERROR);
         return false;
     }
-    // A file the user may not write is not replaced by the job's rename.
-    const QByteArray targetName = QFile::encodeName(target);
-    QByteArray temporary;
-    const int fd = TargetWritable(targetName) ? CreateTemporaryBeside(targetName, temporary) : -1;
-    int err = errno;
-    if (fd >= 0) {
-        printer.setOutputFileName(DescriptorPath(fd));
+    // A file the user may not write, or a link, is not replaced by the job's rename.
+    auto save = std::make_shared<TSaveBeside>(QFile::encodeName(target));
+    int err = save->Error();
+    if (save->IsOpen()) {
+        printer.setOutputFileName(DescriptorPath(save->Descriptor()));
         if (painter.begin(&printer)) {
-            FileJobs().insert(&printer, {target, temporary, fd});
+            FileJobs().insert(&printer, {target, save});
             return true;
         }
-        ::close(fd);
-        ::unlink(temporary.constData());
         err = EIO;
     }
     printer.setOutputFileName(target);
-    ShowUnwritableFile(target, SystemReason(err));
+    ShowUnwritableFile(target, SaveFailureReason(QFile::encodeName(target), err));
     return false;
 }
 
@@ -252,15 +248,13 @@ bool EndPrintJob(QPainter& painter, QPrinter& printer)
     FileJobs().erase(found);
     printer.setOutputFileName(job.Target);
     int err = 0;
-    if (!PdfWhole(DescriptorPath(job.Fd)))
-        err = CutJobReason(QFile::decodeName(job.Temporary));
-    else if (::fsync(job.Fd) != 0 || !RenameOverTarget(job.Temporary, QFile::encodeName(job.Target)))
+    if (!PdfWhole(DescriptorPath(job.Save->Descriptor())))
+        err = CutJobReason(QFile::decodeName(job.Save->Temporary()));
+    else if (::fsync(job.Save->Descriptor()) != 0 || !job.Save->Commit())
         err = errno;
-    ::close(job.Fd);
     if (err == 0)
         return true;
-    ::unlink(job.Temporary.constData());
-    ShowUnwritableFile(job.Target, SystemReason(err));
+    ShowUnwritableFile(job.Target, SaveFailureReason(QFile::encodeName(job.Target), err));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/OpenedFolder.h"
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
 #include "platform/Utf8Literal.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -52,11 +52,6 @@ QByteArray FolderOf(const QByteArray& target)
 {
     const qsizetype slash = target.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-}
-
-bool TargetFolderSynced(const QByteArray& target)
-{
-    return SyncFolder(FolderOf(target)) || errno == EACCES;
 }
 
 }   // namespace
@@ -119,25 +114,13 @@ QByteArray TemporaryNameBeside(const QByteArray& target)
     return target.left(slash + 1) + base.left(keep) + suffix;
 }
 
-int CreateTemporaryBeside(const QByteArray& target, QByteArray& temporary, mode_t mode)
+int OpenInPlace(const QByteArray& target, int flags)
 {
-    struct stat old {};
-    const bool replaces = ::stat(target.constData(), &old) == 0;
-    // A name taken by anything at all is passed by; names that keep being
-    // taken refuse the save rather than waiting for ever.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = TemporaryNameBeside(target);
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            if (replaces)
-                ::fchmod(fd, old.st_mode & 07777);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;   // no permission, read-only file system
-    }
-    errno = EEXIST;
-    return -1;
+    int fd;
+    do
+        fd = ::open(target.constData(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 bool TargetWritable(const QByteArray& target)
@@ -155,8 +138,156 @@ std::string SaveErrorMessage(std::string_view shownName, int err)
     return PlatformText<std::string>("Datei " + name + " kann nicht gespeichert werden: ",
                                      "Cannot save the file " + name + ": ",
                                      "Impossible d\u2019enregistrer le fichier " + name + " : ") +
-           SystemErrorText(err);
+           SaveFailureReason(QFile::encodeName(QString::fromStdString(name)), err).toStdString();
 }
+
+QString SaveFailureReason(const QByteArray& target, int err)
+{
+    struct stat status {};
+    if (err != ELOOP || ::lstat(target.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return SystemReason(err);
+    return PlatformText(QStringLiteral("%1 ist eine Verkn\u00FCpfung auf %2; durch eine Verkn\u00FCpfung wird nicht geschrieben"),
+                        QStringLiteral("%1 is a link to %2; nothing is written through a link"),
+                        QStringLiteral("%1 est un lien vers %2 ; rien n\u2019est \u00E9crit \u00E0 travers un lien"))
+        .arg(QFile::decodeName(target), QFile::decodeName(TOpenedFolder::RealPlace(target)));
+}
+
+TSaveBeside::TSaveBeside(const QByteArray& target, mode_t mode)
+    : folderPath_(FolderOf(target)), name_(target.mid(target.lastIndexOf('/') + 1))
+{
+    folder_ = ::open(folderPath_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    error_ = folder_ < 0 ? errno : 0;
+    Begin(target, mode);
+}
+
+TSaveBeside::TSaveBeside(TOpenedFolder& folder, const QByteArray& relative, mode_t mode)
+    : name_(relative.mid(relative.lastIndexOf('/') + 1))
+{
+    const qsizetype slash = relative.lastIndexOf('/');
+    const QByteArray sub = slash < 0 ? QByteArray() : relative.left(slash);
+    folderPath_ = folder.Path();
+    if (!sub.isEmpty())
+        folderPath_ += (folderPath_.endsWith('/') ? "" : "/") + sub;
+    const int opened = folder.Folder(sub);
+    folder_ = opened < 0 ? -1 : ::fcntl(opened, F_DUPFD_CLOEXEC, 0);
+    error_ = folder_ < 0 ? errno : 0;
+    // Named through the descriptor: the leftovers removed are the opened
+    // folder's, whatever its path leads to now.
+    Begin("/proc/self/fd/" + QByteArray::number(folder_) + '/' + name_, mode);
+}
+
+void TSaveBeside::Begin(const QByteArray& beside, mode_t mode)
+{
+    if (folder_ < 0)
+        return;
+    if (name_.isEmpty() || name_ == "." || name_ == "..") {
+        error_ = EISDIR;
+        return;
+    }
+    struct stat old {};
+    const bool replaces = ::fstatat(folder_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replaces && (S_ISLNK(old.st_mode) || S_ISDIR(old.st_mode))) {
+        error_ = S_ISLNK(old.st_mode) ? ELOOP : EISDIR;
+        return;
+    }
+    // The rename would replace a file the user may not write, which the
+    // folder would allow.
+    if (replaces && ::faccessat(folder_, name_.constData(), W_OK, AT_EACCESS) != 0) {
+        error_ = errno;
+        return;
+    }
+    // A name taken by anything at all is passed by; names that keep being
+    // taken refuse the save rather than waiting for ever.
+    error_ = EEXIST;
+    for (int attempt = 0; attempt < 100 && fd_ < 0 && error_ == EEXIST; ++attempt) {
+        const QByteArray temporary = TemporaryNameBeside(beside);
+        temporary_ = temporary.mid(temporary.lastIndexOf('/') + 1);
+        fd_ = ::openat(folder_, temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        error_ = fd_ < 0 ? errno : 0;
+    }
+    if (fd_ < 0)
+        return;
+    if (replaces && S_ISREG(old.st_mode))
+        ::fchmod(fd_, old.st_mode & 07777);
+    made_ = true;
+}
+
+TSaveBeside::~TSaveBeside()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (made_)
+        ::unlinkat(folder_, temporary_.constData(), 0);
+    if (folder_ >= 0)
+        ::close(folder_);
+}
+
+int TSaveBeside::Release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool TSaveBeside::Write(QByteArrayView bytes, bool synced)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            errno = EIO;
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return false;
+    }
+    return !synced || ::fsync(fd_) == 0 || errno == EINVAL;
+}
+
+QByteArray TSaveBeside::Temporary() const
+{
+    return (folderPath_.endsWith('/') ? folderPath_ : folderPath_ + '/') + temporary_;
+}
+
+bool TSaveBeside::Fail(int err)
+{
+    if (made_)
+        ::unlinkat(folder_, temporary_.constData(), 0);
+    made_ = false;
+    errno = error_ = err;
+    return false;
+}
+
+bool TSaveBeside::Commit(bool syncFolder)
+{
+    if (!made_)
+        return Fail(error_ != 0 ? error_ : EBADF);
+    if (fd_ >= 0) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0)
+            return Fail(errno);
+    }
+    // Asked again: the name may have been made a link, or given a file of
+    // another's, while the file was written.
+    struct stat status {};
+    if (::fstatat(folder_, name_.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(status.st_mode))
+            return Fail(ELOOP);
+        if (::faccessat(folder_, name_.constData(), W_OK, AT_EACCESS) != 0)
+            return Fail(errno);
+    }
+    if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
+        return Fail(errno);
+    made_ = false;
+    // A folder opened without read permission cannot be synced (EBADF); the
+    // save stands there as before.
+    if (syncFolder && ::fsync(folder_) != 0 && errno != EINVAL && errno != EBADF) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 
 std::string TemporaryErrorMessage(std::string_view shownName, const QByteArray& temporary, int err)
 {
@@ -183,51 +314,15 @@ bool SyncFolder(const QByteArray& folder)
     return synced;
 }
 
-bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target)
-{
-    return TargetWritable(target) && std::rename(temporary.constData(), target.constData()) == 0 &&
-           TargetFolderSynced(target);
-}
-
-bool CommitSaveFile(QSaveFile& file, QString& reason)
-{
-    const QByteArray target = QFile::encodeName(file.fileName());
-    errno = 0;
-    // The commit would rename over a file the user may not write. The commit
-    // flushes the file's buffer without looking at the result: a disk that
-    // took no more would rename a cut file over the target.
-    const bool ready = TargetWritable(target) && file.flush();
-    int err = errno;
-    if (ready) {
-        errno = 0;
-        if (file.commit() && TargetFolderSynced(target))
-            return true;
-        err = errno;
-    }
-    reason = FileFailureReason(file, err);
-    if (!ready)
-        file.cancelWriting();
-    errno = err;
-    return false;
-}
-
-bool CommitSaveFile(QSaveFile& file)
-{
-    QString reason;
-    return CommitSaveFile(file, reason);
-}
-
 bool SaveFileBytes(const QString& fileName, QByteArrayView bytes, QString& reason)
 {
-    QSaveFile file(fileName);
-    // Asked first: Qt's own check at the open leaves no reason of ours.
-    errno = 0;
-    if (TargetWritable(QFile::encodeName(fileName)) && file.open(QIODevice::WriteOnly) &&
-        file.write(bytes.data(), bytes.size()) == bytes.size())
-        return CommitSaveFile(file, reason);
+    const QByteArray target = QFile::encodeName(fileName);
+    TSaveBeside save(target);
+    errno = save.Error();
+    if (save.IsOpen() && save.Write(bytes, true) && save.Commit())
+        return true;
     const int err = errno;
-    reason = FileFailureReason(file, err);
-    file.cancelWriting();
+    reason = SaveFailureReason(target, err);
     errno = err;
     return false;
 }

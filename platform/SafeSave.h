@@ -18,20 +18,75 @@
 #include <sys/types.h>
 
 class QFileDevice;
-class QSaveFile;
+class TOpenedFolder;
 
 // A fresh temporary name beside target (a path in the file system's
 // encoding). Before this process's first save into a folder, the folder's
 // leftover temporary files of ours are removed (RemoveLeftoverTemporaries).
 QByteArray TemporaryNameBeside(const QByteArray& target);
 
-// Creates a fresh temporary file beside target (TemporaryNameBeside) with
-// O_CREAT|O_EXCL|O_NOFOLLOW: a file or link at the name is never opened or
-// written through; another name is drawn instead. The file gets the target's
-// permission bits when the target exists, else mode (less the umask). Returns
-// the descriptor (open for writing, close-on-exec) and sets temporary, or -1
-// with errno set and temporary the name last tried.
-int CreateTemporaryBeside(const QByteArray& target, QByteArray& temporary, mode_t mode = 0666);
+// One save of the file target (a path in the file system's encoding), the
+// one way every file is written in or beside a project: the target's folder
+// is opened once (as the user named it, links on its way followed), a fresh
+// temporary file (TemporaryNameBeside) is made in it through that descriptor
+// with O_CREAT|O_EXCL|O_NOFOLLOW, and Commit renames it over the name there
+// with renameat. A link at the name is never written through: it refuses the
+// save (ELOOP) before anything is written and again at Commit; one planted
+// in the instant between is replaced by the rename, never followed.
+class TSaveBeside {
+public:
+    // Refused (not open, Error() set) when the folder cannot be opened, the
+    // name is a link (ELOOP) or a folder (EISDIR), the file there is one this
+    // user may not write (TargetWritable), or no temporary file can be made.
+    // The temporary file gets the permission bits of the file it replaces,
+    // else mode (less the umask).
+    explicit TSaveBeside(const QByteArray& target, mode_t mode = 0666);
+    // The same for relative ("Settings/HARDWARE.INI") in a folder opened
+    // once (its sub-folders made where missing, TOpenedFolder::Folder).
+    TSaveBeside(TOpenedFolder& folder, const QByteArray& relative, mode_t mode = 0666);
+    // A temporary file not committed is removed.
+    ~TSaveBeside();
+    TSaveBeside(const TSaveBeside&) = delete;
+    TSaveBeside& operator=(const TSaveBeside&) = delete;
+
+    bool IsOpen() const { return made_; }
+    int Error() const { return error_; }
+    // The temporary file, open for writing (close-on-exec); this save closes it.
+    int Descriptor() const { return fd_; }
+    // The same, handed to a writer that closes it before Commit.
+    int Release();
+    // bytes written whole to the temporary file; with synced, then synced to
+    // the disk. False with errno set (EIO for a write that took nothing).
+    bool Write(QByteArrayView bytes, bool synced);
+    // The temporary file's path, for a writer that takes a name.
+    QByteArray Temporary() const;
+    // The temporary file closed (unless released) and renamed over the name;
+    // then the folder synced where syncFolder. False with errno set, the file
+    // at the name as it was and the temporary file removed, when the close
+    // fails, a link or a file this user may not write is at the name now, or
+    // the rename or the sync fails.
+    bool Commit(bool syncFolder = true);
+
+private:
+    // Makes the temporary file for name_ in folder_; beside is the target's
+    // path for TemporaryNameBeside.
+    void Begin(const QByteArray& beside, mode_t mode);
+    bool Fail(int err);
+
+    QByteArray folderPath_;
+    QByteArray name_;
+    int folder_ = -1;
+    int fd_ = -1;
+    QByteArray temporary_;
+    bool made_ = false;   // the temporary file is there, not yet renamed
+    int error_ = 0;
+};
+
+// A file written where it lies, a step at a time (appended to, emptied):
+// target opened for writing with flags (O_APPEND, O_TRUNC) and
+// O_CREAT|O_NOFOLLOW, so a link at its name is refused (ELOOP), never
+// followed. The descriptor (close-on-exec), or -1 with errno set.
+int OpenInPlace(const QByteArray& target, int flags);
 
 // False, with errno set (EACCES, EROFS ...), when target exists and this
 // user may not write it: a save renames over the file, which the folder
@@ -40,11 +95,16 @@ int CreateTemporaryBeside(const QByteArray& target, QByteArray& temporary, mode_
 bool TargetWritable(const QByteArray& target);
 
 // "Datei <name> kann nicht gespeichert werden: <reason>" in the text language
-// of platform/TextLanguage.h (UTF-8), for every failed save.
+// of platform/TextLanguage.h (UTF-8), for every failed save; the reason is
+// SaveFailureReason of the name.
 std::string SaveErrorMessage(std::string_view shownName, int err);
 // The same for a save whose temporary file could not be created: the reason
 // names that file, not the target, which may not even exist.
 std::string TemporaryErrorMessage(std::string_view shownName, const QByteArray& temporary, int err);
+
+// Why a save of target failed: for a link at its name (ELOOP), the link and
+// where it leads; else the system's reason (SystemReason).
+QString SaveFailureReason(const QByteArray& target, int err);
 
 // Removes, in folder, every file named like our temporary files that belongs
 // to this user and whose process no longer runs. Files of other users, other
@@ -57,27 +117,10 @@ int RemoveLeftoverTemporaries(const QByteArray& folder);
 // as synced.
 bool SyncFolder(const QByteArray& folder);
 
-// Renames temporary over target and syncs target's folder. False with errno
-// set, the temporary file left to the caller, when the target is not
-// writable for this user (TargetWritable), when the rename fails or when the
-// sync fails. A folder this user may not read cannot be synced; the
-// save stands there as before.
-bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target);
-
-// Refused (false, errno set, the target stays) when the target is not
-// writable for this user (TargetWritable); the file's buffered data flushed
-// (a flush the disk refuses cancels the save: false, the target stays),
-// QSaveFile::commit (its data synced and renamed over the target), then the
-// folder synced as RenameOverTarget does. With reason: the reason of a
-// failure, the system's in the program's language (SystemReason) where the
-// failing call left one, else the file's own.
-bool CommitSaveFile(QSaveFile& file);
-bool CommitSaveFile(QSaveFile& file, QString& reason);
-
-// Saves bytes as the file fileName (a name for Qt's file classes): written
-// beside, then CommitSaveFile. False, the target as it was, errno and the
-// reason set as CommitSaveFile sets them, when the file cannot be opened,
-// written whole or committed.
+// Saves bytes as the file fileName (a name for Qt's file classes) through a
+// TSaveBeside, the data synced before the rename. False, the target as it
+// was, errno and the reason (SaveFailureReason) set, when the save is
+// refused or the file cannot be written whole or committed.
 bool SaveFileBytes(const QString& fileName, QByteArrayView bytes, QString& reason);
 // The same for the file a stored name names (found without regard to letter
 // case, as every look-up).

@@ -101,7 +101,7 @@ public:
     // Raises EStreamError when the file cannot be created or opened.
     TFileStream(const std::string& fileName, TFileMode mode);
     // Takes over a descriptor open for writing (a temporary file made by
-    // CreateTemporaryBeside of platform/SafeSave.h); fileName names it.
+    // TSaveBeside of platform/SafeSave.h); fileName names it.
     TFileStream(int fd, const std::string& fileName);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -27,17 +28,41 @@ QByteArray RandomHex(qsizetype bytes)
     return random.toHex();
 }
 
-// A file of the link in the runtime folder, which Qt makes this user's own,
-// mode 0700, or gives none.
+// A file of the link in the link's folder (WebLinkFolder), or none.
 QString RuntimeFile(const QString& name)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = WebLinkFolder();
     if (folder.isEmpty())
         return {};
     return QDir(folder).filePath(name);
 }
 
 } // namespace
+
+QString WebLinkFallbackFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/zentrika-runtime");
+}
+
+QString WebLinkFolder()
+{
+    // The runtime folder the session gives, which Qt makes this user's own,
+    // mode 0700, or gives none.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Without one, Qt's own choice is a name in the shared temporary folder,
+    // which any account may have taken first: a folder in the user's home is
+    // made instead, and used only as a folder (no link) of this user's alone.
+    const QString folder = WebLinkFallbackFolder();
+    const QByteArray path = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).path());
+    ::mkdir(path.constData(), 0700);
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
 
 QString WebLinkKeyPath(int port)
 {
@@ -66,18 +91,13 @@ QByteArray WriteWebLinkKey(int port)
     }
     const QByteArray target = QFile::encodeName(path);
     const QByteArray key = RandomHex(KeyBytes);
-    QByteArray temporary;
-    const int fd = CreateTemporaryBeside(target, temporary, 0600);
-    if (fd < 0)
+    TSaveBeside save(target, 0600);
+    if (!save.IsOpen()) {
+        errno = save.Error();
         return {};
-    bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), std::size_t(key.size())) == key.size();
-    int err = errno;
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.constData(), target.constData()) == 0)
+    }
+    if (::fchmod(save.Descriptor(), 0600) == 0 && save.Write(key, false) && save.Commit(false))
         return key;
-    err = errno != 0 ? errno : err;
-    ::unlink(temporary.constData());
-    errno = err;
     return {};
 }
 

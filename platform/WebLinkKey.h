@@ -14,6 +14,12 @@
 #include <QByteArray>
 #include <QString>
 
+// The folder of the link's files: the session's runtime folder where
+// XDG_RUNTIME_DIR is set, else WebLinkFallbackFolder (made where missing);
+// empty when that is not a folder of this user's alone.
+QString WebLinkFolder();
+// The folder in the user's cache folder used without a session's runtime folder.
+QString WebLinkFallbackFolder();
 // The key file and the link's socket of the add-on with the link number.
 QString WebLinkKeyPath(int port);
 QString WebLinkSocketPath(int port);

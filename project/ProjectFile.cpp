@@ -110,32 +110,23 @@ void WriteProjectStream(TFileStream& file, IBoardFile& board, IDesign& design, I
 
 void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& design, IFrontplatte& panel)
 {
-    // A link is followed: the file it points at is replaced, the link stays.
-    QString target = QtFileName(ResolvePath(fileName));
-    const QFileInfo info(target);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        target = info.canonicalFilePath();
+    // Written beside and renamed over the name; a link at the name is refused
+    // (TSaveBeside), whoever may write the folder.
+    const QString target = QtFileName(ResolvePath(fileName));
     // The messages name the file the user chose, never the temporary one.
     const std::string shownName = QtFileName(fileName).toStdString();
-    // The rename would replace a file the user may not write: refused as a
-    // file that cannot be created.
-    if (!TargetWritable(QFile::encodeName(target))) {
-        const int err = errno;
-        throw EStreamError(FileErrorMessage(shownName, true, err), err);
-    }
-    QByteArray temporary;
-    const int fd = CreateTemporaryBeside(QFile::encodeName(target), temporary);
-    if (fd < 0) {
+    TSaveBeside save(QFile::encodeName(target));
+    if (!save.IsOpen()) {
         // A folder that refuses new files is said as such; a temporary name
         // taken is said as that, not as the target being there.
-        const int err = errno;
-        throw EStreamError(err == EEXIST ? TemporaryErrorMessage(shownName, temporary, err)
-                                         : FileErrorMessage(shownName, true, err),
+        const int err = save.Error();
+        throw EStreamError(err == EEXIST  ? TemporaryErrorMessage(shownName, save.Temporary(), err)
+                           : err == ELOOP ? SaveErrorMessage(target.toStdString(), err)
+                                          : FileErrorMessage(shownName, true, err),
                            err);
     }
-    const std::string temporaryName = temporary.toStdString();
-    try {
-        TFileStream file(fd, temporaryName);
+    {
+        TFileStream file(save.Release(), save.Temporary().toStdString());
         try {
             WriteProjectStream(file, board, design, panel);
             file.Flush();
@@ -146,14 +137,10 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
                 throw;
             throw EStreamError(SaveErrorMessage(shownName, error.SystemError()), error.SystemError());
         }
-    } catch (...) {
-        std::remove(temporaryName.c_str());
-        throw;
     }
-    if (!RenameOverTarget(temporary, QFile::encodeName(target))) {
+    if (!save.Commit()) {
         const int err = errno;
-        std::remove(temporaryName.c_str());
-        throw EStreamError(SaveErrorMessage(shownName, err), err);
+        throw EStreamError(SaveErrorMessage(err == ELOOP ? target.toStdString() : shownName, err), err);
     }
 }
 

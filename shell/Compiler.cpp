@@ -61,6 +61,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,18 @@ void RefuseTargetFolder(const AnsiString& path, int err)
     MessageBox(QStringToAnsi(text + real),
                ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR,
                QStringToAnsi(QtFileName(path) + QStringLiteral(": ") + SystemReason(err)));
+}
+
+// A target folder this user may not write, or cannot open, for the reason
+// the system gives.
+void RefuseUnwritableFolder(const AnsiString& path, int err)
+{
+    MessageBox(QStringToAnsi(ByLanguage(Q("In das Zielverzeichnis kann nicht geschrieben werden: "),
+                                        Q("The destination directory cannot be written to: "),
+                                        Q("Impossible d’écrire dans le dossier de destination : "_utf8)) +
+                             QtFileName(path)),
+               ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR,
+               QStringToAnsi(SystemReason(err)));
 }
 
 } // namespace
@@ -298,31 +311,19 @@ void TForm1::RunCompile(QObject* sender)
     const AnsiString folder = WithSlash(UnixPathName(path));
     // Opened once, after the question: every file of the compile is written
     // inside this folder, whatever its name is made to lead to meanwhile.
+    // The folder's permissions stay as its owner set them (a team's folder
+    // stays the team's): no file is written but through the descriptor.
     TOpenedFolder opened(QByteArray::fromStdString(LocalFileName(folder)));
-    if (!opened.IsOpen()) {
-        RefuseTargetFolder(path, opened.Error());
-        notCreated();
-        return;
-    }
-    // A program another account could replace after the compile is no
-    // program of the user's: the folder becomes the user's alone or is not used.
-    bool madePrivate = false;
-    if (!opened.KeepPrivate(madePrivate)) {
-        MessageBox(QStringToAnsi(ByLanguage(
-                       Q("Andere Benutzer dürfen in das Zielverzeichnis schreiben; es wird nicht benutzt: "_utf8),
-                       Q("Other users may write to the destination directory; it is not used: "),
-                       Q("D’autres utilisateurs peuvent écrire dans le dossier de destination ; il n’est pas utilisé : "_utf8)) +
-                   QtFileName(path)),
-                   ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR);
+    if (!opened.IsOpen() || ::faccessat(opened.Folder({}), ".", W_OK, AT_EACCESS) != 0) {
+        const int err = opened.IsOpen() ? errno : opened.Error();
+        if (err == ELOOP || err == EINVAL)
+            RefuseTargetFolder(path, err);
+        else
+            RefuseUnwritableFolder(path, err);
         notCreated();
         return;
     }
     dialog.AddLine(QtFileName(path) + QStringLiteral(" ... OK"));
-    if (madePrivate)
-        dialog.AddLine(QtFileName(path) + QStringLiteral(" ... ") +
-                       ByLanguage(Q("Schreibrecht anderer Benutzer entzogen"),
-                                  Q("write permission of other users removed"),
-                                  Q("droit d’écriture des autres utilisateurs retiré"_utf8)));
     opened.Folder("Settings");
     opened.Folder("Data");
     const AnsiString executable =
@@ -436,7 +437,8 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
             dialog.AddLine(QStringLiteral("hardware.ini ... ") +
                            ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
                            ByLanguage(Q(": "), Q(": "), Q(" : ")) + QtFileName(folder + "Settings/HARDWARE.INI") +
-                           ByLanguage(Q(": "), Q(": "), Q(" : ")) + SystemReason(errno));
+                           ByLanguage(Q(": "), Q(": "), Q(" : ")) +
+                           SaveFailureReason(QFile::encodeName(QtFileName(folder + "Settings/HARDWARE.INI")), errno));
         }
     }
 
@@ -581,15 +583,16 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     errno = 0;
     TNamedFile in(source, MaxStreamedFileBytes);
     struct stat status {};
-    QByteArray temporary;
     if (!in.IsOpen()) {
         failed = sourceName;
         err = in.Error();
     } else if (::fstat(in.Descriptor(), &status) != 0) {
         fail(sourceName);
-    } else if (const int fd = compileFolder_->CreateTemporary(relative, temporary); fd < 0) {
+    } else if (TSaveBeside save(*compileFolder_, relative); !save.IsOpen()) {
+        errno = save.Error();
         fail(targetName);
     } else {
+        const int fd = save.Descriptor();
         std::vector<char> buffer(65536);
         for (qint64 at = 0; failed.isEmpty();) {
             const qint64 n = in.ReadAt(at, buffer.data(), qint64(buffer.size()));
@@ -613,20 +616,15 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
         const qint64 now = DateTimeToQDateTime(Now()).toMSecsSinceEpoch();
         const struct timespec times[2] = {{now / 1000, (now % 1000) * 1000000}, {now / 1000, (now % 1000) * 1000000}};
         if (failed.isEmpty() && (::fchmod(fd, status.st_mode & 07777) != 0 || ::futimens(fd, times) != 0 ||
-                                 ::fsync(fd) != 0))
-            fail(targetName);
-        if (::close(fd) != 0 && failed.isEmpty())
-            fail(targetName);
-        if (!failed.isEmpty())
-            compileFolder_->Discard(temporary, relative);
-        else if (!compileFolder_->Commit(temporary, relative))
+                                 ::fsync(fd) != 0 || !save.Commit()))
             fail(targetName);
     }
     const bool copied = failed.isEmpty();
     const QString separator = ByLanguage(Q(": "), Q(": "), Q(" : "));
     dialog.AppendToLastLine(copied ? QStringLiteral("OK")
                                    : ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
-                                         separator + failed + separator + SystemReason(err));
+                                         separator + failed + separator +
+                                         SaveFailureReason(QFile::encodeName(failed), err));
     return copied;
 }
 

@@ -412,8 +412,8 @@ void TIUpdater::B_DownloadClick()
 bool TIUpdater::DownloadTo(const QString& target)
 {
     const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray temporary = TemporaryNameBeside(targetName);
-    QFile file(QFile::decodeName(temporary));
+    TSaveBeside save(targetName);
+    QFile file;
     // A file the disk refuses is told under the name the download goes to,
     // with the system's reason.
     const auto unwritable = [&target](const QString& reason) {
@@ -423,8 +423,8 @@ bool TIUpdater::DownloadTo(const QString& target)
     // A file of its own: a name placed beforehand in the shared temporary
     // folder (a link, say) is refused, never followed.
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        unwritable(FileFailureReason(file, errno));
+    if (!save.IsOpen() || !file.open(save.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        unwritable(save.IsOpen() ? FileFailureReason(file, errno) : SaveFailureReason(targetName, save.Error()));
         return false;
     }
     const TFtpResult result = ftp_->Download(UpdateFileName, file);
@@ -451,7 +451,7 @@ bool TIUpdater::DownloadTo(const QString& target)
         const TFtpResult listed = ftp_->Fetch(UpdateChecksumsFile, sums);
         const std::optional<QByteArray> expected = listed.Ok ? ListedChecksum(sums, UpdateFileName) : std::nullopt;
         cancelled = DownloadCancelled || listed.Cancelled;
-        if (cancelled || !expected || *expected != FileChecksum(file.fileName())) {
+        if (cancelled || !expected || *expected != FileChecksum(QFile::decodeName(save.Temporary()))) {
             complete = false;
             error = ByLanguage<AnsiString>(
                 "Das Update stimmt nicht mit der Prüfsumme überein, die der Server dafür nennt "
@@ -462,13 +462,12 @@ bool TIUpdater::DownloadTo(const QString& target)
             errorDetails = QStringToAnsi(target);
         }
     }
-    if (complete && !RenameOverTarget(temporary, targetName)) {
+    if (complete && !save.Commit()) {
         complete = false;
-        fileReason = SystemReason(errno);
+        fileReason = SaveFailureReason(targetName, errno);
     }
     if (complete)
         return true;
-    QFile::remove(QFile::decodeName(temporary));
     if (cancelled)
         return false;
     if (!fileReason.isEmpty())

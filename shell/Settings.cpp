@@ -21,7 +21,7 @@ void ReportSettingsWriteFailures()
     SetIniWriteFailureHandler([reported = std::set<AnsiString>()](const AnsiString& fileName, int err) mutable {
         if (!reported.insert(fileName).second)
             return;
-        ShowUnwritableFile(QtFileName(fileName), SystemReason(err));
+        ShowUnwritableFile(QtFileName(fileName), SaveFailureReason(QFile::encodeName(QtFileName(ResolvePath(fileName))), err));
     });
 }
 

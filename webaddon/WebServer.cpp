@@ -288,7 +288,11 @@ bool TWebServer::ListenOnLink(int number, std::string& error)
 {
     const QString socketPath = WebLinkSocketPath(number);
     if (socketPath.isEmpty()) {
-        error = "no runtime folder for the link";
+        error = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                    ? "no runtime folder for the link: XDG_RUNTIME_DIR is not set and " +
+                          WebLinkFallbackFolder().toStdString() + " is no folder of this user's alone"
+                    : "no runtime folder for the link: " + qgetenv("XDG_RUNTIME_DIR").toStdString() +
+                          " is no folder of this user's alone";
         return false;
     }
     // The lock, not the socket file, says who holds the number: a socket

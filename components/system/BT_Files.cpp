@@ -18,6 +18,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 
 namespace {
@@ -191,7 +193,7 @@ AnsiString TBTFileWrite::Target()
 void TBTFileWrite::AppendByte(char byte)
 {
     QFile file;
-    if (!Open(file, QIODevice::Append))
+    if (!Open(file, O_APPEND))
         return;
     errno = 0;
     if (!(file.putChar(byte) && file.flush()))
@@ -201,10 +203,10 @@ void TBTFileWrite::AppendByte(char byte)
 void TBTFileWrite::Empty()
 {
     QFile file;
-    Open(file, QIODevice::Truncate);
+    Open(file, O_TRUNC);
 }
 
-bool TBTFileWrite::Open(QFile& file, QIODevice::OpenMode mode)
+bool TBTFileWrite::Open(QFile& file, int how)
 {
     if (FileName.empty())
         return false;
@@ -212,11 +214,14 @@ bool TBTFileWrite::Open(QFile& file, QIODevice::OpenMode mode)
     if (FileExists(name) && !IsPlainFile(name))
         return false;
     MakeFileFolder(name);
-    file.setFileName(QtFileName(ResolvePath(name)));
-    errno = 0;
-    if (file.open(QIODevice::WriteOnly | mode))
+    const QByteArray path = QFile::encodeName(QtFileName(ResolvePath(name)));
+    const int fd = OpenInPlace(path, how);
+    if (fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
         return true;
-    ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(FileFailureReason(file, errno)));
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(SaveFailureReason(path, err)));
     return false;
 }
 

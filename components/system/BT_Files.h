@@ -73,10 +73,11 @@ private:
     AnsiString Target();
     void AppendByte(char byte);
     void Empty();
-    // The file opened for writing (with mode), its folder made when missing;
-    // false for no name, no plain file, or a file that cannot be opened
+    // The file opened for writing where it lies (OpenInPlace with how:
+    // O_APPEND or O_TRUNC), its folder made when missing; false for no name,
+    // no plain file, a link at the name, or a file that cannot be opened
     // (reported).
-    bool Open(QFile& file, QIODevice::OpenMode mode);
+    bool Open(QFile& file, int how);
 };
 
 class TBTFileReadLine : public TFileBT {

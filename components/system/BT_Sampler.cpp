@@ -19,7 +19,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -282,17 +281,20 @@ void TBTSampler::CopyToSampleFile()
     work->seek(0);
     const AnsiString name = ResolvePath(SampleFileName);
     MakeFileFolder(name);
-    QSaveFile target(QtFileName(name));
-    QString reason;
-    // Asked first: Qt's own check of a read-only file at the open leaves no
-    // reason of the system's.
-    errno = 0;
-    if (!TargetWritable(QFile::encodeName(target.fileName())) || !target.open(QIODevice::WriteOnly) ||
-        !CopyBytes(*work, target, recorded)) {
+    const QByteArray path = QFile::encodeName(QtFileName(name));
+    TSaveBeside save(path);
+    QString reason = SaveFailureReason(path, save.Error());
+    if (save.IsOpen()) {
+        QFile target;
+        errno = 0;
+        const bool copied = target.open(save.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+                            CopyBytes(*work, target, recorded) && target.flush();
         reason = FileFailureReason(target, errno);
-        target.cancelWriting();
-    } else if (CommitSaveFile(target, reason)) {
-        return;
+        target.close();
+        if (copied && ::fsync(save.Descriptor()) == 0 && save.Commit())
+            return;
+        if (copied)
+            reason = SaveFailureReason(path, errno);
     }
     ReportUnwritableFile(SampleFileName, GetCaption(), QStringToAnsi(reason));
 }

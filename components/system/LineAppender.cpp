@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -36,7 +37,7 @@ struct TLineAppender::TSwitch {
     int Target = -1;
     AnsiString Name;
     QByteArray Path;
-    QByteArray TargetName;
+    std::unique_ptr<TSaveBeside> Save;  // the file beside, until it takes the name
     off_t LatinEnd = 0;                 // the earlier file, Windows-1252
     TLostLines TellLost;
     std::mutex Mutex;
@@ -114,10 +115,9 @@ struct TLineAppender::TSwitch {
                 if (Stop)
                     return ECANCELED;
                 if (written == Lines.size() && synced) {
-                    // As RenameOverTarget, the folder synced after the mutex.
-                    if (!TargetWritable(Path) || std::rename(TargetName.constData(), Path.constData()) != 0)
+                    // The folder is synced after the mutex.
+                    if (!Save->Commit(false))
                         return errno;
-                    TargetName.clear();   // the file's own name now
                     State = Done;
                     return 0;
                 }
@@ -149,7 +149,7 @@ struct TLineAppender::TSwitch {
             // whether or not the sync can be done.
             SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(Path)).path()));
         } else {
-            ::unlink(TargetName.constData());
+            Save.reset();   // the file beside goes
             std::lock_guard lock(Mutex);
             State = Failed;
             Error = error;
@@ -230,17 +230,16 @@ bool TLineAppender::StartUtf8(const AnsiString& line)
         return false;
     }
     auto running = std::make_shared<TSwitch>();
-    errno = 0;
-    running->Target = CreateTemporaryBeside(path_, running->TargetName);
-    if (running->Target < 0) {
-        error_ = errno != 0 ? errno : EIO;
+    running->Save = std::make_unique<TSaveBeside>(path_);
+    if (!running->Save->IsOpen()) {
+        error_ = running->Save->Error();
         return false;
     }
+    running->Target = running->Save->Release();
     running->Source = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (running->Source < 0) {
         error_ = errno;
         ::close(running->Target);
-        ::unlink(running->TargetName.constData());
         return false;
     }
     running->Name = name_;

@@ -756,23 +756,19 @@ void ReadModbusLists(TReader& reader, TModbusConnectDataList& devices, TModbusRe
 void SaveModbusListFile(const AnsiString& fileName, const TModbusConnectDataList& devices,
                         const TModbusRequestList& presets, const TModbusRequestList& sequence)
 {
-    const QByteArray target = QFile::encodeName(QtFileName(fileName));
-    QByteArray temporary;
-    const int fd = CreateTemporaryBeside(target, temporary);
-    if (fd < 0)
-        throw EStreamError(TranslateLibraryMessage(SWriteError) + ": " + fileName);
-    try {
-        TFileStream file(fd, temporary.toStdString());
+    TSaveBeside save(QFile::encodeName(QtFileName(fileName)));
+    if (!save.IsOpen()) {
+        const int err = save.Error();
+        throw EStreamError(SaveErrorMessage(QtFileName(fileName).toStdString(), err), err);
+    }
+    {
+        TFileStream file(save.Release(), save.Temporary().toStdString());
         TWriter writer(file);
         WriteModbusLists(writer, devices, presets, sequence);
         writer.FlushBuffer();
-    } catch (...) {
-        std::remove(temporary.constData());
-        throw;
     }
-    if (!RenameOverTarget(temporary, target)) {
+    if (!save.Commit()) {
         const int err = errno;
-        std::remove(temporary.constData());
         throw EStreamError(SaveErrorMessage(QtFileName(fileName).toStdString(), err), err);
     }
 }

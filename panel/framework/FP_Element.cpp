@@ -941,24 +941,22 @@ bool SaveWebFile(const QByteArray& bytes, const AnsiString& path, mode_t mode)
     // the new one, never half of one. Pictures are made again on every
     // request, so nothing here is synced to the disk.
     const QByteArray target = QFile::encodeName(QtFileName(path));
-    // A file the user made read-only is kept: the rename would replace it.
-    QByteArray temporary;
-    const int fd = TargetWritable(target) ? CreateTemporaryBeside(target, temporary, mode) : -1;
-    if (fd < 0) {
-        ReportWebFile(QtFileName(path), SystemReason(errno));
+    // A file the user made read-only is kept, a link at the name refused.
+    TSaveBeside save(target, mode);
+    if (!save.IsOpen()) {
+        ReportWebFile(QtFileName(path), SaveFailureReason(target, save.Error()));
         return false;
     }
     QFile file;
     errno = 0;
-    const bool written = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+    const bool written = file.open(save.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
                          file.write(bytes) == bytes.size() && file.flush();
     QString reason = FileFailureReason(file, errno);
     file.close();
-    if (written && std::rename(temporary.constData(), target.constData()) == 0)
+    if (written && save.Commit(false))
         return true;
     if (written)
-        reason = SystemReason(errno);
-    ::unlink(temporary.constData());
+        reason = SaveFailureReason(target, errno);
     ReportWebFile(QtFileName(path), reason);
     return false;
 }

@@ -178,18 +178,23 @@ TEST_F(IniFileTest, EachWriteReachesTheFileAtOnce)
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"test.ini"});
 }
 
-TEST_F(IniFileTest, ReplacingTheFileKeepsItsPermissionsAndLinks)
+// The file replaced keeps its permissions; a link at the name (as a
+// stranger's archive may hold one) is not written through: the write is
+// refused, the link stays and the file it leads to keeps its bytes.
+TEST_F(IniFileTest, ReplacingTheFileKeepsItsPermissionsAndALinkIsRefused)
 {
     Put("[S]\r\nk=1\r\n", "real.ini");
     const QString real = dir_.path() + "/real.ini";
     ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    ASSERT_TRUE(QFile::link(real, dir_.path() + "/link.ini"));
-    TIniFile ini(Name("link.ini"));
-    ASSERT_TRUE(ini.WriteString("S", "k", "2"));
-    EXPECT_TRUE(QFileInfo(dir_.path() + "/link.ini").isSymLink());
+    ASSERT_TRUE(TIniFile(Name("real.ini")).WriteString("S", "k", "2"));
     EXPECT_EQ(Get("real.ini"), "[S]\r\nk=2\r\n");
     EXPECT_EQ(QFile::permissions(real), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
                                             | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link(real, dir_.path() + "/link.ini"));
+    TIniFile ini(Name("link.ini"));
+    EXPECT_FALSE(ini.WriteString("S", "k", "3"));
+    EXPECT_TRUE(QFileInfo(dir_.path() + "/link.ini").isSymLink());
+    EXPECT_EQ(Get("real.ini"), "[S]\r\nk=2\r\n");
 }
 
 TEST_F(IniFileTest, EditsKeepTheRestOfTheFile)

@@ -1,5 +1,6 @@
 // Leftover temporary files of saves that a killed process never finished;
-// the rename over the target with its folder synced.
+// the rename over the target with its folder synced; a link at the target's
+// name refused.
 #include "platform/SafeSave.h"
 #include "support/EndedProcess.h"
 #include "support/NoFileGrowth.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -118,48 +118,49 @@ TEST(SafeSave, TheRenameReplacesTheTargetAndAFailedOneLeavesIt)
     ASSERT_TRUE(dir.isValid());
     const QString target = dir.filePath("Anlage.prj");
     Write(target, "alt");
-    const QByteArray temporary = TemporaryNameBeside(QFile::encodeName(target));
-    Write(QFile::decodeName(temporary), "neu");
-    EXPECT_TRUE(RenameOverTarget(temporary, QFile::encodeName(target)));
+    {
+        TSaveBeside save(QFile::encodeName(target));
+        ASSERT_TRUE(save.IsOpen());
+        ASSERT_TRUE(save.Write("neu", true));
+        EXPECT_TRUE(save.Commit());
+        EXPECT_FALSE(QFile::exists(QFile::decodeName(save.Temporary())));
+    }
     EXPECT_EQ(Content(target), "neu");
-    EXPECT_FALSE(QFile::exists(QFile::decodeName(temporary)));
 
     // The temporary file is gone: nothing to rename, the target stays.
+    TSaveBeside save(QFile::encodeName(target));
+    ASSERT_TRUE(save.IsOpen());
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(save.Temporary())));
     errno = 0;
-    EXPECT_FALSE(RenameOverTarget(temporary, QFile::encodeName(target)));
+    EXPECT_FALSE(save.Commit());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(Content(target), "neu");
 }
 
-TEST(SafeSave, ASaveFileCommitsIntoItsFolderOrReportsFailure)
+TEST(SafeSave, ASaveCommitsIntoItsFolderOrReportsFailure)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString target = dir.filePath("Farben.dat");
     Write(target, "alt");
-    {
-        QSaveFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("neu");
-        EXPECT_TRUE(CommitSaveFile(file));
-    }
-    EXPECT_EQ(Content(target), "neu");
     // A folder that does not exist: nothing is written, failure is reported.
-    QSaveFile missing(dir.filePath("fehlt/Farben.dat"));
-    EXPECT_FALSE(missing.open(QIODevice::WriteOnly));
-    EXPECT_FALSE(CommitSaveFile(missing));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Farben.dat"});
-    // Data the disk does not take (it is held in the file's buffer until the
-    // commit): failure is reported and the old file stays.
     {
-        QSaveFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("voll");
-        const TNoFileGrowth full;
-        EXPECT_FALSE(CommitSaveFile(file));
+        TSaveBeside missing(QFile::encodeName(dir.filePath("fehlt/Farben.dat")));
+        EXPECT_FALSE(missing.IsOpen());
+        EXPECT_EQ(missing.Error(), ENOENT);
+        EXPECT_FALSE(missing.Commit());
     }
-    EXPECT_EQ(Content(target), "neu");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Farben.dat"});
+    // Data the disk does not take: failure is reported, the old file stays
+    // and nothing is left beside it.
+    {
+        TSaveBeside save(QFile::encodeName(target));
+        ASSERT_TRUE(save.IsOpen());
+        const TNoFileGrowth full;
+        EXPECT_FALSE(save.Write("voll", true));
+    }
+    EXPECT_EQ(Content(target), "alt");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Farben.dat"});
 }
 
 // A target whose name takes all or nearly all of the 255 bytes a folder
@@ -226,14 +227,8 @@ TEST(SafeSave, AReadOnlyTargetIsRefusedAndKept)
         errno = 0;
         EXPECT_EQ(TargetWritable(QFile::encodeName(c.Target)), c.Saved);
         {
-            QSaveFile file(c.Target);
-            // Qt's own check may refuse already at the open.
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write("neu");
-                EXPECT_EQ(CommitSaveFile(file), c.Saved);
-            } else {
-                EXPECT_FALSE(c.Saved);
-            }
+            TSaveBeside save(QFile::encodeName(c.Target));
+            EXPECT_EQ(save.IsOpen() && save.Write("neu", true) && save.Commit(), c.Saved);
         }
         EXPECT_EQ(SaveFileBytes(QStringToAnsi(c.Target), "neu"), c.Saved);
         if (!c.Saved) {
@@ -243,10 +238,78 @@ TEST(SafeSave, AReadOnlyTargetIsRefusedAndKept)
     }
 }
 
+// A link at the name a save writes, leading to a file of the user's
+// elsewhere: laid there before the save began (leading up and out, by its
+// full path, to a file not yet there), or swapped in for the earlier file
+// while the save wrote. The save is refused with the link and where it
+// leads, the link stays, the file it leads to keeps its bytes, and nothing
+// is left beside.
+TEST(SafeSave, ALinkAtTheNameIsRefusedAndWhatItLeadsToKeepsItsBytes)
+{
+    const struct {
+        const char* Name;
+        const char* Link;   // "<home>" stands for the user's folder
+        bool Swapped;       // after the save made its temporary file
+        bool Exists;        // the file it leads to
+    } cases[] = {
+        {"UpAndOut", "../home/.bashrc", false, true},
+        {"FullPath", "<home>/.bashrc", false, true},
+        {"NotYetThere", "../home/.profile", false, false},
+        {"SwappedWhileWriting", "../home/.bashrc", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath("home"));
+        ASSERT_TRUE(QDir(root.path()).mkpath("Fremd"));
+        const QString home = root.filePath("home");
+        Write(home + "/.bashrc", "mine");
+        const QString target = root.filePath("Fremd/KESSEL_Default.set");
+        const QByteArray link = QByteArray(c.Link).replace("<home>", QFile::encodeName(home));
+        const auto plant = [&] {
+            QFile::remove(target);
+            ASSERT_EQ(::symlink(link.constData(), QFile::encodeName(target).constData()), 0);
+        };
+        if (c.Swapped)
+            Write(target, "earlier");
+        else
+            plant();
+        bool saved = false;
+        {
+            TSaveBeside save(QFile::encodeName(target));
+            if (c.Swapped) {
+                ASSERT_TRUE(save.IsOpen());
+                ASSERT_TRUE(save.Write("[Frontplatte]\r\n", true));
+                plant();
+                saved = save.Commit();
+            } else {
+                EXPECT_FALSE(save.IsOpen());
+                errno = save.Error();
+            }
+            EXPECT_EQ(errno, ELOOP);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(Content(home + "/.bashrc"), "mine");
+        EXPECT_EQ(QFile::exists(home + "/.profile"), false);
+        char kept[4096] = {};
+        EXPECT_EQ(::readlink(QFile::encodeName(target).constData(), kept, sizeof kept - 1), link.size());
+        EXPECT_EQ(QByteArray(kept), link) << "the link stays";
+        EXPECT_EQ(QDir(root.filePath("Fremd")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                           QDir::NoDotAndDotDot),
+                  QStringList{"KESSEL_Default.set"});
+        const QString reason = SaveFailureReason(QFile::encodeName(target), ELOOP);
+        EXPECT_TRUE(reason.contains(target)) << reason.toStdString();
+        if (c.Exists) {
+            EXPECT_TRUE(reason.contains(QFileInfo(home + "/.bashrc").canonicalFilePath())) << reason.toStdString();
+        }
+    }
+}
+
 // A save that fails gives the system's reason in the program's language (not
-// Qt's own English words, nor the text of the cancel), whatever step refused
-// it, and the earlier file stays: refused at the start (the bytes' save) or
-// at the commit of a file the caller wrote.
+// Qt's own English words), whatever step refused it, and the earlier file
+// stays: refused at the start (the bytes' save) or, for a save the caller
+// writes itself, after its temporary file was made.
 TEST(SafeSave, AFailedSaveGivesTheSystemsReason)
 {
     using TDisk = std::function<bool(TSmallTmpfs&, const QString&)>;
@@ -257,7 +320,7 @@ TEST(SafeSave, AFailedSaveGivesTheSystemsReason)
         const char* Name;
         int Error;
         TDisk Before;   // before the save begins
-        TDisk During;   // after the caller opened and wrote its file; none: the bytes' save
+        TDisk During;   // after the caller's save made its file; none: the bytes' save
     } cases[] = {
         {"full disk", ENOSPC, nullptr, [](TSmallTmpfs& disk, const QString&) { return disk.Fill(); }},
         {"full disk", ENOSPC, [](TSmallTmpfs& disk, const QString&) { return disk.Fill(); }, nullptr},
@@ -282,13 +345,13 @@ TEST(SafeSave, AFailedSaveGivesTheSystemsReason)
             // As an ordinary user: root may write any file.
             std::optional<TAsOrdinaryUser> user(std::in_place);
             if (c.During) {
-                QSaveFile file(target);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("neu");
+                TSaveBeside save(QFile::encodeName(target));
+                ASSERT_TRUE(save.IsOpen());
                 user.reset();
                 ASSERT_TRUE(c.During(disk, target));
                 user.emplace();
-                saved = CommitSaveFile(file, reason);
+                saved = save.Write("neu", true) && save.Commit();
+                reason = SaveFailureReason(QFile::encodeName(target), errno);
             } else {
                 saved = SaveFileBytes(target, "neu", reason);
             }

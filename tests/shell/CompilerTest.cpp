@@ -31,6 +31,7 @@
 #include "platform/FileHeader.h"
 #include "platform/FlagScope.h"
 #include "platform/IniFile.h"
+#include "platform/SafeSave.h"
 #include "platform/SerialLine.h"
 #include "platform/ShellExecute.h"
 #include "panel/framework/FrontplatteGlobals.h"
@@ -684,20 +685,22 @@ TEST_F(CompilerTest, PackageThatCannotBeWrittenIsAnErrorNotACompletion)
 // proposed folder itself, leading two folders up, the settings folder in it,
 // the package's and the program's names. The compile writes nothing outside
 // the folder and nothing through a link; a folder that is a link is refused
-// with the place it really leads to, and nothing is copied.
+// with the place it really leads to, and nothing is copied; a file's name
+// that is a link is refused, the user told the link and where it leads.
 TEST_F(CompilerTest, NothingIsWrittenThroughALinkPlantedWhereTheCompileWrites)
 {
+    enum TRefused { TheFolder, AFolderInIt, AFile };
     const struct {
         const char* Name;
         const char* Link;     // in Fremd/
         const char* Target;   // where it leads, from Fremd/
-        bool Refused;
+        TRefused Refused;
     } rows[] = {
-        {"TheFolder", "compilation_anlage", "../Opfer", true},
-        {"TheFolderUp", "compilation_anlage", "..", true},
-        {"ItsSettingsFolder", "compilation_anlage/Settings", "../../Opfer", false},
-        {"ThePackage", "compilation_anlage/comp.mod", "../../Opfer/.bashrc", false},
-        {"TheProgram", "compilation_anlage/anlage", "../../Opfer/.bashrc", false},
+        {"TheFolder", "compilation_anlage", "../Opfer", TheFolder},
+        {"TheFolderUp", "compilation_anlage", "..", TheFolder},
+        {"ItsSettingsFolder", "compilation_anlage/Settings", "../../Opfer", AFolderInIt},
+        {"ThePackage", "compilation_anlage/comp.mod", "../../Opfer/.bashrc", AFile},
+        {"TheProgram", "compilation_anlage/anlage", "../../Opfer/.bashrc", AFile},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -707,7 +710,7 @@ TEST_F(CompilerTest, NothingIsWrittenThroughALinkPlantedWhereTheCompileWrites)
         ASSERT_TRUE(QDir(folder_.path()).mkpath("Opfer"));
         WriteFile("Opfer/.bashrc", "mine");
         WriteFile("Settings/Speed.ini", "[Speed]\r\nFast=1\r\n");   // goes into the settings folder
-        if (!row.Refused) {
+        if (row.Refused != TheFolder) {
             ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage"));
         }
         ASSERT_EQ(::symlink(row.Target, QFile::encodeName(Path("Fremd/") + row.Link).constData()), 0);
@@ -721,20 +724,27 @@ TEST_F(CompilerTest, NothingIsWrittenThroughALinkPlantedWhereTheCompileWrites)
             return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
         });
         const QString target = Path("Fremd/compilation_anlage/");
-        CompileInto(form, target, "anlage");
+        const QStringList log = CompileInto(form, target, "anlage");
         EXPECT_EQ(FileBytes(Path("Opfer/.bashrc")), "mine");
         EXPECT_EQ(QDir(Path("Opfer")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{".bashrc"});
         EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         const std::vector<TModalRequest> asked = answers.Requests();
-        if (row.Refused) {
+        if (row.Refused == TheFolder) {
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].Flags & MB_ICONERROR, MB_ICONERROR);
             EXPECT_TRUE(AnsiToQString(asked[0].Text).endsWith(outside)) << AnsiToQString(asked[0].Text).toStdString();
-        } else {
+        } else if (row.Refused == AFolderInIt) {
             EXPECT_TRUE(QFileInfo(Path("Fremd/compilation_anlage/comp.mod")).isFile());
             EXPECT_FALSE(QFileInfo(Path("Fremd/compilation_anlage/comp.mod")).isSymLink());
             EXPECT_FALSE(QFileInfo(Path("Fremd/compilation_anlage/anlage")).isSymLink());
+        } else {
+            EXPECT_EQ(QFileInfo(Path("Fremd/") + row.Link).symLinkTarget(), outside);
+            QStringList told = log;
+            for (const TModalRequest& request : asked)
+                told << AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details);
+            const QString link = Path("Fremd/") + row.Link;
+            EXPECT_FALSE(told.filter(link).filter(outside).isEmpty()) << told.join('\n').toStdString();
         }
         form_.reset();
     }
@@ -787,56 +797,84 @@ TEST_F(CompilerTest, ALinkReplantedWhileCompilingNeverLeadsAWriteOutside)
               QStringList{".bashrc"});
 }
 
-// A target folder another account may write: one of the user's own is made
-// the user's alone (said in the log), one of another account is not used
-// (said in the program's language) and nothing is written into it.
-TEST_F(CompilerTest, AFolderOthersMayWriteIsMadePrivateOrRefused)
+// A target folder other accounts may write, or another account's: a team's
+// folder (setgid, group-writable, with its Data folder), one open to all,
+// a colleague's own. The compile writes into it as into any folder the user
+// may write (every file through the folder it opened) and changes no
+// folder's permissions or owner: the team keeps writing there.
+TEST_F(CompilerTest, AFolderOthersMayWriteKeepsItsPermissionsAndIsWrittenInto)
 {
     const struct {
         const char* Name;
         uid_t Owner;
-        bool Refused;
-    } rows[] = {{"TheUsersOwn", ::geteuid(), false}, {"AnotherAccounts", 65534, true}};
-    const char* const refusals[] = {"Andere Benutzer dürfen in das Zielverzeichnis schreiben; es wird nicht benutzt: "_utf8,
-                                    "Other users may write to the destination directory; it is not used: ",
-                                    "D’autres utilisateurs peuvent écrire dans le dossier de destination ; il n’est pas utilisé : "_utf8};
-    const char* const madePrivate[] = {"Schreibrecht anderer Benutzer entzogen", "write permission of other users removed",
-                                       "droit d’écriture des autres utilisateurs retiré"_utf8};
+        mode_t Mode;
+        bool DataFolder;   // made beforehand with the same mode
+    } rows[] = {
+        {"UsersTeamFolder", ::geteuid(), 02775, true},
+        {"UsersOpenFolder", ::geteuid(), 0777, false},
+        {"ColleaguesTeamFolder", 65534, 02775, true},
+        {"ColleaguesOpenFolder", 65534, 0777, false},
+        {"ColleaguesOwnFolder", 65534, 0755, false},
+    };
     for (const auto& row : rows) {
         if (row.Owner != ::geteuid() && ::geteuid() != 0)
             continue;   // another account's folder needs root to make
-        for (const Integer language : {0, 1, 2}) {
-            SCOPED_TRACE(std::string(row.Name) + " " + std::to_string(language));
-            WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
-            const QString target = Path("Fremd/compilation_anlage/");
-            QDir(Path("Fremd")).removeRecursively();
-            ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage"));
-            const QByteArray folder = QFile::encodeName(target);
+        SCOPED_TRACE(row.Name);
+        const QString target = Path("Fremd/compilation_anlage/");
+        QDir(Path("Fremd")).removeRecursively();
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage"));
+        std::vector<QByteArray> folders{QFile::encodeName(target)};
+        if (row.DataFolder) {
+            ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd/compilation_anlage/Data"));
+            folders.push_back(QFile::encodeName(target + "Data"));
+        }
+        for (const QByteArray& folder : folders) {
             ASSERT_EQ(::chown(folder.constData(), row.Owner, row.Owner), 0);
-            ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
-            TForm1& form = Create();
-            form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
-            TModalHook answers([](const TModalRequest& request) {
-                return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
-            });
-            const QStringList log = CompileInto(form, target, "anlage");
+            ASSERT_EQ(::chmod(folder.constData(), row.Mode), 0);
+        }
+        TForm1& form = Create();
+        form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        const QStringList log = CompileInto(form, target, "anlage");
+        ASSERT_EQ(answers.Requests().size(), 1u);   // exists: overwrite?
+        EXPECT_EQ(log.first(), target + " ... OK");
+        EXPECT_TRUE(log.filter(" *** ").isEmpty()) << log.join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo(target + "comp.mod").isFile());
+        for (const QByteArray& folder : folders) {
             struct stat status {};
             ASSERT_EQ(::stat(folder.constData(), &status), 0);
-            if (row.Refused) {
-                const std::vector<TModalRequest> asked = answers.Requests();
-                ASSERT_EQ(asked.size(), 2u);   // exists: overwrite?; then the refusal
-                EXPECT_EQ(asked[1].Flags & MB_ICONERROR, MB_ICONERROR);
-                EXPECT_EQ(AnsiToQString(asked[1].Text), QString::fromUtf8(refusals[language]) + target);
-                EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
-                EXPECT_EQ(status.st_mode & 07777, 0777u);
-            } else {
-                EXPECT_TRUE(log.contains(target + " ... " + QString::fromUtf8(madePrivate[language]))) << log.join('\n').toStdString();
-                EXPECT_EQ(status.st_mode & 07777, 0755u);
-                EXPECT_TRUE(QFileInfo(target + "comp.mod").isFile());
-            }
-            form_.reset();
+            EXPECT_EQ(status.st_mode & 07777, row.Mode) << folder.constData();
+            EXPECT_EQ(status.st_uid, row.Owner) << folder.constData();
         }
+        form_.reset();
     }
+}
+
+// A target folder on a disk mounted read-only: the refusal says so, with
+// the system's reason, and nothing is copied.
+TEST_F(CompilerTest, AFolderThatCannotBeWrittenIsRefusedForTheSystemsReason)
+{
+    TSmallTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs (not root)";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    ASSERT_TRUE(QDir(disk.Path()).mkpath("compilation_anlage"));
+    ASSERT_TRUE(disk.ReadOnly());
+    const QString target = disk.Path("compilation_anlage/");
+    TForm1& form = Create();
+    form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+    TModalHook answers([](const TModalRequest& request) {
+        return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+    });
+    EXPECT_EQ(CompileInto(form, target, "anlage"), QStringList{target + " ... *** NOT CREATED ***"});
+    const std::vector<TModalRequest> asked = answers.Requests();
+    ASSERT_EQ(asked.size(), 2u);   // exists: overwrite?; then the refusal
+    EXPECT_EQ(asked[1].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(AnsiToQString(asked[1].Text), "The destination directory cannot be written to: " + target);
+    EXPECT_EQ(AnsiToQString(asked[1].Details), SystemReason(EROFS));
+    EXPECT_TRUE(started_.empty());
 }
 
 TEST_F(CompilerTest, FolderThatCannotBeCreatedIsReportedAndNothingIsCopied)

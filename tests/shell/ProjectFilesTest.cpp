@@ -446,15 +446,20 @@ TEST_F(ProjectFilesTest, AFailedSaveLeavesThePreviousFileAndTheProject)
     }
 }
 
-TEST_F(ProjectFilesTest, SavingReplacesTheFileBehindALinkAndKeepsItsPermissions)
+// Saving replaces the file and keeps its permissions; a link at the name is
+// refused (whoever may write the folder decides what the name leads to): the
+// link stays and the file it leads to keeps its bytes.
+TEST_F(ProjectFilesTest, SavingKeepsThePermissionsAndRefusesALinkAtTheName)
 {
     WriteFile("Ziel.prj", "old");
     ASSERT_TRUE(QFile::setPermissions(Path("Ziel.prj"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_TRUE(QFile::link(Path("Ziel.prj"), Path("Link.prj")));
     TForm1& form = Create();
     AddCircuit(form);
-    form.SaveProject(Program() + "Link.prj");
+    EXPECT_THROW(form.SaveProject(Program() + "Link.prj"), std::exception);
     EXPECT_TRUE(QFileInfo(Path("Link.prj")).isSymLink());
+    EXPECT_EQ(Bytes("Ziel.prj"), QByteArray("old"));
+    form.SaveProject(Program() + "Ziel.prj");
     EXPECT_EQ(Bytes("Ziel.prj").left(5), QByteArray("\x02\x00\x00\x2E\x00", 5));
     EXPECT_EQ(QFile::permissions(Path("Ziel.prj")) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                      QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),

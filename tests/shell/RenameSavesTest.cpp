@@ -1,8 +1,9 @@
 // Every save that writes beside its file and renames over it, against each
-// kind of target: a file this user may not write is refused, the earlier
-// file stays as it was, nothing of ours is left beside it, and the user is
-// told once, the text naming the file and giving the system's reason in the
-// program's language. The writers are found by one search of the sources
+// kind of target: a file this user may not write, or a link at the name, is
+// refused, the earlier file (and the file a link leads to) stays as it was,
+// nothing of ours is left beside it, and the user is told once, the text
+// naming the file and giving the reason in the program's language (for a
+// link: the link and where it leads). The writers are found by one search of the sources
 // (every caller of platform/SafeSave's saving functions): a new one needs a
 // row here, or the name of the test that covers it.
 #include "shell/ShellFixture.h"
@@ -33,17 +34,29 @@
 
 namespace {
 
-// What lies at the save's target before it runs.
+// What lies at the save's target before it runs: the earlier file made
+// read-only, or, as a stranger's archive holds it, a link to a file of the
+// user's elsewhere (~/.bashrc), which holds the earlier bytes.
 struct TTargetKind {
     const char* Name;
-    int Error;   // the system's reason the user is told
     // Makes the earlier file at the path what the row says.
-    std::function<void(const QString& file)> Prepare;
+    std::function<void(const QString& file, const QString& usersFile)> Prepare;
+    // What the user is told besides the file's name.
+    std::function<QStringList(const QString& file, const QString& usersFile)> Told;
 };
 
 const TTargetKind TargetKinds[] = {
-    {"ReadOnly", EACCES,
-     [](const QString& file) { ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther)); }},
+    {"ReadOnly",
+     [](const QString& file, const QString&) {
+         ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther));
+     },
+     [](const QString&, const QString&) { return QStringList{SystemReason(EACCES)}; }},
+    {"ALinkToTheUsersFile",
+     [](const QString& file, const QString& usersFile) {
+         ASSERT_TRUE(QFile::remove(file));
+         ASSERT_EQ(::symlink(QFile::encodeName(usersFile).constData(), QFile::encodeName(file).constData()), 0);
+     },
+     [](const QString& file, const QString& usersFile) { return QStringList{file, usersFile}; }},
 };
 
 // A save that throws its error gives its text; a box is caught by the hook.
@@ -149,12 +162,14 @@ const TRenameSave RenameSaves[] = {
 
 // Writers whose refused saves other suites hold, by the test that does.
 const std::map<QString, const char*> CoveredElsewhere = {
-    {"project/ProjectFile.cpp", "FileCommandsTest (a read-only project)"},
+    {"project/ProjectFile.cpp", "FileCommandsTest (a read-only project), WritesBesideProjectTest (a link)"},
     {"shell/OnlineUpdate.cpp", "OnlineUpdateTest.ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsReason"},
-    {"components/system/BT_Sampler.cpp", "RefusedFilesTest SamplerCopyReadOnly"},
+    {"components/system/BT_Sampler.cpp", "RefusedFilesTest SamplerCopyReadOnly, DataFilesTest.ALinkAtADataFilesName..."},
     {"components/system/LineAppender.cpp", "DataFilesTest.ALineOfLettersOnAFullDiskKeepsTheEarlierLines"},
     {"components/digital/HexDatei.cpp", "RefusedFilesTest MemoryEditorSaveReadOnly"},
-    {"platform/IniFile.cpp", "IniFileTest.AReadOnlyFileIsNotReplaced (its callers tell)"},
+    {"platform/IniFile.cpp", "IniFileTest.AReadOnlyFileIsNotReplaced (its callers tell), WritesBesideProjectTest (a link)"},
+    {"components/system/BT_Files.cpp", "RefusedFilesTest ByteWriterReadOnly, DataFilesTest.ALinkAtADataFilesName..."},
+    {"shell/Compiler.cpp", "the CompilerCopy row (its copies), CompilerTest.NothingIsWrittenThroughALinkPlanted..."},
     {"drivers/vendors/quorin/DLG_Mardo_Config.cpp", "the recent configuration only, which is told to nobody"},
     {"panel/elements/FP_Tabelle.cpp", "RefusedFilesTest TableTemplate (fresh files of its own only)"},
     {"panel/framework/FP_Element.cpp", "RefusedFilesTest WebPicture"},
@@ -174,7 +189,11 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QString::fromUtf8(save.File));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
-    for (const QString& made : {folder.path(), QFileInfo(file).path()}) {
+    // The user's own folder elsewhere, with a file of the user's.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString usersFile = home.filePath(".bashrc");
+    for (const QString& made : {folder.path(), QFileInfo(file).path(), home.path()}) {
         ::chmod(QFile::encodeName(made).constData(), 0755);
         if (::geteuid() == 0) {
             ASSERT_EQ(::chown(QFile::encodeName(made).constData(), 65534, 65534), 0);
@@ -185,7 +204,11 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
         ASSERT_TRUE(written.open(QIODevice::WriteOnly));
         ASSERT_EQ(written.write(earlier), earlier.size());
     }
-    target.Prepare(file);
+    ASSERT_TRUE(QFile::copy(file, usersFile));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(usersFile).constData(), 65534, 65534), 0);
+    }
+    target.Prepare(file, usersFile);
     // The colours live in the program's folder.
     SetProgramFolder(QStringToAnsi(folder.path() + "/"));
     for (const Integer language : {0, 1, 2}) {
@@ -210,10 +233,12 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
         }
         ASSERT_EQ(told.size(), 1u) << (told.empty() ? QString() : told.back()).toStdString();
         EXPECT_TRUE(told[0].contains(QFileInfo(file).fileName())) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains(SystemReason(target.Error))) << told[0].toStdString();
+        for (const QString& text : target.Told(file, usersFile))
+            EXPECT_TRUE(told[0].contains(text)) << told[0].toStdString();
         QFile kept(file);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), earlier);
+        EXPECT_EQ(FileBytes(usersFile), earlier);
         QStringList left = QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString& made : save.Beside)
             left.removeOne(made);
@@ -230,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, RenameSavesTable,
 // the table or named with the test that covers it.
 TEST_F(RenameSavesTest, EveryRenameBasedSaveOfTheProgramIsARowOrCoveredElsewhere)
 {
-    const QRegularExpression saves(QStringLiteral("\\b(RenameOverTarget|CommitSaveFile|SaveFileBytes|TemporaryNameBeside|CreateTemporaryBeside|SaveWebFile)\\("));
+    const QRegularExpression saves(QStringLiteral("\\b(TSaveBeside|SaveFileBytes|SaveWebFile|OpenInPlace)\\b"));
     std::set<QString> listed;
     for (const TRenameSave& save : RenameSaves)
         listed.insert(QString::fromLatin1(save.Source));
@@ -256,6 +281,53 @@ TEST_F(RenameSavesTest, EveryRenameBasedSaveOfTheProgramIsARowOrCoveredElsewhere
         EXPECT_TRUE(listed.count(path)) << path.toStdString() << " saves by renaming and has no row";
     for (const QString& path : listed)
         EXPECT_TRUE(found.count(path)) << path.toStdString() << " is listed but saves no more";
+}
+
+// The search for the raw ways to write a file (Qt's and the system's): each
+// source that uses one writes through platform/SafeSave's save or place, or
+// writes somewhere of its own, named here with where.
+TEST_F(RenameSavesTest, NoFileIsWrittenButThroughTheSaveBesideOrSomewhereOfItsOwn)
+{
+    const std::map<QString, const char*> ownPlaces = {
+        {"platform/SafeSave.cpp", "the one way itself"},
+        {"platform/Stream.cpp", "TFileStream's creation, used on memory files only"},
+        {"project/ProjectFile.cpp", "a memory file (the project's bytes); the file through TSaveBeside"},
+        {"shell/Macros.cpp", "a memory file (the macro library)"},
+        {"components/system/BT_Files.cpp", "a QFile on OpenInPlace's descriptor"},
+        {"components/system/BT_Sampler.cpp", "a QFile on TSaveBeside's descriptor"},
+        {"panel/framework/FP_Element.cpp", "a QFile on TSaveBeside's descriptor; a picture's buffer in memory"},
+        {"shell/OnlineUpdate.cpp", "a QFile on TSaveBeside's descriptor"},
+        {"components/system/LineAppender.cpp", "the recorder's file, opened at its start; its rewrite through TSaveBeside"},
+        {"platform/LibraryFiles.cpp", "private copies in a fresh folder of the user's runtime folder"},
+        {"webaddon/WebServer.cpp", "the link's lock in the user's runtime folder"},
+        {"ui/controls/BitmapButton.cpp", "the hover sound in a private temporary folder"},
+        {"engine/PlatineZoom.cpp", "a buffer in memory"},
+        {"panel/elements/FP_Schalter.cpp", "a buffer in memory"},
+        {"panel/instruments/FP_Stiftplotter.cpp", "a buffer in memory"},
+        {"ui/controls/UCLStreamUtils.cpp", "a buffer in memory"},
+        {"platform/WaveIn.cpp", "a queue in memory"},
+    };
+    const QRegularExpression raw(QStringLiteral(
+        "QSaveFile|std::ofstream|fopen\\([^)]*\"[wa]|O_CREAT|TFileMode::fmCreate|QIODevice::(WriteOnly|Append)|"
+        "\\bcreat\\(|QFile::copy|std::rename|::rename\\("));
+    const QDir root(QStringLiteral(ZK_SOURCE_DIR));
+    std::set<QString> found;
+    for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder == "tests" || folder == "bench" || folder == "tools" || folder.startsWith("build"))
+            continue;
+        QDirIterator files(root.filePath(folder), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = root.relativeFilePath(files.next());
+            QFile source(root.filePath(path));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            if (raw.match(QString::fromUtf8(source.readAll())).hasMatch())
+                found.insert(path);
+        }
+    }
+    for (const QString& path : found)
+        EXPECT_TRUE(ownPlaces.count(path)) << path.toStdString() << " writes a file in a way of its own";
+    for (const auto& [path, where] : ownPlaces)
+        EXPECT_TRUE(found.count(path)) << path.toStdString() << " is listed but writes that way no more";
 }
 
 } // namespace

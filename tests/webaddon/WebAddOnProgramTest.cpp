@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include <pwd.h>
 #include <sys/stat.h>
 
 using namespace webtest;
@@ -442,4 +443,76 @@ TEST(WebAddOnProgram, NoReflectedProofAndNoOtherAccountTakesThePlaceOfTheUsersPr
     }
     SetShellLauncher({});
     ResetGlobals();
+}
+
+// No session gives a runtime folder (XDG_RUNTIME_DIR unset), and another
+// account (uid 65534) made the name the system's libraries would take in the
+// machine's shared temporary folder first: a folder open to all, or a link to
+// a folder of its own. The add-on still starts and the user's program finds
+// it, through a folder of the user's alone; nothing of the link goes into the
+// other account's folder.
+TEST(WebAddOnProgram, ARuntimeNameTakenByAnotherAccountLeavesTheLinkInAFolderOfTheUsersAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another account needs root";
+    const struct {
+        const char* Name;
+        const char* Taken;   // what the other account runs in the shared folder; %1: the runtime name
+    } rows[] = {
+        {"AFolderOpenToAll", "mkdir -m 0777 %1"},
+        {"ALinkToAFolderOfItsOwn", "mkdir -m 0777 mine && ln -s mine %1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QTemporaryDir machine;   // the shared temporary folder, and the user's home
+        ASSERT_TRUE(machine.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(machine.path()).constData(), 0755), 0);
+        ASSERT_TRUE(QDir(machine.path()).mkpath("tmp"));
+        ASSERT_TRUE(QDir(machine.path()).mkpath("home/.cache"));
+        const QString shared = machine.filePath("tmp");
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("XDG_CACHE_HOME")};
+        const bool had[] = {qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), qEnvironmentVariableIsSet("TMPDIR"),
+                            qEnvironmentVariableIsSet("XDG_CACHE_HOME")};
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(machine.filePath("home/.cache")));
+        const QString runtimeName = QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        {
+            TChildProcess other("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                            "cd '" + shared.toStdString() + "' && " +
+                                                QString::fromLatin1(row.Taken).arg(runtimeName).toStdString()});
+            ASSERT_EQ(other.ExitCode(), 0);
+        }
+        {
+            TAddOnCopy copy;
+            ASSERT_TRUE(copy.Valid());
+            TChildProcess addOn(copy.Program, {});
+            int http = 0, link = 0;
+            EXPECT_TRUE(ReadPorts(addOn, http, link));
+            TLinkPeer program(link);
+            EXPECT_TRUE(program.Connected());
+            EXPECT_EQ(program.Name("Anlage", 0), 1);
+            const QFileInfo folder(QFileInfo(WebLinkSocketPath(link)).path());
+            EXPECT_EQ(folder.ownerId(), ::geteuid());
+            EXPECT_FALSE(folder.isSymLink());
+            EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::WriteOther | QFile::ExeOther),
+                      QFile::Permissions());
+        }
+        for (const char* theirs : {"mine", ""}) {
+            const QString path = QDir(shared).filePath(*theirs ? QString(theirs) : runtimeName);
+            if (QFileInfo(path).isDir()) {
+                EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                          QStringList{});
+            }
+        }
+        const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+        for (int i = 0; i < 3; ++i) {
+            if (had[i])
+                qputenv(names[i], saved[i]);
+            else
+                qunsetenv(names[i]);
+        }
+    }
 }

@@ -117,25 +117,20 @@ void TUCLWave::SaveToFile(const std::string& FileName)
 {
     // Written beside the target and renamed over it, so a failed save leaves
     // the old file whole.
-    QByteArray temporaryName;
-    const int fd = CreateTemporaryBeside(QByteArray::fromStdString(FileName), temporaryName);
-    if (fd < 0) {
-        const int err = errno;
-        throw EStreamError(FileErrorMessage(FileName, true, err), err);
+    TSaveBeside save(QByteArray::fromStdString(FileName));
+    const std::string shownName = QFile::decodeName(QByteArray::fromStdString(FileName)).toStdString();
+    if (!save.IsOpen()) {
+        const int err = save.Error();
+        throw EStreamError(err == ELOOP ? SaveErrorMessage(shownName, err) : FileErrorMessage(FileName, true, err), err);
     }
-    const std::string temporary = temporaryName.toStdString();
-    try {
-        TFileStream file(fd, temporary);
+    {
+        TFileStream file(save.Release(), save.Temporary().toStdString());
         SaveToStream(file);
         file.Flush();
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
     }
-    if (!RenameOverTarget(QByteArray::fromStdString(temporary), QByteArray::fromStdString(FileName))) {
+    if (!save.Commit()) {
         const int err = errno;
-        std::remove(temporary.c_str());
-        throw EStreamError(SaveErrorMessage(QFile::decodeName(QByteArray::fromStdString(FileName)).toStdString(), err), err);
+        throw EStreamError(SaveErrorMessage(shownName, err), err);
     }
 }
 

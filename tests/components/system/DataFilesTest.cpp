@@ -7,12 +7,15 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Formats.h"
 #include "platform/Dialogs.h"
+#include "support/FileBytes.h"
 #include "support/SmallTmpfs.h"
 #include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +158,41 @@ TEST_F(DataFilesTest, AFileDeletedOrReplacedWhileInUseGetsTheNextWrite)
         }
     QCoreApplication::processEvents();
     EXPECT_TRUE(asked.empty());
+}
+
+// A stranger's archive holds a link where a component writes its data file,
+// leading to a file of the user's (~/.bashrc): the write is refused and told
+// with the link and the file it leads to, which keeps its bytes. (The
+// recorder's own file is opened at its start, which decides for itself.)
+TEST_F(DataFilesTest, ALinkAtADataFilesNameIsRefusedAndTheFileItLeadsToKeepsItsBytes)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("home")));
+    const QByteArray mine = "# the user's own shell settings\n";
+    WriteFile("home/.bashrc", mine);
+    const QString usersFile = QFileInfo(Path("home/.bashrc")).canonicalFilePath();
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    for (TWriter& writer : Writers()) {
+        if (writer.Name == std::string("recorder"))
+            continue;
+        SCOPED_TRACE(writer.Name);
+        asked.clear();
+        ASSERT_TRUE(QDir().mkpath(Path("Data")));
+        QFile::remove(Path(writer.File));
+        ASSERT_EQ(::symlink("../home/.bashrc", QFile::encodeName(Path(writer.File)).constData()), 0);
+        writer.Component->ResetForStart();
+        writer.Write();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FileBytes(usersFile), mine);
+        EXPECT_EQ(QFileInfo(Path(writer.File)).symLinkTarget(), usersFile);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(AnsiToQString(asked[0].Details).indexOf(usersFile), -1) << asked[0].Details;
+        ASSERT_TRUE(QFile::remove(Path(writer.File)));
+    }
 }
 
 // On a full disk a write is lost and told once per run, with the file and
