@@ -24,18 +24,30 @@ TReplyWait TReplyWait::Within(Cardinal timeoutMs)
 
 TReplyWait TReplyWait::Patient()
 {
-    return Within(PatientMs);
+    TReplyWait wait = Within(PatientMs);
+    wait.boundMs_ = PatientMs;
+    return wait;
 }
 
 TReplyWait TReplyWait::Answering(Cardinal answerMs)
 {
-    return Within(answerMs + LatencyMs);
+    TReplyWait wait = Within(answerMs + LatencyMs);
+    wait.boundMs_ = wait.timeoutMs_;
+    return wait;
+}
+
+Cardinal TReplyWait::Following(Cardinal answerMs) const
+{
+    return std::clamp(answerMs + LatencyMs, boundMs_, std::max(PatientMs, 2 * boundMs_));
 }
 
 void TReplyWait::Start()
 {
     state_ = TState::Idle;
+    if (boundMs_ > 0)
+        timeoutMs_ = boundMs_;
     askingAgain_ = false;
+    heard_ = false;
     reasked_ = false;
     refused_ = 0;
     unanswered_ = 0;
@@ -75,9 +87,17 @@ bool TReplyWait::Ready(TTransport& line)
     arrivedKnown_ = true;
     if (came) {
         since_ = now;
-        return false;
+        heard_ = true;
+        // The given-up request's answer may be what came: a device that
+        // answers this late is waited for as long.
+        if (boundMs_ > 0)
+            timeoutMs_ = std::max(timeoutMs_, Following(now - askedAt_));
     }
-    if (now - since_ <= quietMs_)
+    // A line that never stays quiet (another module's traffic, a device's
+    // own status bytes, noise) holds the request back for three time-outs
+    // at most: then it goes out, and its answer is paired as ever.
+    const bool stalled = now - quietFrom_ > 3 * timeoutMs_;
+    if (!stalled && (came || now - since_ <= quietMs_))
         return false;
     state_ = TState::Idle;
     return true;
@@ -86,12 +106,18 @@ bool TReplyWait::Ready(TTransport& line)
 void TReplyWait::Await()
 {
     state_ = TState::Awaiting;
-    reasked_ = askingAgain_;
-    askingAgain_ = false;
+    // Where bytes came for the given-up asking, its answer came (refused or
+    // dropped in the quiet): the re-ask's answer is its own.
+    reasked_ = askingAgain_ && !heard_;
+    heard_ = false;
     ++asked_;
     since_ = GetTickCount();
+    if (!askingAgain_)
+        firstAsk_ = since_;
+    askingAgain_ = false;
     priorAsk_ = askedAt_;
     askedAt_ = since_;
+    droppedAtAsk_ = dropped_;
     arrivedKnown_ = false;
     begun_ = false;
 }
@@ -110,6 +136,13 @@ void TReplyWait::Asked(std::size_t before, Cardinal start)
 
 void TReplyWait::Taken()
 {
+    const Cardinal now = GetTickCount();
+    const Cardinal timeoutMs = timeoutMs_;
+    // A prompt device's time-out follows the time this answer took: raised
+    // by a slow one (the answer to a re-ask may be the first asking's, so
+    // it counts from there), down again by a prompt one.
+    if (boundMs_ > 0)
+        timeoutMs_ = Following(now - (reasked_ ? firstAsk_ : askedAt_));
     // A request asked twice on a stream may be answered twice: the other
     // answer is dropped while the line stays quiet, never read as the next
     // request's. (A whole wait is its link's exchange as the link's own
@@ -122,26 +155,29 @@ void TReplyWait::Taken()
     }
     // The answer may be the asking's before, and the re-ask's as late after
     // the re-ask: the quiet lasts as long as this one came since the asking
-    // before, the time-out at least. A re-ask follows its given-up asking
-    // within the time-out (or the asking before was lost long ago), so twice
-    // the time-out is the most it needs.
+    // before, the time-out it was asked with at least. A re-ask follows its
+    // given-up asking within that time-out (or the asking before was lost
+    // long ago), so twice it is the most it needs.
     state_ = TState::GivenUp;
-    since_ = GetTickCount();
-    quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs_, 2 * timeoutMs_);
+    since_ = now;
+    quietFrom_ = now;
+    quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs, 2 * timeoutMs);
     arrivedKnown_ = false;
 }
 
 void TReplyWait::GiveUp()
 {
     quietMs_ = timeoutMs_;
+    quietFrom_ = GetTickCount();
     ++refused_;
     state_ = TState::GivenUp;
     askingAgain_ = true;
 }
 
-void TReplyWait::Refuse()
+void TReplyWait::Refuse(bool heard)
 {
     GiveUp();
+    heard_ = heard;
     since_ = GetTickCount();
     // The device read its bytes itself: what comes after them is looked for anew.
     arrivedKnown_ = false;
@@ -183,31 +219,17 @@ bool TReplyWait::Expired(TTransport& line)
             return false;
         }
     }
-    if (now - since_ <= timeoutMs_)
+    // Bytes that answer nothing (another module's traffic, noise) move the
+    // wait on as a reply's would: three time-outs since the request end it.
+    const bool straying = dropped_ != droppedAtAsk_ && now - askedAt_ > 3 * timeoutMs_;
+    if (now - since_ <= timeoutMs_ && !straying)
         return false;
     unanswered_ += !begun_;
     // The line has been quiet for the time-out already: the re-ask need not
-    // wait as long again.
+    // wait as long again. Its answer may still come, whole or its rest.
     GiveUp();
+    heard_ = false;
     return true;
-}
-
-std::optional<std::string> TReplyWait::NewestOfLength(TTransport& line, std::size_t length)
-{
-    const Integer waiting = line.Available();
-    if (length == 0 || waiting < Integer(length))
-        return std::nullopt;
-    if (std::size_t(waiting) % length != 0 || std::size_t(waiting) > TLineFramer::TextReadLimit) {
-        Refuse();
-        return std::nullopt;
-    }
-    std::string replies = line.Read(std::size_t(waiting));
-    if (replies.size() != std::size_t(waiting)) {
-        Refuse();
-        return std::nullopt;
-    }
-    dropped_ += replies.size() - length;
-    return replies.substr(replies.size() - length);
 }
 
 std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,

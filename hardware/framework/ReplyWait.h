@@ -5,11 +5,13 @@
 // device's own time to answer; a reply that stays incomplete for the
 // time-out is given up, and the answer of a given-up request is dropped
 // when it still comes: the next request goes out only once the line stayed
-// quiet for the time-out since its last byte. Where several replies wait,
-// the newest whole one is read, or none. Refused replies and dropped bytes
-// are told once per run. One lost, extra or late reply then costs a poll,
-// not the rest of the run; a device asks the given-up request again, so an
-// answer later than the time-out is at worst read as its own re-ask's.
+// quiet for the time-out since its last byte, or after three time-outs on a
+// line that never goes quiet. Where several replies wait, the newest whole
+// one is read, or none. Refused replies and dropped bytes are told once per
+// run. One lost, extra or late reply then costs a poll, not the rest of the
+// run; a device asks the given-up request again, so an answer later than
+// the time-out is at worst read as its own re-ask's, and a prompt device's
+// time-out follows the time its answers take.
 #pragma once
 
 #include "hardware/framework/LineFramer.h"
@@ -44,18 +46,29 @@ public:
     // the request or the last byte, so a slow reply is read as its own (the
     // device keeps its phase and the step goes on meanwhile); a reply that
     // stopped coming, or none at all, is then given up, told once per run
-    // and asked again once the line stayed as long quiet.
+    // and asked again once the line stayed as long quiet. A device slower
+    // than that is followed as a prompt one is (below), up to twice
+    // PatientMs.
     static TReplyWait Patient();
     // The wait of a device that answers within answerMs (the request's and
     // the reply's time on its line and its own time to answer): given up
     // LatencyMs later, so a lost byte or a lost reply costs a fraction of a
-    // second before its outputs go out again.
+    // second before its outputs go out again. A device slower than that is
+    // slow, not lost: each answer taken sets the time-out to the time it
+    // took and LatencyMs, never below this bound nor above PatientMs (an
+    // answer to a request asked again counts from its first asking), and
+    // bytes that come after a give-up raise it to their time since the
+    // request, so a slow device is read at its own pace and a prompt one is
+    // given up soon again.
     static TReplyWait Answering(Cardinal answerMs);
 
     Cardinal TimeoutMs() const { return timeoutMs_; }
+    // A device whose own time to answer changed (a measurement it shows):
+    // the wait covers it as the constructor's does.
+    void Measuring(Cardinal ownMs) { timeoutMs_ = DefaultTimeoutMs + ownMs; }
 
     // A run's start: nothing awaited or given up, nothing refused, the
-    // report armed.
+    // report armed, a prompt device's time-out its bound again.
     void Start();
     // The line was opened anew inside the run: no answer of a request on
     // the old one can come, so nothing is awaited or given up (the counts
@@ -70,10 +83,11 @@ public:
     // The wait begins for a request that went out (inside a turn's step,
     // just after the request was written).
     void Await();
-    // The whole reply was taken. Where it answered a request asked again,
-    // it may be the first asking's, and the re-ask's may still come: the
-    // next request waits until the line stayed quiet for as long as this
-    // answer took since the asking before (between one and two time-outs),
+    // The whole reply was taken. Where it answered a request asked again
+    // after a give-up that heard nothing of the answer, it may be the first
+    // asking's, and the re-ask's may still come: the next request waits
+    // until the line stayed quiet for as long as this answer took since the
+    // asking before (between one and two time-outs, three at most in all),
     // and what comes meanwhile is dropped.
     void Taken();
     // One turn of a port that sends its request in its step and reads the
@@ -127,22 +141,19 @@ public:
     // Bytes the device's own framing passed over (before a reply's start,
     // after its end): counted.
     void Dropped(std::size_t bytes) { dropped_ += bytes; }
-    // A reply the device gave up on by its own rule (its own time-out, an
-    // answer longer than any, one that names another request): counted and
+    // A reply the device gave up on by its own rule (an answer longer than
+    // any, one that names another request, its own time-out): counted and
     // given up as an expired one is; its bytes just came, so the quiet
-    // before the re-ask counts from now.
-    void Refuse();
+    // before the re-ask counts from now. heard: bytes came for it (the
+    // request was answered, by them or by what comes in the quiet, so the
+    // re-ask's answer is its own); false for a time-out of the device's own.
+    void Refuse(bool heard = true);
     // Before a device reads its reply of a known length (or the rest of it,
     // rest bytes): whether more bytes wait on line than that. Which of them
     // answer this request is then unknown (the end of an earlier answer, then
     // a whole one), so the reply is refused and asked again once the line
     // is quiet, never read from the wrong bytes.
     bool Overfull(TTransport& line, std::size_t rest);
-    // The newest whole reply of a known length, for a device that reads it
-    // whole: none while fewer bytes wait. When a whole number of replies
-    // waits (a given-up answer came with its re-ask's), the last; the others
-    // are dropped and counted. Any other count is refused as Overfull does.
-    std::optional<std::string> NewestOfLength(TTransport& line, std::size_t length);
     // The newest whole frame that came for the awaited reply: what waits on
     // line (a bounded read) is fed onto held, every whole frame is cut out
     // and all but the last are dropped (counted); none while no frame ended,
@@ -168,15 +179,18 @@ private:
     enum class TState { Idle, Awaiting, GivenUp };
     // Counted and given up; the quiet counts from since_.
     void GiveUp();
+    // The time-out of a device whose answer took answerMs.
+    Cardinal Following(Cardinal answerMs) const;
     // Whether a request may go out: not while one is awaited, nor while the
-    // answer of a given-up one may still come; what comes meanwhile is
-    // dropped from line (and counted).
+    // answer of a given-up one may still come (for three time-outs at most);
+    // what comes meanwhile is dropped from line (and counted).
     bool Ready(TTransport& line);
     // What waits on line goes, counted.
     void Drop(TTransport& line);
     // True once no byte came for the time-out since the request or the last
-    // byte (a whole wait: since the request): the reply is refused and
-    // given up (its answer, should it come, is dropped).
+    // byte (a whole wait: since the request), or three time-outs passed
+    // since the request while bytes that answer nothing came: the reply is
+    // refused and given up (its answer, should it come, is dropped).
     bool Expired(TTransport& line);
     // The rest of a turn: the step, then the time-out. before: the bytes
     // arrived on line before the step, where a request it sends begins
@@ -217,12 +231,15 @@ private:
     void Asked(std::size_t before, Cardinal start);
 
     Cardinal timeoutMs_;
+    Cardinal boundMs_ = 0;           // the least time-out of one that follows its device; 0: it stays
     bool whole_ = false;             // no byte moves the wait on
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request or the last byte
     Cardinal quietMs_ = 0;           // the quiet a given-up or doubled request waits for
+    Cardinal quietFrom_ = 0;         // the tick count the quiet began
     Cardinal askedAt_ = 0;           // the tick count of the last request
     Cardinal priorAsk_ = 0;          // and of the one before it
+    Cardinal firstAsk_ = 0;          // and of the awaited request's first asking
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look
     bool arrivedKnown_ = false;      // false until the first look after the request
     std::size_t asked_ = 0;          // the requests awaited since the wait was made
@@ -230,8 +247,10 @@ private:
     std::size_t refused_ = 0;
     std::size_t unanswered_ = 0;     // of those refused: given up before a byte came
     std::size_t dropped_ = 0;
+    std::size_t droppedAtAsk_ = 0;   // dropped_ when the last request went out
     bool reported_ = false;
     bool askingAgain_ = false;
-    bool reasked_ = false;           // the awaited request asks again
+    bool heard_ = false;             // bytes came for the given-up request
+    bool reasked_ = false;           // the awaited request asks again, its first asking unanswered
     int depth_ = 0;                  // turns running
 };

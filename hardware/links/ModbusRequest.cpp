@@ -20,8 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -30,20 +31,22 @@ Modbus::TTransactionCounter RequestCounter;
 const bool CounterReset = AddGlobalsReset([] { RequestCounter.Reset(); });
 
 // The units of serial lines (COM number, unit) whose last request went
-// unanswered: its answer may still come, and an RTU or ASCII reply does not
-// say which request it answers. Shared by the workers of every list.
+// unanswered, with the tick count it went out: its answer may still come,
+// and an RTU or ASCII reply does not say which request it answers. Shared
+// by the workers of every list.
 class TOwedReplies {
 public:
-    bool Owed(Integer com, Integer unit)
+    std::optional<Cardinal> Since(Integer com, Integer unit)
     {
         std::lock_guard lock(lock_);
-        return owed_.count({com, unit}) != 0;
+        const auto owed = owed_.find({com, unit});
+        return owed == owed_.end() ? std::nullopt : std::optional<Cardinal>(owed->second);
     }
-    void Set(Integer com, Integer unit, bool owed)
+    void Set(Integer com, Integer unit, std::optional<Cardinal> since)
     {
         std::lock_guard lock(lock_);
-        if (owed)
-            owed_.insert({com, unit});
+        if (since)
+            owed_[{com, unit}] = *since;
         else
             owed_.erase({com, unit});
     }
@@ -55,7 +58,7 @@ public:
 
 private:
     std::mutex lock_;
-    std::set<std::pair<Integer, Integer>> owed_;
+    std::map<std::pair<Integer, Integer>, Cardinal> owed_;
 };
 
 TOwedReplies OwedReplies;
@@ -343,8 +346,9 @@ bool TModbusConnectData::Send(const Modbus::TRequestKey& key, std::string_view p
     }
 }
 
-std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey& key, int timeoutMs)
+std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered)
 {
+    answered = false;
     if (!transport_)
         return std::nullopt;
     // Each phase waits up to the time-out: a TCP or ASCII reply whole, an RTU
@@ -360,8 +364,10 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
             bool foreign = false;
             switch (Modbus::TakeReply(kind, input, key, pdu, foreign, CheckChecksum)) {
             case Modbus::TSplit::Frame:
+                answered = true;
                 return pdu;
             case Modbus::TSplit::Invalid:
+                answered = true;
                 return std::nullopt;
             case Modbus::TSplit::Incomplete:
                 break;
@@ -384,29 +390,35 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
     }
 }
 
-void TModbusConnectData::AwaitQuiet(int quietMs)
+TModbusConnectData::TQuiet TModbusConnectData::AwaitQuiet(int quietMs, Cardinal since)
 {
+    TQuiet result;
     if (!transport_ || Kind == Tcp)
-        return;
+        return result;
     const auto quiet = static_cast<Cardinal>(std::max(quietMs, 0));
     const Cardinal start = GetTickCount();
-    Cardinal since = start;
     try {
         for (;;) {
             const Cardinal now = GetTickCount();
-            if (Cancelled() || now - since > quiet || now - start > 3 * quiet)
-                return;
+            if (Cancelled() || now - start > 3 * quiet) {
+                result.Quiet = false;
+                return result;
+            }
+            if (now - since > quiet)
+                return result;
             const Integer waiting = transport_->Available(CancelSliceMs);
             if (waiting < 0)
-                return;
+                return result;
             if (waiting > 0) {
                 transport_->Purge();
                 since = GetTickCount();
+                result.Heard = true;
             }
         }
     } catch (const ECommError&) {
         // A line that fails carries no late answer: it is closed next.
     }
+    return result;
 }
 
 // ---- Request
@@ -651,26 +663,45 @@ AnsiString TModbusRequest::Execute()
     }
     AnsiString result;
     const bool tcp = connection.Kind == TModbusConnectData::Tcp;
-    // A unit whose last request went unanswered is asked again only once the
-    // line, watched from now, stayed quiet for a whole time-out since the
-    // last byte: that answer, should it still come, is dropped here and
-    // never read as this request's.
-    if (!tcp && OwedReplies.Owed(connection.ComNumber, UnitId))
-        connection.AwaitQuiet(ResponseTimeout);
+    // A unit whose last request went unanswered may still send that answer,
+    // and a serial reply does not say which request it answers. What comes
+    // before the request is dropped while the line stays quiet for a
+    // time-out since that request or its last byte; where none of it came,
+    // an answer now may be the earlier one: it is not shown, its twin is
+    // dropped while the line goes quiet, and the request is asked once more.
+    // A unit that never answers costs its time-out, no more.
+    const std::optional<Cardinal> owed = tcp ? std::nullopt : OwedReplies.Since(connection.ComNumber, UnitId);
+    bool doubtful = false;
+    if (owed) {
+        const TModbusConnectData::TQuiet quiet = connection.AwaitQuiet(ResponseTimeout, *owed);
+        doubtful = !quiet.Heard || !quiet.Quiet;
+    }
     const Modbus::TRequestKey key{
         .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = FunctionCode()};
-    if (!connection.Send(key, Pdu())) {
+    bool sent = false;
+    std::optional<std::string> pdu;
+    for (bool again = true; again;) {
+        again = false;
+        const Cardinal asked = GetTickCount();
+        sent = connection.Send(key, Pdu());
+        if (!sent)
+            break;
+        bool answered = false;
+        pdu = connection.Receive(key, ResponseTimeout, answered);
+        if (!tcp)
+            OwedReplies.Set(connection.ComNumber, UnitId, answered ? std::nullopt : std::optional<Cardinal>(asked));
+        if (answered && doubtful) {
+            pdu.reset();
+            doubtful = false;
+            again = connection.AwaitQuiet(ResponseTimeout, GetTickCount()).Quiet;
+            if (!again)
+                OwedReplies.Set(connection.ComNumber, UnitId, GetTickCount());
+        }
+    }
+    if (!sent) {
         result = Localised("Error: Abfrage fehlgeschlagen! ", "Error: Request failed! ",
                            "Error: La requête a échoué ! "_ansi) + where;
     } else {
-        const auto pdu = connection.Receive(key, ResponseTimeout);
-        // The answer of a request given up may still come on the line: the
-        // line is closed only once it stayed quiet, so the next request on it
-        // never reads that answer as its own.
-        if (!pdu)
-            connection.AwaitQuiet(ResponseTimeout);
-        if (!tcp)
-            OwedReplies.Set(connection.ComNumber, UnitId, !pdu);
         const Integer code = pdu ? Decode(*pdu) : -1;
         if (code > 0)
             result = "Modbus Error: " + ModbusExceptionText(code - 256);

@@ -59,11 +59,17 @@ public:
     bool Send(const Modbus::TRequestKey& key, std::string_view pdu);
     // The PDU of the key's reply (a whole frame of another unit, function or
     // transaction is passed over), or nothing after timeoutMs or for a
-    // damaged frame.
-    std::optional<std::string> Receive(const Modbus::TRequestKey& key, int timeoutMs);
-    // A serial line: drops what comes until none came for quietMs (at most
-    // three times that in all, for a line that never goes quiet).
-    void AwaitQuiet(int quietMs);
+    // damaged frame; answered: a whole frame of the key came, damaged or not.
+    std::optional<std::string> Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered);
+    // A serial line: drops what comes until none came for quietMs since the
+    // tick count since or the last byte (at most three times quietMs from
+    // now, for a line that never goes quiet): whether a byte came, and
+    // whether the line went quiet.
+    struct TQuiet {
+        bool Heard = false;
+        bool Quiet = true;
+    };
+    TQuiet AwaitQuiet(int quietMs, Cardinal since);
 
     bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
     // Sleeps ms milliseconds unless cancelled meanwhile.
@@ -111,7 +117,9 @@ public:
     Word WireAddress() const;
     // Opens, sends, receives, closes and pauses: the result text. On a
     // serial line a unit whose last request went unanswered is asked only
-    // once the line stayed quiet for the time-out since the last byte.
+    // once the line stayed quiet for the time-out since that request or the
+    // last byte; an answer that may be that request's is not shown, and the
+    // request is asked once more when the line went quiet.
     AnsiString Execute();
     // The settings (and the connection's, unless the source is a preset).
     void AssignFrom(const TModbusRequest& source);

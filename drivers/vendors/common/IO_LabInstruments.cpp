@@ -430,6 +430,7 @@ void TVoltcraft_MXG9810AStatusPort::SimStart()
 {
     TSerialPort::SimStart();
     LastRead = 0;
+    ReplyWait.Measuring(LongestGateMs);
     ReplyWait.Start();
 }
 
@@ -456,6 +457,7 @@ void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
             ChannelAt(i).SetValue(values[i]);
             ChannelAt(i).TimeStamp = stamp;
         }
+        ReplyWait.Measuring(Cardinal(std::clamp(reading->GateTime * 1000, 0.0L, Extended(LongestGateMs))));
     }
     ReplyWait.Taken();
 }

@@ -109,12 +109,16 @@ public:
                                           .AtLimit = TLineFramer::TAtLimit::KeepStart};
     TVoltcraft_MXG9810AStatusPort();
 
+    // The longest gate time the counter measures for.
+    static constexpr Cardinal LongestGateMs = 10000;
     Cardinal LastRead = 0;
-    // No time-out of its own, and a counter that measures for seconds (its
-    // gate time up to 10 s): the patient wait, so a slow line is read as its
-    // request's; one unanswered after it is given up and sent again (the
-    // counter may have been switched on late, or its line lost).
-    TReplyWait ReplyWait = TReplyWait::Patient();
+    // No time-out of its own, and a counter that answers once it measured
+    // for its gate time (up to 10 s, shown in each reading): the wait covers
+    // the gate last shown (the longest before the first reading), so a
+    // request is never asked again while the counter measures; one
+    // unanswered after it is given up and sent again (the counter may have
+    // been switched on late, or its line lost).
+    TReplyWait ReplyWait{LongestGateMs};
     std::string LineBuffer;
 
     void SendRequest();

@@ -114,14 +114,16 @@ void TELV_CSI8::MachEsJetzt()
             RequestInputs();
         }
     });
+    // A given-up request is asked again in its own phase, so its late answer
+    // lands while its re-ask is awaited; the phases change once one is over.
     if (turn == TReplyWait::TTurn::Refused) {
         if (Phase == 0)
             Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
         else
             RxBuffer.clear();
-    }
-    if (!ReplyWait.Awaiting())
+    } else if (turn == TReplyWait::TTurn::Over) {
         Phase = Phase == 0 ? 1 : 0;
+    }
 }
 
 std::optional<TRefusedReport> TELV_CSI8::RefusedReport()

@@ -3,7 +3,7 @@
 // outputs changed, then its acknowledgement) and an input cycle (a request,
 // then the reply) take turns of at least 10 ms; a turn reads what came of
 // the reply, so the step never waits for the module, and one that stays
-// incomplete for the reply wait is asked again.
+// incomplete for the reply wait is asked again in its own cycle.
 #pragma once
 
 #include "drivers/vendors/elv/ELV_CSI8Frame.h"

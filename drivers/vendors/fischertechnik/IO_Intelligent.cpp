@@ -215,11 +215,18 @@ void TFT_Intelligent::MachEsJetzt()
 
 void TFT_Intelligent::TakeAwaitedReply(TTransport& line)
 {
-    const std::optional<std::string> reply = ReplyWait.NewestOfLength(line, ReplySize());
-    if (!reply)
+    // Replies carry no mark: more bytes than one (a late answer and its
+    // re-ask's, or noise of a reply's length) cannot be told apart, so they
+    // are refused and the request asked again once the line is quiet.
+    if (ReplyWait.Overfull(line, ReplySize()) || line.Available() < Integer(ReplySize()))
         return;
+    const std::string reply = line.Read(ReplySize());
+    if (reply.size() != ReplySize()) {
+        ReplyWait.Refuse();
+        return;
+    }
     ReplyWait.Taken();
-    TakeReply(*reply, AwaitedCommand);
+    TakeReply(reply, AwaitedCommand);
 }
 
 // ---- TFT_IntelligentExtension

@@ -72,9 +72,8 @@ public:
 // request is paired with its reply through the reply wait: the next request
 // goes out once the reply came, and the analogue value goes to the input its
 // own request asked for. A slow reply is then never taken for the next
-// request. Where a given-up answer came with its re-ask's, the newest is
-// read; any other count of bytes cannot be told apart: it is refused and
-// asked again.
+// request. More bytes than one reply (a given-up answer with its re-ask's,
+// noise) cannot be told apart: they are refused and asked again.
 class TFT_Intelligent : public TSerialModule {
     ZK_ROW_BASE_CLASS(TFT_Intelligent, TSerialModule, Row() ? &Row()->Class : nullptr)
 

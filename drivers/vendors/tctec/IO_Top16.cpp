@@ -185,7 +185,7 @@ void TTop16::ReceiveReply()
     if (!read) {
         if (!digital) {
             Reply.clear();
-            ReplyWait.Refuse();
+            ReplyWait.Refuse(false);
         }
         return;
     }

@@ -104,7 +104,7 @@ void TPSVCGetPort::TypeAsked()
 {
     // A silent supply's requests are refused as they pile up.
     if (TypeUnanswered >= PSPTypeRequestsKept)
-        ReplyWait.Refuse();
+        ReplyWait.Refuse(false);
     else
         ++TypeUnanswered;
 }
@@ -166,7 +166,7 @@ void TPSVCGetPort::MachEsJetzt()
         BehindSince = now;
     } else if (lastLook - BehindSince > ReplyWait.TimeoutMs()) {
         --TypeUnanswered;
-        ReplyWait.Refuse();
+        ReplyWait.Refuse(false);
         BehindSince = now;
     }
 }

@@ -278,8 +278,8 @@ TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
 }
 
 // Several replies waiting for one request (a given-up answer that came with
-// its re-ask's): the newest whole one is read, or none; the older ones are
-// dropped and told.
+// its re-ask's): of framed ones the newest whole one is read, or none, the
+// older ones dropped and told; replies without marks are refused.
 TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
 {
     const TLineFramer lines{.Delimiter = "\r", .Limit = 8};
@@ -287,7 +287,7 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
         const char* Name;
         std::vector<const char*> Comes;   // before each look
         const char* Read;                 // at the last look; empty: none
-        std::size_t Length;               // replies of a known length; 0: framed
+        std::size_t Length;               // replies of a known length without marks; 0: framed
         bool Refused;
         std::size_t Dropped;              // bytes of older replies
     } cases[] = {
@@ -296,7 +296,8 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
         {"a newer one still coming", {"old\rne"}, "", 0, false, 4},
         {"a newer one come whole", {"old\rne", "w\r"}, "new", 0, false, 4},
         {"one of its length", {"new"}, "new", 3, false, 0},
-        {"two of its length", {"oldnew"}, "new", 3, false, 3},
+        // Two unmarked replies cannot be told from noise of their length.
+        {"two of its length", {"oldnew"}, "", 3, true, 0},
         {"neither a reply nor two", {"oldn"}, "", 3, true, 0},
     };
     for (const auto& c : cases) {
@@ -310,7 +311,10 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
         for (const char* bytes : c.Comes) {
             DeviceSends(bytes);
             AskOr(wait, [&] {
-                read = c.Length ? wait.NewestOfLength(line_, c.Length) : wait.NewestFrame(line_, lines, held);
+                if (!c.Length)
+                    read = wait.NewestFrame(line_, lines, held);
+                else if (!wait.Overfull(line_, c.Length) && line_.Available() >= Integer(c.Length))
+                    read = line_.Read(c.Length);
                 if (read)
                     wait.Taken();
             });
@@ -362,6 +366,104 @@ TEST_F(ReplyWaitTest, AfterAnAnswerToARequestAskedAgainItsOtherAnswerIsDropped)
     AskOrWait(wait);
     EXPECT_EQ(requests_, 3);
     EXPECT_EQ(line_.Available(), 0);
+}
+
+// A line that carries a stray byte every half time-out (another module's
+// traffic) holds a request back for three time-outs at most: after a
+// give-up, and after the answer to a request asked again.
+TEST_F(ReplyWaitTest, AQuietWaitEndsAfterThreeTimeOutsOnALineThatNeverGoesQuiet)
+{
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "after the answer to a re-ask" : "after a give-up");
+        line_.Purge();
+        requests_ = 0;
+        TReplyWait wait;
+        wait.Start();
+        AskOrWait(wait);
+        clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+        ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
+        if (answered) {
+            AskOrWait(wait);
+            ASSERT_EQ(requests_, 2);
+            DeviceSends("1");
+            ASSERT_EQ(AskOr(wait,
+                            [&] {
+                                line_.Read(1);
+                                wait.Taken();
+                            }),
+                      TTurn::Over);
+        }
+        const int before = requests_;
+        int ms = 0;
+        for (; requests_ == before && ms <= 30000; ms += 50) {
+            if (ms % 500 == 0)
+                DeviceSends("\x33");
+            AskOrWait(wait);
+            clock_.AdvanceMs(50);
+        }
+        EXPECT_EQ(requests_, before + 1) << "no request in 30 s";
+        EXPECT_LE(ms, int(3 * TReplyWait::DefaultTimeoutMs) + 100);
+    }
+}
+
+// A prompt device answering later than its bound is slow, not lost: the
+// answer to its re-ask raises the time-out to what that answer took since
+// the first asking (the patient wait at most), so its next answer as late
+// is read as its own; a prompt answer brings the bound back.
+TEST_F(ReplyWaitTest, APromptDevicesTimeOutFollowsTheTimeItsAnswersTake)
+{
+    TReplyWait wait = TReplyWait::Answering(50);
+    wait.Start();
+    const Cardinal bound = 50 + TReplyWait::LatencyMs;
+    ASSERT_EQ(wait.TimeoutMs(), bound);
+    const auto take = [&] {
+        line_.Read(1);
+        wait.Taken();
+    };
+    // Answered 1 s after its first asking, once asked again.
+    AskOrWait(wait);
+    clock_.AdvanceMs(bound + 1);
+    ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
+    AskOrWait(wait);
+    ASSERT_EQ(requests_, 2);
+    clock_.AdvanceMs(1000 - bound - 1);
+    DeviceSends("1");
+    ASSERT_EQ(AskOr(wait, take), TTurn::Over);
+    EXPECT_EQ(wait.TimeoutMs(), 1000 + TReplyWait::LatencyMs);
+    // The next request, once the quiet after that answer passed, answered
+    // as late: read, nothing given up.
+    for (int ms = 0; requests_ == 2 && ms < 5000; ms += 50) {
+        clock_.AdvanceMs(50);
+        AskOrWait(wait);
+    }
+    ASSERT_EQ(requests_, 3);
+    clock_.AdvanceMs(1000);
+    EXPECT_EQ(AskOrWait(wait), TTurn::Waiting);
+    DeviceSends("2");
+    EXPECT_EQ(AskOr(wait, take), TTurn::Over);
+    // A prompt answer: the bound again.
+    AskOrWait(wait);
+    ASSERT_EQ(requests_, 4);
+    clock_.AdvanceMs(10);
+    DeviceSends("3");
+    EXPECT_EQ(AskOr(wait, take), TTurn::Over);
+    EXPECT_EQ(wait.TimeoutMs(), bound);
+    // Answered 5 s after its first asking: raised to the patient wait.
+    AskOrWait(wait);
+    for (int ms = 0; ms < 5000; ms += 50) {
+        clock_.AdvanceMs(50);
+        AskOrWait(wait);
+    }
+    while (!wait.Awaiting()) {
+        clock_.AdvanceMs(1);
+        AskOrWait(wait);
+    }
+    DeviceSends("4");
+    EXPECT_EQ(AskOr(wait, take), TTurn::Over);
+    EXPECT_EQ(wait.TimeoutMs(), TReplyWait::PatientMs);
+    // A new run begins with the bound.
+    wait.Start();
+    EXPECT_EQ(wait.TimeoutMs(), bound);
 }
 
 // A device without a time-out of its own: a reply that starts 3 s after its

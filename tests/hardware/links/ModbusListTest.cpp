@@ -22,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -238,65 +239,105 @@ TEST_F(ModbusListTest, RenamedChannelsReadBack)
 }
 
 // A slow unit on a line (RTU, then ASCII; libmodbus answers): it takes its
-// registers when a request comes and answers 700 ms later, one request after
-// the other, while the list gives up after 300 ms. The unit holds other
-// registers in every round. After every step the result shows what it
-// showed before the round or this round's registers; a round that ends
-// without them raised ERR. Once the unit answers at once again, the next
-// round shows its own registers: the late reply of the round before is not
-// taken for them.
+// registers when a request comes and answers 700 ms, 1 s or 2 s later, one
+// request after the other, while the list gives up after 300 ms. The unit
+// holds other registers in every round. After every step the result shows
+// what it showed before the round or this round's registers; a round that
+// ends without them raised ERR. Once the unit answers at once again, its own
+// registers show within a few rounds (the late answers it still owes come
+// first) and from then on in every round: no late reply of a round before
+// is taken for them.
 TEST_F(ModbusListTest, ASlowUnitsLateReplyIsNeverShownForALaterRequest)
 {
     constexpr Integer Com = 6;
-    for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii}) {
-        SCOPED_TRACE(kind == TModbusConnectData::Rtu ? "RTU" : "ASCII");
-        TComPortFolder folder;
-        TPtyPair line;
-        folder.Map({{Com, line.PortName()}});
-        TModbusPeer unit(line.Device.Fd(), 1, kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
-        unit.LateMs = 700;
-        unit.SetMode(TModbusPeer::TMode::Late);
-        TModbusList device;
-        TModbusRequest& request = Add(device, "Slow", 2, 1);
-        request.VarCount = 2;
-        request.ResponseTimeout = 300;
-        request.Connection->Kind = kind;
-        request.Connection->ComNumber = Com;
-        device.RebuildPorts();
-        device.SimStart();
-        const TPin& result = *device.ReadPort().Pins[0];
-        constexpr int SlowRounds = 4;
-        for (int round = 1; round <= SlowRounds + 2; ++round) {
-            SCOPED_TRACE(round);
-            if (round > SlowRounds)
-                unit.SetMode(TModbusPeer::TMode::Normal);
-            unit.WithMemory([&](modbus_mapping_t& m) {
-                m.tab_registers[0] = Word(round);
-                m.tab_registers[1] = Word(100 + round);
-            });
-            const AnsiString before = result.Text;
-            const AnsiString own = std::to_string(round) + ";" + std::to_string(100 + round);
-            TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
-            clock.SetValue(5.0L);
-            device.MachEsJetzt();
-            clock.SetValue(0.0L);
-            device.MachEsJetzt();
-            ASSERT_TRUE(Eventually(
-                [&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; },
-                [&] {
-                    device.MachEsJetzt();
-                    EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
-                }));
-            if (result.Text != own) {
-                EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
+    for (const Integer lateMs : {700, 1000, 2000}) {
+        for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii}) {
+            SCOPED_TRACE((kind == TModbusConnectData::Rtu ? "RTU, " : "ASCII, ") + std::to_string(lateMs) + " ms late");
+            TComPortFolder folder;
+            TPtyPair line;
+            folder.Map({{Com, line.PortName()}});
+            TModbusPeer unit(line.Device.Fd(), 1,
+                             kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
+            unit.LateMs = lateMs;
+            unit.SetMode(TModbusPeer::TMode::Late);
+            TModbusList device;
+            TModbusRequest& request = Add(device, "Slow", 2, 1);
+            request.VarCount = 2;
+            request.ResponseTimeout = 300;
+            request.Connection->Kind = kind;
+            request.Connection->ComNumber = Com;
+            device.RebuildPorts();
+            device.SimStart();
+            const TPin& result = *device.ReadPort().Pins[0];
+            constexpr int SlowRounds = 4;
+            constexpr int Rounds = SlowRounds + 8;
+            int firstOwn = 0;
+            for (int round = 1; round <= Rounds; ++round) {
+                SCOPED_TRACE(round);
+                if (round > SlowRounds)
+                    unit.SetMode(TModbusPeer::TMode::Normal);
+                unit.WithMemory([&](modbus_mapping_t& m) {
+                    m.tab_registers[0] = Word(round);
+                    m.tab_registers[1] = Word(100 + round);
+                });
+                const AnsiString before = result.Text;
+                const AnsiString own = std::to_string(round) + ";" + std::to_string(100 + round);
+                TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
+                clock.SetValue(5.0L);
+                device.MachEsJetzt();
+                clock.SetValue(0.0L);
+                device.MachEsJetzt();
+                ASSERT_TRUE(Eventually(
+                    [&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; },
+                    [&] {
+                        device.MachEsJetzt();
+                        EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
+                    }));
+                if (result.Text != own) {
+                    EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
+                    EXPECT_EQ(firstOwn, 0) << "a round after the unit was read again went without its registers";
+                } else if (round > SlowRounds && firstOwn == 0) {
+                    firstOwn = round;
+                }
             }
-            if (round > SlowRounds) {
-                EXPECT_EQ(result.Text, own);
-                EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 0.0L);
-            }
+            EXPECT_GT(firstOwn, 0) << "the unit's own registers never came back";
+            EXPECT_LE(firstOwn, SlowRounds + 4);
+            device.SimStop();
         }
-        device.SimStop();
     }
+}
+
+// A unit that never answers, asked by a list again and again on its line:
+// each request costs about its time-out (3 s), not a time-out for the
+// request and more for quiet waits around it.
+TEST_F(ModbusListTest, AnUnansweredUnitCostsItsTimeOutPerRequest)
+{
+    constexpr Integer Com = 6;
+    TComPortFolder folder;
+    TPtyPair line;
+    folder.Map({{Com, line.PortName()}});
+    TModbusList device;
+    TModbusRequest& request = Add(device, "Silent", 2, 1);
+    request.Connection->Kind = TModbusConnectData::Rtu;
+    request.Connection->ComNumber = Com;
+    request.ResponseTimeout = 3000;
+    device.RebuildPorts();
+    device.SimStart();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto start = std::chrono::steady_clock::now();
+        TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
+        clock.SetValue(5.0L);
+        device.MachEsJetzt();
+        clock.SetValue(0.0L);
+        device.MachEsJetzt();
+        ASSERT_TRUE(Eventually([&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; },
+                               [&] { device.MachEsJetzt(); }));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L);
+        EXPECT_LT(took.count(), 4500) << "a request to a silent unit took " << took.count() << " ms";
+    }
+    device.SimStop();
 }
 
 // Two units on one line (RTU, then ASCII), asked in turn by one list: unit 1 holds the

@@ -309,9 +309,12 @@ TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAg
     stepAndWait();
     EXPECT_EQ(device->getOutputValue(0), 2.0L);
 
-    // Silent: no further request while a reply 3 s late could still come
-    // (the counter sets no time-out), the run going on; then the reply is
-    // given up (told once), and the counter asked again at its next turn.
+    // Silent: no further request while a reply could still come (the
+    // counter sets no time-out and answers once it measured for the gate
+    // time its last reading shows, the line's second on top), the run going
+    // on; then the reply is given up (told once), and the counter asked
+    // again at its next turn.
+    const int gateMs = int(device->getOutputValue(1) * 1000);
     counter.Silent = true;
     stepAndWait();
     const int asked = counter.Requests;
@@ -323,8 +326,8 @@ TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAg
         stepAndWait();
         told = device->RefusedReport();
     }
-    EXPECT_GT(silentMs, 3000);
-    EXPECT_LT(silentMs, 5000);
+    EXPECT_GT(silentMs, gateMs + 1000);
+    EXPECT_LT(silentMs, gateMs + 1000 + 2 * 300);
     EXPECT_TRUE(told);
     EXPECT_EQ(counter.Requests, asked);
     clock_.AdvanceMs(TReplyWait::PatientMs + 1);
