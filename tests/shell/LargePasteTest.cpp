@@ -140,11 +140,6 @@ TEST_F(LargePasteTest, EscapeTakesBackTheCopyHangingAtThePointerSmallOrLarge)
 {
     if (!OnRealXServer())
         return;
-    TForm1& form = Shown({}, QSize(1100, 800));
-    TProgressWindow progress(&form);
-    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-    TPlatine& board = *form.MainBoard;
-    TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
     const struct {
         const char* Name;
         std::size_t Objects;   // on the board at least
@@ -152,6 +147,12 @@ TEST_F(LargePasteTest, EscapeTakesBackTheCopyHangingAtThePointerSmallOrLarge)
     } cases[] = {{"one gate", 0, true}, {"the example", 0, false}, {"the example doubled", 13000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Each in a window of its own, as a user opens the example.
+        TForm1& form = Shown({}, QSize(1100, 800));
+        TProgressWindow progress(&form);
+        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+        TPlatine& board = *form.MainBoard;
+        TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
         Doubled(form, c.Objects);
         const std::size_t before = board.Objects.size();
         board.Objects.SelectAll(!c.One);
