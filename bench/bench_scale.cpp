@@ -44,6 +44,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -671,6 +672,38 @@ void BM_UserDuplicatePlaced(benchmark::State& state)
     PlaceCopyByPointer(state, "Duplizieren1");
 }
 
+// A copy of the whole board that finds no room beside it, put down over it
+// five grid steps right of its original, as a user stacks copies: its wires
+// meet the board's everywhere (pieces on one line merge, ends on another
+// piece split it). The row's time is the whole command; its counter "drop"
+// the putting down alone.
+void PutDownOver(benchmark::State& state, const char* command)
+{
+    InUserWindow(
+        state, [command](TWindow& window) { std::string(command) == "Einfgen1" ? CopyAllIn(window) : SelectAllIn(window); },
+        [&](TWindow& window) {
+            window.Trigger(command);
+            TPlatine& board = window.Board();
+            state.counters["drop"] = Seconds([&] {
+                board.DetachWires();
+                for (TBauteil* object : board.Objects)
+                    if (object->IsSelected())
+                        object->MoveBy(TPoint{5 * board.Grid, 0});
+                board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
+            });
+        });
+}
+
+void BM_UserPasteOver(benchmark::State& state)
+{
+    PutDownOver(state, "Einfgen1");
+}
+
+void BM_UserDuplicateOver(benchmark::State& state)
+{
+    PutDownOver(state, "Duplizieren1");
+}
+
 void BM_UserCut(benchmark::State& state)
 {
     InUserWindow(state, SelectAllIn, [](TWindow& window) { window.Trigger("Ausschneiden1"); });
@@ -839,12 +872,26 @@ static void AtScales(benchmark::internal::Benchmark* b)
     b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
-// The example (51 objects) doubled 5, 8 and 10 times: 1,632, 13,056 and 52,224 objects.
-static void AtUserScales(benchmark::internal::Benchmark* b)
+// The example (51 objects) doubled so many times, each size timed once per repetition.
+static void AtDoublings(benchmark::internal::Benchmark* b, std::initializer_list<int> doublings)
 {
-    b->Arg(5)->Arg(8)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    for (const int doubling : doublings)
+        b->Arg(doubling);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
     b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
+// 1,632, 13,056 and 52,224 objects.
+static void AtUserScales(benchmark::internal::Benchmark* b)
+{
+    AtDoublings(b, {5, 8, 10});
+}
+
+// Where a drop's work grows with the board: 13,056, 26,112 and 52,224 objects.
+static void AtDropScales(benchmark::internal::Benchmark* b)
+{
+    AtDoublings(b, {8, 9, 10});
 }
 
 BENCHMARK(BM_UserOpen)->Apply(AtUserScales);
@@ -855,6 +902,8 @@ BENCHMARK(BM_UserPaste)->Apply(AtUserScales);
 BENCHMARK(BM_UserDuplicate)->Apply(AtUserScales);
 BENCHMARK(BM_UserPastePlaced)->Apply(AtUserScales);
 BENCHMARK(BM_UserDuplicatePlaced)->Apply(AtUserScales);
+BENCHMARK(BM_UserPasteOver)->Apply(AtDropScales);
+BENCHMARK(BM_UserDuplicateOver)->Apply(AtDropScales);
 BENCHMARK(BM_UserCut)->Apply(AtUserScales);
 BENCHMARK(BM_UserDelete)->Apply(AtUserScales);
 BENCHMARK(BM_UserStart)->Apply(AtUserScales);

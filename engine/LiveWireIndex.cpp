@@ -35,7 +35,7 @@ TLiveWireIndex::TLiveWireIndex(const std::vector<TBauteil*>& objects)
     // pieces is not shifted once per piece.
     for (TBauteil* object : objects) {
         TSegment* wire = object ? AsWire(object) : nullptr;
-        if (!wire)
+        if (!wire || wire->Filing.Gone)
             continue;
         const std::uint32_t stamp = nextStamp_++;
         const TPoint start = wire->StartPoint;

@@ -18,7 +18,8 @@ class TSegment;
 
 class TLiveWireIndex {
 public:
-    // Every piece of objects, stamped in list order.
+    // Every piece of objects, stamped in list order (but those merged away
+    // that the list holds until their merging is over).
     explicit TLiveWireIndex(const std::vector<TBauteil*>& objects);
 
     bool Holds(const TSegment* wire) const;
@@ -32,17 +33,23 @@ public:
     // The pieces other than wire that touch it (FindTouching's rule), in
     // list order, each once.
     void Touching(const TSegment* wire, std::vector<TSegment*>& out) const;
+    // f(piece) for each piece with an end at p, once each.
+    template <class F>
+    void EachEndingAt(TPoint p, F&& f) const
+    {
+        const TSegment* last = nullptr;
+        for (const TMark& mark : EndsAt(p))
+            if (mark.Wire != last) {
+                last = mark.Wire;
+                f(mark.Wire);
+            }
+    }
     // The pieces with an end at p for which counts(piece) holds, each once.
     template <class F>
     Integer CountEndsAt(TPoint p, F&& counts) const
     {
         Integer count = 0;
-        const TSegment* last = nullptr;
-        for (const TMark& mark : EndsAt(p))
-            if (mark.Wire != last) {
-                last = mark.Wire;
-                count += counts(mark.Wire) ? 1 : 0;
-            }
+        EachEndingAt(p, [&](TSegment* wire) { count += counts(wire) ? 1 : 0; });
         return count;
     }
 

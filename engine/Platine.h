@@ -542,16 +542,29 @@ private:
     void WireIndexFollowed();
     void ForgetWireIndex();
     Integer CountEnds(TPoint p) const;
-    // index (of WorkList as it stands) answers CountEnds until WorkList changes.
-    void CountEndsOf(std::shared_ptr<const TWireIndex> index) const;
     bool CanMerge(const TSegment* a, const TSegment* b) const;
     void MergeWires(TSegment* a, TSegment* b);
-    // Answers the index of WorkList as the merging left it.
-    std::shared_ptr<const TWireIndex> MergeCollinear();
+    void MergeCollinear();
     void SplitWireAt(TSegment* wire, TPoint p);
-    // index: one of WorkList as it stands, if there is one.
-    void SplitAtJunctions(std::shared_ptr<const TWireIndex> index);
+    void SplitAtJunctions();
     void UpdateDots();
+    void ReviseDotsOf(TSegment* wire);
+    // WorkList's pieces are looked up in a flat index of WorkList while
+    // nothing has changed (a board read, whose pieces mostly stay as they
+    // are), and from the first change on in the board's live index, which
+    // follows each change: a merge or split costs a few look-ups, not a
+    // new index of WorkList.
+    void FollowChanges();
+    // The places in WorkList after turn of the queued pieces touching the
+    // piece there, ascending.
+    void LaterTouching(std::size_t turn, std::vector<std::size_t>& turns);
+    // Adds the places of the queued pieces touching wire (changes followed).
+    void AddTouching(const TSegment* wire, std::vector<std::size_t>& turns);
+    // UpdateDots for the pieces ending where ends came or went since the
+    // last revision (the first one revises every piece).
+    void ReviseDots();
+    // The pieces merged away, taken off the list in one pass and deleted.
+    void DropMergedAway();
     // UpdateDots with the ends at each point counted over the whole board
     // (without the selection while it is being detached), not only over
     // WorkList: an edit then leaves the dots the drawing gives.
@@ -668,9 +681,15 @@ private:
     // removal event first; true when there was a component.
     bool DiscardObjects();
     bool destroying_ = false;
-    // Ends per point over WorkList, counted again after any change.
-    mutable std::shared_ptr<const TWireIndex> endIndex_;
-    mutable bool endsCounted_ = false;
+    // The flat index of WorkList until the first change (then none).
+    mutable std::unique_ptr<const TWireIndex> workIndex_;
+    bool followingChanges_ = false;
+    // Every queued piece's dots revised once in this normalisation; since
+    // then ends came or went at changedEnds_.
+    bool dotsRevised_ = false;
+    std::vector<TPoint> changedEnds_;
+    std::vector<TSegment*> mergedAway_;
+    std::vector<TSegment*> touching_;   // room for one look-up
     // Set while the dots count the ends over the whole board (without the
     // selection outside WorkList, with overBoardSelection_ false).
     bool countOverBoard_ = false;

@@ -4,6 +4,7 @@
 // rule (pieces are joined exactly where end points coincide) stays true.
 #include "engine/Platine.h"
 
+#include "engine/LiveWireIndex.h"
 #include "engine/Segment.h"
 #include "engine/WireIndex.h"
 
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
 {
@@ -100,8 +103,10 @@ void TPlatine::QueueWire(TSegment* wire)
 {
     if (!wire->Filing.Queued) {
         wire->Filing.Queued = true;
+        wire->Filing.Turn = static_cast<std::uint32_t>(WorkList.size());
         WorkList.push_back(wire);
-        endsCounted_ = false;
+        if (!followingChanges_)
+            workIndex_.reset();
     }
 }
 
@@ -111,17 +116,27 @@ void TPlatine::UnqueueWire(const TBauteil* object)
     if (!wire || !wire->Filing.Queued)
         return;
     wire->Filing.Queued = false;
-    std::erase(WorkList, wire);
-    endsCounted_ = false;
+    if (followingChanges_) {
+        // Its place stays empty: the places of the others stay as they are.
+        WorkList[wire->Filing.Turn] = nullptr;
+        return;
+    }
+    WorkList.erase(WorkList.begin() + wire->Filing.Turn);
+    for (std::size_t k = wire->Filing.Turn; k < WorkList.size(); ++k)
+        WorkList[k]->Filing.Turn = static_cast<std::uint32_t>(k);
+    workIndex_.reset();
 }
 
 void TPlatine::ClearWorkList()
 {
     for (TSegment* wire : WorkList)
-        wire->Filing.Queued = false;
+        if (wire)
+            wire->Filing.Queued = false;
     WorkList.clear();
-    endsCounted_ = false;
-    endIndex_.reset();
+    workIndex_.reset();
+    followingChanges_ = false;
+    dotsRevised_ = false;
+    changedEnds_.clear();
 }
 
 std::vector<TSegment*> TPlatine::UnselectedWires() const
@@ -158,9 +173,12 @@ Integer TPlatine::CountEnds(TPoint p) const
                 ++count;
         return count;
     }
-    if (!endsCounted_)
-        CountEndsOf(std::make_shared<const TWireIndex>(WorkList));
-    const std::span<const std::uint32_t> at = endIndex_->EndsAt(p);
+    if (followingChanges_)
+        return wireIndex_->CountEndsAt(p, [](const TSegment* wire) { return wire->Filing.Queued; });
+    // Nothing has changed yet: WorkList has no empty places.
+    if (!workIndex_)
+        workIndex_ = std::make_unique<const TWireIndex>(WorkList);
+    const std::span<const std::uint32_t> at = workIndex_->EndsAt(p);
     Integer count = 0;
     for (std::size_t k = 0; k < at.size(); ++k)
         if (k == 0 || at[k] != at[k - 1])
@@ -168,10 +186,38 @@ Integer TPlatine::CountEnds(TPoint p) const
     return count;
 }
 
-void TPlatine::CountEndsOf(std::shared_ptr<const TWireIndex> index) const
+void TPlatine::FollowChanges()
 {
-    endIndex_ = std::move(index);
-    endsCounted_ = true;
+    if (followingChanges_)
+        return;
+    BoardWires();
+    followingChanges_ = true;
+    workIndex_.reset();
+}
+
+void TPlatine::LaterTouching(std::size_t turn, std::vector<std::size_t>& turns)
+{
+    turns.clear();
+    if (!followingChanges_) {
+        if (!workIndex_)
+            workIndex_ = std::make_unique<const TWireIndex>(WorkList);
+        const std::span<const std::uint32_t> later = workIndex_->LaterTouching(turn);
+        turns.assign(later.begin(), later.end());
+        return;
+    }
+    wireIndex_->Touching(WorkList[turn], touching_);
+    for (const TSegment* wire : touching_)
+        if (wire->Filing.Queued && wire->Filing.Turn > turn)
+            turns.push_back(wire->Filing.Turn);
+    std::sort(turns.begin(), turns.end());
+}
+
+void TPlatine::AddTouching(const TSegment* wire, std::vector<std::size_t>& turns)
+{
+    wireIndex_->Touching(wire, touching_);
+    for (const TSegment* other : touching_)
+        if (other->Filing.Queued)
+            turns.push_back(other->Filing.Turn);
 }
 
 bool TPlatine::CanMerge(const TSegment* a, const TSegment* b) const
@@ -191,7 +237,9 @@ bool TPlatine::CanMerge(const TSegment* a, const TSegment* b) const
 
 void TPlatine::MergeWires(TSegment* a, TSegment* b)
 {
-    endsCounted_ = false;
+    FollowChanges();
+    changedEnds_.push_back(a->StartPoint);
+    changedEnds_.push_back(a->EndPoint);
     if (a->IsVertical()) {
         a->StartPoint.Y = std::min(a->StartPoint.Y, b->StartPoint.Y);
         a->EndPoint.Y = std::max(a->EndPoint.Y, b->EndPoint.Y);
@@ -199,43 +247,83 @@ void TPlatine::MergeWires(TSegment* a, TSegment* b)
         a->StartPoint.X = std::min(a->StartPoint.X, b->StartPoint.X);
         a->EndPoint.X = std::max(a->EndPoint.X, b->EndPoint.X);
     }
+    changedEnds_.push_back(a->StartPoint);
+    changedEnds_.push_back(a->EndPoint);
     WireMoved(a);
     InvalidateObject(a);
-    // b leaves the board but its ends still count for the dots around it.
     InvalidateObject(b);
-    DetachObject(b);
-    UpdateDots();
+    // b's ends still count for the dots around it; then it leaves the
+    // board's index and WorkList at once, and the list when the merging is
+    // over (a piece taken out of a large list one by one would shift it
+    // each time).
+    ReviseDots();
+    BoardWires().Remove(b);
+    b->Filing.Gone = true;
+    mergedAway_.push_back(b);
+    if (b == lastWire_)
+        lastWire_ = nullptr;
     UnqueueWire(b);
-    delete b;
+    changedEnds_.push_back(b->StartPoint);
+    changedEnds_.push_back(b->EndPoint);
 }
 
-std::shared_ptr<const TWireIndex> TPlatine::MergeCollinear()
+void TPlatine::DropMergedAway()
 {
-    // Each round merges the first mergeable pair (i < j) of the list as it
-    // stands, as a scan of all pairs would; only the pieces touching piece i
-    // can pair with it.
-    std::shared_ptr<const TWireIndex> index;
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        index = std::make_shared<const TWireIndex>(WorkList);
-        CountEndsOf(index);
-        for (std::size_t i = 0; i < WorkList.size() && !changed; ++i) {
-            for (const std::size_t j : index->LaterTouching(i))
-                if (CanMerge(WorkList[i], WorkList[j])) {
-                    MergeWires(WorkList[i], WorkList[j]);
-                    changed = true;
-                    break;
-                }
+    if (mergedAway_.empty())
+        return;
+    const bool followed = WireIndexCurrent();
+    std::vector<char> gone(Objects.size());
+    for (std::size_t k = 0; k < Objects.size(); ++k)
+        if (const TSegment* wire = AsWire(Objects[k]))
+            gone[k] = wire->Filing.Gone;
+    Objects.DetachFlagged(gone);
+    if (followed)
+        WireIndexFollowed();
+    else
+        ForgetWireIndex();
+    for (TSegment* wire : std::exchange(mergedAway_, {}))
+        delete wire;
+}
+
+void TPlatine::MergeCollinear()
+{
+    // Merges the first mergeable pair (i < j) of the list as it stands, as a
+    // scan of all pairs would, and so on until no pair is left; only the
+    // pieces touching piece i can pair with it. A merge changes only the
+    // pairs of the pieces that touched either piece or touch the merged
+    // one: the scan goes back to the first of them, not to the start.
+    std::vector<std::size_t> later;
+    std::vector<std::size_t> touched;
+    for (std::size_t i = 0; i < WorkList.size();) {
+        TSegment* a = WorkList[i];
+        bool merged = false;
+        if (a) {
+            LaterTouching(i, later);
+            for (const std::size_t j : later) {
+                TSegment* b = WorkList[j];
+                if (!CanMerge(a, b))
+                    continue;
+                FollowChanges();
+                touched.assign(1, i);
+                AddTouching(a, touched);
+                AddTouching(b, touched);
+                MergeWires(a, b);
+                AddTouching(a, touched);
+                i = *std::min_element(touched.begin(), touched.end());
+                merged = true;
+                break;
+            }
         }
+        if (!merged)
+            ++i;
     }
-    return index;
+    DropMergedAway();
 }
 
 void TPlatine::SplitWireAt(TSegment* wire, TPoint p)
 {
+    FollowChanges();
     const TPoint end = wire->EndPoint;
-    endsCounted_ = false;
     InvalidateObject(wire);
     if (wire->IsVertical())
         wire->EndPoint.Y = p.Y;
@@ -245,61 +333,103 @@ void TPlatine::SplitWireAt(TSegment* wire, TPoint p)
     QueueWire(AddWire(p, end));
 }
 
-void TPlatine::SplitAtJunctions(std::shared_ptr<const TWireIndex> index)
+void TPlatine::SplitAtJunctions()
 {
-    bool changed = true;
-    // Each test sees the pieces as the earlier ones left them.
-    auto split = [&](TSegment* wire, TPoint p) {
-        if (wire->ContainsInner(p)) {
-            SplitWireAt(wire, p);
-            changed = true;
-        }
+    // Splits at the first pair (i < j) of the list as it stands where one
+    // piece has an end inside the other, as a scan of all pairs would, and
+    // so on until no such pair is left; only the pieces touching piece i can
+    // be such a partner. A split changes only the pairs of the pieces that
+    // touched the split ones or touch what the split left: the scan goes
+    // back to the first of them.
+    std::vector<std::size_t> later;
+    std::vector<std::size_t> touched;
+    const auto inside = [](const TSegment* a, const TSegment* b) {
+        return a->ContainsInner(b->StartPoint) || a->ContainsInner(b->EndPoint) || b->ContainsInner(a->StartPoint) ||
+               b->ContainsInner(a->EndPoint);
     };
-    // Each round splits at the first pair (i < j) of the list as it stands
-    // where one piece has an end inside the other, as a scan of all pairs
-    // would; only the pieces touching piece i can be such a partner.
-    while (changed) {
-        changed = false;
-        if (!index) {
-            index = std::make_shared<const TWireIndex>(WorkList);
-            CountEndsOf(index);
-        }
-        for (std::size_t i = 0; i + 1 < WorkList.size() && !changed; ++i) {
-            for (const std::size_t j : index->LaterTouching(i)) {
-                TSegment* a = WorkList[i];
+    for (std::size_t i = 0; i + 1 < WorkList.size();) {
+        TSegment* a = WorkList[i];
+        bool split = false;
+        if (a) {
+            LaterTouching(i, later);
+            for (const std::size_t j : later) {
                 TSegment* b = WorkList[j];
-                if (a->IsSelected() && b->IsSelected())
+                if ((a->IsSelected() && b->IsSelected()) || !inside(a, b))
                     continue;
-                split(a, b->StartPoint);
-                split(a, b->EndPoint);
-                split(b, a->StartPoint);
-                split(b, a->EndPoint);
-                if (changed)
-                    break;
+                FollowChanges();
+                touched.assign(1, i);
+                AddTouching(a, touched);
+                AddTouching(b, touched);
+                const std::size_t before = WorkList.size();
+                // Each test sees the pieces as the earlier ones left them.
+                const auto at = [&](TSegment* wire, TPoint p) {
+                    if (wire->ContainsInner(p))
+                        SplitWireAt(wire, p);
+                };
+                at(a, b->StartPoint);
+                at(a, b->EndPoint);
+                at(b, a->StartPoint);
+                at(b, a->EndPoint);
+                AddTouching(a, touched);
+                AddTouching(b, touched);
+                for (std::size_t k = before; k < WorkList.size(); ++k)
+                    AddTouching(WorkList[k], touched);
+                i = *std::min_element(touched.begin(), touched.end());
+                split = true;
+                break;
             }
         }
-        if (changed)
-            index.reset();
+        if (!split)
+            ++i;
     }
+}
+
+void TPlatine::ReviseDotsOf(TSegment* wire)
+{
+    const auto revise = [&](TPoint p, bool& dot) {
+        const Integer c = CountEnds(p);
+        const bool before = dot;
+        if (c > 2)
+            dot = true;
+        else if (c == 2)
+            dot = false;
+        return dot != before;
+    };
+    const bool startChanged = revise(wire->StartPoint, wire->DotAtStart);
+    const bool endChanged = revise(wire->EndPoint, wire->DotAtEnd);
+    if (startChanged || endChanged)
+        InvalidateObject(wire);
 }
 
 void TPlatine::UpdateDots()
 {
-    for (TSegment* wire : WorkList) {
-        auto revise = [&](TPoint p, bool& dot) {
-            const Integer c = CountEnds(p);
-            const bool before = dot;
-            if (c > 2)
-                dot = true;
-            else if (c == 2)
-                dot = false;
-            return dot != before;
-        };
-        const bool startChanged = revise(wire->StartPoint, wire->DotAtStart);
-        const bool endChanged = revise(wire->EndPoint, wire->DotAtEnd);
-        if (startChanged || endChanged)
-            InvalidateObject(wire);
+    for (TSegment* wire : WorkList)
+        if (wire)
+            ReviseDotsOf(wire);
+}
+
+void TPlatine::ReviseDots()
+{
+    // A piece's dots follow the counts at its ends: revised once, they change
+    // again only where the counts have changed since.
+    if (!dotsRevised_) {
+        UpdateDots();
+        dotsRevised_ = true;
+        changedEnds_.clear();
+        return;
     }
+    std::sort(changedEnds_.begin(), changedEnds_.end(),
+              [](TPoint a, TPoint b) { return TWireIndex::Key(a) < TWireIndex::Key(b); });
+    changedEnds_.erase(std::unique(changedEnds_.begin(), changedEnds_.end()), changedEnds_.end());
+    std::vector<TSegment*> ending;
+    for (const TPoint p : changedEnds_)
+        wireIndex_->EachEndingAt(p, [&](TSegment* wire) {
+            if (wire->Filing.Queued)
+                ending.push_back(wire);
+        });
+    changedEnds_.clear();
+    for (TSegment* wire : ending)
+        ReviseDotsOf(wire);
 }
 
 void TPlatine::UpdateDotsOverBoard(bool withoutSelection)
@@ -328,14 +458,12 @@ void TPlatine::UpdateDotsOverBoard(bool withoutSelection)
         countOverBoard_ = false;
         boardEnds_ = nullptr;
     }
-    // The pin marks count over WorkList.
-    endsCounted_ = false;
 }
 
 void TPlatine::MarkConnectedPins()
 {
     for (TSegment* wire : WorkList)
-        if (TBauteilPin* pin = wire->StubPin(); pin && CountEnds(wire->StubPoint()) > 1) {
+        if (TBauteilPin* pin = wire ? wire->StubPin() : nullptr; pin && CountEnds(wire->StubPoint()) > 1) {
             pin->Connected = true;
             InvalidateObject(wire->Owner);
         }
@@ -344,7 +472,7 @@ void TPlatine::MarkConnectedPins()
 void TPlatine::UnmarkConnectedPins()
 {
     for (TSegment* wire : WorkList)
-        if (TBauteilPin* pin = wire->StubPin(); pin && CountEnds(wire->StubPoint()) < 2) {
+        if (TBauteilPin* pin = wire ? wire->StubPin() : nullptr; pin && CountEnds(wire->StubPoint()) < 2) {
             pin->Connected = false;
             InvalidateObject(wire->Owner);
         }
@@ -355,7 +483,8 @@ void TPlatine::AddWireAndNormalise(TPoint p1, TPoint p2)
     TSegment* wire = AddWire(p1, p2);
     QueueTouching(wire);
     QueueWire(wire);
-    SplitAtJunctions(MergeCollinear());
+    MergeCollinear();
+    SplitAtJunctions();
     UpdateDotsOverBoard(false);
     MarkConnectedPins();
     ClearWorkList();
@@ -371,7 +500,8 @@ void TPlatine::DetachWires()
             InvalidateObject(wire->Owner);
         }
     });
-    SplitAtJunctions(MergeCollinear());
+    MergeCollinear();
+    SplitAtJunctions();
     UpdateDotsOverBoard(true);
     UnmarkConnectedPins();
     ClearWorkList();
@@ -380,7 +510,8 @@ void TPlatine::DetachWires()
 void TPlatine::NormaliseSelectedWires()
 {
     QueueTouchingSelection([&](TSegment* wire) { QueueWire(wire); });
-    SplitAtJunctions(MergeCollinear());
+    MergeCollinear();
+    SplitAtJunctions();
     UpdateDotsOverBoard(false);
     MarkConnectedPins();
     ClearWorkList();
@@ -391,10 +522,11 @@ void TPlatine::NormaliseAllWires()
     for (TBauteil* object : Objects)
         if (TSegment* wire = AsWire(object))
             QueueWire(wire);
-    // The dots change no piece: the merging's index still serves the splitting.
-    std::shared_ptr<const TWireIndex> index = MergeCollinear();
+    // The dots change no piece: the merging's index still serves the
+    // splitting when the merging changed nothing.
+    MergeCollinear();
     UpdateDots();
-    SplitAtJunctions(std::move(index));
+    SplitAtJunctions();
     MarkConnectedPins();
     ClearWorkList();
 }

@@ -13,6 +13,10 @@ struct TWireFiling {
     std::uint32_t Stamp = 0;
     TPoint Start, End;          // the ends it had when filed
     bool Queued = false;        // in its board's WorkList
+    std::uint32_t Turn = 0;     // its place in WorkList while Queued
+    // Merged into another piece: out of the index and WorkList, taken off
+    // the list and deleted once the merging is over.
+    bool Gone = false;
 
     TWireFiling() = default;
     TWireFiling(const TWireFiling&) {}

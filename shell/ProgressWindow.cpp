@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "shell/ProgramTitle.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,7 +65,20 @@ void TProgressWindow::ShowNow()
         move(main->window()->frameGeometry().center() - rect().center());
     }
     QWidget::show();
+    // The keys come here while a command the user may stop runs: Escape
+    // stops it.
+    if (stoppable_)
+        activateWindow();
     repaint();
+}
+
+void TProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && stop_->isVisible()) {
+        stop_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TProgressWindow::BeginCommand(const AnsiString& title)

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -36,6 +37,10 @@ public:
 
     QString Title() const;
     int Position() const;
+
+protected:
+    // Escape stops the command as the stop button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowNow();

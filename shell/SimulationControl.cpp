@@ -112,9 +112,15 @@ void TForm1::StartRequest()
 void TForm1::StopRequest()
 {
     if (!SimulationRunning && !HoldsRunRequests()) {
-        // Nothing runs: a start still on its way is called off.
+        // Nothing runs: a start still on its way is called off, and what
+        // hangs at the pointer to be placed is taken back, as the right
+        // button takes it back (a large copy takes its time to go).
         heldRun_ = TRunRequest::None;
         SB_Stop->SetPressed(true);
+        if (CurrentBoard && CurrentBoard->Mode == TBoardMode::Placing) {
+            const TWaitCursor wait;
+            Guarded([this] { LongOperation([this] { CurrentBoard->EndMouseEditing(); }, nullptr); });
+        }
         return;
     }
     Guarded([this] { SB_StopClick(); });

@@ -422,6 +422,234 @@ TEST(WireIndex, AWholeBoardNormalisesAsItsFarApartPartsEachAlone)
     EXPECT_EQ(Pieces(whole.Board()), expected);
 }
 
+// The rules of the normalisation run literally on a plain list of pieces:
+// every pass scans all pairs from the start again. A slow model, but one
+// that says what a drop onto the board must come to.
+class TWireRules {
+public:
+    struct TPiece {
+        TPoint Start, End;
+        bool DotAtStart = false, DotAtEnd = false, Selected = false;
+        bool Vertical() const { return Start.X == End.X; }
+        bool Inner(TPoint p) const
+        {
+            return Vertical() ? p.X == Start.X && p.Y > Start.Y && p.Y < End.Y
+                              : p.Y == Start.Y && p.X > Start.X && p.X < End.X;
+        }
+    };
+    std::vector<TPiece> List;   // the board's pieces in list order
+
+    // What NormaliseSelectedWires does.
+    void NormaliseSelection()
+    {
+        for (std::size_t k = 0; k < List.size(); ++k)
+            if (List[k].Selected) {
+                for (std::size_t o = 0; o < List.size(); ++o)
+                    if (o != k && !List[o].Selected && Touch(List[k], List[o]))
+                        Queue(o);
+                Queue(k);
+            }
+        Merge();
+        Split();
+        // The dots count the ends over the whole board.
+        for (const std::size_t k : work_)
+            Revise(k, [&](TPoint p) { return Ends(p, All()); });
+    }
+
+private:
+    std::vector<std::size_t> work_;   // places in List
+
+    static bool Touch(const TPiece& a, const TPiece& b)
+    {
+        return a.Start == b.Start || a.Start == b.End || a.End == b.Start || a.End == b.End || a.Inner(b.Start) ||
+               a.Inner(b.End) || b.Inner(a.Start) || b.Inner(a.End);
+    }
+    void Queue(std::size_t k)
+    {
+        if (std::find(work_.begin(), work_.end(), k) == work_.end())
+            work_.push_back(k);
+    }
+    std::vector<std::size_t> All() const
+    {
+        std::vector<std::size_t> all(List.size());
+        for (std::size_t k = 0; k < all.size(); ++k)
+            all[k] = k;
+        return all;
+    }
+    Integer Ends(TPoint p, const std::vector<std::size_t>& among) const
+    {
+        return static_cast<Integer>(std::count_if(among.begin(), among.end(), [&](std::size_t k) {
+            return List[k].Start == p || List[k].End == p;
+        }));
+    }
+    template <class Count>
+    void Revise(std::size_t k, Count count)
+    {
+        const auto revise = [](Integer c, bool& dot) {
+            if (c > 2)
+                dot = true;
+            else if (c == 2)
+                dot = false;
+        };
+        revise(count(List[k].Start), List[k].DotAtStart);
+        revise(count(List[k].End), List[k].DotAtEnd);
+    }
+    bool CanMerge(const TPiece& a, const TPiece& b) const
+    {
+        if (a.Vertical() != b.Vertical())
+            return false;
+        const auto free = [&](TPoint p) { return Ends(p, work_) < 3; };
+        return (a.Start == b.End && free(a.Start)) || (a.End == b.Start && free(a.End)) ||
+               (a.Start == b.Start && free(a.Start)) || (a.End == b.End && free(a.End)) ||
+               (a.Inner(b.Start) && free(b.Start)) || (a.Inner(b.End) && free(b.End)) ||
+               (b.Inner(a.Start) && free(a.Start)) || (b.Inner(a.End) && free(a.End));
+    }
+    // A place taken out of List: the places after it move down.
+    void Erase(std::size_t gone)
+    {
+        List.erase(List.begin() + static_cast<std::ptrdiff_t>(gone));
+        std::erase(work_, gone);
+        for (std::size_t& k : work_)
+            k -= k > gone ? 1 : 0;
+    }
+    void Merge()
+    {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t i = 0; i < work_.size() && !changed; ++i)
+                for (std::size_t j = i + 1; j < work_.size() && !changed; ++j) {
+                    TPiece& a = List[work_[i]];
+                    const TPiece& b = List[work_[j]];
+                    if (!CanMerge(a, b))
+                        continue;
+                    if (a.Vertical()) {
+                        a.Start.Y = std::min(a.Start.Y, b.Start.Y);
+                        a.End.Y = std::max(a.End.Y, b.End.Y);
+                    } else {
+                        a.Start.X = std::min(a.Start.X, b.Start.X);
+                        a.End.X = std::max(a.End.X, b.End.X);
+                    }
+                    for (const std::size_t k : work_)
+                        Revise(k, [&](TPoint p) { return Ends(p, work_); });
+                    Erase(work_[j]);
+                    changed = true;
+                }
+        }
+    }
+    void Split()
+    {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t i = 0; i + 1 < work_.size() && !changed; ++i)
+                for (std::size_t j = i + 1; j < work_.size() && !changed; ++j) {
+                    const std::size_t a = work_[i];
+                    const std::size_t b = work_[j];
+                    if (List[a].Selected && List[b].Selected)
+                        continue;
+                    const auto at = [&](std::size_t w, TPoint p) {
+                        if (!List[w].Inner(p))
+                            return;
+                        const TPoint end = List[w].End;
+                        (List[w].Vertical() ? List[w].End.Y : List[w].End.X) = List[w].Vertical() ? p.Y : p.X;
+                        List.push_back({p, end});
+                        work_.push_back(List.size() - 1);
+                        changed = true;
+                    };
+                    at(a, List[b].Start);
+                    at(a, List[b].End);
+                    at(b, List[a].Start);
+                    at(b, List[a].End);
+                }
+        }
+    }
+};
+
+// Each piece of the board in list order, as "x,y-x,y" with "*" after a dotted end.
+TList InOrder(const TPlatine& board)
+{
+    TList result;
+    for (const TBauteil* o : board.Objects)
+        if (const auto* w = dynamic_cast<const TSegment*>(o)) {
+            auto point = [](TPoint p, bool dot) {
+                return std::to_string(p.X) + "," + std::to_string(p.Y) + (dot ? "*" : "");
+            };
+            result.push_back(point(w->StartPoint, w->DotAtStart) + "-" + point(w->EndPoint, w->DotAtEnd));
+        }
+    return result;
+}
+
+TList InOrder(const TWireRules& rules)
+{
+    TTestBoard t;
+    for (const TWireRules::TPiece& piece : rules.List) {
+        TSegment* w = t.Board().AddWire(piece.Start, piece.End);
+        w->DotAtStart = piece.DotAtStart;
+        w->DotAtEnd = piece.DotAtEnd;
+    }
+    return InOrder(t.Board());
+}
+
+// A copy put down over a board, its wires meeting the board's everywhere
+// (on the same lines, ends on others' insides, shared ends, junctions), comes
+// out as the rules say, pieces, order and dots, whether the copy is small or
+// as large as the board: the places the normalisation scans again after each
+// merge or split are those the rules would find changed.
+TEST(WireIndex, ACopyPutDownOverTheBoardNormalisesAsTheRulesSay)
+{
+    const struct {
+        const char* Name;
+        int BoardPieces, CopyPieces, Spread;
+        TPoint Offset;
+    } cases[] = {
+        {"a small copy on a few lines", 40, 6, 6, {40, 0}},
+        {"the board copied beside itself on its lines", 150, 150, 10, {80, 0}},
+        {"the board copied down and across", 150, 150, 10, {40, 40}},
+        {"the board copied onto itself", 120, 120, 8, {0, 0}},
+        {"many pieces on few lines", 300, 200, 5, {40, 0}},
+    };
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::string(c.Name) + ", seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            auto grid = [&](int n) { return static_cast<Integer>(rng() % static_cast<unsigned>(n)) * 40; };
+            const auto piece = [&] {
+                const TPoint from = Point(grid(c.Spread), grid(c.Spread));
+                const TPoint to = rng() % 2 ? Point(from.X + grid(c.Spread / 2 + 1) + 40, from.Y)
+                                            : Point(from.X, from.Y + grid(c.Spread / 2 + 1) + 40);
+                return std::pair{from, to};
+            };
+            TTestBoard t;
+            TPlatine& board = t.Board();
+            for (int k = 0; k < c.BoardPieces; ++k) {
+                const auto [from, to] = piece();
+                board.AddWire(from, to);
+            }
+            board.NormaliseAllWires();
+            TWireRules rules;
+            for (const TBauteil* o : board.Objects) {
+                const auto* w = dynamic_cast<const TSegment*>(o);
+                rules.List.push_back({w->StartPoint, w->EndPoint, w->DotAtStart, w->DotAtEnd, false});
+            }
+            // The copy: pieces of the board, and pieces of its own, moved by the offset.
+            const std::size_t boardSize = rules.List.size();
+            for (int k = 0; k < c.CopyPieces; ++k) {
+                std::pair<TPoint, TPoint> ends = piece();
+                if (k % 2 == 0) {
+                    const TWireRules::TPiece& original = rules.List[rng() % boardSize];
+                    ends = {original.Start, original.End};
+                }
+                const TPoint from = Point(ends.first.X + c.Offset.X, ends.first.Y + c.Offset.Y);
+                const TPoint to = Point(ends.second.X + c.Offset.X, ends.second.Y + c.Offset.Y);
+                board.Objects.Select(board.AddWire(from, to), true);
+                rules.List.push_back({from, to, false, false, true});
+            }
+            board.NormaliseSelectedWires();
+            rules.NormaliseSelection();
+            EXPECT_EQ(InOrder(board), InOrder(rules));
+        }
+    }
+}
+
 TEST_F(WireTest, DrawingUsesSelectionAndLineState)
 {
     QImage image(60, 60, QImage::Format_RGB32);

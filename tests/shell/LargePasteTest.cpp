@@ -5,13 +5,17 @@
 #include "ShellFixture.h"
 
 #include "engine/Bauteil.h"
+#include "engine/ShellHooks.h"
 #include "shell/MainCommands.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressWindow.h"
 #include "support/RealXServer.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -127,6 +131,101 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
         board.DeleteSelected();
         ASSERT_EQ(board.Objects.size(), original);
     }
+}
+
+// Escape while a copy hangs at the pointer takes it back, as the right
+// button does, small or large: the board holds what it held before the
+// paste and places nothing more.
+TEST_F(LargePasteTest, EscapeTakesBackTheCopyHangingAtThePointerSmallOrLarge)
+{
+    if (!OnRealXServer())
+        return;
+    const struct {
+        const char* Name;
+        std::size_t Objects;   // on the board at least
+        bool One;              // one component copied, else everything
+    } cases[] = {{"one gate", 0, true}, {"the example", 0, false}, {"the example doubled", 13000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Each in a window of its own, as a user opens the example.
+        TForm1& form = Shown({}, QSize(1100, 800));
+        TProgressWindow progress(&form);
+        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+        TPlatine& board = *form.MainBoard;
+        TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
+        Doubled(form, c.Objects);
+        const std::size_t before = board.Objects.size();
+        board.Objects.SelectAll(!c.One);
+        if (c.One) {
+            const auto gate = std::find_if(board.Objects.begin(), board.Objects.end(),
+                                           [](const TBauteil* o) { return dynamic_cast<const TIOBauteil*>(o); });
+            ASSERT_NE(gate, board.Objects.end());
+            board.Objects.Select(*gate, true);
+        }
+        commands.Copy();
+        commands.Paste();
+        ASSERT_EQ(board.Mode, TBoardMode::Placing);
+        ASSERT_GT(board.Objects.size(), before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, RealXServerBound));
+        UserInput({"key", "Escape"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound))
+            << "still hanging at the pointer";
+        EXPECT_EQ(board.Objects.size(), before);
+        EXPECT_FALSE(board.Objects.AnySelected());
+        // The pointer moves the board's objects no more.
+        const TRect rect = board.Objects.GetObjectsRect(false);
+        QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+        const QPoint to = view->mapToGlobal(view->rect().center() + QPoint(40, 30));
+        UserInput({"mousemove", std::to_string(to.x()), std::to_string(to.y())});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == to; }, RealXServerBound));
+        QApplication::processEvents();
+        EXPECT_EQ(board.Objects.GetObjectsRect(false), rect);
+    }
+}
+
+// A command that may be stopped shows its progress window from half a
+// second in; the user's Escape there stops the command as the window's stop
+// button does, and the window goes.
+TEST_F(LargePasteTest, EscapeOnTheProgressWindowStopsTheCommand)
+{
+    if (!OnRealXServer())
+        return;
+    TForm1& form = Shown({}, QSize(1100, 800));
+    TProgressWindow progress(&form);
+    bool escaped = false;
+    bool stopped = false;
+    const QElapsedTimer bound = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (escaped || !progress.isVisible())
+            return;
+        escaped = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return progress.isActiveWindow(); }, RealXServerBound))
+            << "the progress window does not take the keys";
+        UserInput({"key", "Escape"});
+    });
+    escape.start(0);
+    try {
+        // Work that takes its time until it is stopped: its steps let the
+        // windows in, as a long command's do.
+        form.LongOperation(
+            [&] {
+                while (bound.elapsed() < RealXServerBound)
+                    if (!form.YieldToWindows())
+                        throw EOperationCancelled();
+            },
+            nullptr, "Kopieren...");
+    } catch (const EOperationCancelled&) {
+        stopped = true;
+    }
+    escape.stop();
+    EXPECT_TRUE(escaped) << "no progress window";
+    EXPECT_TRUE(stopped) << "Escape did not stop the command";
+    EXPECT_FALSE(progress.isVisible());
 }
 
 } // namespace
