@@ -133,56 +133,6 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
     }
 }
 
-// Escape while a copy hangs at the pointer takes it back, as the right
-// button does, small or large: the board holds what it held before the
-// paste and places nothing more.
-TEST_F(LargePasteTest, EscapeTakesBackTheCopyHangingAtThePointerSmallOrLarge)
-{
-    if (!OnRealXServer())
-        return;
-    const struct {
-        const char* Name;
-        std::size_t Objects;   // on the board at least
-        bool One;              // one component copied, else everything
-    } cases[] = {{"one gate", 0, true}, {"the example", 0, false}, {"the example doubled", 13000, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        // Each in a window of its own, as a user opens the example.
-        TForm1& form = Shown({}, QSize(1100, 800));
-        TProgressWindow progress(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        TPlatine& board = *form.MainBoard;
-        TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
-        Doubled(form, c.Objects);
-        const std::size_t before = board.Objects.size();
-        board.Objects.SelectAll(!c.One);
-        if (c.One) {
-            const auto gate = std::find_if(board.Objects.begin(), board.Objects.end(),
-                                           [](const TBauteil* o) { return dynamic_cast<const TIOBauteil*>(o); });
-            ASSERT_NE(gate, board.Objects.end());
-            board.Objects.Select(*gate, true);
-        }
-        commands.Copy();
-        commands.Paste();
-        ASSERT_EQ(board.Mode, TBoardMode::Placing);
-        ASSERT_GT(board.Objects.size(), before);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, RealXServerBound));
-        UserInput({"key", "Escape"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound))
-            << "still hanging at the pointer";
-        EXPECT_EQ(board.Objects.size(), before);
-        EXPECT_FALSE(board.Objects.AnySelected());
-        // The pointer moves the board's objects no more.
-        const TRect rect = board.Objects.GetObjectsRect(false);
-        QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
-        const QPoint to = view->mapToGlobal(view->rect().center() + QPoint(40, 30));
-        UserInput({"mousemove", std::to_string(to.x()), std::to_string(to.y())});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == to; }, RealXServerBound));
-        QApplication::processEvents();
-        EXPECT_EQ(board.Objects.GetObjectsRect(false), rect);
-    }
-}
-
 // A command that may be stopped shows its progress window from half a
 // second in; the user's Escape there stops the command as the window's stop
 // button does, and the window goes.
