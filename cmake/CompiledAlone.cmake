@@ -11,6 +11,7 @@ set(ZK_COMPILED_ALONE
   tests/panel/instruments/RecorderSettingsTest.cpp
   tests/shell/InstrumentsEndToEndTest.cpp
   tests/shell/PlantedLinksTest.cpp
+  tests/shell/StoredLimitsMessageTest.cpp
   hardware/links/LinkPools.cpp
   panel/instruments/FP_Graf.cpp
   panel/instruments/BT_Oszillograph.cpp
