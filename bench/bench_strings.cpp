@@ -8,6 +8,7 @@
 #include "components/strings/BT_StrMemory.h"
 #include "components/strings/BT_StrOperations.h"
 #include "support/TestBoard.h"
+#include "support/ByteSweep.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +83,7 @@ BENCHMARK_CAPTURE(BM_TextComponent, Bytes, "TBTStrBytes", {Reading, "65", "66", 
 // A text of 100 KB with one letter beyond Windows-1252 (an e with a combining
 // accent) near its end: what the user sees as characters is found once per
 // text, not in every step; each step must stay below 0.1 ms.
-const AnsiString LongLetterText = AnsiString(100 * 1024 - 8, 'x') + "e\x81\xCC\x81" + "yz";
+const AnsiString LongLetterText = AnsiString(100 * 1024 - 8, 'x') + "e" + HexBytes("81 CC 81") + "yz";
 BENCHMARK_CAPTURE(BM_TextComponent, LengthLong, "TBTStrLength", {LongLetterText});
 BENCHMARK_CAPTURE(BM_TextComponent, IndexLong, "TBTStrIndex", {LongLetterText, "102395"});
 BENCHMARK_CAPTURE(BM_TextComponent, CopyLong, "TBTStrCopy", {LongLetterText, "102390", "5"});

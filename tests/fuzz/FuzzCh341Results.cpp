@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 
 #include "drivers/vendors/quorin/IO_CH341A.h"
+#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCH341APort port;
     port.PutResults(function, exchange);
     const auto& pins = port.Pins;
-    FUZZ_CHECK(pins[TCH341APort::TextOut]->Text.size() <= TCH341AExchange::BufferSize);
+    // The text holds the buffer's bytes, each one character.
+    FUZZ_CHECK(AnsiToDeviceBytes(pins[TCH341APort::TextOut]->Text).size() <= TCH341AExchange::BufferSize);
     const Extended error = pins[TCH341APort::Error]->GetValue();
     FUZZ_CHECK(error == (exchange.Ok ? 0.0L : 5.0L));
     for (Integer i = TCH341APort::ra; i <= TCH341APort::rd; ++i) {

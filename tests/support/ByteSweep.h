@@ -12,7 +12,24 @@
 #include "platform/Utf8Literal.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Bytes spelled as hexadecimal pairs ("81 C4 9B"): what a device sends, or a
+// text's kept form, where a literal would spell a UTF-8 sequence.
+inline std::string HexBytes(std::string_view hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size();) {
+        if (hex[i] == ' ') {
+            ++i;
+            continue;
+        }
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+        i += 2;
+    }
+    return bytes;
+}
 
 inline std::vector<std::string> ReceivedByteRuns()
 {
@@ -29,9 +46,9 @@ inline std::vector<std::string> ReceivedByteRuns()
         run.append(follow - 1, '\x81');
         runs.push_back(run + "A");
     }
-    for (const char* run : {"\x81\x81", "\x81" "1234", "\x81" "D83D\x81" "DE00", "a\x81\xC4\x9Bz", "\x81\xCE\xA9",
-                            "\x81\xD9\xA1\x81\xD9\xA2"})
-        runs.emplace_back(run);
+    for (const std::string& run : {std::string("\x81\x81"), std::string("\x81" "1234"), std::string("\x81" "D83D\x81" "DE00"),
+                                   "a" + HexBytes("81 C4 9B") + "z", HexBytes("81 CE A9"), HexBytes("81 D9 A1 81 D9 A2")})
+        runs.push_back(run);
     return runs;
 }
 

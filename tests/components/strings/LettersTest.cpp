@@ -404,7 +404,7 @@ TEST(ReceivedBytes, EveryTextComponentTakesThemOneByteACharacter)
         EXPECT_EQ(AnsiToDeviceBytes(buffer.Text(0)), bytes.substr(2));
     }
     // Arabic digits as bytes are no number; the byte 129 is that byte.
-    TStringRig number("TBT_Str_Value", {AnsiFromDeviceBytes("\x81\xD9\xA1\x81\xD9\xA2")});
+    TStringRig number("TBT_Str_Value", {AnsiFromDeviceBytes(HexBytes("81 D9 A1 81 D9 A2"))});
     number.Step();
     EXPECT_EQ(number.Value(0), 0.0L);
     TStringRig chr("TBTStrChr", {"129"});

@@ -7,6 +7,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
 #include "ui/controls/UCLBrowseEdit.h"
+#include "support/ByteSweep.h"
 
 #include <sys/stat.h>
 
@@ -195,7 +196,7 @@ TEST_F(FilesTest, LineReaderReadsTheLettersOfAUtf8File)
         // UTF-8 at first, then a byte no UTF-8 text holds: the file's bytes.
         {QByteArray("\u00E4\n"_utf8) + "\xE4", {"\u00C3\u00A4"_utf8, "\u00E4"_utf8}},
         // Bytes of a Windows-1252 file are one character each, never a letter.
-        {"\x81\xC4\x9B\r\n\x81" "1234", {"\u0081\u00C4\u203A"_utf8, "\u0081" "1234"_utf8}},
+        {QByteArray::fromStdString(HexBytes("81 C4 9B")) + "\r\n\x81" "1234", {"\u0081\u00C4\u203A"_utf8, "\u0081" "1234"_utf8}},
     };
     for (const auto& c : cases) {
         WriteFile("Data/Lines.txt", c.File);

@@ -11,6 +11,7 @@
 #include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 #include "support/SystemLocale.h"
+#include "support/ByteSweep.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -133,7 +134,7 @@ TEST_F(RecorderTest, TextsReachTheFileAsTheirLetters)
     };
     // ü ß € in Windows-1252, and bytes a device sent, which stay those bytes
     // (no letter) until the file turns UTF-8, and then their characters.
-    const QByteArray latin = "Gr\xFC\xDF" "e \x80 1 \x81\xC4\x9B";
+    const QByteArray latin = QByteArray("Gr\xFC\xDF" "e \x80 1 ") + QByteArray::fromStdString(HexBytes("81 C4 9B"));
     for (const auto& w : words) {
         SCOPED_TRACE(w.Script);
         auto recorder = Recorder(1, w.Script, true);

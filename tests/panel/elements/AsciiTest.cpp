@@ -67,13 +67,16 @@ TEST_F(Ascii, TheDisplaysControlCodes)
         std::string_view Codes;
         std::vector<AnsiString> Lines;
     };
+    // Bytes a device sent that a literal would spell as UTF-8 sequences.
+    const std::string receivedE = HexBytes("81 C4 9B");
+    const std::string receivedOmega = HexBytes("81 CE A9");
     for (const TCase& c : {TCase{"AB\x08" "C", {"AC"}}, TCase{"\x08\x08X", {"X"}}, TCase{"A\tB", {"A\tB"}},
                            TCase{"A\nB", {"AB"}}, TCase{"A\x0C", {"A\x0C"}}, TCase{"A\x07" "B", {"AB"}},
                            TCase{"AB\rCD\r", {"AB", "CD", ""}}, TCase{"AB\x12X", {"X"}},
                            TCase{"\xE4\xFF", {"\xE4\xFF"}},
                            // One character a byte: bytes never join into a letter.
-                           TCase{"\x81\xC4\x9B", {QStringToAnsi(QString::fromUtf16(u"\u0081\u00C4\u203A"))}},
-                           TCase{"\x81\xCE\xA9", {QStringToAnsi(QString::fromUtf16(u"\u0081\u00CE\u00A9"))}},
+                           TCase{receivedE, {QStringToAnsi(QString::fromUtf16(u"\u0081\u00C4\u203A"))}},
+                           TCase{receivedOmega, {QStringToAnsi(QString::fromUtf16(u"\u0081\u00CE\u00A9"))}},
                            TCase{"A\x81\x08" "B", {"AB"}}}) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.Codes)));
         TASCII_Display display;

@@ -225,8 +225,8 @@ const TSendCase SendCases[] = {
     // Letters beyond single bytes go as one '?' each; received bytes as themselves.
     {"TComStringSenden", {0}, QStringToAnsi(QString::fromUtf8("Ω Привет 😀"_utf8)), [](TComInterface&) {},
      "? ?????? ?\r\n"},
-    {"TComStringSenden", {0}, AnsiFromDeviceBytes("\x81\xCE\xA9 \x81" "1234"), [](TComInterface&) {},
-     "\x81\xCE\xA9 \x81" "1234\r\n"},
+    {"TComStringSenden", {0}, AnsiFromDeviceBytes(HexBytes("81 CE A9") + " \x81" "1234"), [](TComInterface&) {},
+     HexBytes("81 CE A9") + " \x81" "1234\r\n"},
 };
 
 void PrintTo(const TSendCase& c, std::ostream* out)

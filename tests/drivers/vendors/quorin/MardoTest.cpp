@@ -11,6 +11,7 @@
 #include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST_F(MardoModelTest, ANameReachesTheModuleOneByteACharacter)
         const char* Shown;
     } earlier[] = {
         {"\x81" "041D\x81" "0430\x81" "0441 1", "Нас 1"_utf8},
-        {"\x81\xD0\x96 1", "Ж 1"_utf8},
+        {HexBytes("81 D0 96") + " 1", "Ж 1"_utf8},
     };
     for (const auto& e : earlier) {
         model.With([&e](TMardoChannels& c, auto&) { c.Names[4] = e.Module; });
