@@ -11,6 +11,8 @@
 #include "platform/SysTypes.h"
 #include "platform/Utf8Literal.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +21,8 @@
 // text's kept form, where a literal would spell a UTF-8 sequence.
 inline std::string HexBytes(std::string_view hex)
 {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-        i += 2;
-    }
-    return bytes;
+    // Qt's reader skips the blanks between the pairs.
+    return QByteArray::fromHex(QByteArray(hex.data(), static_cast<qsizetype>(hex.size()))).toStdString();
 }
 
 inline std::vector<std::string> ReceivedByteRuns()
