@@ -743,38 +743,39 @@ void TPlatine::SetShowComponentStates(bool show)
     SetDisplaySwitch(&TBauteil::ShowComponentStates, &TBauteil::LiveStateDirty, show);
 }
 
-void TPlatine::SaveComponentStates(TCustomIniFile& ini)
+namespace {
+
+// A macro keeps no state of its own: its inner board's components keep
+// theirs under that board's name.
+void ForEachComponentWithState(const TPlatine& board,
+                               const std::function<void(TBauteil&, const AnsiString&)>& visit)
 {
-    for (TBauteil* object : Objects) {
+    for (TBauteil* object : board.Objects) {
         if (auto* macro = dynamic_cast<TMakro*>(object)) {
             if (TPlatine* inner = macro->InnerBoard())
-                inner->SaveComponentStates(ini);
+                ForEachComponentWithState(*inner, visit);
         } else {
-            object->SaveState(ini, boardName_);
+            visit(*object, board.BoardName());
         }
     }
+}
+
+} // namespace
+
+void TPlatine::SaveComponentStates(TCustomIniFile& ini)
+{
+    ForEachComponentWithState(*this,
+        [&](TBauteil& object, const AnsiString& board) { object.SaveState(ini, board); });
 }
 
 void TPlatine::DeclareComponentStateKeys(TStateKeys& keys)
 {
-    for (TBauteil* object : Objects) {
-        if (auto* macro = dynamic_cast<TMakro*>(object)) {
-            if (TPlatine* inner = macro->InnerBoard())
-                inner->DeclareComponentStateKeys(keys);
-        } else {
-            object->DeclareStateKeys(keys, boardName_);
-        }
-    }
+    ForEachComponentWithState(*this,
+        [&](TBauteil& object, const AnsiString& board) { object.DeclareStateKeys(keys, board); });
 }
 
 void TPlatine::LoadComponentStates(TCustomIniFile& ini, Integer flag)
 {
-    for (TBauteil* object : Objects) {
-        if (auto* macro = dynamic_cast<TMakro*>(object)) {
-            if (TPlatine* inner = macro->InnerBoard())
-                inner->LoadComponentStates(ini, flag);
-        } else {
-            object->LoadState(ini, boardName_, flag);
-        }
-    }
+    ForEachComponentWithState(*this,
+        [&](TBauteil& object, const AnsiString& board) { object.LoadState(ini, board, flag); });
 }
