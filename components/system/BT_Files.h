@@ -85,8 +85,6 @@ public:
     // A file up to this size is loaded into Lines; a larger one is read
     // where it lies (LargeFile), a line at a time as the index asks for it.
     static constexpr qint64 MaxLoadedBytes = qint64(256) << 20;
-    // What of a larger file tells whether it is UTF-8 without a mark.
-    static constexpr std::size_t LargeFileHeadBytes = 64 * 1024;
 
     explicit TBTFileReadLine(const TComponentRow& row) : TFileBT(row) {}
     std::vector<AnsiString> Lines;
