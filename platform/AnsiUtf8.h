@@ -72,7 +72,7 @@ public:
     // (CutBytes) still open.
     bool IsUtf8() const { return !broken_; }
     bool HasBeyondAscii() const { return beyond_; }
-    std::size_t CutBytes() const { return heldCount_; }
+    std::size_t CutBytes() const { return broken_ ? 0 : heldCount_; }
     // IsUtf8BeyondAscii of all bytes so far.
     bool IsUtf8BeyondAscii(bool cutEnd) const
     {

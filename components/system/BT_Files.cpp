@@ -71,16 +71,20 @@ bool IsPlainFile(const AnsiString& name)
     return QFileInfo(QtFileName(name)).isFile();
 }
 
-// A line of a UTF-8 file. A character its end cuts (the last line of a file
-// still being written) is left out until it is whole; a line that is no
-// UTF-8 (a file changed in place after it was opened) keeps its bytes as
-// they are rather than showing replacement signs.
-AnsiString Utf8LineText(std::string_view line)
+// A line of a UTF-8 file. A character cut by the end of the last line of a
+// file still being written (open) is left out until it is whole; a line that
+// is no UTF-8 (a file changed in place after it was opened, or one whose
+// mark stands before Windows-1252 bytes) keeps its bytes as they are rather
+// than showing replacement signs; the mark is no character of it.
+AnsiString Utf8LineText(std::string_view line, bool open)
 {
     TUtf8Scan scan;
     scan.Feed(line);
-    if (!scan.IsUtf8())
+    if (!scan.IsUtf8() || (scan.CutBytes() != 0 && !open)) {
+        if (line.starts_with(Utf8ByteOrderMark))
+            line.remove_prefix(Utf8ByteOrderMark.size());
         return AnsiFromDeviceBytes(line);
+    }
     line.remove_suffix(scan.CutBytes());
     return AnsiFromUtf8(line);
 }
@@ -286,6 +290,7 @@ void TBTFileReadLine::ResetForStart()
     Lines.clear();
     LargeFile.Close();
     Utf8 = false;
+    EndsInACharacter = false;
     LastIndex = -1;
     const AnsiString name = ResolveDataFile(FileName);
     TNamedFile file(name, MaxLoadedBytes);
@@ -305,13 +310,18 @@ void TBTFileReadLine::ResetForStart()
         // Too large to hold: read where it lies.
         LargeFile.Open(QtFileName(ResolvePath(name)));
         Utf8 = LargeFile.IsUtf8();
+        EndsInACharacter = LargeFile.EndsInACharacter();
         return;
     }
     QByteArray bytes;
     if (!file.ReadAll(bytes))
         return;
-    Utf8 = IsUtf8FileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), true);
-    Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    TUtf8Scan scan;
+    scan.Feed(text);
+    Utf8 = text.starts_with(Utf8ByteOrderMark) || scan.IsUtf8BeyondAscii(true);
+    EndsInACharacter = scan.CutBytes() != 0;
+    Lines = SplitTextLines(text);
 }
 
 Int64 TBTFileReadLine::LineCount() const
@@ -339,7 +349,8 @@ void TBTFileReadLine::Calculate()
     const AnsiString line = out                  ? AnsiString()
                             : LargeFile.IsOpen() ? LargeFile.Line(index)
                                                  : Lines[static_cast<std::size_t>(index)];
-    SetOutputString(1, Utf8 ? Utf8LineText(line) : AnsiFromDeviceBytes(line));
+    SetOutputString(1, Utf8 ? Utf8LineText(line, EndsInACharacter && index == LineCount() - 1)
+                            : AnsiFromDeviceBytes(line));
     LastIndex = index;
 }
 

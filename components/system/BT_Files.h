@@ -90,6 +90,7 @@ public:
     std::vector<AnsiString> Lines;
     TLineFile LargeFile;
     bool Utf8 = false;   // the file's lines are UTF-8 (its mark, or its bytes, say so)
+    bool EndsInACharacter = false;   // a writer was inside a UTF-8 character at its end
     Int64 LastIndex = -1;        // of the line shown; -1 after a reset
     bool LastReset = false;
 

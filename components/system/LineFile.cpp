@@ -70,6 +70,7 @@ bool TLineFile::Open(const QString& fileName)
     }
     count_ = line + (start < at ? 1 : 0);
     utf8_ = head == Utf8ByteOrderMark || scan.IsUtf8BeyondAscii(true);
+    endsInACharacter_ = scan.CutBytes() != 0;
     return true;
 }
 
@@ -79,6 +80,7 @@ void TLineFile::Close()
     marks_.clear();
     count_ = 0;
     utf8_ = false;
+    endsInACharacter_ = false;
 }
 
 AnsiString TLineFile::Line(Int64 k)

@@ -30,6 +30,8 @@ public:
     // is UTF-8 throughout with a character beyond ASCII; a character cut by
     // its end (a writer not done with it) counts as whole.
     bool IsUtf8() const { return utf8_; }
+    // It ended there inside a UTF-8 character.
+    bool EndsInACharacter() const { return endsInACharacter_; }
     // Line k, 0 <= k < Count(); empty when the file no longer holds it (it
     // was cut short in place).
     AnsiString Line(Int64 k);
@@ -44,4 +46,5 @@ private:
     std::vector<TMark> marks_;
     Int64 count_ = 0;
     bool utf8_ = false;
+    bool endsInACharacter_ = false;
 };

@@ -293,6 +293,10 @@ TEST_F(FilesTest, LineReaderTellsUtf8FromTheWholeFile)
          "\uFEFFfirst\r\n"_utf8,
          "\r\n\u4E2D"_utf8,
          {{0, "first"}, {2, "\u4E2D"_utf8}}},
+        {"the mark before Windows-1252 bytes",
+         QByteArray("\uFEFFCaf"_utf8) + "\xE9\r\n",
+         "\r\n\u00E9t\u00E9"_utf8,
+         {{0, "Caf\u00E9"_utf8}, {2, "\u00E9t\u00E9"_utf8}}},
     };
     for (const auto& c : cases) {
         for (const bool large : {false, true}) {
