@@ -10,11 +10,17 @@
 // time until the rewritten file has taken the name and the process's memory
 // growth at its peak.
 //
+// The line reader's opening of a file too large to hold (300 MB of lines of
+// numbers and UTF-8 letters, in the build's temporary folder): one pass
+// through the whole file that notes where lines start and tells whether it
+// is UTF-8, in milliseconds per opening.
+//
 // A stranger's user library read before the question whether to load it:
 // a file of about 20 MB whose dynamic table of a million entries has no end,
 // under 65,000 dynamic sections. The time until it is refused (the window
 // waits for it; well under half a second).
 #include "components/system/BT_Messwertrekorder.h"
+#include "components/system/LineFile.h"
 #include "platform/LibraryFiles.h"
 #include "support/ElfShapes.h"
 #include "platform/AnsiText.h"
@@ -142,6 +148,27 @@ void BM_RecorderSwitchToUtf8(benchmark::State& state)
     SetProgramFolder("");
 }
 BENCHMARK(BM_RecorderSwitchToUtf8)->Arg(10)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LargeLineFileOpened(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("Lines.txt"));
+    {
+        std::ofstream file(name.toStdString(), std::ios::binary);
+        std::string block;
+        for (int i = 0; i < 10000; ++i)
+            block += std::to_string(i) + ";12,5;M\u011B\u0159en\u00ED teploty;" + std::to_string(i * 7) + "\r\n";
+        for (std::size_t written = 0; written < (std::size_t(300) << 20); written += block.size())
+            file << block;
+    }
+    for (auto _ : state) {
+        TLineFile lines;
+        if (!lines.Open(name) || !lines.IsUtf8())
+            state.SkipWithError("the file was not read as UTF-8");
+        benchmark::DoNotOptimize(lines.Count());
+    }
+}
+BENCHMARK(BM_LargeLineFileOpened)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 void BM_EndlessLibraryRefused(benchmark::State& state)
 {

@@ -1,6 +1,9 @@
 #include "platform/AnsiUtf8.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -231,17 +234,60 @@ std::string AnsiToUtf8(std::string_view text)
 
 bool IsUtf8BeyondAscii(std::string_view bytes, bool cutEnd)
 {
-    bool beyond = false;
-    for (std::size_t i = 0; i < bytes.size();) {
+    TUtf8Scan scan;
+    scan.Feed(bytes);
+    return scan.IsUtf8BeyondAscii(cutEnd);
+}
+
+void TUtf8Scan::Feed(std::string_view bytes)
+{
+    if (broken_)
+        return;
+    std::size_t i = 0;
+    if (heldCount_ != 0) {
+        // The character the last piece began, completed from this one.
+        char joined[8];
+        std::copy_n(held_, heldCount_, joined);
+        const std::size_t take = std::min(bytes.size(), sizeof held_ - heldCount_);
+        std::copy_n(bytes.data(), take, joined + heldCount_);
+        const TUtf8Char c = Utf8At(std::string_view(joined, heldCount_ + take), 0, false);
+        if (c.Bytes == 0) {
+            broken_ = c.Needed == 0 || c.Needed <= heldCount_ + take;
+            if (!broken_) {
+                std::copy_n(joined, heldCount_ + take, held_);
+                heldCount_ += take;
+            }
+            return;
+        }
+        beyond_ = true;
+        i = c.Bytes - heldCount_;
+        heldCount_ = 0;
+    }
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    while (i < bytes.size()) {
+        // Eight ASCII bytes at a time: most files are mostly ASCII.
+        if (std::uint64_t word; i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & HighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
         }
         const TUtf8Char c = Utf8At(bytes, i, false);
-        if (c.Bytes == 0)
-            return cutEnd && c.Needed != 0 && i + c.Needed > bytes.size();
-        beyond = true;
+        if (c.Bytes == 0) {
+            if (c.Needed != 0 && i + c.Needed > bytes.size()) {
+                heldCount_ = bytes.size() - i;
+                std::copy_n(bytes.data() + i, heldCount_, held_);
+            } else {
+                broken_ = true;
+            }
+            return;
+        }
+        beyond_ = true;
         i += c.Bytes;
     }
-    return beyond;
 }

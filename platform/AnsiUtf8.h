@@ -62,3 +62,26 @@ std::string AnsiToUtf8(std::string_view text);
 // Whether bytes are UTF-8 as a whole and hold at least one character beyond
 // ASCII; a sequence cut by the end of bytes counts as whole where cutEnd.
 bool IsUtf8BeyondAscii(std::string_view bytes, bool cutEnd = false);
+
+// The same for bytes that come in pieces (a file read in chunks, too large
+// to hold): a character may be split between two pieces.
+class TUtf8Scan {
+public:
+    void Feed(std::string_view bytes);
+    // All bytes so far are UTF-8, the character the last of them begin
+    // (CutBytes) still open.
+    bool IsUtf8() const { return !broken_; }
+    bool HasBeyondAscii() const { return beyond_; }
+    std::size_t CutBytes() const { return broken_ ? 0 : heldCount_; }
+    // IsUtf8BeyondAscii of all bytes so far.
+    bool IsUtf8BeyondAscii(bool cutEnd) const
+    {
+        return IsUtf8() && (CutBytes() != 0 ? cutEnd : HasBeyondAscii());
+    }
+
+private:
+    char held_[4] = {};
+    std::size_t heldCount_ = 0;
+    bool beyond_ = false;
+    bool broken_ = false;
+};

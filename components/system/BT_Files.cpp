@@ -71,6 +71,24 @@ bool IsPlainFile(const AnsiString& name)
     return QFileInfo(QtFileName(name)).isFile();
 }
 
+// A line of a UTF-8 file. A character cut by the end of the last line of a
+// file still being written (open) is left out until it is whole; a line that
+// is no UTF-8 (a file changed in place after it was opened, or one whose
+// mark stands before Windows-1252 bytes) keeps its bytes as they are rather
+// than showing replacement signs; the mark is no character of it.
+AnsiString Utf8LineText(std::string_view line, bool open)
+{
+    TUtf8Scan scan;
+    scan.Feed(line);
+    if (!scan.IsUtf8() || (scan.CutBytes() != 0 && !open)) {
+        if (line.starts_with(Utf8ByteOrderMark))
+            line.remove_prefix(Utf8ByteOrderMark.size());
+        return AnsiFromDeviceBytes(line);
+    }
+    line.remove_suffix(scan.CutBytes());
+    return AnsiFromUtf8(line);
+}
+
 } // namespace
 
 // ---- Common
@@ -272,25 +290,38 @@ void TBTFileReadLine::ResetForStart()
     Lines.clear();
     LargeFile.Close();
     Utf8 = false;
+    EndsInACharacter = false;
     LastIndex = -1;
     const AnsiString name = ResolveDataFile(FileName);
     TNamedFile file(name, MaxLoadedBytes);
+    // Whether the file is UTF-8 is told by what all of it shows, so no line
+    // is read in an encoding another part contradicts: UTF-8 behind its
+    // byte-order mark (as this program's recorder and exports write a file
+    // with a letter beyond Windows-1252), or without it when every byte
+    // beyond ASCII is part of a UTF-8 character (as most programs on this
+    // system write), else Windows-1252 (as this program writes every other
+    // file, without a mark). Text in Windows-1252 is almost never UTF-8 as a
+    // whole by chance: a letter such as é is followed by ASCII, not by the
+    // punctuation bytes a UTF-8 character would need. No guess beyond that
+    // is made: one that took such pairs for Windows-1252 would misread real
+    // UTF-8 files, which are far more common. A file still being written may
+    // end inside a character; that does not make it Windows-1252.
     if (file.Error() == EFBIG) {
-        // Too large to hold: read where it lies, its mark looked at first.
-        TNamedFile large(name, MaxStreamedFileBytes);
-        std::string head(LargeFileHeadBytes, '\0');
-        const qint64 got = large.ReadAt(0, head.data(), qint64(head.size()));
-        Utf8 = got > 0 && IsUtf8FileText(std::string_view(head.data(), std::size_t(got)), true);
+        // Too large to hold: read where it lies.
         LargeFile.Open(QtFileName(ResolvePath(name)));
+        Utf8 = LargeFile.IsUtf8();
+        EndsInACharacter = LargeFile.EndsInACharacter();
         return;
     }
     QByteArray bytes;
     if (!file.ReadAll(bytes))
         return;
-    // A file another program wrote in UTF-8 says so by its byte-order mark,
-    // or by bytes that are UTF-8 throughout.
-    Utf8 = IsUtf8FileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    TUtf8Scan scan;
+    scan.Feed(text);
+    Utf8 = text.starts_with(Utf8ByteOrderMark) || scan.IsUtf8BeyondAscii(true);
+    EndsInACharacter = scan.CutBytes() != 0;
+    Lines = SplitTextLines(text);
 }
 
 Int64 TBTFileReadLine::LineCount() const
@@ -318,7 +349,8 @@ void TBTFileReadLine::Calculate()
     const AnsiString line = out                  ? AnsiString()
                             : LargeFile.IsOpen() ? LargeFile.Line(index)
                                                  : Lines[static_cast<std::size_t>(index)];
-    SetOutputString(1, Utf8 ? AnsiFromUtf8(line) : AnsiFromDeviceBytes(line));
+    SetOutputString(1, Utf8 ? Utf8LineText(line, EndsInACharacter && index == LineCount() - 1)
+                            : AnsiFromDeviceBytes(line));
     LastIndex = index;
 }
 

@@ -85,13 +85,12 @@ public:
     // A file up to this size is loaded into Lines; a larger one is read
     // where it lies (LargeFile), a line at a time as the index asks for it.
     static constexpr qint64 MaxLoadedBytes = qint64(256) << 20;
-    // What of a larger file tells whether it is UTF-8 without a mark.
-    static constexpr std::size_t LargeFileHeadBytes = 64 * 1024;
 
     explicit TBTFileReadLine(const TComponentRow& row) : TFileBT(row) {}
     std::vector<AnsiString> Lines;
     TLineFile LargeFile;
     bool Utf8 = false;   // the file's lines are UTF-8 (its mark, or its bytes, say so)
+    bool EndsInACharacter = false;   // a writer was inside a UTF-8 character at its end
     Int64 LastIndex = -1;        // of the line shown; -1 after a reset
     bool LastReset = false;
 

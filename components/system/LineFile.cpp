@@ -1,4 +1,6 @@
 #include "components/system/LineFile.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/NamedFile.h"
 
 #include <algorithm>
@@ -34,6 +36,8 @@ bool TLineFile::Open(const QString& fileName)
     qint64 start = 0;          // where the current line starts
     qint64 at = 0;
     bool afterCr = false;
+    TUtf8Scan scan;
+    std::string head;   // enough to hold the byte-order mark
     for (;;) {
         const qint64 got = file_.read(chunk_.data(), ChunkBytes);
         if (got < 0) {
@@ -42,6 +46,10 @@ bool TLineFile::Open(const QString& fileName)
         }
         if (got == 0)
             break;
+        const std::string_view piece(chunk_.constData(), std::size_t(got));
+        scan.Feed(piece);
+        if (head.size() < Utf8ByteOrderMark.size())
+            head += piece.substr(0, Utf8ByteOrderMark.size() - head.size());
         for (qint64 i = 0; i < got; ++i, ++at) {
             const char c = chunk_[i];
             if (afterCr && c == '\n') {
@@ -61,6 +69,8 @@ bool TLineFile::Open(const QString& fileName)
         }
     }
     count_ = line + (start < at ? 1 : 0);
+    utf8_ = head == Utf8ByteOrderMark || scan.IsUtf8BeyondAscii(true);
+    endsInACharacter_ = scan.CutBytes() != 0;
     return true;
 }
 
@@ -69,6 +79,8 @@ void TLineFile::Close()
     file_.close();
     marks_.clear();
     count_ = 0;
+    utf8_ = false;
+    endsInACharacter_ = false;
 }
 
 AnsiString TLineFile::Line(Int64 k)

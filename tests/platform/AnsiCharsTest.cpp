@@ -3,7 +3,9 @@
 // for characters of their own.
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,52 @@ TEST(AnsiChars, FilesForOthersCarryTheLetters)
     EXPECT_EQ(AnsiFileText("\x81" "03a9"), "\x81" "03a9");
     const AnsiString markAndE = "\x81" + AnsiString("é"_utf8);   // é is the code page's own
     EXPECT_EQ(AnsiFileText(markAndE), markAndE);
+}
+
+// Whether bytes are UTF-8 holding a character beyond ASCII, told of the
+// bytes at once and of the same bytes in pieces however they are cut (a
+// file read in chunks): a character split between pieces is whole.
+TEST(AnsiChars, Utf8IsToldAlikeWholeAndInPieces)
+{
+    const std::string ascii13(13, 'A');
+    const struct {
+        std::string Bytes;
+        bool Utf8, Utf8CutEnd;
+    } cases[] = {
+        {"", false, false},
+        {"ab", false, false},
+        {HexBytes("C3 A9"), true, true},
+        {HexBytes("61 E4 B8 AD 62"), true, true},
+        {HexBytes("F0 9F 98 80"), true, true},
+        {ascii13 + HexBytes("E2 82 AC") + ascii13, true, true},
+        {HexBytes("C3 A9 E9"), false, true},          // a lead byte at the end
+        {HexBytes("C3 A9 E9 41"), false, false},      // one followed by ASCII
+        {HexBytes("E4 B8"), false, true},
+        {ascii13 + HexBytes("F0 9F 98"), false, true},
+        {HexBytes("C0 AF"), false, false},            // not the shortest form
+        {HexBytes("ED A0 80"), false, false},         // a UTF-16 half
+        {HexBytes("F4 90 80 80"), false, false},      // beyond Unicode
+        {HexBytes("80 41"), false, false},
+        {HexBytes("C3 A9 80"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Bytes));
+        EXPECT_EQ(IsUtf8BeyondAscii(c.Bytes), c.Utf8);
+        EXPECT_EQ(IsUtf8BeyondAscii(c.Bytes, true), c.Utf8CutEnd);
+        const std::string_view bytes(c.Bytes);
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            TUtf8Scan scan;
+            scan.Feed(bytes.substr(0, cut));
+            scan.Feed(bytes.substr(cut));
+            EXPECT_EQ(scan.IsUtf8BeyondAscii(false), c.Utf8) << cut;
+            EXPECT_EQ(scan.IsUtf8BeyondAscii(true), c.Utf8CutEnd) << cut;
+        }
+        TUtf8Scan single;
+        for (const char b : bytes)
+            single.Feed(std::string_view(&b, 1));
+        EXPECT_EQ(single.IsUtf8BeyondAscii(false), c.Utf8);
+        EXPECT_EQ(single.IsUtf8BeyondAscii(true), c.Utf8CutEnd);
+    }
 }
 
 }   // namespace

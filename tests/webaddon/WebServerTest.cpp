@@ -171,11 +171,11 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
 // typed. A field a person wrote by hand in Windows-1252 bytes goes as it came.
 TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
 {
-    Panel->setWindowTitle(QString::fromUtf8("M\u011B\u0159en\u00ED \u041F\u0440\u0438"));
+    Panel->setWindowTitle(QString::fromUtf8("M\u011B\u0159en\u00ED \u041F\u0440\u0438 Z\u0081hler"));
     auto* form = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
     form->SetElementName("E1");
     Publish();
-    const std::string shownTitle = "M\u011B\u0159en\u00ED \u041F\u0440\u0438";
+    const std::string shownTitle = "M\u011B\u0159en\u00ED \u041F\u0440\u0438 Z\u0081hler";
     const THttpReply index = HttpGet(Port, "/");
     EXPECT_EQ(index.Header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_NE(index.Body.find(">" + shownTitle + "</a>"), std::string::npos) << index.Body;
@@ -197,6 +197,8 @@ TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
         {"Ascii", "12%2C5+V%25", "12,5 V%"},
         {"Ampersand", "Fish+%26+Chips%2B1", "Fish & Chips+1"},
         {"HandWritten1252", "K%E4se", "K\u00E4se"},
+        {"TheByte81", "Z%C2%81hler", "Z\u0081hler"},
+        {"HandWrittenByte81", "Z%81hler+%E4", "Z\u0081hler \u00E4"},
     };
     const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
     for (const TTypedCase& c : cases) {

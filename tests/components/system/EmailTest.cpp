@@ -224,6 +224,7 @@ TEST_F(EmailTest, EveryLetterOfSubjectNameAndTextArrives)
         {"Russian", QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442")},
         {"Windows-1252", QString::fromUtf8("T\u00EAte \u20AC \u017D")},
         {"emoji", QString::fromUtf8("Kurve \U0001F600")},
+        {"a byte 0x81 from a device", QString::fromUtf8("Z\u0081hler \u011B")},
         {"long", longSubject},
     };
     for (const Integer encryption : {0, 1}) {
@@ -262,7 +263,8 @@ TEST_F(EmailTest, AttachmentsWithLettersInTheirNamesArriveWithTheirBytes)
     const QString folder = QString::fromUtf8("Anh\u00E4nge");
     ASSERT_TRUE(QDir().mkpath(Path(folder)));
     const QStringList names{"plain.txt", QString::fromUtf8("f\u00FCr.txt"), QString::fromUtf8("M\u011B\u0159en\u00ED.csv"),
-                            QString::fromUtf8("\u0414\u0430\u043D\u043D\u044B\u0435 2 \"x\".bin")};
+                            QString::fromUtf8("\u0414\u0430\u043D\u043D\u044B\u0435 2 \"x\".bin"),
+                            QString::fromUtf8("Z\u0081hler.bin")};
     std::map<QString, QByteArray> files;
     for (const QString& name : names) {
         QByteArray bytes = name.toUtf8() + '\n';

@@ -194,7 +194,8 @@ TEST_F(FilesTest, LineReaderReadsTheLettersOfAUtf8File)
          {"M\u011B\u0159en\u00ED"_utf8, "\u041F\u0440\u0438\u0432\u0435\u0442 230"_utf8, "\u0661\u0662"_utf8}},
         {"plain\nascii", {"plain", "ascii"}},
         // UTF-8 at first, then a byte no UTF-8 text holds: the file's bytes.
-        {QByteArray("\u00E4\n"_utf8) + "\xE4", {"\u00C3\u00A4"_utf8, "\u00E4"_utf8}},
+        // (A lead byte at the very end is a letter not yet written whole.)
+        {QByteArray("\u00E4\n"_utf8) + "\xE4\n", {"\u00C3\u00A4"_utf8, "\u00E4"_utf8}},
         // Bytes of a Windows-1252 file are one character each, never a letter.
         {QByteArray::fromStdString(HexBytes("81 C4 9B")) + "\r\n\x81" "1234", {"\u0081\u00C4\u203A"_utf8, "\u0081" "1234"_utf8}},
     };
@@ -261,6 +262,96 @@ TEST_F(FilesTest, LineReaderReadsTheLettersOfALargeUtf8FileWithoutTheMark)
     lines->ResetForStart();
     Step(*lines, {{0, 0.0L}, {1, 5.0L}});
     EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).toStdString(), "M\u011B\u0159en\u00ED"_utf8);
+}
+
+// Whether a file is UTF-8 is told by all of it, whether it is loaded or
+// read where it lies: between the head and the tail of each file lies a
+// filler line, one byte in the small file and zeros past the memory limit
+// in the large one (sparse: no disk), so every letter of the tail lies far
+// beyond the first 64 KiB. A file still being written may end inside a
+// letter; the lines before it are no less UTF-8.
+TEST_F(FilesTest, LineReaderTellsUtf8FromTheWholeFile)
+{
+    const struct {
+        const char* Name;
+        QByteArray Head, Tail;   // the tail begins by ending the filler line
+        std::vector<std::pair<int, const char*>> Lines;   // index, UTF-8
+    } cases[] = {
+        {"UTF-8 whose first letter lies in the tail",
+         "first\r\n",
+         "\r\nM\u011B\u0159en\u00ED\r\nlast"_utf8,
+         {{0, "first"}, {2, "M\u011B\u0159en\u00ED"_utf8}, {3, "last"}}},
+        {"Windows-1252 whose head alone would be UTF-8",
+         QByteArray::fromStdString(HexBytes("C2 B0 0D 0A")),
+         "\r\n25\xB0" "C\r\n",
+         {{0, "\u00C2\u00B0"_utf8}, {2, "25\u00B0" "C"_utf8}}},
+        {"UTF-8 whose last letter is not yet written whole",
+         "M\u011B\u0159en\u00ED\r\n"_utf8,
+         "\r\nM\xC4",
+         {{0, "M\u011B\u0159en\u00ED"_utf8}, {2, "M"}}},
+        {"the mark, and ASCII up to a letter in the tail",
+         "\uFEFFfirst\r\n"_utf8,
+         "\r\n\u4E2D"_utf8,
+         {{0, "first"}, {2, "\u4E2D"_utf8}}},
+        {"the mark before Windows-1252 bytes",
+         QByteArray("\uFEFFCaf"_utf8) + "\xE9\r\n",
+         "\r\n\u00E9t\u00E9"_utf8,
+         {{0, "Caf\u00E9"_utf8}, {2, "\u00E9t\u00E9"_utf8}}},
+    };
+    for (const auto& c : cases) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (large ? ", large" : ", small"));
+            WriteFile("Data/Lines.txt", c.Head);
+            {
+                QFile file(Path("Data/Lines.txt"));
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                if (large) {
+                    ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 1));
+                }
+                ASSERT_TRUE(file.seek(file.size()));
+                ASSERT_EQ(file.write((large ? QByteArray() : QByteArray("-")) + c.Tail), c.Tail.size() + !large);
+            }
+            auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+            lines->ResetForStart();
+            EXPECT_EQ(lines->Lines.empty(), large);
+            for (const auto& [index, text] : c.Lines) {
+                Step(*lines, {{0, Extended(index)}});
+                EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).toStdString(), text) << index;
+            }
+        }
+    }
+    ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));
+}
+
+// A large UTF-8 file whose line is changed in place after the reader opened
+// it, into bytes that are no UTF-8, gives that line's bytes as they are now,
+// not replacement signs.
+TEST_F(FilesTest, LineReaderGivesTheBytesOfALineChangedInPlace)
+{
+    const QByteArray head = "M\u011B\u0159en\u00ED\r\n"_utf8;
+    WriteFile("Data/Lines.txt", head);
+    qint64 at = 0;
+    {
+        QFile big(Path("Data/Lines.txt"));
+        ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(big.resize(TBTFileReadLine::MaxLoadedBytes + 1));
+        ASSERT_TRUE(big.seek(big.size()));
+        at = big.size() + 2;
+        big.write("\r\nCaf\u00E9\r\n"_utf8);
+    }
+    auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+    lines->ResetForStart();
+    {
+        QFile big(Path("Data/Lines.txt"));
+        ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(big.seek(at));
+        ASSERT_EQ(big.write("Caf\xE9!"), 5);
+    }
+    Step(*lines, {{0, 2.0L}});
+    EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).toStdString(), "Caf\u00E9!"_utf8);
+    Step(*lines, {{0, 0.0L}});
+    EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).toStdString(), "M\u011B\u0159en\u00ED"_utf8);
+    ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));
 }
 
 // The lines read where the file lies are the lines of the same text split

@@ -414,6 +414,7 @@ TEST_F(RecorderTest, APrefixKeepsEveryLetterInTheFileName)
         "\u041E\u0442\u0432\u0435\u0442\u044B",   // Russian, as long
         "T\u00EAte",                        // a letter from a dead key
         "Kurve \U0001F600",                 // beyond the 16-bit plane
+        "Z\u0081hler",                      // the byte 0x81, as a device sends it
     };
     for (const bool overwrite : {true, false}) {
         for (const char* prefix : prefixes) {

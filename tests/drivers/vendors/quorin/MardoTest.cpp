@@ -224,6 +224,14 @@ TEST_F(MardoModelTest, ANameReachesTheModuleOneByteACharacter)
         EXPECT_EQ(model.Channels().Names[1], c.Module) << c.Typed;
         EXPECT_EQ(mardo_.Name(2), c.Module) << c.Typed;
     }
+    // A byte 0x81 a device sent is that byte in the module and reads back
+    // as the same character.
+    mardo_.SetName(2, typed("Z\u0081hler"_utf8));
+    mardo_.WriteName(2);
+    mardo_.SetName(2, "");
+    mardo_.ReadName(2);
+    EXPECT_EQ(model.Channels().Names[1], "Z\x81hler");
+    EXPECT_EQ(AnsiToQString(mardo_.Name(2)), QString::fromUtf8("Z\u0081hler"_utf8));
     const struct {
         std::string Module;
         const char* Shown;
