@@ -10,6 +10,7 @@
 #include "platform/Utf8Literal.h"
 #include "support/ByteSweep.h"
 #include "support/TestNames.h"
+#include "support/TypedNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,19 @@ TEST(LettersAsNumbers, WiredTextsGiveTheNumbersTheyShow)
         TStringRig chr("TBTStrChr", {text});
         chr.Step();
         EXPECT_EQ(chr.Text(0), AnsiString(1, static_cast<char>(static_cast<Integer>(c.Value) & 0xFF))) << c.Utf8;
+    }
+    ResetGlobals();
+}
+
+// Numbers as typed in other scripts, wired into $Value: the number the text
+// shows; where a group sign could mean two numbers, no number (0), never one
+// of them.
+TEST(LettersAsNumbers, TypedNumbersOfOtherScriptsGiveTheNumbersTheyShow)
+{
+    for (const auto& c : TypedNumbers) {
+        TStringRig value("TBT_Str_Value", {QStringToAnsi(QString::fromUtf8(c.Utf8))});
+        value.Step();
+        EXPECT_EQ(value.Value(0), c.Number.value_or(0.0L)) << c.Utf8;
     }
     ResetGlobals();
 }
