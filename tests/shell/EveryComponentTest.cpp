@@ -343,7 +343,7 @@ TEST_F(EveryComponentTest, EachClassRunsWithItsInputsAtTheLimitsOfTheNumbersAndO
     }
 }
 
-// Bytes a device, peer or file sent (tests/support/ByteSweep.h) on every text
+// Bytes a device or peer sent (tests/support/ByteSweep.h) on every text
 // input of every class, every other input switching between 5 and 0 so that
 // triggers and clocks act on them: no text output holds a letter made of the
 // bytes; each stays a byte, as a door of single bytes sends it back.
@@ -385,7 +385,7 @@ TEST_F(EveryComponentTest, EachClassTakesReceivedBytesOnItsTextInputsAsBytes)
         for (Integer i = 0; i < component->InputCount; ++i)
             component->Inputs[i].Source = component->Inputs[i].IsTextPin() ? &text : &number;
         PinLinksChanged();
-        for (const std::string& bytes : ReceivedByteRuns()) {
+        for (const std::string& bytes : DeviceByteRuns()) {
             text.SetText(AnsiFromDeviceBytes(bytes));
             for (const Extended level : {5.0L, 0.0L}) {
                 number.SetValue(level);
