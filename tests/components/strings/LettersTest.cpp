@@ -398,7 +398,7 @@ TEST(ReceivedBytes, EveryTextComponentTakesThemOneByteACharacter)
          value(0, [](const std::string& b) { return Extended(qChecksum(QByteArrayView(b.data(), qsizetype(b.size())))); })},
     };
     RegisterAllComponents();
-    for (const std::string& bytes : ReceivedByteRuns()) {
+    for (const std::string& bytes : DeviceByteRuns()) {
         const AnsiString received = AnsiFromDeviceBytes(bytes);
         for (const TRow& row : rows) {
             SCOPED_TRACE(row.Class + " "s + QByteArray::fromStdString(bytes).toHex(' ').toStdString());
