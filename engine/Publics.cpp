@@ -176,16 +176,23 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text);
 
 }   // namespace
 
-// Digits of other scripts read as their numbers; no other letter holds a
-// byte the readers below could take for a digit or a sign.
+// Signs of other scripts read as what they show; no other letter holds a
+// byte the readers below could take for a digit or a sign. A text whose
+// group sign could be a decimal separator is no number.
 Extended ParseValueText(const AnsiString& text)
 {
-    return AnsiHasKeptLetters(text) ? ParseAsciiValueText(AnsiAsciiDigits(text)) : ParseAsciiValueText(text);
+    if (!AnsiHasKeptLetters(text))
+        return ParseAsciiValueText(text);
+    const auto ascii = AnsiAsciiDigits(text);
+    return ascii ? ParseAsciiValueText(*ascii) : 0.0L;
 }
 
 std::optional<Extended> ReadTypedNumber(const AnsiString& text)
 {
-    return AnsiHasKeptLetters(text) ? ReadAsciiTypedNumber(AnsiAsciiDigits(text)) : ReadAsciiTypedNumber(text);
+    if (!AnsiHasKeptLetters(text))
+        return ReadAsciiTypedNumber(text);
+    const auto ascii = AnsiAsciiDigits(text);
+    return ascii ? ReadAsciiTypedNumber(*ascii) : std::nullopt;
 }
 
 Extended StrToValue(const AnsiString& text)

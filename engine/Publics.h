@@ -3,6 +3,7 @@
 // data-file look-up and the web add-on's data folder.
 #pragma once
 
+#include "platform/NumberText.h"
 #include "platform/SysTypes.h"
 
 #include <optional>
@@ -35,10 +36,11 @@ T EditedNumber(T stored, const AnsiString& text, Print print, Parse parse)
 {
     return text == print(stored) ? stored : static_cast<T>(parse(text));
 }
-// The same with the program's number texts (ValueToStr, StrToValue).
+// The same with the program's number texts (ValueToStr, StrToValue); a text
+// whose group sign could be a decimal separator keeps the stored number.
 inline Extended EditedValue(Extended stored, const AnsiString& text)
 {
-    return EditedNumber(stored, text, ValueToStr, StrToValue);
+    return AnsiAsciiDigits(text) ? EditedNumber(stored, text, ValueToStr, StrToValue) : stored;
 }
 
 // The general number format with "." as separator: at most `precision`

@@ -8,8 +8,52 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
-AnsiString AnsiAsciiDigits(std::string_view text)
+namespace {
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A sign that separates groups of three digits in the scripts that write it:
+// the Arabic thousands separator and the full-width comma of East Asian
+// texts (where the full-width point is the decimal one).
+bool IsGroupSign(char32_t c) { return c == 0x066C || c == 0xFF0C; }
+
+// The ASCII sign a character of another script shows in a number; 0 for a
+// character that is dropped (direction marks), -1 for one that is no sign.
+int AsciiSignOf(char32_t c)
+{
+    if (QChar::isDigit(c))
+        return '0' + QChar::digitValue(c);
+    switch (c) {
+    case 0x066B:                   // Arabic decimal separator
+    case 0xFF0E: return '.';       // full-width full stop
+    case 0x2212:                   // minus sign
+    case 0xFF0D: return '-';       // full-width hyphen-minus
+    case 0xFF0B: return '+';       // full-width plus sign
+    case 0x202F: return 0xA0;      // narrow no-break space
+    case 0x061C:                   // Arabic letter mark
+    case 0x200E:                   // left-to-right mark
+    case 0x200F: return 0;         // right-to-left mark
+    default: return -1;
+    }
+}
+
+// A digit of any script ends before or begins after a group sign.
+bool TouchesDigit(const AnsiString& before, std::string_view after)
+{
+    if (!before.empty() && IsAsciiDigit(before.back()))
+        return true;
+    if (after.empty())
+        return false;
+    const TKeptLetter kept = AnsiKeptLetterAt(after, 0);
+    return kept ? QChar::isDigit(kept.Code) : IsAsciiDigit(after[0]);
+}
+
+// The text with every sign of another script as its ASCII sign. A group
+// sign is shown as ",", or, for a reader (groups given), left out with its
+// place noted where it touches a digit; elsewhere it is no part of a number.
+AnsiString AsciiSigns(std::string_view text, std::vector<std::size_t>* groups)
 {
     AnsiString plain;
     plain.reserve(text.size());
@@ -19,29 +63,63 @@ AnsiString AnsiAsciiDigits(std::string_view text)
             plain.push_back(text[at++]);
             continue;
         }
-        const char32_t c = kept.Code;
-        if (QChar::isDigit(c)) {
-            plain.push_back(static_cast<char>('0' + QChar::digitValue(c)));
-        } else {
-            switch (c) {
-            case 0x066B: plain += '.'; break;      // Arabic decimal separator
-            case 0x066C: plain += ','; break;      // Arabic thousands separator
-            case 0x2212: plain += '-'; break;      // minus sign
-            case 0x202F: plain += '\xA0'; break;   // narrow no-break space
-            case 0x061C:                           // Arabic letter mark
-            case 0x200E:                           // left-to-right mark
-            case 0x200F: break;                    // right-to-left mark
-            default: plain.append(text.substr(at, kept.Bytes));
-            }
-        }
+        const int sign = AsciiSignOf(kept.Code);
+        if (IsGroupSign(kept.Code) && !groups)
+            plain.push_back(',');
+        else if (IsGroupSign(kept.Code) && TouchesDigit(plain, text.substr(at + kept.Bytes)))
+            groups->push_back(plain.size());
+        else if (sign > 0)
+            plain.push_back(static_cast<char>(sign));
+        else if (sign < 0)
+            plain.append(text.substr(at, kept.Bytes));
         at += kept.Bytes;
     }
     return plain;
 }
 
+// Every group sign (at its place in plain, signs left out) stands between
+// groups of three digits: after the first group of one to three digits of
+// the number's whole part, or after the previous group, and before three
+// digits that no further digit follows.
+bool GroupsOfThree(const AnsiString& plain, const std::vector<std::size_t>& groups)
+{
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const std::size_t at = groups[k];
+        const std::size_t next = k + 1 < groups.size() ? groups[k + 1] : plain.size();
+        std::size_t after = at;
+        while (after < next && IsAsciiDigit(plain[after]))
+            ++after;
+        if (after - at != 3)
+            return false;
+        const std::size_t previous = k > 0 ? groups[k - 1] : 0;
+        std::size_t before = at;
+        while (before > previous && IsAsciiDigit(plain[before - 1]))
+            --before;
+        if (k > 0 && before == previous && previous + 3 == at)
+            continue;   // the previous group, already checked
+        if (at - before < 1 || at - before > 3)
+            return false;
+        // After a decimal separator the digits are the fraction, which has no groups.
+        if (before > 0 && (plain[before - 1] == '.' || plain[before - 1] == ','))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<AnsiString> AnsiAsciiDigits(std::string_view text)
+{
+    std::vector<std::size_t> groups;
+    AnsiString plain = AsciiSigns(text, &groups);
+    if (!GroupsOfThree(plain, groups))
+        return std::nullopt;
+    return plain;
+}
+
 AnsiString AsciiDigitsText(const QString& text)
 {
-    return AnsiAsciiDigits(QStringToAnsi(text));
+    return AsciiSigns(QStringToAnsi(text), nullptr);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/SysTypes.h"
 
 #include <QString>
+#include <optional>
 #include <string_view>
 
 class QLocale;
@@ -17,10 +18,16 @@ class QLocale;
 // marks some locales put before a sign are left out. Letters (month names,
 // AM/PM) stay as they are.
 AnsiString AsciiDigitsText(const QString& text);
-// The same for a text the program keeps: what a user typed or a pin carries
-// in the digits of another script reads as the number it shows ("١٢٫٥" is
-// "12.5", "۱۲" is "12"); every other character stays as it is.
-AnsiString AnsiAsciiDigits(std::string_view text);
+// What every reader of a number a user typed or a pin carries reads first:
+// the text with the signs of other scripts as the ASCII signs they show.
+// Every decimal digit becomes its ASCII digit ("١٢٫٥" is "12.5", "１２．５"
+// "12.5"), the Arabic decimal separator and the full-width full stop ".",
+// the minus signs "-", the full-width plus "+". A group sign (the Arabic
+// thousands separator, the full-width comma) is left out where it stands
+// between groups of three digits of the whole part ("۱٬۲۳۴" is "1234");
+// anywhere else it could mean a decimal separator as well, and the text is
+// refused (nothing). Every other character stays as it is.
+std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 
 // The locale's long time format without the time zone ("t"), which means
 // nothing for the clock times the program writes: the zone goes with the

@@ -16,7 +16,6 @@
 #include <QPushButton>
 
 #include <charconv>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -43,26 +42,6 @@ AnsiString Fixed3(Extended value)
 AnsiString PinRangeText(Extended value)
 {
     return LocaliseDecimalSeparator(FormatGeneral(value, 15, 0));
-}
-
-std::optional<Extended> PinNumberOf(AnsiString text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == AnsiString::npos)
-        return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    for (char& c : text)
-        if (c == ',')
-            c = '.';
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (*begin == '+')
-        ++begin;
-    Extended value = 0;
-    const auto [ptr, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 // ---- TPinEdit -----------------------------------------------------------------
@@ -247,8 +226,8 @@ void TPinEdit::ConfigureRange(TPin& channel)
     dlg.Props->AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
     if (dlg.ShowModal() != mrOk)
         return;
-    const auto min = PinNumberOf(from);
-    const auto max = PinNumberOf(to);
+    const auto min = ReadTypedNumber(from);
+    const auto max = ReadTypedNumber(to);
     channel.Min = min && max ? *min : 0.0L;
     channel.Max = min && max ? *max : 5.0L;
 }

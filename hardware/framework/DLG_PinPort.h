@@ -28,9 +28,6 @@ class TPin;
 // A channel's range as its edits show it: the full value, the locale's
 // decimal separator.
 AnsiString PinRangeText(Extended value);
-// A range or gain text read back in either decimal separator: the whole text
-// as one finite number (blanks around it allowed), or none.
-std::optional<Extended> PinNumberOf(AnsiString text);
 
 class TPinEdit : public QWidget {
     Q_OBJECT

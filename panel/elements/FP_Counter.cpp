@@ -13,6 +13,7 @@
 #include "platform/FileHeader.h"
 #include "platform/Fonts.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 
 #include <QFontMetrics>
@@ -23,8 +24,13 @@
 #include <cmath>
 #include <string>
 
-bool ParsePreset(const AnsiString& text, Integer& value)
+bool ParsePreset(const AnsiString& typed, Integer& value)
 {
+    // Digits and signs of other scripts as the ASCII ones they show.
+    const auto ascii = AnsiAsciiDigits(typed);
+    if (!ascii)
+        return false;
+    const AnsiString& text = *ascii;
     const std::size_t first = text.find_first_not_of(' ');
     if (first == AnsiString::npos)
         return false;

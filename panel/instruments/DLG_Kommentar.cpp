@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/Publics.h"
 #include "panel/instruments/Raster.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
@@ -9,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 #include <optional>
@@ -22,15 +22,11 @@ QString NumberText(double value)
     return AnsiToQString(AxisNumberText(value, 4));
 }
 
-// A number in the program's locale or with a decimal point; nullopt for a
-// text that is no number.
+// A number as typed (ReadTypedNumber); nullopt for a text that is no number.
 std::optional<double> NumberOf(const QString& text)
 {
-    bool ok = false;
-    double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    const auto typed = ReadTypedNumber(QStringToAnsi(text));
+    return typed ? std::optional<double>(static_cast<double>(*typed)) : std::nullopt;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "InLocale.h"
 #include "support/SystemLocale.h"
+#include "support/TypedNumbers.h"
 #include "engine/ClockTexts.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -149,6 +150,22 @@ TEST(ParseValueText, TextsInOtherScriptsReadTheirNumbers)
         EXPECT_EQ(StrToValue(text), c.Value) << c.Utf8;
         EXPECT_EQ(ReadTypedNumber(text), c.Typed) << c.Utf8;
     }
+}
+
+// Group signs, full-width digits, point and minus of other scripts: both
+// readers give the number the text shows, or none (the tolerant one 0) where
+// a group sign could mean two numbers.
+TEST(ParseValueText, SignsOfOtherScriptsReadAsWhatTheyShow)
+{
+    for (const auto& c : TypedNumbers) {
+        const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
+        EXPECT_EQ(ReadTypedNumber(text), c.Number) << c.Utf8;
+        EXPECT_EQ(StrToValue(text), c.Number.value_or(0.0L)) << c.Utf8;
+        // In a longer text, as a device or a file line brings it.
+        EXPECT_EQ(ParseValueText("U = " + text + " V"), c.Number.value_or(0.0L)) << c.Utf8;
+    }
+    // A group sign that touches no digit is no part of the number.
+    EXPECT_EQ(StrToValue(QStringToAnsi(QString::fromUtf8("٬ ٥"_utf8))), 5);
 }
 
 class PublicsInLocale : public InLocale {};

@@ -27,6 +27,8 @@
 #include "project/ProjectFile.h"
 #include "project/RunStateFile.h"
 #include "shell/ComponentClasses.h"
+#include "platform/AnsiUtf8.h"
+#include "support/ByteSweep.h"
 
 #include <QFile>
 
@@ -42,6 +44,12 @@ namespace {
 // other class of the program does.
 const std::map<std::string, const char*> NotPlaced = {
     {"TMakro", "a macro is placed from its macro file with its own board: MacrosTest places, saves and reopens one"},
+};
+// Classes with text inputs that received bytes do not reach here, each with
+// its reason.
+const std::map<std::string, const char*> NotSweptWithBytes = {
+    {"TBTEXE", "its texts name the program it starts: the sweep would start what a run of bytes names (ExeTest runs a program of its own)"},
+    {"TBTEXEPARAM", "its texts name the program it starts: the sweep would start what a run of bytes names (ExeTest runs a program of its own)"},
 };
 // The class a placed object shows in the library: a hardware component's
 // device class, or its own.
@@ -333,6 +341,74 @@ TEST_F(EveryComponentTest, EachClassRunsWithItsInputsAtTheLimitsOfTheNumbersAndO
         EXPECT_TRUE(RunsAtTheLimits(form, info->Name, QDir(saved.path()).filePath(QString(info->Name) + ".prj")))
             << info->Name;
     }
+}
+
+// Bytes a device or peer sent (tests/support/ByteSweep.h) on every text
+// input of every class, every other input switching between 5 and 0 so that
+// triggers and clocks act on them: no text output holds a letter made of the
+// bytes; each stays a byte, as a door of single bytes sends it back.
+// Reaching the class through the registry, a new class is swept without
+// being listed here.
+TEST_F(EveryComponentTest, EachClassTakesReceivedBytesOnItsTextInputsAsBytes)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    RavlinNet().AnswerMs = 20;
+    TModalHook person(SaveAsAnswers());
+    TForm1& form = Create();
+    TBauteilPin text;
+    text.Name = "$";
+    TBauteilPin number;
+    std::vector<std::string> swept;
+    for (const auto& [name, reason] : NotSweptWithBytes)
+        EXPECT_TRUE(GetClass(name)) << name << " is no class of the program";
+    for (const TClassInfo* info : ComponentClassTable()) {
+        if (NotPlaced.count(info->Name) || NotSweptWithBytes.count(info->Name))
+            continue;
+        SCOPED_TRACE(info->Name);
+        auto* component = dynamic_cast<TIOBauteil*>(Place(form, info->Name));
+        if (!component) {
+            DeleteAll(*form.MainBoard);
+            continue;
+        }
+        bool takesText = false;
+        for (Integer i = 0; i < component->InputCount; ++i)
+            takesText = takesText || component->Inputs[i].IsTextPin();
+        if (!takesText) {
+            DeleteAll(*form.MainBoard);
+            continue;
+        }
+        swept.push_back(info->Name);
+        TPlatine* board = form.MainBoard;
+        board->PrepareSimulation();
+        for (Integer i = 0; i < component->InputCount; ++i)
+            component->Inputs[i].Source = component->Inputs[i].IsTextPin() ? &text : &number;
+        PinLinksChanged();
+        for (const std::string& bytes : DeviceByteRuns()) {
+            text.SetText(AnsiFromDeviceBytes(bytes));
+            for (const Extended level : {5.0L, 0.0L}) {
+                number.SetValue(level);
+                board->Step();
+                for (Integer o = 0; o < component->OutputCount; ++o) {
+                    const AnsiString& out = component->Outputs[o].Text;
+                    if (component->Outputs[o].IsTextPin()) {
+                        EXPECT_EQ(AnsiFromDeviceBytes(AnsiToDeviceBytes(out)), out)
+                            << "output " << o << " after " << QByteArray::fromStdString(bytes).toHex(' ').toStdString();
+                    }
+                }
+            }
+        }
+        board->StopSimulation();
+        for (Integer i = 0; i < component->InputCount; ++i)
+            component->Inputs[i].Source = nullptr;
+        PinLinksChanged();
+        DeleteAll(*board);
+    }
+    // Text components, the mail, the I2C master, DDE and the browser among them.
+    for (const char* name : {"TBT_Str_Value", "TBTStrCRC", "TBTStrBytes", "TBTStrReplace", "TBTEmailSenden",
+                             "TBT_I2C_Master", "TBT_DDE_Client_Poke", "TBTBrowser"})
+        EXPECT_NE(std::find(swept.begin(), swept.end(), name), swept.end()) << name;
 }
 
 // Every class whose component or panel element keeps a run-time state: the

@@ -46,6 +46,17 @@ inline std::vector<std::string> ReceivedByteRuns()
     return runs;
 }
 
+// The received runs, and runs that are well-formed UTF-8 by themselves: a
+// device's or a peer's bytes stay bytes even then (a file's are read as
+// UTF-8 when the whole file is, so file readers take ReceivedByteRuns).
+inline std::vector<std::string> DeviceByteRuns()
+{
+    std::vector<std::string> runs = ReceivedByteRuns();
+    for (const char* hex : {"C4 9B", "CE A9 20 D9 A1 D9 A2", "E2 82 AC 31", "F0 9F 98 80", "EF BB BF 41"})
+        runs.push_back(HexBytes(hex));
+    return runs;
+}
+
 struct TSweepText {
     const char* Script;
     const char* Utf8;     // as typed

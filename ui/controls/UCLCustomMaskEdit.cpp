@@ -1,5 +1,8 @@
 #include "ui/controls/UCLCustomMaskEdit.h"
 
+#include "platform/AnsiText.h"
+#include "platform/NumberText.h"
+
 #include <QFocusEvent>
 
 #include <algorithm>
@@ -58,10 +61,14 @@ Integer TUCLCustomMaskEdit::GetAsInteger()
     if (t.isEmpty())
         return 0;
     // A signed decimal number after leading blanks, as the 64-bit conversion
-    // takes it.
-    const QByteArray bytes = t.toLatin1();
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
+    // takes it; digits and signs of other scripts as the ASCII ones they show.
+    const auto ascii = AnsiAsciiDigits(QStringToAnsi(t));
+    if (!ascii) {
+        DoValidationError();
+        return 0;
+    }
+    const char* first = ascii->data();
+    const char* last = first + ascii->size();
     while (first != last && *first == ' ')
         ++first;
     if (first != last && *first == '+')

@@ -5,6 +5,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/Publics.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
@@ -394,9 +395,9 @@ void TOpenLayerDevice::EditPin(TPin& pin)
     dialog.Props->AddEdit(Translate("Verstärkung"_ansi), gain, 0, 60);
     if (dialog.ShowModal() != mrOk)
         return;
-    const auto min = PinNumberOf(from);
-    const auto max = PinNumberOf(to);
-    const auto factor = PinNumberOf(gain);
+    const auto min = ReadTypedNumber(from);
+    const auto max = ReadTypedNumber(to);
+    const auto factor = ReadTypedNumber(gain);
     const bool numbers = min && max && factor;
     pin.Min = numbers ? *min : 0.0L;
     pin.Max = numbers ? *max : 5.0L;

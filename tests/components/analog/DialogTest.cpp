@@ -16,6 +16,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/Utf8Literal.h"
+#include "support/TypedNumbers.h"
 #include "dialogs/ModalForm.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -95,6 +96,20 @@ TEST_F(AnalogDialog, AConstantTypedInOtherDigitsIsTheirNumber)
         Edit(*fixed, true,
              [&](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, 0).Edit->setText(QString::fromUtf8(c.Typed)); });
         EXPECT_EQ(fixed->Value, c.Value) << c.Typed;
+    }
+}
+
+// Grouping signs, full-width digits, point and minus of other scripts: the
+// constant is the number they show; a text whose group sign could mean two
+// numbers leaves the constant as it was.
+TEST_F(AnalogDialog, AConstantTypedWithSignsOfOtherScriptsIsTheNumberTheyShow)
+{
+    auto fixed = Make<TBTFest>("TBTFest");
+    for (const auto& c : TypedNumbers) {
+        fixed->Value = 3;
+        Edit(*fixed, true,
+             [&](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, 0).Edit->setText(QString::fromUtf8(c.Utf8)); });
+        EXPECT_EQ(fixed->Value, c.Number.value_or(3)) << c.Utf8;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Utf8Literal.h"
 #include "support/ByteSweep.h"
 #include "support/TestNames.h"
+#include "support/TypedNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,19 @@ TEST(LettersAsNumbers, WiredTextsGiveTheNumbersTheyShow)
     ResetGlobals();
 }
 
+// Numbers as typed in other scripts, wired into $Value: the number the text
+// shows; where a group sign could mean two numbers, no number (0), never one
+// of them.
+TEST(LettersAsNumbers, TypedNumbersOfOtherScriptsGiveTheNumbersTheyShow)
+{
+    for (const auto& c : TypedNumbers) {
+        TStringRig value("TBT_Str_Value", {QStringToAnsi(QString::fromUtf8(c.Utf8))});
+        value.Step();
+        EXPECT_EQ(value.Value(0), c.Number.value_or(0.0L)) << c.Utf8;
+    }
+    ResetGlobals();
+}
+
 }   // namespace
 
 namespace {
@@ -384,7 +398,7 @@ TEST(ReceivedBytes, EveryTextComponentTakesThemOneByteACharacter)
          value(0, [](const std::string& b) { return Extended(qChecksum(QByteArrayView(b.data(), qsizetype(b.size())))); })},
     };
     RegisterAllComponents();
-    for (const std::string& bytes : ReceivedByteRuns()) {
+    for (const std::string& bytes : DeviceByteRuns()) {
         const AnsiString received = AnsiFromDeviceBytes(bytes);
         for (const TRow& row : rows) {
             SCOPED_TRACE(row.Class + " "s + QByteArray::fromStdString(bytes).toHex(' ').toStdString());

@@ -167,7 +167,7 @@ TEST_F(TextMemory, RetainedTextsSurviveStopAndStart)
     QTemporaryDir dir;
     const AnsiString project = dir.path().toStdString() + "/p.prj";
     std::vector<AnsiString> texts = {"line 1\r\nline 2\0end \xE4\xFF "s};
-    for (const std::string& bytes : ReceivedByteRuns())
+    for (const std::string& bytes : DeviceByteRuns())
         texts.push_back(AnsiFromDeviceBytes(bytes));
 
     TTestBoard t;

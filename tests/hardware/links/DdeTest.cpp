@@ -310,7 +310,7 @@ TEST_F(DdeTest, AClientFollowsAnItemAndAPokeWritesIt)
     pokeText(cut + QStringToAnsi(QString::fromUtf8("Ωμέγα"_utf8)));
     cut += '?';
     EXPECT_TRUE(Eventually([&] { return server->Items[2]->Text() == cut; }));
-    for (const std::string& bytes : ReceivedByteRuns()) {
+    for (const std::string& bytes : DeviceByteRuns()) {
         SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
         pokeText(AnsiFromDeviceBytes(bytes));
         EXPECT_TRUE(Eventually([&] { return AnsiToDeviceBytes(server->Items[2]->Text()) == bytes; }));

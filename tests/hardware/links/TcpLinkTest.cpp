@@ -321,7 +321,7 @@ TEST_F(TcpLinkTest, EveryByteComesBackAsThatByteAndLettersGoAsSingleBytes)
         Clock(device, 1, false);
         return peer.Receive();
     };
-    for (const std::string& bytes : ReceivedByteRuns()) {
+    for (const std::string& bytes : DeviceByteRuns()) {
         SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
         Clock(device, 2, true);
         Clock(device, 2, false);

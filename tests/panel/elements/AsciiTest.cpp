@@ -96,7 +96,7 @@ TEST_F(Ascii, TheDisplaysControlCodes)
 // Every byte the component writes comes back from the display as that byte.
 TEST_F(Ascii, TheDisplayKeepsEveryByte)
 {
-    for (const std::string& bytes : ReceivedByteRuns()) {
+    for (const std::string& bytes : DeviceByteRuns()) {
         TASCII_Display display;
         Put(display, bytes);
         ASSERT_EQ(display.TextLines().size(), 1u);

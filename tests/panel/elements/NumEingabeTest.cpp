@@ -7,6 +7,7 @@
 
 #include "panel/elements/FP_NumEingabe.h"
 #include "support/SystemLocale.h"
+#include "support/TypedNumbers.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
@@ -101,6 +102,26 @@ TEST_F(NumEingabe, TypingStartsANewNumberAndReturnTakesIt)
     EXPECT_EQ(input.Value, -1200);
     EXPECT_EQ(Text(input), " -1200");
     EXPECT_EQ(Taken.size(), 5u);
+}
+
+// Numbers typed with the digits, group signs, point and minus of other
+// scripts, each key bringing its character as a keyboard layout or an input
+// method does: taken as the number they show, or refused where a group sign
+// could mean two numbers.
+TEST_F(NumEingabe, NumbersTypedInOtherScriptsAreTheNumbersTheyShow)
+{
+    TNumEingabe input;
+    Typed(input);
+    for (const auto& c : TypedNumbers) {
+        QTest::keyClicks(input.Edit, "3");
+        QTest::keyClick(input.Edit, Qt::Key_Return);
+        ASSERT_EQ(input.Value, 3);
+        for (const QChar letter : QString::fromUtf8(c.Utf8))
+            QTest::sendKeyEvent(QTest::Click, input.Edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        EXPECT_EQ(input.Edit->GetText(), QString::fromUtf8(c.Utf8));
+        QTest::keyClick(input.Edit, Qt::Key_Return);
+        EXPECT_EQ(input.Value, static_cast<double>(c.Number.value_or(3))) << c.Utf8;
+    }
 }
 
 // Under every system locale a typed number is taken whole or refused.

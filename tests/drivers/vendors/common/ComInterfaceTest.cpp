@@ -417,7 +417,7 @@ TEST_P(ComInterfaceQuietLineTest, EveryByteComesBackAsThatByte)
     if (kind.Request)
         SetText(3, "?");
     Start();
-    for (const std::string& bytes : ReceivedByteRuns()) {
+    for (const std::string& bytes : DeviceByteRuns()) {
         SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
         Fall(0);
         fake_->Send(bytes + "\r");

@@ -1,0 +1,36 @@
+// Numbers as users of other scripts type them, with the number each shows or
+// none where a sign could mean two numbers. Every field and pin that reads a
+// typed number is tried with the same table: a refused text keeps what the
+// field held (a pin, which cannot refuse, reads no number: 0).
+#pragma once
+
+#include "platform/SysTypes.h"
+#include "platform/Utf8Literal.h"
+
+#include <optional>
+
+struct TTypedNumber {
+    const char* Utf8;                 // as typed
+    std::optional<Extended> Number;   // what it shows; none: refused
+};
+
+inline const TTypedNumber TypedNumbers[] = {
+    {"۱٬۲۳۴"_utf8, 1234},                        // Persian digits, Arabic thousands separator
+    {"١٬٢٣٤"_utf8, 1234},                        // Arabic-Indic digits
+    {"١٢٣٬٤٥٦٬٧٨٩٫٥"_utf8, 123456789.5L},        // groups and the Arabic decimal separator
+    {"1٬000"_utf8, 1000},                        // ASCII digits, Arabic thousands separator
+    {"١٢٫٥"_utf8, 12.5L},
+    {"１２．５"_utf8, 12.5L},                      // full-width digits and point
+    {"１，２３４"_utf8, 1234},                     // full-width comma between groups
+    {"－５"_utf8, -5},                            // full-width minus
+    {"\u2212\u0667"_utf8, -7},                   // the minus sign
+    {"＋７"_utf8, 7},                             // full-width plus
+    {"१०२४"_utf8, 1024},                          // Devanagari
+    {"١٬٢"_utf8, std::nullopt},                  // a group of one: a decimal separator?
+    {"١٬٢٣٤٥"_utf8, std::nullopt},               // a group of four
+    {"١٢٣٤٬٥٦٧"_utf8, std::nullopt},             // a first group of four
+    {"١٫٢٣٤٬٥٦٧"_utf8, std::nullopt},            // a group in the fraction
+    {"٬١٢٣"_utf8, std::nullopt},                 // a group sign before any digit
+    {"١٬٬٢٣٤"_utf8, std::nullopt},               // two group signs
+    {"１２，５"_utf8, std::nullopt},                // a full-width comma as a decimal separator?
+};
