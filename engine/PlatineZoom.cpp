@@ -286,16 +286,32 @@ void TPlatine::AutoScrollTick()
     if (!cursorConfined_ || AutoScrollDir == 0)
         return;
     const Integer step = RoundHalfEven(Zoom * 2);
+    // The view goes no further than the board's end: a pointer resting at
+    // an edge there scrolls nothing and repaints nothing.
+    const TPoint visible = View ? View->VisibleAreaSize(TPoint{Width, Height}) : TPoint{Width, Height};
+    const auto within = [](Integer offset, Integer board, Integer shown) {
+        return std::clamp(offset, 0, std::max(0, board - shown));
+    };
+    const TPoint before{ScrollX, ScrollY};
     switch (AutoScrollDir) {
-    case 1: ScrollY -= step; break;
-    case 2: ScrollY += step; break;
-    case 3: ScrollX -= step; break;
-    case 4: ScrollX += step; break;
+    case 1: ScrollY = within(ScrollY - step, Height, visible.Y); break;
+    case 2: ScrollY = within(ScrollY + step, Height, visible.Y); break;
+    case 3: ScrollX = within(ScrollX - step, Width, visible.X); break;
+    case 4: ScrollX = within(ScrollX + step, Width, visible.X); break;
     default: break;
     }
+    if (TPoint{ScrollX, ScrollY} == before)
+        return;
     if (Templine)
         Templine->Hide();
     Changed();
+    // What is dragged or hangs at the pointer goes along with the view: the
+    // pointer held at the edge stays over the same spot of the copy.
+    if (Tracking && View && (Mode == TBoardMode::Select || Mode == TBoardMode::Placing)) {
+        const TRect box = View->ScrollBoxScreenRect();
+        const TPoint cursor = View->CursorScreenPos();
+        DragMove(cursor.X - box.Left + ScrollX, cursor.Y - box.Top + ScrollY, 0);
+    }
 }
 
 // ---- Painting

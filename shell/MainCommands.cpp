@@ -184,7 +184,7 @@ void TMainCommands::TidyUp()
 void TMainCommands::Delete()
 {
     // A board's Del belongs to the main window only; another window keeps its key.
-    if (!form_.isActiveWindow() || !form_.CurrentBoard->Objects.AnySelected())
+    if (form_.KeysElsewhere() || !form_.CurrentBoard->Objects.AnySelected())
         return;
     // A deletion, once begun, ends: it offers no stop.
     RunLong({}, [this] {

@@ -845,3 +845,9 @@ void TForm1::RegisterComponentClasses()
 {
     ::RegisterComponentClasses();
 }
+
+bool TForm1::KeysElsewhere() const
+{
+    const QWidget* active = QApplication::activeWindow();
+    return active && active != this;
+}

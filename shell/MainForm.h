@@ -179,6 +179,12 @@ public:
     // The panel window; a project read from a file comes with a new one made
     // by CreateFrontplatte.
     std::unique_ptr<IFrontplatte> Frontplatte;
+    // Another window of the program has the keys. A key that reaches this
+    // window while Qt counts no window active (one of the program's windows
+    // that had the keys, a dialog or the progress window, closed and the
+    // window system gave the focus back without an activation) is this
+    // window's.
+    bool KeysElsewhere() const;
     // Shows the panel window and brings it to the front (F12, SB_Front).
     // Shows the panel window on top; with takeFocus the keyboard goes to it.
     void ShowPanelWindow(bool takeFocus = true);

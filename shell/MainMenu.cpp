@@ -569,7 +569,7 @@ bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != &form_ || QApplication::activeWindow() != &form_)
+    if (!widget || widget->window() != &form_ || form_.KeysElsewhere())
         return false;
     auto& key = static_cast<QKeyEvent&>(*event);
     // A text control keeps its own editing keys.

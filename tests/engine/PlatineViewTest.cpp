@@ -236,6 +236,16 @@ TEST_F(PlatineViewTest, PaintingSkipsObjectsOutsideThePaintedArea)
     EXPECT_EQ(straddling->Drawn, 1);
 }
 
+// The paint events a widget gets.
+struct TPaintCount : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 TEST_F(PlatineViewTest, HoldingTheMouseNearAnEdgeScrollsOnlyDuringADrag)
 {
     TIOBauteil* gate = t.Place<TBTTestGate>(400, 400);
@@ -245,13 +255,38 @@ TEST_F(PlatineViewTest, HoldingTheMouseNearAnEdgeScrollsOnlyDuringADrag)
     ASSERT_TRUE(board.CursorConfined());
     Move(BoardAt(nearBottom));
     EXPECT_EQ(board.AutoScrollDir, 2);
+    const TPoint grabbed{gate->X, gate->Y};
+    const TPoint under = BoardAt(nearBottom);
     shown.AutoScrollTick();
     shown.AutoScrollTick();
     EXPECT_EQ(board.ScrollY, 20);   // round(5 * 2) pixels a tick
     EXPECT_EQ(board.ScrollX, 0);
+    // The gate goes along with the view: the pointer, held still, stays over
+    // the same spot of it (on the grid).
+    EXPECT_EQ(gate->X, grabbed.X);
+    EXPECT_NEAR(gate->Y - grabbed.Y, BoardAt(nearBottom).Y - under.Y, board.Grid / 2 + 1);
+    EXPECT_GT(gate->Y, grabbed.Y);
+
+    // At the board's end the view goes no further, and the ticks of a
+    // pointer resting there repaint nothing.
+    const Integer end = view.verticalScrollBar()->maximum();
+    ScrollTo(0, end - 5);
+    shown.AutoScrollTick();
+    EXPECT_EQ(board.ScrollY, end);
+    QCoreApplication::processEvents();
+    TPaintCount counter;
+    Port()->installEventFilter(&counter);
+    for (int tick = 0; tick < 10; ++tick) {
+        shown.AutoScrollTick();
+        QCoreApplication::processEvents();
+    }
+    Port()->removeEventFilter(&counter);
+    EXPECT_EQ(board.ScrollY, end);
+    EXPECT_EQ(counter.Paints, 0) << "a pointer resting at the board's end repaints the board at every tick";
     Release(BoardAt(nearBottom));
     EXPECT_FALSE(board.CursorConfined());
 
+    ScrollTo(0, 20);
     Move(BoardAt(QPoint(300, Port()->height() - 12)));
     EXPECT_EQ(board.AutoScrollDir, 2);
     shown.AutoScrollTick();

@@ -13,9 +13,12 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -131,6 +134,126 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
         board.DeleteSelected();
         ASSERT_EQ(board.Objects.size(), original);
     }
+}
+
+// The doubled example with room beside it on the board: a pasted copy of it
+// held by the user's pointer at the view's edge scrolls the view, goes along
+// with it past the view's edge and lands beside the board's objects, not over
+// them.
+TEST_F(LargePasteTest, ACopyHeldAtTheViewsEdgeGoesAlongAndLandsBesideTheBoard)
+{
+    if (!OnRealXServer())
+        return;
+    TForm1& form = Shown({}, QSize(1100, 800));
+    TProgressWindow progress;
+    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+    Doubled(form, 1632);
+    TPlatine& board = *form.MainBoard;
+    const std::size_t original = board.Objects.size();
+    TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
+    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    const auto number = [](int v) { return std::to_string(v); };
+    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
+    // Beside the objects to the right where the board has room for the
+    // copy there, else below them.
+    const TRect objects = board.Objects.GetObjectsRect(false);
+    const bool right = objects.Right + objects.Width() <= board.BoardWidth;
+    ASSERT_TRUE(right || objects.Bottom + objects.Height() <= board.BoardHeight) << "no room beside the board's objects";
+    const auto besideObjects = [&](const TRect& r, Integer margin = 0) {
+        return right ? r.Left >= objects.Right + margin : r.Top >= objects.Bottom + margin;
+    };
+    // The pointer comes 30 pixels back off the edge before the drop.
+    const Integer back = 30 * 254 / static_cast<Integer>(std::lround(board.Zoom * 16)) + board.Grid;
+
+    board.Objects.SelectAll(true);
+    commands.Copy();
+    commands.Paste();
+    ASSERT_EQ(board.Mode, TBoardMode::Placing);
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound));
+    // Pushed past the view's edge: the pointer stays at it, the view
+    // scrolls and the copy goes along until it lies beside the objects.
+    const QPoint edge = right ? QPoint(view->mapToGlobal(QPoint(view->width() - 1, 0)).x(), centre.y())
+                              : QPoint(centre.x(), view->mapToGlobal(QPoint(0, view->height() - 1)).y());
+    const QPoint outward = right ? QPoint(1, 0) : QPoint(0, 1);
+    moveTo(edge + 200 * outward);
+    const bool beside = QTest::qWaitFor([&] { return besideObjects(board.Objects.GetObjectsRect(true), back); },
+                                        RealXServerBound);
+    const TRect held = board.Objects.GetObjectsRect(true);
+    ASSERT_TRUE(beside) << "the copy stopped at " << held.Left << "," << held.Top << ", the objects end at "
+                        << objects.Right << "," << objects.Bottom << "; the view at " << board.ScrollX << ","
+                        << board.ScrollY;
+    // Just off the edge, so the view stops, and put down.
+    moveTo(edge - 30 * outward);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board.AutoScrollDir == 0; }, RealXServerBound));
+    UserInput({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound)) << "not put down";
+    const TRect landed = board.Objects.GetObjectsRect(true);
+    EXPECT_TRUE(besideObjects(landed)) << "put down over the objects at " << landed.Left << "," << landed.Top;
+    EXPECT_LE(landed.Right, board.BoardWidth);
+    EXPECT_LE(landed.Bottom, board.BoardHeight);
+    EXPECT_EQ(board.Objects.size(), 2 * original);
+}
+
+// A large copy put down leaves the window as it was: the pointer resting on
+// the board's lower edge over the scroll bar with no button held scrolls
+// nothing, Delete takes the copy off, and a click on the menu bar opens the
+// menu instead of zooming the board.
+TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsBefore)
+{
+    if (!OnRealXServer())
+        return;
+    TForm1& form = Shown({}, QSize(1100, 800));
+    TProgressWindow progress;
+    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+    Doubled(form, 3264);
+    TPlatine& board = *form.MainBoard;
+    const std::size_t original = board.Objects.size();
+    TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
+    auto& shown = *static_cast<TPlatineView*>(board.View);
+    QWidget* view = shown.viewport();
+    const auto number = [](int v) { return std::to_string(v); };
+    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
+
+    board.Objects.SelectAll(true);
+    commands.Copy();
+    commands.Paste();
+    ASSERT_EQ(board.Mode, TBoardMode::Placing);
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound));
+    moveTo(centre + QPoint(100, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapFromGlobal(QCursor::pos()) == view->rect().center() + QPoint(100, 60); },
+                                RealXServerBound));
+    UserInput({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound)) << "not put down";
+    ASSERT_EQ(board.Objects.size(), 2 * original);
+
+    // The pointer resting on the lower edge, over the scroll bar: fifty of
+    // the scroll timer's ticks go by and the view stays where it is.
+    const Integer scrolledX = board.ScrollX;
+    const Integer scrolledY = board.ScrollY;
+    const double zoom = board.Zoom;
+    moveTo(view->mapToGlobal(QPoint(view->width() / 2, view->height() + 5)));
+    int ticks = 0;
+    QObject::connect(&shown.AutoScrollTimer(), &QTimer::timeout, &shown, [&] { ++ticks; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, RealXServerBound));
+    EXPECT_EQ(board.ScrollX, scrolledX);
+    EXPECT_EQ(board.ScrollY, scrolledY) << "the view scrolled with no button held";
+
+    // Delete takes the copy, which is still selected, off the board.
+    moveTo(centre);
+    UserInput({"key", "Delete"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board.Objects.size() == original; }, RealXServerBound))
+        << "Delete after the drop removed nothing; keys go to " << KeyboardAt();
+
+    // A click on the menu bar opens the File menu; the board keeps its zoom.
+    auto* file = Control<QMenu>(form, "Datei1");
+    ASSERT_NE(file, nullptr);
+    const QPoint title = form.menuBar()->mapToGlobal(form.menuBar()->actionGeometry(file->menuAction()).center());
+    UserInput({"mousemove", number(title.x()), number(title.y()), "click", "1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, RealXServerBound)) << "the menu did not open";
+    EXPECT_EQ(board.Zoom, zoom) << "the click on the menu bar zoomed the board";
+    file->close();
 }
 
 // A command that may be stopped shows its progress window from half a

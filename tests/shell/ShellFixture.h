@@ -40,10 +40,12 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // A control of the window by its object name: the tests' way to the
 // window's controls, which only the window itself holds.
@@ -114,6 +116,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
         QApplication::processEvents();
         return form;
+    }
+
+    // Where the keys go, for a failure's message: Qt's active window, the
+    // focused control and the window with the window system's focus.
+    static std::string KeyboardAt()
+    {
+        const QWidget* active = QApplication::activeWindow();
+        const QWidget* focus = QApplication::focusWidget();
+        const QWindow* window = QGuiApplication::focusWindow();
+        return std::string("active window ") + (active ? active->metaObject()->className() : "none") + ", focus " +
+               (focus ? focus->metaObject()->className() : "none") + ", window system's focus " +
+               (window ? window->objectName().toStdString() : "none");
     }
 
     // The development program (or a program of another name) with the given parameters.
