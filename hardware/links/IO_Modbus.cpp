@@ -485,6 +485,9 @@ bool TModbusTCP::PortsFit() const
 
 void TModbusTCP::SimStart()
 {
+    // Always a client: a record holding the raw device's server role would
+    // listen on the port instead and connect only at the next retry second.
+    Role = ClientRole;
     FramingMode = TFraming::Modbus;
     TPureTCP::SimStart();
     Core.Start();

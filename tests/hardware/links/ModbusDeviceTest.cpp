@@ -367,6 +367,26 @@ TEST_F(ModbusDeviceTest, TwoDevicesClockedInOneStepSendOneAfterTheOther)
     registers->SimStop();
 }
 
+// The record holds the raw device's role; the Modbus device is a client
+// whatever it says: it connects at the start, listens on no port, and its
+// stop closes its connection.
+TEST_F(ModbusDeviceTest, AStoredServerRoleStillStartsAClient)
+{
+    TModbusPeer peer;
+    peer.WithMemory([](modbus_mapping_t& m) { m.tab_registers[0] = 7; });
+    auto device = Tcp("TModbus_ReadRegs", peer.Port());
+    device->Role = TPureTCP::ServerRole;
+    device->SimStart();
+    EXPECT_EQ(PureServers().Count(), 0u);
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(Err(*device), 0.0L);
+    EXPECT_EQ(Value(device->DataPort(), 0), 7);
+    const std::shared_ptr<TPureClient> client = device->Connection;
+    device->SimStop();
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(client->Client.Connected());
+}
+
 TEST_F(ModbusDeviceTest, AKilledServerGivesErrorsAndTheDeviceReconnectsInSecondZeroOrThirty)
 {
     auto peer = std::make_unique<TModbusPeer>();
