@@ -29,6 +29,7 @@
 #include "platform/Stream.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
+#include "shell/EventHook.h"
 #include "shell/HookInstall.h"
 #include "support/ProjectRig.h"
 
@@ -522,10 +523,23 @@ void InUserWindow(benchmark::State& state, Prepare&& prepare, F&& command, TPane
         state.counters["objects"] = static_cast<double>(window.Board().Objects.size());
         prepare(window);
         QCoreApplication::processEvents();
+        // When the progress window first showed, in seconds into the
+        // command (-1: not at all): from half a second in, if at all.
+        std::chrono::steady_clock::time_point started;
+        double shown = -1;
+        TEventHook showing([&](QObject*, QEvent* event) {
+            if (event->type() == QEvent::Show && shown < 0)
+                shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            return false;
+        });
+        window.progress.installEventFilter(&showing);
+        started = std::chrono::steady_clock::now();
         state.SetIterationTime(Seconds([&] {
             command(window);
             QCoreApplication::processEvents();
         }));
+        window.progress.removeEventFilter(&showing);
+        state.counters["progress"] = shown;
     }
 }
 
@@ -675,22 +689,44 @@ void BM_UserDuplicatePlaced(benchmark::State& state)
 // A copy of the whole board that finds no room beside it, put down over it
 // five grid steps right of its original, as a user stacks copies: its wires
 // meet the board's everywhere (pieces on one line merge, ends on another
-// piece split it). The row's time is the whole command; its counter "drop"
-// the putting down alone.
+// piece split it). The copy is moved there as a drag moves it and put down
+// by the user's click on the board, which runs the drop as the command's
+// last step (its progress shown from half a second in). The row's time is
+// the whole command; its counter "drop" the click until the window is idle
+// again, painted.
 void PutDownOver(benchmark::State& state, const char* command)
 {
     InUserWindow(
         state, [command](TWindow& window) { std::string(command) == "Einfgen1" ? CopyAllIn(window) : SelectAllIn(window); },
         [&](TWindow& window) {
             window.Trigger(command);
+            QCoreApplication::processEvents();
             TPlatine& board = window.Board();
-            state.counters["drop"] = Seconds([&] {
-                board.DetachWires();
-                for (TBauteil* object : board.Objects)
-                    if (object->IsSelected())
-                        object->MoveBy(TPoint{5 * board.Grid, 0});
-                board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
+            board.DetachWires();
+            for (TBauteil* object : board.Objects)
+                if (object->IsSelected())
+                    object->MoveBy(TPoint{5 * board.Grid, 0});
+            QWidget* area = dynamic_cast<TPlatineView*>(board.View)->viewport();
+            const QPoint at = area->rect().center();
+            const QPoint global = area->mapToGlobal(at);
+            // Whether the drop showed its progress.
+            bool shown = false;
+            TEventHook showing([&](QObject*, QEvent* event) {
+                shown = shown || event->type() == QEvent::Show;
+                return false;
             });
+            window.progress.installEventFilter(&showing);
+            state.counters["drop"] = Seconds([&] {
+                QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(area, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(area, &release);
+                QCoreApplication::processEvents();
+            });
+            window.progress.removeEventFilter(&showing);
+            state.counters["dropProgress"] = shown ? 1 : 0;
+            if (board.Mode == TBoardMode::Placing)
+                state.SkipWithError("the copy was not put down");
         });
 }
 

@@ -473,11 +473,7 @@ void TPlatine::CopySelection()
     // Written aside first: a copy stopped half-way leaves the clipboard as
     // it was.
     TMemoryStream copy;
-    {
-        TWriter writer(copy, FilerBufferSize);
-        WriteObjects(copy, writer, true);
-        writer.FlushBuffer();
-    }
+    WriteSelection(copy);
     // The pictures too, which a stop may end as well.
     if (View)
         View->CopySelectionPicture();
@@ -485,6 +481,18 @@ void TPlatine::CopySelection()
     ClipboardStream->SetPosition(0);
     if (OnAktTools)
         OnAktTools();
+}
+
+void TPlatine::WriteSelection(TMemoryStream& stream)
+{
+    TMemoryStream copy;
+    {
+        TWriter writer(copy, FilerBufferSize);
+        WriteObjects(copy, writer, true);
+        writer.FlushBuffer();
+    }
+    copy.SetPosition(0);
+    stream = std::move(copy);
 }
 
 bool TPlatine::ClipboardFilled() const

@@ -166,6 +166,10 @@ public:
     // commands zoom.
     virtual TPoint ViewCentre() const = 0;
     virtual void CopySelection() = 0;
+    // The selection's records as copy puts them on the clipboard, into the
+    // stream alone (a duplicate's own copy): the clipboard and its picture
+    // stay as they are. Stopped half-way, the stream is left as it was.
+    virtual void WriteSelection(TMemoryStream& stream) = 0;
     virtual void PasteFromStream(TStream& stream, Byte version) = 0;
     // The undo hook: every edit asks for a snapshot first.
     virtual void TakeSnapshot() = 0;
@@ -269,6 +273,7 @@ public:
     void WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly) final;
     void ReadObjects(TStream& stream, TReader& reader, Byte version) final;
     void CopySelection() final;
+    void WriteSelection(TMemoryStream& stream) final;
     void PasteFromStream(TStream& stream, Byte version) final;
     bool ClipboardFilled() const;
     // Appends an object made outside a stream the way the reader takes one in
@@ -496,6 +501,8 @@ private:
     void ShowHintAt(Integer x, Integer y);
     static void NormaliseRect(TRect& r);
     void DragMove(Integer x, Integer y, Byte shift);
+    // The end of a drag or of a placement, which EndDrag runs.
+    void FinishDrag(TMouseButton button);
     void CollectRubberBands();
     // Shows or hides the red previews (the paint draws them while the drag's
     // rubber bands are active).

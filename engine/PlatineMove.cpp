@@ -93,6 +93,16 @@ void TPlatine::DragMove(Integer x, Integer y, Byte)
 
 void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)
 {
+    // A large copy takes its time to put down. A library pick is no
+    // command's, and its drop may open the settings dialog.
+    if (Mode == TBoardMode::Placing && !PlacedFromLibrary && ShellHooks.Progress.PutDown)
+        ShellHooks.Progress.PutDown([&] { FinishDrag(button); });
+    else
+        FinishDrag(button);
+}
+
+void TPlatine::FinishDrag(TMouseButton button)
+{
     const bool left = button == TMouseButton::mbLeft;
     if (RubberBandsActive && moved_) {
         for (const TGummibandPoint& band : rubberBands_)

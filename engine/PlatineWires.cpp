@@ -6,6 +6,7 @@
 
 #include "engine/LiveWireIndex.h"
 #include "engine/Segment.h"
+#include "engine/ShellHooks.h"
 #include "engine/WireIndex.h"
 
 #include <algorithm>
@@ -14,6 +15,19 @@
 #include <span>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// Between two steps of a normalisation, which on a large copy put down takes
+// its time: the windows paint and the progress shows. It is not stopped
+// half-way (its pieces would be left half merged).
+void LetWindowsIn()
+{
+    if (ShellHooks.Progress.Yield)
+        ShellHooks.Progress.Yield();
+}
+
+} // namespace
 
 TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
 {
@@ -90,6 +104,7 @@ void TPlatine::QueueTouchingSelection(F&& f)
     const TWireIndex others(unselected);
     std::vector<std::size_t> touching;
     for (TSegment* wire : selected) {
+        LetWindowsIn();
         if (!unselected.empty()) {
             others.Touching(wire, touching);
             for (const std::size_t k : touching)
@@ -295,6 +310,7 @@ void TPlatine::MergeCollinear()
     std::vector<std::size_t> later;
     std::vector<std::size_t> touched;
     for (std::size_t i = 0; i < WorkList.size();) {
+        LetWindowsIn();
         TSegment* a = WorkList[i];
         bool merged = false;
         if (a) {
@@ -348,6 +364,7 @@ void TPlatine::SplitAtJunctions()
                b->ContainsInner(a->EndPoint);
     };
     for (std::size_t i = 0; i + 1 < WorkList.size();) {
+        LetWindowsIn();
         TSegment* a = WorkList[i];
         bool split = false;
         if (a) {

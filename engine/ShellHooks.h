@@ -37,6 +37,11 @@ struct TShellHooks {
         // request to end the program comes in. False when the operation is to
         // stop (it throws EOperationCancelled).
         std::function<bool()> Yield;
+        // Putting down (or taking back) what hangs at the pointer, a step
+        // that once begun ends: the shell runs it as the last step of the
+        // command that put it there, whose progress shows meanwhile. Unset,
+        // the step just runs.
+        std::function<void(const std::function<void()>& step)> PutDown;
     } Progress;
 
     // The front panel's web link, stopped while objects are deleted (its

@@ -53,6 +53,7 @@ void InstallShellHooks(TForm1& form, TMainMenu& menu)
             ProgressWindow->Close();
     };
     ShellHooks.Progress.Yield = [&form] { return form.YieldToWindows(); };
+    ShellHooks.Progress.PutDown = [&menu](const std::function<void()>& step) { menu.Commands.PutDown(step); };
     // Macros and macro pins edit their names in the shared property sheet.
     ShellHooks.TextRowDialog = EditTextRow;
     ShellHooks.TextLabelDialog = EditTextLabel;
@@ -90,6 +91,7 @@ void RemoveShellHooks(const TForm1& form)
         return;
     HookedForm = nullptr;
     ShellHooks.Progress.Yield = nullptr;
+    ShellHooks.Progress.PutDown = nullptr;
     ShellHooks.RequestStop = nullptr;
     ShellHooks.PanelWebLink.Stop = nullptr;
     ShellHooks.PanelWebLink.Start = nullptr;

@@ -32,6 +32,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -131,41 +132,57 @@ void TMainCommands::Copy()
     RunLong(Title("Kopieren1"), [this] { Board().CopySelection(); });
 }
 
-bool TMainCommands::PasteClipboard(const AnsiString& title, const std::function<void()>& before)
+bool TMainCommands::Hanging() const
 {
-    // After half a second the progress window shows as well.
-    if (!RunLong(title, [&] {
-            if (before)
-                before();
-            form_.ClipboardStream->SetPosition(0);
-            Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
-        }))
-        return false;
+    return form_.CurrentBoard->Mode == TBoardMode::Placing;
+}
+
+void TMainCommands::PutOnBoard(TMemoryStream& copy)
+{
+    copy.SetPosition(0);
+    Board().PasteFromStream(copy, static_cast<Byte>(FileVersion));
     if (form_.CurrentDesign)
         form_.CurrentDesign->BringSelectionToFront();
-    return true;
 }
 
 void TMainCommands::Paste()
 {
-    if (form_.ClipboardStream)
-        PasteClipboard(Title("Einfgen1"), nullptr);
+    if (!form_.ClipboardStream)
+        return;
+    // After half a second the progress window shows as well.
+    const AnsiString title = Title("Einfgen1");
+    if (RunLong(title, [this] { PutOnBoard(*form_.ClipboardStream); }) && Hanging())
+        dropTitle_ = title;
 }
 
 void TMainCommands::Duplicate()
 {
-    if (!form_.CurrentBoard->Objects.AnySelected() || !form_.ClipboardStream)
+    if (!form_.CurrentBoard->Objects.AnySelected())
         return;
     // One command from its first moment: the progress shows from half a
     // second into the whole of it; stopped while it copies, nothing is
-    // pasted.
-    if (!PasteClipboard(Title("Duplizieren1"), [this] { Board().CopySelection(); }))
-        return;
-    // The copies show their states as the rest of the board does (the root
-    // board keeps the state button's setting).
-    const IBoardStep& root = *form_.MainBoard;
-    IBoardStep& shown = *form_.CurrentBoard;
-    shown.SetShowComponentStates(root.ComponentStatesSwitch());
+    // pasted. The copy is its own: the clipboard keeps what the user copied.
+    const AnsiString title = Title("Duplizieren1");
+    TMemoryStream copy;
+    if (RunLong(title, [&] {
+            Board().WriteSelection(copy);
+            PutOnBoard(copy);
+            // The copies show their states as the rest of the board does
+            // (the root board keeps the state button's setting).
+            const IBoardStep& root = *form_.MainBoard;
+            IBoardStep& shown = *form_.CurrentBoard;
+            shown.SetShowComponentStates(root.ComponentStatesSwitch());
+        }) && Hanging())
+        dropTitle_ = title;
+}
+
+void TMainCommands::PutDown(const std::function<void()>& step)
+{
+    // What hangs at the pointer is put down (or taken back) as the last step
+    // of the command that put it there, under its title; once begun, it ends.
+    const AnsiString title = std::exchange(dropTitle_, {});
+    const TWaitCursor wait;
+    form_.LongOperation(step, nullptr, title, false);
 }
 
 void TMainCommands::SelectAll()

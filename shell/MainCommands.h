@@ -10,6 +10,7 @@
 class TForm1;
 class TIOBauteil;
 class TIOInterface;
+class TMemoryStream;
 class IBoardEditor;
 enum class TBoardMode : Byte;
 
@@ -42,6 +43,11 @@ public:
     void ToBack();
     void EditProperties();
     void MirrorSelected();
+    // The board's drop of what hangs at the pointer, or its taking back: run
+    // as the last step of the paste or duplicate that put it there, under
+    // that command's title (the progress shows from half a second in; it
+    // cannot be stopped). A library pick's drop shows none.
+    void PutDown(const std::function<void()>& step);
 
     // ---- Zoom and view
     void ZoomIn();
@@ -83,10 +89,14 @@ private:
     // stops it (the board operation takes back what it had done). False when
     // stopped.
     bool RunLong(const AnsiString& title, const std::function<void()>& work);
-    // The clipboard's copy put on the board, hanging at the pointer; false
-    // when stopped. Paste and duplicate run it under their own titles.
-    bool PasteClipboard(const AnsiString& title, const std::function<void()>& before);
+    // A copy (the clipboard's, or a duplicate's own) put on the board,
+    // hanging at the pointer, its panel elements in front: a step of paste
+    // and duplicate.
+    void PutOnBoard(TMemoryStream& copy);
+    // A copy hangs at the pointer of the shown board.
+    bool Hanging() const;
     // The title of a long command: its menu item's caption.
     AnsiString Title(const char* command) const;
     TForm1& form_;
+    AnsiString dropTitle_;   // of the paste or duplicate whose copy hangs at the pointer
 };

@@ -120,12 +120,12 @@ public:
     // check waiting for its server): the editor is locked while it lasts, a
     // start or a stop asked for meanwhile comes once it is over, and a close
     // cancels it (cancel is called) and comes back once it has returned.
-    // False when a close came meanwhile. A title makes it a command the user
-    // may stop: from half a second in, the progress window shows under that
-    // title with its stop button, and a press stops the work
+    // False when a close came meanwhile. A title makes it a command: from
+    // half a second in, the progress window shows under that title; one the
+    // user may stop shows its stop button, and a press stops the work
     // (EOperationCancelled).
     bool LongOperation(const std::function<void()>& work, const std::function<void()>& cancel,
-                       const AnsiString& title = {});
+                       const AnsiString& title = {}, bool stoppable = true);
     // Between two steps of a board operation: within a long operation the
     // windows paint and a close or a request to end comes in, at most every
     // tenth of a second. False once a close waits for the operation to stop.

@@ -81,11 +81,11 @@ void TProgressWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TProgressWindow::BeginCommand(const AnsiString& title)
+void TProgressWindow::BeginCommand(const AnsiString& title, bool stoppable)
 {
-    stoppable_ = true;
+    stoppable_ = stoppable;
     stopRequested_ = false;
-    stop_->setVisible(true);
+    stop_->setVisible(stoppable);
     command_ = title;
     title_->setText(AnsiToQString(title));
 }
@@ -116,7 +116,10 @@ void TProgressWindow::SetPosition(Integer percent)
 void TProgressWindow::Close()
 {
     showDue_ = false;
-    hide();
+    // A step's end (a read's) is not its command's: shown once, the window
+    // stays until the command is over.
+    if (command_.empty())
+        hide();
 }
 
 QString TProgressWindow::Title() const

@@ -27,12 +27,14 @@ public:
     void SetTitle(const AnsiString& title);
     void SetPosition(Integer percent);
     void Close();
-    // A command the user may stop runs until EndCommand: the window shows
-    // its stop button and, shown, takes the program's input for itself (the
-    // other windows wait); its title stays the command's, whatever the
-    // board's own steps (a read) report. Forgets an earlier press.
-    void BeginCommand(const AnsiString& title);
+    // A command runs until EndCommand: its title stays the command's, and
+    // the window stays shown, whatever the board's own steps (a read)
+    // report. One the user may stop shows the stop button and, shown, takes
+    // the program's input for itself (the other windows wait). Forgets an
+    // earlier press.
+    void BeginCommand(const AnsiString& title, bool stoppable);
     void EndCommand();
+    bool Stoppable() const { return stoppable_; }
     bool StopRequested() const { return stopRequested_; }
 
     QString Title() const;

@@ -114,13 +114,12 @@ void TForm1::StopRequest()
     if (!SimulationRunning && !HoldsRunRequests()) {
         // Nothing runs: a start still on its way is called off, and what
         // hangs at the pointer to be placed is taken back, as the right
-        // button takes it back (a large copy takes its time to go).
+        // button takes it back (a large copy takes its time to go: the board
+        // runs that as the last step of the paste or duplicate).
         heldRun_ = TRunRequest::None;
         SB_Stop->SetPressed(true);
-        if (CurrentBoard && CurrentBoard->Mode == TBoardMode::Placing) {
-            const TWaitCursor wait;
-            Guarded([this] { LongOperation([this] { CurrentBoard->EndMouseEditing(); }, nullptr); });
-        }
+        if (CurrentBoard && CurrentBoard->Mode == TBoardMode::Placing)
+            Guarded([this] { CurrentBoard->EndMouseEditing(); });
         return;
     }
     Guarded([this] { SB_StopClick(); });
@@ -142,7 +141,7 @@ void TForm1::ReleaseHeldRequest()
 }
 
 bool TForm1::LongOperation(const std::function<void()>& work, const std::function<void()>& cancel,
-                           const AnsiString& title)
+                           const AnsiString& title, bool stoppable)
 {
     const bool locking = !editorLocked_;
     if (locking)
@@ -154,7 +153,7 @@ bool TForm1::LongOperation(const std::function<void()>& work, const std::functio
         lastYield_ = longStarted_ = QueryPerformanceCounter();
         longTitle_ = title;
         if (ProgressWindow && !title.empty())
-            ProgressWindow->BeginCommand(title);
+            ProgressWindow->BeginCommand(title, stoppable);
     }
     TRunScope holding(holdDepth_);
     TRunScope waiting(waitDepth_);
@@ -188,20 +187,20 @@ bool TForm1::YieldToWindows()
     if (waitDepth_ == 0)
         return true;
     const Int64 now = QueryPerformanceCounter();
-    // A command the user may stop shows its progress from half a second in,
-    // whether or not its own steps report any.
-    const bool stoppable = ProgressWindow && !longTitle_.empty();
-    if (stoppable && !ProgressWindow->isVisible() && now - longStarted_ >= QueryPerformanceFrequency() / 2)
+    // A command shows its progress from half a second in, whether or not its
+    // own steps report any.
+    const bool command = ProgressWindow && !longTitle_.empty();
+    if (command && !ProgressWindow->isVisible() && now - longStarted_ >= QueryPerformanceFrequency() / 2)
         ProgressWindow->Start(longTitle_, true);
     if (now - lastYield_ >= QueryPerformanceFrequency() / 10) {
         lastYield_ = now;
-        // Shown, the progress window takes the input (its stop button); the
-        // other windows' input waits until the command is over.
-        QCoreApplication::processEvents(stoppable && ProgressWindow->isVisible() ? QEventLoop::AllEvents
-                                                                                 : QEventLoop::ExcludeUserInputEvents);
+        // Shown with its stop button, the progress window takes the input;
+        // the other windows' input waits until the command is over.
+        const bool stopping = command && ProgressWindow->isVisible() && ProgressWindow->Stoppable();
+        QCoreApplication::processEvents(stopping ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     const bool closing = CloseTimer->isActive() || closed_;
-    return !(closing && closeStopsLong_) && !(stoppable && ProgressWindow->StopRequested());
+    return !(closing && closeStopsLong_) && !(command && ProgressWindow->StopRequested());
 }
 
 void TForm1::StartSimulation()

@@ -5,7 +5,9 @@
 #include "ShellFixture.h"
 
 #include "engine/Bauteil.h"
+#include "engine/Segment.h"
 #include "engine/ShellHooks.h"
+#include "shell/EventHook.h"
 #include "shell/MainCommands.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressWindow.h"
@@ -21,6 +23,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,6 +55,9 @@ protected:
         }
         board.Objects.SelectAll(false);
     }
+
+    static TMainCommands& Commands(TForm1& form) { return form.findChild<TMainMenu*>()->Commands; }
+    static QWidget* View(TForm1& form) { return static_cast<TPlatineView*>(form.MainBoard->View)->viewport(); }
 };
 
 // The doubled example (13,056 objects) in a real window: everything selected,
@@ -299,6 +306,149 @@ TEST_F(LargePasteTest, EscapeOnTheProgressWindowStopsTheCommand)
     EXPECT_TRUE(escaped) << "no progress window";
     EXPECT_TRUE(stopped) << "Escape did not stop the command";
     EXPECT_FALSE(progress.isVisible());
+}
+
+// Putting a large copy down takes its time (here every look at the clock
+// finds 10 ms gone): meanwhile the progress window shows under the title of
+// the command that made the copy, without a stop button (a drop, once
+// begun, ends), and goes with the drop; the copy lands where it hung.
+TEST_F(LargePasteTest, ALongDropShowsTheProgressOfItsCommand)
+{
+    if (!OnRealXServer())
+        return;
+    const struct {
+        const char* Name;
+        const char* Title;   // UTF-8
+        void (*Command)(TMainCommands&);
+    } ways[] = {
+        {"paste", "Einfügen...", [](TMainCommands& commands) {
+             commands.Copy();
+             commands.Paste();
+         }},
+        {"duplicate", "Duplizieren...", [](TMainCommands& commands) { commands.Duplicate(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        TForm1& form = Shown({}, QSize(1100, 800));
+        TProgressWindow progress(&form);
+        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+        Doubled(form, 1000);
+        TPlatine& board = *form.MainBoard;
+        board.Objects.SelectAll(true);
+        way.Command(Commands(form));
+        ASSERT_EQ(board.Mode, TBoardMode::Placing);
+        // Put down where it hangs, over its original: its wires meet the
+        // board's everywhere.
+        QWidget* view = View(form);
+        const QPoint centre = view->mapToGlobal(view->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound));
+        const std::size_t hanging = board.Objects.size();
+        const auto components = [&] {
+            return std::count_if(board.Objects.begin(), board.Objects.end(), [](const TBauteil* o) { return !IsWire(o); });
+        };
+        const auto hangingComponents = components();
+
+        bool shown = false;
+        QString title;
+        bool stopOffered = false;
+        TEventHook watch([&](QObject*, QEvent* event) {
+            if (event->type() == QEvent::Show && board.Mode == TBoardMode::Placing && !shown) {
+                shown = true;
+                title = progress.Title();
+                const auto* stop = progress.findChild<QPushButton*>("StopButton");
+                stopOffered = stop && stop->isVisibleTo(&progress);
+            }
+            return false;
+        });
+        progress.installEventFilter(&watch);
+        {
+            TBusyClock clock;
+            const TScopedClock busy(clock);
+            UserInput({"click", "1"});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound))
+                << "not put down";
+        }
+        EXPECT_TRUE(shown) << "no progress while the copy was put down";
+        EXPECT_EQ(title, QString::fromUtf8(way.Title));
+        EXPECT_FALSE(stopOffered);
+        EXPECT_FALSE(progress.isVisible());
+        EXPECT_FALSE(board.Tracking);
+        // The copy's components stay; only wire pieces merge.
+        EXPECT_EQ(components(), hangingComponents);
+        EXPECT_LE(board.Objects.size(), hanging);
+    }
+}
+
+// A duplicate makes a copy of its own: the clipboard keeps what the user
+// copied before, whether the duplicate ends (its copy put down) or is
+// stopped by the user while it puts its copy on the board; a paste then
+// pastes that LED.
+TEST_F(LargePasteTest, ADuplicateFinishedOrStoppedLeavesTheClipboardAsItWas)
+{
+    if (!OnRealXServer())
+        return;
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "finished");
+        TForm1& form = Shown({}, QSize(1100, 800));
+        TProgressWindow progress(&form);
+        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+        Doubled(form, 1000);
+        TPlatine& board = *form.MainBoard;
+        const auto led = std::find_if(board.Objects.begin(), board.Objects.end(),
+                                      [](const TBauteil* o) { return std::string_view(o->ClassName()) == "TBTLed"; });
+        ASSERT_NE(led, board.Objects.end());
+        board.Objects.Select(*led, true);
+        Commands(form).Copy();
+        ASSERT_TRUE(board.ClipboardFilled());
+        board.Objects.SelectAll(true);
+        const std::size_t before = board.Objects.size();
+
+        if (!stopped) {
+            Commands(form).Duplicate();
+            ASSERT_EQ(board.Mode, TBoardMode::Placing);
+            QWidget* view = View(form);
+            const QPoint centre = view->mapToGlobal(view->rect().center());
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound));
+            UserInput({"click", "1"});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound));
+            ASSERT_GT(board.Objects.size(), before);
+        } else {
+            // Stopped by its stop button once the copy comes onto the board.
+            bool pressed = false;
+            QTimer user;
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                auto* stop = progress.findChild<QPushButton*>("StopButton");
+                if (pressed || !progress.isVisible() || !stop || !stop->isVisible() || board.Objects.size() <= before)
+                    return;
+                pressed = true;
+                QTest::mouseClick(stop, Qt::LeftButton);
+            });
+            user.start(0);
+            {
+                TBusyClock clock;
+                const TScopedClock busy(clock);
+                Commands(form).Duplicate();
+            }
+            {
+                EXPECT_TRUE(pressed) << "no stop button while the copy came onto the board";
+                EXPECT_FALSE(progress.isVisible());
+            }
+            user.stop();
+            EXPECT_EQ(board.Mode, TBoardMode::Select);
+            ASSERT_EQ(board.Objects.size(), before);
+        }
+
+        Commands(form).Paste();
+        ASSERT_EQ(board.Mode, TBoardMode::Placing) << "no paste";
+        std::vector<AnsiString> pasted;
+        for (TBauteil* object : board.Objects)
+            if (object->IsSelected() && !IsStub(object))
+                pasted.push_back(object->ClassName());
+        EXPECT_EQ(pasted, std::vector<AnsiString>{"TBTLed"});
+        UserInput({"click", "3"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound));
+    }
 }
 
 } // namespace

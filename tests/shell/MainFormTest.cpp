@@ -1000,18 +1000,6 @@ TEST_F(MainFormTest, ReadingReportsItsProgressAndEndsTheReportAlsoOnFailure)
     EXPECT_FALSE(progress.isVisible());
 }
 
-// A clock on which every look finds 10 ms passed, as on a large board.
-class TBusyClock : public TClock {
-public:
-    Int64 Nanoseconds() override { return now_ += 10'000'000; }
-    TDateTime Now() override { return 46000.0; }
-    // The time so far, without a look that moves it.
-    Int64 Passed() const { return now_; }
-
-private:
-    Int64 now_ = 0;
-};
-
 // A duplicate that takes its time lets the windows paint and the request to
 // end in: a SIGTERM arriving meanwhile stops it where it is (what it had put
 // down is taken back), and the program ends with the changes in the rescue
@@ -1205,7 +1193,7 @@ TEST_F(MainFormTest, EveryLongCommandShowsItsProgressFromHalfASecondWhicheverPas
         {"Kopieren...", TPass::Write, copy},          {"Kopieren...", TPass::Draw, copy},
         {"Ausschneiden...", TPass::Write, cut},       {"Ausschneiden...", TPass::Draw, cut},
         {"Einfügen..."_utf8, TPass::Read, paste},     {"Duplizieren...", TPass::Write, duplicate},
-        {"Duplizieren...", TPass::Draw, duplicate},   {"Duplizieren...", TPass::Read, duplicate},
+        {"Duplizieren...", TPass::Read, duplicate},
         {"Öffnen... "_utf8, TPass::Read, open},       {"Projekt speichern...", TPass::Write, save},
     };
     for (const auto& c : cases) {

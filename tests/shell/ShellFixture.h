@@ -8,6 +8,7 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
+#include "platform/Clock.h"
 #include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -58,6 +59,18 @@ T* Control(const QObject& window, const char* name)
     ADD_FAILURE() << "no control " << name;
     return nullptr;
 }
+
+// A clock on which every look finds 10 ms passed, as on a large board.
+class TBusyClock : public TClock {
+public:
+    Int64 Nanoseconds() override { return now_ += 10'000'000; }
+    TDateTime Now() override { return 46000.0; }
+    // The time so far, without a look that moves it.
+    Int64 Passed() const { return now_; }
+
+private:
+    Int64 now_ = 0;
+};
 
 class TShellFixture : public ::testing::Test {
 protected:
