@@ -509,9 +509,10 @@ void TForm1::FormShow()
             ShowLibraryCategory(nullptr);
         });
     Settings.MacroFolder = DefaultMacroFolder();
-    // Without a stored project folder the file dialogs start in the user's
-    // documents, not in the program folder where the backup is written.
-    Settings.ProjectFolder = RunOnlyMode ? ProjectFolder : DefaultProjectFolder();
+    // Without a stored project folder the file dialogs start in the
+    // program's folder (with its examples); an opened or saved project's
+    // folder follows.
+    Settings.ProjectFolder = ProjectFolder;
     Settings.MainX = x();
     Settings.MainY = y();
     Settings.MainW = width();

@@ -129,6 +129,9 @@ public:
     // Between two steps of a board operation: within a long operation the
     // windows paint and a close or a request to end comes in, at most every
     // tenth of a second. False once a close waits for the operation to stop.
+    // While a start prepares the board (a device waiting for its peer), every
+    // window's input comes in, as in the preparation's own steps; false once
+    // a stop or a close was asked for.
     bool YieldToWindows();
     // Every component and device class, for creation by its stored name.
     static void RegisterComponentClasses();
@@ -454,6 +457,8 @@ private:
     // Ends a run that a component's or a file's error broke off, whatever
     // part of the start or stop it reached, and reports the error.
     void AbortSimulation(const std::exception& error);
+    // The same without a report: a start the user called off.
+    void AbortRun();
     // The main board as the run sees it: the start, steps, ticks, stop and
     // the display switches go through this, not the editor's board.
     IBoardStep& MainStep() const;
@@ -506,6 +511,7 @@ private:
     bool editorLocked_ = false;    // a run holds the boards: no command, key or pick edits them
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
     bool runChanging_ = false;     // a start or a stop under way: no second start inside it
+    bool startPreparing_ = false;  // a start prepares the board: a stop or a close calls it off
     bool runHeld_ = false;         // a configuration request has the running board stopped and prepares it again
     int holdDepth_ = 0;            // waits and the start-up check on the stack: they hold start and stop requests
     int waitDepth_ = 0;            // waits outside a run on the stack (LongOperation)

@@ -4,9 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <set>
 
@@ -40,16 +38,6 @@ void WriteSpeedSetting(bool fast)
 {
     TIniFile speed(ProgramFolder() + "Settings/SPEED.INI");
     speed.WriteBool("Speed", "Fast", fast);
-}
-
-AnsiString DefaultProjectFolder()
-{
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty() || !QFileInfo(documents).isDir())
-        documents = QDir::homePath();
-    if (!documents.endsWith(u'/'))
-        documents += u'/';
-    return QStringToAnsi(documents);
 }
 
 AnsiString DefaultMacroFolder()

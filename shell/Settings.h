@@ -45,10 +45,6 @@ struct TProgramSettings {
     Integer MainH = 0;
 };
 
-// The user's documents folder (the home folder when there is none), with a
-// trailing "/": where the file dialogs start without a stored project folder.
-AnsiString DefaultProjectFolder();
-
 // ProgramFolder + "Makros/TTL/" when that folder exists, else ProgramFolder.
 AnsiString DefaultMacroFolder();
 

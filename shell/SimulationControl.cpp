@@ -182,6 +182,13 @@ bool TForm1::LongOperation(const std::function<void()>& work, const std::functio
 
 bool TForm1::YieldToWindows()
 {
+    // The preparation's own steps let every window in; the editor is locked
+    // and a start or a stop asked for meanwhile is held (the stop is what
+    // ends the wait).
+    if (startPreparing_) {
+        QCoreApplication::processEvents();
+        return heldRun_ != TRunRequest::Stop && !CloseTimer->isActive() && !closed_;
+    }
     // Only an operation that a close waits for lets messages in: any other
     // would have the close take its project away under it.
     if (waitDepth_ == 0)
@@ -256,6 +263,7 @@ void TForm1::StartSimulation()
             Status->repaint();
             {
                 TWaitCursor wait;
+                const TFlagScope preparing(startPreparing_, true);
                 MainStep().PrepareSimulation();   // leaves nothing prepared when it fails
                 boardPrepared_ = true;
                 MeasuredStepRate = 0;
@@ -294,6 +302,11 @@ void TForm1::StartSimulation()
                 panel->repaint();
             StartLinkServers();
             Frontplatte->StartWebLink();
+        } catch (const EOperationCancelled&) {
+            // A stop or a close while a device waited for its peer: the
+            // start is called off, with nothing to report.
+            AbortRun();
+            return;
         } catch (const std::exception& error) {
             AbortSimulation(error);
             return;
@@ -442,6 +455,12 @@ void TForm1::StopRun()
 
 void TForm1::AbortSimulation(const std::exception& error)
 {
+    AbortRun();
+    ShowError(error);
+}
+
+void TForm1::AbortRun()
+{
     try {
         StopRun();
     } catch (...) {
@@ -472,7 +491,6 @@ void TForm1::AbortSimulation(const std::exception& error)
     }
     Status->setText(QStringLiteral("---"));
     SB_Stop->SetPressed(true);
-    ShowError(error);
 }
 
 void TForm1::cbSpeedChange()

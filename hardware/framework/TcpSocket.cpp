@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/ShellHooks.h"
 #include "platform/Clock.h"
 
 #include <arpa/inet.h>
@@ -242,13 +243,35 @@ void TTcpClient::StartConnect(int timeoutMs)
         } catch (...) {
             // A failed attempt leaves the client unconnected.
         }
-        connecting_ = false;
+        {
+            const std::lock_guard ended(attemptLock_);
+            connecting_ = false;
+        }
+        attemptEnded_.notify_all();
     });
+}
+
+bool TTcpClient::AttemptEnded(int waitMs)
+{
+    std::unique_lock ended(attemptLock_);
+    return attemptEnded_.wait_for(ended, std::chrono::milliseconds(waitMs), [this] { return !connecting_.load(); });
 }
 
 bool TTcpClient::Connect(int timeoutMs)
 {
     StartConnect(timeoutMs);
+    // A peer that does not answer takes the whole time-out: meanwhile the
+    // windows paint and take their input, and a stop or a close calls the
+    // connect off.
+    for (bool told = false; !AttemptEnded(CancelCheckMs); told = true) {
+        if (!told && ShellHooks.Progress.SetTitle)
+            ShellHooks.Progress.SetTitle(ByLanguage("Verbinde mit ", "Connecting to ", "Connexion à "_ansi) + Host + ":" +
+                                         std::to_string(Port) + "...");
+        if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield()) {
+            Disconnect();
+            throw EOperationCancelled();
+        }
+    }
     JoinAttempt();
     return Connected();
 }

@@ -85,8 +85,9 @@ private:
     std::string pending_;   // written, not yet taken by the socket
 };
 
-// A client for one host and port. Connect blocks its caller up to the
-// time-out; StartConnect returns at once and connects on the client's thread.
+// A client for one host and port. Connect waits up to the time-out while the
+// windows go on (a stop or a close calls it off with EOperationCancelled);
+// StartConnect returns at once. Both connect on the client's thread.
 class TTcpClient {
 public:
     TTcpClient(AnsiString host, Word port, int readTimeoutMs);
@@ -114,11 +115,15 @@ public:
 private:
     void Attempt(int timeoutMs);
     void JoinAttempt();
+    // True once the attempt has ended, within the wait.
+    bool AttemptEnded(int waitMs);
 
     mutable std::mutex lock_;
     std::shared_ptr<TTcpConnection> connection_;
     std::thread attempt_;
     std::atomic<bool> connecting_{false};
+    std::mutex attemptLock_;
+    std::condition_variable attemptEnded_;
     std::atomic<bool> cancel_{false};
 };
 

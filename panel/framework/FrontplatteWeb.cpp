@@ -11,6 +11,7 @@
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
+#include "panel/framework/WebTexts.h"
 #include "panel/framework/WebThread.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
@@ -346,6 +347,6 @@ void TFrontplatte::WriteWebPageHeader(Integer page, THtmlLines& lines)
         }
     }
     if (ShowHelpBtn)
-        lines.push_back("<a href=\"\\TempFiles\\" + WebUrlText(ExtractFileName(UnixPathName(HelpFile))) + "\">Help</a>");
+        lines.push_back("<a href=\"" + AnsiString(WebText::H27) + WebUrlText(ExtractFileName(UnixPathName(HelpFile))) + "\">Help</a>");
     lines.push_back("</BR>");
 }

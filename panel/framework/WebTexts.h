@@ -27,9 +27,11 @@ inline constexpr const char* H23 = "<option VALUE=\"";
 inline constexpr const char* H24 = "\"selected>";
 inline constexpr const char* H25 = "</select> ";
 inline constexpr const char* H26 = "</BR>";
-// The picture as the add-on serves it: these bytes go into the page as they
-// are; the file itself is written with "/" below WebBaseFolder (WebTempFilePath).
-inline constexpr const char* H27 = "\\TempFiles\\";
+// The address of a file in the add-on's TempFiles folder, a URL path: a
+// client that takes the address as it stands (no turning of backslashes)
+// gets the file. The file itself is written below WebBaseFolder
+// (WebTempFilePath).
+inline constexpr const char* H27 = "/TempFiles/";
 inline constexpr const char* H28 = ".jpg";
 inline constexpr const char* H30 = ".JPG";
 

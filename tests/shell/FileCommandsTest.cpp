@@ -20,6 +20,9 @@
 #include "shell/Settings.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -191,18 +194,35 @@ TEST_F(FileCommandsTest, NamesKeepTheirCaseAndOnlyOneFileIsOneRecentEntry)
     EXPECT_EQ(ampersand.Caption(0), "&1 /x/R&&D.prj");
 }
 
-TEST_F(FileCommandsTest, FirstFileDialogsStartInTheDocumentsFolder)
+// The real dialogs, as the user sees them: without a stored folder the open
+// and the save dialog open in the program's folder, and once a project is
+// opened in the project's.
+TEST_F(FileCommandsTest, FileDialogsOpenInTheProjectsFolderOrElseTheProgramsFolder)
 {
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Anlagen"));
+    WriteProject(Program() + "Anlagen/Anlage.prj");
     TForm1& form = Shown();
-    ASSERT_NE(DefaultProjectFolder(), Program());
-    EXPECT_EQ(ProjectFolder, DefaultProjectFolder());
-    TModalHook hook(std::vector<TModalAnswer>{});
+    // The folder each dialog shows when it opens; then it is cancelled.
+    QStringList shown;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); files && files->isVisible()) {
+            shown << QDir(files->directory()).canonicalPath();
+            files->reject();
+        }
+    });
+    user.start(10);
+    const QString program = QDir(folder_.path()).canonicalPath();
+    const QString projects = program + "/Anlagen";
     form.ffnen2Click();
     form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+    EXPECT_FALSE(form.Speichernals1Click());
+    {
+        TModalHook noSave({TModalAnswer::Button(IDNO)});
+        ASSERT_TRUE(form.OpenProject(Program() + "Anlagen/Anlage.prj"));
+    }
     form.Speichernals1Click();
-    ASSERT_EQ(hook.Requests().size(), 2u);
-    for (const TModalRequest& request : hook.Requests())
-        EXPECT_EQ(request.File.InitialDir, DefaultProjectFolder());
+    EXPECT_EQ(shown, (QStringList{program, program, projects}));
 }
 
 // The examples of the program's language: File > Examples opens them, and

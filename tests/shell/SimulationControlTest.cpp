@@ -26,6 +26,9 @@
 #include "support/TestNames.h"
 #include "project/ProjectFile.h"
 #include "engine/Bibo.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/links/IO_PureTCP.h"
+#include "shell/ProgressWindow.h"
 #include "ui/controls/UCLImageListBox.h"
 #include "ui/controls/UCLSpeedButton.h"
 #include "ui/controls/UCLHiTimer.h"
@@ -52,6 +55,11 @@
 #include <QToolBar>
 
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,6 +255,14 @@ TEST_F(SimulationTest, FastLoopShowsTheStepRateAndStopsFromInside)
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         const AnsiString project = form.ProjectFileName;
+        const auto recentFiles = [&form] {
+            std::vector<AnsiString> entries;
+            for (int i = 0; i < TRecentFiles::Count; ++i)
+                entries.push_back(form.History.Entry(i));
+            return entries;
+        };
+        const std::vector<AnsiString> recent = recentFiles();
+        ASSERT_EQ(recent.front(), project);
         bool editorLocked = false;
         bool stopPosted = false;
         QString rate;
@@ -276,9 +292,10 @@ TEST_F(SimulationTest, FastLoopShowsTheStepRateAndStopsFromInside)
         EXPECT_TRUE(probe->InputLow);
         EXPECT_EQ(probe->Stops, 1);
         ExpectStopped(form);
-        // The backup of the start, entered like any saved project; the project keeps its name.
+        // The backup of the start is written; the project keeps its name and
+        // the recent files stay the user's.
         EXPECT_TRUE(FileExists(Program() + "Backup.prj"));
-        EXPECT_EQ(form.History.Entry(0), Program() + "Backup.prj");
+        EXPECT_EQ(recentFiles(), recent);
         EXPECT_EQ(form.ProjectFileName, project);
     }
 }
@@ -1266,6 +1283,146 @@ TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
     for (TBauteil* object : form.MainBoard->Objects)
         EXPECT_TRUE(object->Selected);
     EXPECT_EQ(dialogs, 0);
+}
+
+// A TCP port on 127.0.0.1 that listens and never answers: its queue of
+// connections not yet taken is full, so the kernel drops the next one's
+// request and a connect waits for its whole time-out.
+class TUnansweredTcpPort {
+public:
+    TUnansweredTcpPort()
+    {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof local;
+        Ready = listener_ >= 0 && ::bind(listener_, reinterpret_cast<const sockaddr*>(&local), size) == 0 &&
+                ::listen(listener_, 0) == 0 &&
+                ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &size) == 0 &&
+                ::connect(filler_, reinterpret_cast<const sockaddr*>(&local), size) == 0;
+        Port = ntohs(local.sin_port);
+    }
+    ~TUnansweredTcpPort()
+    {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    TUnansweredTcpPort(const TUnansweredTcpPort&) = delete;
+    TUnansweredTcpPort& operator=(const TUnansweredTcpPort&) = delete;
+
+    bool Ready = false;
+    Word Port = 0;
+
+private:
+    int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+};
+
+// A start whose raw TCP client waits for a peer that never answers: the
+// progress window names the peer, the windows answer, and the stop button,
+// Escape on the panel or the close calls the start off at once. Nothing of
+// the run begins; no error is told.
+TEST_F(SimulationTest, AStartWaitingForAPeerShowsItAndTakesStopAndClose)
+{
+    TUnansweredTcpPort peer;
+    ASSERT_TRUE(peer.Ready);
+    const struct {
+        const char* Name;
+        void (*Leave)(TForm1& form);
+        bool Closes;
+    } ways[] = {
+        {"stop button", [](TForm1& form) { QTest::mouseClick(Control<TUCLSpeedButton>(form, "SB_Stop"), Qt::LeftButton); }, false},
+        {"Escape on the panel", [](TForm1& form) { QTest::keyClick(form.Frontplatte->Window(), Qt::Key_Escape); }, false},
+        {"close", [](TForm1& form) { form.close(); }, true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        TModalHook noSave({TModalAnswer::Button(IDNO)});
+        TForm1& form = OpenGates(true);
+        auto* tcp = new TPureTCP();
+        tcp->Host = "127.0.0.1";
+        tcp->PortNumber = peer.Port;
+        form.MainBoard->InsertObject(TBTHardware::CreateHolding(tcp));
+        form.show();
+        TProgressWindow progress(&form);
+        QString waiting;
+        bool painted = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            // A start that waited the connect out runs: it is stopped, and
+            // the test fails below.
+            if (SimulationRunning) {
+                form.StopRequest();
+                return;
+            }
+            if (!waiting.isEmpty() || !ProgressWindow || !ProgressWindow->isVisible() ||
+                !ProgressWindow->Title().contains(QString::number(peer.Port)))
+                return;
+            waiting = ProgressWindow->Title();
+            // The windows paint while the start waits.
+            form.repaint();
+            painted = true;
+            way.Leave(form);
+        });
+        user.start(10);
+        form.StartRequest();
+        user.stop();
+        EXPECT_EQ(waiting, "Verbinde mit 127.0.0.1:" + QString::number(peer.Port) + "...");
+        EXPECT_TRUE(painted);
+        TBTRunProbe* probe = Probe(form);
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->Steps, 0);
+        EXPECT_FALSE(tcp->Connection && tcp->Connection->Client.Connected());
+        ExpectStopped(form);
+        if (way.Closes) {
+            EXPECT_TRUE(ProcessUntil([&form] { return !form.isVisible(); }));
+        }
+        EXPECT_TRUE(std::none_of(noSave.Requests().begin(), noSave.Requests().end(), [](const TModalRequest& r) {
+            return r.Kind == TModalKind::MessageBox && r.Text.find("cancel") != AnsiString::npos;
+        }));
+    }
+}
+
+// The same with the user's own keys in a real window: F9 starts, and while
+// the start waits for the peer the window takes Escape, which stops it.
+TEST_F(SimulationTest, EscapeTypedDuringAStartWaitingForAPeerStopsIt)
+{
+    if (!OnRealXServer())
+        return;
+    TUnansweredTcpPort peer;
+    ASSERT_TRUE(peer.Ready);
+    TForm1& form = OpenGates(true);
+    auto* tcp = new TPureTCP();
+    tcp->Host = "127.0.0.1";
+    tcp->PortNumber = peer.Port;
+    form.MainBoard->InsertObject(TBTHardware::CreateHolding(tcp));
+    form.show();
+    TProgressWindow progress(&form);
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
+    form.FocusBoard();
+    bool escaped = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (SimulationRunning) {
+            form.StopRequest();
+            return;
+        }
+        if (escaped || !ProgressWindow || !ProgressWindow->Title().contains(QString::number(peer.Port)))
+            return;
+        escaped = true;
+        UserInput({"key", "Escape"});
+    });
+    user.start(10);
+    UserInput({"key", "F9"});
+    // F9 starts inside this wait; the start returns once Escape stopped it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return escaped && !form.MainBoard->Running() &&
+                                       Control<QToolBar>(form, "ToolBar1")->isEnabled(); },
+                                RealXServerBound));
+    user.stop();
+    EXPECT_TRUE(escaped);
+    EXPECT_EQ(Probe(form)->Steps, 0);
+    ExpectStopped(form);
 }
 
 // Alt+D, the German File menu's access key ("&Datei"), opens that menu after

@@ -100,6 +100,11 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     schalter->SetElementName("S1");
     auto* form = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
     form->SetElementName("E1");
+    // A picture with an image map, and the help file the page links to.
+    Panel->Root->AddElement("TSlider")->SetElementName("R1");
+    WriteFile(program_.path() + "/Hilfe.htm", "<p>Hilfe</p>");
+    Panel->ShowHelpBtn = true;
+    Panel->HelpFile = "Hilfe.htm";
     Publish();
     EXPECT_EQ(WebClientNumber, 1);
     EXPECT_EQ(WebBaseFolder, Folder());
@@ -113,19 +118,28 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_NE(page.Body.find("<head><meta http-equiv=\"refresh\" content=\"5\">"), std::string::npos);
     EXPECT_NE(page.Body.find("<TITLE>Anlage</TITLE>"), std::string::npos);
-    // Every picture the page names is there, whichever separator and letter
-    // case the page uses.
-    const std::regex picture(R"re((?:SRC|src)="([\\/]TempFiles[\\/][^"]+)")re");
-    std::set<std::string> pictures;
-    for (auto it = std::sregex_iterator(page.Body.begin(), page.Body.end(), picture); it != std::sregex_iterator(); ++it)
-        pictures.insert((*it)[1].str());
-    EXPECT_EQ(pictures.size(), 2u) << page.Body;
-    for (std::string path : pictures) {
-        std::replace(path.begin(), path.end(), '\\', '/');
-        const THttpReply jpeg = HttpGet(Port, path);
-        EXPECT_EQ(jpeg.Status, 200) << path;
-        EXPECT_EQ(jpeg.Header("Content-Type"), "image/jpeg") << path;
-        EXPECT_TRUE(jpeg.Body.starts_with("\xFF\xD8")) << path;
+    // Every file the pages name is there at the address as written: a client
+    // that turns no backslash into a slash gets it. The slider's picture is
+    // named on its detail page.
+    const THttpReply sliderPage = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.R1");
+    ASSERT_EQ(sliderPage.Status, 200) << sliderPage.Head;
+    const std::regex named(R"re((?:SRC|src|HREF|href)="([^"]*TempFiles[^"]*)")re");
+    std::set<std::string> addresses;
+    for (const std::string& body : {page.Body, sliderPage.Body})
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), named); it != std::sregex_iterator(); ++it)
+            addresses.insert((*it)[1].str());
+    EXPECT_EQ(addresses, (std::set<std::string>{"/TempFiles/1.MainModul.E1.jpg", "/TempFiles/1.MainModul.R1.jpg",
+                                                "/TempFiles/1.MainModul.S1.jpg", "/TempFiles/Hilfe.htm"}))
+        << page.Body << sliderPage.Body;
+    for (const std::string& address : addresses) {
+        const THttpReply file = HttpGet(Port, address);
+        EXPECT_EQ(file.Status, 200) << address;
+        if (address.ends_with(".jpg")) {
+            EXPECT_EQ(file.Header("Content-Type"), "image/jpeg") << address;
+            EXPECT_TRUE(file.Body.starts_with("\xFF\xD8")) << address;
+        } else {
+            EXPECT_EQ(file.Body, "<p>Hilfe</p>");
+        }
     }
 
     // The switch's link toggles it once and sends the browser on to its
