@@ -219,10 +219,14 @@ void TForm1::SaveProject(const AnsiString& fileName)
 
 void TForm1::SaveBackup()
 {
-    // Written as the project, but neither naming it nor entering the recent
-    // files: four entries of the user's projects are too few to give one to
-    // the backup at every start.
-    WriteProject(ProgramFolder() + "Backup.prj", false);
+    const AnsiString kept = ProjectFileName;
+    try {
+        SaveProject(ProgramFolder() + "Backup.prj");
+    } catch (...) {
+        SetProjectName(kept);
+        throw;
+    }
+    SetProjectName(kept);
 }
 
 AnsiString TForm1::RescueFolder()

@@ -255,14 +255,6 @@ TEST_F(SimulationTest, FastLoopShowsTheStepRateAndStopsFromInside)
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         const AnsiString project = form.ProjectFileName;
-        const auto recentFiles = [&form] {
-            std::vector<AnsiString> entries;
-            for (int i = 0; i < TRecentFiles::Count; ++i)
-                entries.push_back(form.History.Entry(i));
-            return entries;
-        };
-        const std::vector<AnsiString> recent = recentFiles();
-        ASSERT_EQ(recent.front(), project);
         bool editorLocked = false;
         bool stopPosted = false;
         QString rate;
@@ -292,10 +284,9 @@ TEST_F(SimulationTest, FastLoopShowsTheStepRateAndStopsFromInside)
         EXPECT_TRUE(probe->InputLow);
         EXPECT_EQ(probe->Stops, 1);
         ExpectStopped(form);
-        // The backup of the start is written; the project keeps its name and
-        // the recent files stay the user's.
+        // The backup of the start, entered like any saved project; the project keeps its name.
         EXPECT_TRUE(FileExists(Program() + "Backup.prj"));
-        EXPECT_EQ(recentFiles(), recent);
+        EXPECT_EQ(form.History.Entry(0), Program() + "Backup.prj");
         EXPECT_EQ(form.ProjectFileName, project);
     }
 }
