@@ -95,8 +95,10 @@ bool TReplyWait::Ready(TTransport& line)
     }
     // A line that never stays quiet (another module's traffic, a device's
     // own status bytes, noise) holds the request back for three time-outs
-    // at most: then it goes out, and its answer is paired as ever.
-    const bool stalled = now - quietFrom_ > 3 * timeoutMs_;
+    // at most, as long as they were when the quiet began (what came since
+    // may have raised the time-out): then it goes out, and its answer is
+    // paired as ever.
+    const bool stalled = now - quietFrom_ > quietCapMs_;
     if (!stalled && (came || now - since_ <= quietMs_))
         return false;
     state_ = TState::Idle;
@@ -162,12 +164,14 @@ void TReplyWait::Taken()
     since_ = now;
     quietFrom_ = now;
     quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs, 2 * timeoutMs);
+    quietCapMs_ = 3 * timeoutMs_;
     arrivedKnown_ = false;
 }
 
 void TReplyWait::GiveUp()
 {
     quietMs_ = timeoutMs_;
+    quietCapMs_ = 3 * timeoutMs_;
     quietFrom_ = GetTickCount();
     ++refused_;
     state_ = TState::GivenUp;

@@ -237,6 +237,7 @@ private:
     Cardinal since_ = 0;             // the tick count of the request or the last byte
     Cardinal quietMs_ = 0;           // the quiet a given-up or doubled request waits for
     Cardinal quietFrom_ = 0;         // the tick count the quiet began
+    Cardinal quietCapMs_ = 0;        // the longest it holds a request back
     Cardinal askedAt_ = 0;           // the tick count of the last request
     Cardinal priorAsk_ = 0;          // and of the one before it
     Cardinal firstAsk_ = 0;          // and of the awaited request's first asking

@@ -4,8 +4,9 @@
 // an extra byte after it, a byte of it garbage, the reply sent twice, late
 // (0.5, 1.1, 2.5 or 3 s on the clock), a byte every 100 ms, or not at all;
 // or every reply 1.1 or 2.5 s late, or later than the device's bound, or
-// none ever; a burst of noise of several lengths. Every output is looked at
-// after every step: it shows its start value or the device's, never another
+// none ever; a burst of noise of several lengths; a stray byte on the line
+// every half, 0.9 or 2.5 bounds once an event began. Every output is looked
+// at after every step: it shows its start value or the device's, never another
 // (a late answer is never taken for the request after its own, nor a reply
 // read on another channel). After every event but lasting silence the
 // device's values come back; a silent device is asked again. A run tells
@@ -784,6 +785,9 @@ std::string NoiseOf(std::size_t bytes)
     return bytes == 0 ? LineNoise : noise.substr(0, bytes);
 }
 
+// The stray byte of another module's traffic on the line.
+constexpr char StrayByte = '\x33';
+
 // Whether the run reports refused replies or dropped bytes (once at most in
 // any case): a garbage byte inside a reply without a check reads as data,
 // one in place of an end byte leaves the reply incomplete; whether a late
@@ -996,6 +1000,11 @@ struct TByteEventRow {
     Integer AgainMs = -1;
     // Noise: the burst's length (0: the seven bytes of LineNoise).
     std::size_t NoiseBytes = 0;
+    // From the event on, a stray byte comes every this many tenths of the
+    // bound (0: none): the device keeps asking (within three bounds and a
+    // bound, its quiet waits' longest) and reads its values, never a stray
+    // byte as a reply's.
+    Integer StrayTenths = 0;
 };
 
 const TByteEventRow ByteEvents[] = {
@@ -1040,10 +1049,134 @@ const TByteEventRow ByteEvents[] = {
     {"AlwaysBeyondTheBound100ms", TByteEvent::Late, TTold::Yes, 100, true, false, true},
     {"AlwaysBeyondTheBound1s", TByteEvent::Late, TTold::Yes, 1000, true, false, true},
     {"AlwaysBeyondTheBound3s", TByteEvent::Late, TTold::Yes, 3000, true, false, true},
+    // A stray byte every half bound once the event began; every 0.9 and 2.5
+    // bounds after a give-up heard (a reply cut short) and unheard (a reply
+    // just too late, its re-ask answered by it). What the strays make a
+    // device refuse may be told.
+    //                                                 told          delay  always after  from   again  noise  stray
+    {"TwoRepliesWaitingThenStrayBytes", TByteEvent::TwoWaiting, TTold::Either, 0, false, true, false, 200, 0, 5},
+    {"NoiseThenStrayBytes", TByteEvent::Noise, TTold::Either, 0, false, true, false, 200, 0, 5},
+    {"LateJustAfterTheReaskThenStrayBytes", TByteEvent::LateAfterReask, TTold::Either, 0, false, true, false, 200, 0,
+     5},
+    {"LateJustOutsideTheBoundThenStrayBytes", TByteEvent::Late, TTold::Either, 60, false, true, true, 200, 0, 5},
+    {"LostOnceRunningThenStrayBytes", TByteEvent::Lost, TTold::Either, 0, false, true, false, 200, 0, 5},
+    {"LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", TByteEvent::Late, TTold::Either, 60, false, true, true, 200, 0,
+     9},
+    {"LostOnceRunningThenStrayBytesEvery9Tenths", TByteEvent::Lost, TTold::Either, 0, false, true, false, 200, 0, 9},
+    {"LateJustOutsideTheBoundThenStrayBytesEvery25Tenths", TByteEvent::Late, TTold::Either, 60, false, true, true, 200, 0,
+     25},
+    {"LostOnceRunningThenStrayBytesEvery25Tenths", TByteEvent::Lost, TTold::Either, 0, false, true, false, 200, 0, 25},
 };
+
+// Why the stray-byte rows below fail.
+constexpr const char* StrayKeptAsReply =
+    "a stray byte the device keeps as its reply's start moves the wait on as a reply's would, counted as no drop: the device asks again only after three time-outs, or never";
+constexpr const char* StrayReadAsValue =
+    "a stray byte in place of a lost one, or ahead of a reply, completes a reply without a mark or check and is read as its values";
 
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
+    {"Garlo_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"Garlo_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"Garlo_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"Garlo_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"Pindle_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"Pindle_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"Pindle_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"Pindle_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"Freq_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"Freq_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"M232_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"M232_NoiseThenStrayBytes", StrayKeptAsReply},
+    {"M232_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"M232_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
+    {"M232_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
+    {"M232_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"M232_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"PCIO_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"PCIO_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"PCIO_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
+    {"PCIO_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
+    {"PCIO_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"PCIO_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"CSI7002_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"CSI7002_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"CSI7002_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
+    {"CSI7002_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
+    {"CSI7002_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"CSI7002_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"HTronicUSB_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"HTronicUSB_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"DLPIO8_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"DLPIO8_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"DLPIO8_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
+    {"DLPIO8_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"DLPIO8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"AD210_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"AD210_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"AD210_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
+    {"AD210_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"AD210_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"CompuLab_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"CompuLab_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
+    {"CompuLab_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"CompuLab_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"CompuLab_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"Sios_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"Sios_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"Sios_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
+    {"Sios_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"Sios_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"Sios_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"CSI8_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"CSI8_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"CSI8_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
+    {"CSI8_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
+    {"CSI8_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"CSI8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"LCR4080_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"LCR4080_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"USBIO24_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"USBIO24_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"USBIO24_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
+    {"USBIO24_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"USBIO24_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"USBIO24_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
+    {"HB627_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"HB627_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"HB628_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"Kalvo_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"Kalvo_NoiseThenStrayBytes", StrayKeptAsReply},
+    {"Kalvo_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"Kalvo_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
+    {"Kalvo_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"Top16_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"Top16_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"UAD8_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"UAD8_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"UAD8_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
+    {"UAD8_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
+    {"UAD8_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"UAD8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"FtIntelligent_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"FtIntelligent_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
+    {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
+    {"FtExtension_LostOnceRunningThenStrayBytes", StrayReadAsValue},
+    {"FtExtension_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
+    {"UIO88_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
+    {"UIO88_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"UIO88_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
+    {"UIO88_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
     {"UAD8_AlwaysBeyondTheBound1s", "a re-ask's late twin is read on the next channel"},
     {"FtIntelligent_AlwaysBeyondTheBound3s", "a re-ask's late twin is read as the other input's value"},
     {"FtExtension_AlwaysBeyondTheBound3s", "a re-ask's late twin is read as the other input's value"},
@@ -1053,6 +1186,9 @@ const std::pair<const char*, const char*> OpenRows[] = {
 // read untold within the family's bound and told beyond it.
 TTold Told(const TReplyFamily& family, const TByteEventRow& event)
 {
+    // What the strays make a device refuse may be told, whatever its event.
+    if (event.StrayTenths > 0)
+        return event.Told;
     for (const auto& [instead, told] : family.ToldInstead)
         if (instead == event.Event)
             return told;
@@ -1225,6 +1361,7 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     Int64 longestSilenceMs = 0;
     Int64 paceMs = 0;   // the longest between two requests once the values came
     Int64 refreshMs = 0;   // the same, the event included
+    Int64 nextStrayMs = -1;
     // 15 s on the clock: the slowest reply wait (5 s) passes once, and so
     // does the quiet after a given-up reply; a long reply trickling adds
     // its own time.
@@ -1322,6 +1459,14 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
             each = later.erase(each);
         }
         replies = comingNow + replies;
+        if (event.StrayTenths > 0 && eventMs >= 0) {
+            if (nextStrayMs < 0)
+                nextStrayMs = eventMs + bound * event.StrayTenths / 10;
+            if (nowMs() >= nextStrayMs) {
+                replies += StrayByte;
+                nextStrayMs += bound * event.StrayTenths / 10;
+            }
+        }
         if (!replies.empty())
             peer->Deliver(replies);
     }
@@ -1330,7 +1475,7 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     }
     if (event.AgainMs >= 0) {
         longestSilenceMs = std::max(longestSilenceMs, nowMs() - lastRequestMs);
-        EXPECT_LE(longestSilenceMs, event.AgainMs + bound + 2 * paceMs)
+        EXPECT_LE(longestSilenceMs, event.AgainMs + (event.StrayTenths > 0 ? 4 : 1) * bound + 2 * paceMs)
             << "the device's outputs went out again only after " << longestSilenceMs << " ms (its pace " << paceMs
             << " ms)";
     }

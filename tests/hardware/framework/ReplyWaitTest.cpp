@@ -370,39 +370,55 @@ TEST_F(ReplyWaitTest, AfterAnAnswerToARequestAskedAgainItsOtherAnswerIsDropped)
 
 // A line that carries a stray byte every half time-out (another module's
 // traffic) holds a request back for three time-outs at most: after a
-// give-up, and after the answer to a request asked again.
+// give-up, and after the answer to a request asked again; also where the
+// wait follows its device, whose strays would otherwise raise the time-out
+// the quiet is measured by.
 TEST_F(ReplyWaitTest, AQuietWaitEndsAfterThreeTimeOutsOnALineThatNeverGoesQuiet)
 {
-    for (const bool answered : {false, true}) {
-        SCOPED_TRACE(answered ? "after the answer to a re-ask" : "after a give-up");
-        line_.Purge();
-        requests_ = 0;
-        TReplyWait wait;
-        wait.Start();
-        AskOrWait(wait);
-        clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-        ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
-        if (answered) {
+    struct TCase {
+        const char* Name;
+        TReplyWait Wait;
+    };
+    const TCase cases[] = {
+        {"a fixed time-out", TReplyWait()},
+        {"a prompt device's", TReplyWait::Answering(100)},
+        {"the patient wait", TReplyWait::Patient()},
+    };
+    for (const TCase& c : cases) {
+        for (const bool answered : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (answered ? ", after the answer to a re-ask" : ", after a give-up"));
+            line_.Purge();
+            requests_ = 0;
+            TReplyWait wait = c.Wait;
+            wait.Start();
+            const int timeoutMs = int(wait.TimeoutMs());
             AskOrWait(wait);
-            ASSERT_EQ(requests_, 2);
-            DeviceSends("1");
-            ASSERT_EQ(AskOr(wait,
-                            [&] {
-                                line_.Read(1);
-                                wait.Taken();
-                            }),
-                      TTurn::Over);
+            clock_.AdvanceMs(Cardinal(timeoutMs) + 1);
+            ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
+            if (answered) {
+                AskOrWait(wait);
+                ASSERT_EQ(requests_, 2);
+                DeviceSends("1");
+                ASSERT_EQ(AskOr(wait,
+                                [&] {
+                                    line_.Read(1);
+                                    wait.Taken();
+                                }),
+                          TTurn::Over);
+            }
+            // The time-out the quiet began with.
+            const int quietTimeoutMs = int(wait.TimeoutMs());
+            const int before = requests_;
+            int ms = 0;
+            for (; requests_ == before && ms <= 30000; ms += 10) {
+                if (ms % (quietTimeoutMs / 2) == 0)
+                    DeviceSends("\x33");
+                AskOrWait(wait);
+                clock_.AdvanceMs(10);
+            }
+            EXPECT_EQ(requests_, before + 1) << "no request in 30 s";
+            EXPECT_LE(ms, 3 * quietTimeoutMs + 20);
         }
-        const int before = requests_;
-        int ms = 0;
-        for (; requests_ == before && ms <= 30000; ms += 50) {
-            if (ms % 500 == 0)
-                DeviceSends("\x33");
-            AskOrWait(wait);
-            clock_.AdvanceMs(50);
-        }
-        EXPECT_EQ(requests_, before + 1) << "no request in 30 s";
-        EXPECT_LE(ms, int(3 * TReplyWait::DefaultTimeoutMs) + 100);
     }
 }
 
