@@ -6,6 +6,8 @@
 // request/reply device are in ReplyRealignTest.
 #include "drivers/vendors/ComDeviceTestSupport.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 // The interface: each request (2 bytes, or 3 with the extension) answered
@@ -200,10 +202,11 @@ TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
 }
 
 // An interface that sends without end for a while (a line noise, a device
-// gone wrong): the first look finds more than a reply and refuses it;
-// nothing is asked while the bytes go on (they answer no request); once the
-// line stayed quiet for the reply wait the same request is asked again, the
-// replies read right on the right inputs, and the run tells once.
+// gone wrong): the first look finds more than a reply and refuses it; while
+// the bytes go on (they answer no request) the device asks again only once
+// each quiet wait has reached its bound, three of its time-outs (each at
+// least its 240 ms); once the line is quiet the replies read right on the
+// right inputs, and the run tells once.
 TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
 {
     auto device = Make<TFT_Intelligent>("TFT_Intelligent");
@@ -218,12 +221,14 @@ TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
     Cycle(*device, model);
     auto& port = static_cast<TSerialPort&>(*device->Ports[0]);
     const std::size_t beforeFlood = model.Requests.size();
+    QElapsedTimer flood;
+    flood.start();
     for (int i = 0; i < 60; ++i) {
         model.Answer(std::string(37, '\x5A'));
         WaitQueued(port, 37);
         Cycle(*device, model, 0);
     }
-    EXPECT_EQ(model.Requests.size(), beforeFlood);
+    EXPECT_LE(model.Requests.size() - beforeFlood, 1 + static_cast<std::size_t>(flood.elapsed() / 720));
     ASSERT_TRUE(device->RefusedReport());
     model.Silent = false;
     model.Ex = 0x3FF;
