@@ -1042,13 +1042,6 @@ const TByteEventRow ByteEvents[] = {
     {"AlwaysBeyondTheBound3s", TByteEvent::Late, TTold::Yes, 3000, true, false, true},
 };
 
-// Rows that fail and are not put right yet, with why: skipped, named.
-const std::pair<const char*, const char*> OpenRows[] = {
-    {"UAD8_AlwaysBeyondTheBound1s", "a re-ask's late twin is read on the next channel"},
-    {"FtIntelligent_AlwaysBeyondTheBound3s", "a re-ask's late twin is read as the other input's value"},
-    {"FtExtension_AlwaysBeyondTheBound3s", "a re-ask's late twin is read as the other input's value"},
-};
-
 // What the run tells: the event's row, or the family's own, or a late reply
 // read untold within the family's bound and told beyond it.
 TTold Told(const TReplyFamily& family, const TByteEventRow& event)
@@ -1161,9 +1154,6 @@ protected:
 TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightOnesComeBack)
 {
     const auto& [family, event] = GetParam();
-    for (const auto& [row, why] : OpenRows)
-        if (std::string(family.Name) + "_" + event.Name == row)
-            GTEST_SKIP() << "open: " << why;
     // Every family says its bound: the events once the values came are
     // judged by it.
     ASSERT_GT(family.BoundMs, 0) << family.Name << " names no bound";
