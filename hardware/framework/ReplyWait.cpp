@@ -120,7 +120,7 @@ void TReplyWait::ExpectTwins(Cardinal now, Cardinal marginMs)
     // The device answers in order, each asking as late as the first: the
     // last re-ask's answer comes as long after it as the first's came after
     // the first asking.
-    twins_ = askings_ - 1;
+    twins_ = std::max(askings_ - 1, 0);
     holdMs_ = now - quietFrom_ + (askedAt_ - firstAsk_) + marginMs;
 }
 
