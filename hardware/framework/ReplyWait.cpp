@@ -94,10 +94,13 @@ bool TReplyWait::Ready(TTransport& line)
         // its first asking, and each re-ask's answer may follow as late
         // after it; of what comes later, a burst is one of those.
         const Cardinal asked = heard_ ? askedAt_ : firstAsk_;
-        if (!heard_)
+        if (!heard_) {
             ExpectTwins(now, timeoutMs_);
-        else if (!cameBefore_ && twins_ > 0)
+            twinsHeld_ = true;
+        } else if (!cameBefore_ && twins_ > 0) {
             --twins_;
+            twinsHeld_ = true;
+        }
         heard_ = true;
         if (boundMs_ > 0)
             timeoutMs_ = std::max(timeoutMs_, Following(now - asked));
@@ -107,7 +110,7 @@ bool TReplyWait::Ready(TTransport& line)
     // own status bytes, noise) holds the request back for three time-outs
     // at most: then it goes out, and its answer is paired as ever.
     const bool stalled = now - quietFrom_ > 3 * timeoutMs_;
-    const bool twinsDue = twins_ > 0 && now - quietFrom_ <= holdMs_;
+    const bool twinsDue = twins_ > 0 && twinsHeld_ && now - quietFrom_ <= holdMs_;
     if (!stalled && (came || twinsDue || now - since_ <= quietMs_))
         return false;
     state_ = TState::Idle;
@@ -122,6 +125,7 @@ void TReplyWait::ExpectTwins(Cardinal now, Cardinal marginMs)
     // the first asking.
     twins_ = std::max(askings_ - 1, 0);
     holdMs_ = now - quietFrom_ + (askedAt_ - firstAsk_) + marginMs;
+    twinsHeld_ = false;
 }
 
 void TReplyWait::Await()
@@ -190,10 +194,11 @@ void TReplyWait::Taken()
     quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs, 2 * timeoutMs);
     arrivedKnown_ = false;
     // Asked more than twice, the other answers come one by one, each as
-    // late after its asking, beyond that quiet: the next request waits for
-    // them all (each a burst of bytes) or until the last could have come.
-    // (Asked twice, the answer may as well be the re-ask's own, the first
-    // lost: the quiet alone is the cost.)
+    // late after its asking, beyond that quiet: once one came in it, the
+    // next request waits for them all (each a burst of bytes) or until the
+    // last could have come. (Where none comes, or asked twice, the answer
+    // may as well be the last re-ask's own, the others lost: the quiet
+    // alone is the cost.)
     if (askings_ > 2) {
         ExpectTwins(now, timeoutMs);
         // Bytes dropped while it was awaited: another answer came with it.

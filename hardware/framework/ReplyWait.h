@@ -88,11 +88,11 @@ public:
     // asking's, and the re-asks' may still come: the next request waits
     // until the line stayed quiet for as long as this answer took since the
     // asking before (between one and two time-outs), and, asked more than
-    // twice, until a burst of bytes came for each further re-ask or the
-    // last could have come (as late after it as this one after the first
-    // asking); three time-outs at most in all. What comes meanwhile is
-    // dropped. The same holds once bytes of a given-up answer come in the
-    // quiet before its re-ask.
+    // twice and another answer came in that quiet, until a burst of bytes
+    // came for each further re-ask or the last could have come (as late
+    // after it as this one after the first asking); three time-outs at most
+    // in all. What comes meanwhile is dropped. The same holds once bytes of
+    // a given-up answer come in the quiet before its re-ask.
     void Taken();
     // One turn of a port that sends its request in its step and reads the
     // reply over later steps; the step calls Await when its request went
@@ -251,6 +251,7 @@ private:
     int twins_ = 0;                  // answers of its re-asks still to come
     Cardinal holdMs_ = 0;            // since quietFrom_, the longest they are waited for
     bool cameBefore_ = false;        // bytes came by the last look in the quiet
+    bool twinsHeld_ = false;         // an answer of theirs came: the next request waits for them
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look
     bool arrivedKnown_ = false;      // false until the first look after the request
     std::size_t asked_ = 0;          // the requests awaited since the wait was made
