@@ -49,6 +49,8 @@ void TReplyWait::Start()
     askingAgain_ = false;
     heard_ = false;
     reasked_ = false;
+    askings_ = 0;
+    twins_ = 0;
     refused_ = 0;
     unanswered_ = 0;
     dropped_ = 0;
@@ -87,22 +89,46 @@ bool TReplyWait::Ready(TTransport& line)
     arrivedKnown_ = true;
     if (came) {
         since_ = now;
-        heard_ = true;
         // The given-up request's answer may be what came: a device that
-        // answers this late is waited for as long.
+        // answers this late is waited for as long. The first bytes answer
+        // its first asking, and each re-ask's answer may follow as late
+        // after it; of what comes later, a burst is one of those.
+        const Cardinal asked = heard_ ? askedAt_ : firstAsk_;
+        if (!heard_) {
+            ExpectTwins(now, timeoutMs_);
+            twinsHeld_ = true;
+        } else if (!cameBefore_ && twins_ > 0) {
+            --twins_;
+            twinsHeld_ = true;
+        }
+        heard_ = true;
         if (boundMs_ > 0)
-            timeoutMs_ = std::max(timeoutMs_, Following(now - askedAt_));
+            timeoutMs_ = std::max(timeoutMs_, Following(now - asked));
     }
+    cameBefore_ = came;
     // A line that never stays quiet (another module's traffic, a device's
     // own status bytes, noise) holds the request back for three time-outs
     // at most, as long as they were when the quiet began (what came since
     // may have raised the time-out): then it goes out, and its answer is
-    // paired as ever.
+    // paired as ever. The answers still due to re-asks of a slow device
+    // hold it for their own bounded time.
     const bool stalled = now - quietFrom_ > quietCapMs_;
-    if (!stalled && (came || now - since_ <= quietMs_))
+    const bool twinsDue = twins_ > 0 && twinsHeld_ && now - quietFrom_ <= holdMs_;
+    if (twinsDue || (!stalled && (came || now - since_ <= quietMs_)))
         return false;
     state_ = TState::Idle;
+    twins_ = 0;
     return true;
+}
+
+void TReplyWait::ExpectTwins(Cardinal now, Cardinal marginMs)
+{
+    // The device answers in order, each asking as late as the first: the
+    // last re-ask's answer comes as long after it as the first's came after
+    // the first asking.
+    twins_ = std::max(askings_ - 1, 0);
+    holdMs_ = now - quietFrom_ + (askedAt_ - firstAsk_) + marginMs;
+    twinsHeld_ = false;
 }
 
 void TReplyWait::Await()
@@ -114,8 +140,13 @@ void TReplyWait::Await()
     heard_ = false;
     ++asked_;
     since_ = GetTickCount();
-    if (!askingAgain_)
+    // Once an answer came for the given-up askings, a re-ask's answer is
+    // its own: it is a first asking.
+    if (!reasked_) {
         firstAsk_ = since_;
+        askings_ = 0;
+    }
+    ++askings_;
     askingAgain_ = false;
     priorAsk_ = askedAt_;
     askedAt_ = since_;
@@ -166,10 +197,26 @@ void TReplyWait::Taken()
     quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs, 2 * timeoutMs);
     quietCapMs_ = 3 * timeoutMs_;
     arrivedKnown_ = false;
+    // Asked more than twice, the other answers come one by one, each as
+    // late after its asking, beyond that quiet: once one came in it, the
+    // next request waits for them all (each a burst of bytes) or until the
+    // last could have come. (Where none comes, or asked twice, the answer
+    // may as well be the last re-ask's own, the others lost: the quiet
+    // alone is the cost.)
+    if (askings_ > 2) {
+        ExpectTwins(now, timeoutMs);
+        // Bytes dropped while it was awaited: another answer came with it.
+        if (dropped_ != droppedAtAsk_)
+            --twins_;
+    }
+    heard_ = true;
+    cameBefore_ = false;
 }
 
 void TReplyWait::GiveUp()
 {
+    twins_ = 0;
+    cameBefore_ = false;
     quietMs_ = timeoutMs_;
     quietCapMs_ = 3 * timeoutMs_;
     quietFrom_ = GetTickCount();
@@ -233,6 +280,10 @@ bool TReplyWait::Expired(TTransport& line)
     // wait as long again. Its answer may still come, whole or its rest.
     GiveUp();
     heard_ = false;
+    // An answer had begun: the askings before were answered, no twin of
+    // theirs is to come.
+    if (begun_)
+        askings_ = 0;
     return true;
 }
 

@@ -85,10 +85,14 @@ public:
     void Await();
     // The whole reply was taken. Where it answered a request asked again
     // after a give-up that heard nothing of the answer, it may be the first
-    // asking's, and the re-ask's may still come: the next request waits
+    // asking's, and the re-asks' may still come: the next request waits
     // until the line stayed quiet for as long as this answer took since the
-    // asking before (between one and two time-outs, three at most in all),
-    // and what comes meanwhile is dropped.
+    // asking before (between one and two time-outs), and, asked more than
+    // twice and another answer came in that quiet, until a burst of bytes
+    // came for each further re-ask or the last could have come (as late
+    // after it as this one after the first asking); three time-outs at most
+    // in all. What comes meanwhile is dropped. The same holds once bytes of
+    // a given-up answer come in the quiet before its re-ask.
     void Taken();
     // One turn of a port that sends its request in its step and reads the
     // reply over later steps; the step calls Await when its request went
@@ -179,6 +183,9 @@ private:
     enum class TState { Idle, Awaiting, GivenUp };
     // Counted and given up; the quiet counts from since_.
     void GiveUp();
+    // The first asking's answer came now (taken or heard): the re-asks'
+    // answers are still to come, the last by the hold's end, margin added.
+    void ExpectTwins(Cardinal now, Cardinal marginMs);
     // The time-out of a device whose answer took answerMs.
     Cardinal Following(Cardinal answerMs) const;
     // Whether a request may go out: not while one is awaited, nor while the
@@ -241,6 +248,11 @@ private:
     Cardinal askedAt_ = 0;           // the tick count of the last request
     Cardinal priorAsk_ = 0;          // and of the one before it
     Cardinal firstAsk_ = 0;          // and of the awaited request's first asking
+    int askings_ = 0;                // the awaited request's askings since its first
+    int twins_ = 0;                  // answers of its re-asks still to come
+    Cardinal holdMs_ = 0;            // since quietFrom_, the longest they are waited for
+    bool cameBefore_ = false;        // bytes came by the last look in the quiet
+    bool twinsHeld_ = false;         // an answer of theirs came: the next request waits for them
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look
     bool arrivedKnown_ = false;      // false until the first look after the request
     std::size_t asked_ = 0;          // the requests awaited since the wait was made

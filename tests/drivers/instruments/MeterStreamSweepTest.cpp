@@ -159,9 +159,7 @@ TEST_P(MeterStartSweep, AFrameBegunBeforeAStopIsForgottenAtTheNextStart)
 TEST_P(MeterStartSweep, OnlyDamagedFramesOrNoiseRaiseTheErrorPinAndKeepNoStaleReading)
 {
     const TGoldenFrame& golden = GetParam().Golden;
-    // The GDM 70x (types 3 and 19) is not held here yet: its row did not
-    // give the same result in every run.
-    if (!CutsItsOwnFrames(golden.Type) || golden.Type == 3 || golden.Type == 19)
+    if (!CutsItsOwnFrames(golden.Type))
         return;
     const std::string& frame = golden.Frames.front();
     // A byte lost in the middle. The VC 635/655/675 line has no length or
@@ -188,11 +186,16 @@ TEST_P(MeterStartSweep, OnlyDamagedFramesOrNoiseRaiseTheErrorPinAndKeepNoStaleRe
         const bool observable = golden.Values.size() > 1 || golden.Values.front() != 0.0;
         const auto stale = [&] { return clears && observable && ShowsGolden(device, decoder, golden); };
         // The bytes keep coming while the meter's watchdog ticks, each tick
-        // once the line took what came before it.
+        // once the line took what came before it. A polled meter reads only
+        // at its ticks, and a pty hands written bytes on a little later: it
+        // ticks on until it took them, or it would wait for them for ever.
+        const bool polled = decoder.Row().Framing == TSerialFraming::Polled;
         WaitFor([&] {
             if (decoder.Comm().BytesRead() >= written_) {
                 written_ += bytes.size();
                 meter_.pty.Device.Write(bytes);
+                clock_.AdvanceMs(decoder.WatchdogTimer.Interval());
+            } else if (polled) {
                 clock_.AdvanceMs(decoder.WatchdogTimer.Interval());
             }
             return device.getOutputValue(err) == 5.0L && !stale();

@@ -1177,9 +1177,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"UIO88_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
     {"UIO88_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
     {"UIO88_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"UAD8_AlwaysBeyondTheBound1s", "a re-ask's late twin is read on the next channel"},
-    {"FtIntelligent_AlwaysBeyondTheBound3s", "a re-ask's late twin is read as the other input's value"},
-    {"FtExtension_AlwaysBeyondTheBound3s", "a re-ask's late twin is read as the other input's value"},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply

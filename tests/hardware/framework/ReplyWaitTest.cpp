@@ -4,9 +4,9 @@
 // them), the device's own time to answer, the quiet since the last byte
 // after a given-up reply in which its late answer is dropped, the newest of
 // several replies waiting, the quiet after an answer to a request asked
-// twice, the turn that takes a reply and asks
-// again at once, and the once-per-run report of refused replies and dropped
-// bytes.
+// twice, the late answers of every re-ask of a slow device, the turn that
+// takes a reply and asks again at once, and the once-per-run report of
+// refused replies and dropped bytes.
 #include "hardware/framework/ReplyWait.h"
 
 #include "engine/Language.h"
@@ -366,6 +366,57 @@ TEST_F(ReplyWaitTest, AfterAnAnswerToARequestAskedAgainItsOtherAnswerIsDropped)
     AskOrWait(wait);
     EXPECT_EQ(requests_, 3);
     EXPECT_EQ(line_.Available(), 0);
+}
+
+// A prompt device that answers every asking, each as late, beyond its
+// bound: asked three times before its first answer comes, the answers of
+// the re-asks follow one by one and are dropped, never read as the next
+// request's. Each request names itself (a re-ask the same), each answer
+// the request it answers.
+TEST_F(ReplyWaitTest, EveryReAsksLateAnswerIsDroppedAndOnlyEachRequestsOwnIsTaken)
+{
+    const struct {
+        const char* Name;
+        int LateMs;
+    } cases[] = {
+        // Asked at 0, 270 and 540 ms, each given up 260 ms after it.
+        {"the first answer comes while the third asking is awaited", 700},
+        {"the first answer comes in the quiet after the third asking", 805},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        line_.Purge();
+        TReplyWait wait = TReplyWait::Answering(50);
+        wait.Start();
+        char request = '@';
+        std::vector<std::pair<int, char>> answers;   // when, which request
+        std::string taken;
+        for (int ms = 0; ms <= 8000; ms += 10) {
+            wait.Turn(line_, [&] {
+                if (wait.Awaiting()) {
+                    if (line_.Available() == 0)
+                        return;
+                    const std::string answer = line_.Read(1);
+                    EXPECT_EQ(answer, std::string(1, request)) << "at " << ms << " ms";
+                    taken += answer;
+                    wait.Taken();
+                    return;
+                }
+                if (!wait.AskingAgain())
+                    ++request;
+                line_.Write(std::string(1, request));
+                wait.Await();
+                answers.emplace_back(ms + c.LateMs, request);
+            });
+            clock_.AdvanceMs(10);
+            while (!answers.empty() && answers.front().first <= ms + 10) {
+                DeviceSends(std::string(1, answers.front().second));
+                answers.erase(answers.begin());
+            }
+        }
+        // Read at its own pace once the first answers came.
+        EXPECT_GE(taken.size(), 5u) << taken;
+    }
 }
 
 // A line that carries a stray byte every half time-out (another module's
