@@ -34,30 +34,19 @@ protected:
         ClickAt(file->mapToGlobal(file->actionGeometry(item).center()));
     }
 
-    // The file dialog opened and answered as a user does: the name
-    // typed once the dialog has the keys, Return once it shows in full (a
-    // busy server may deliver quick input out of the order it was sent).
+    // The file dialog opened and answered as a user does.
     static void OpenThroughTheDialog(const QString& name, const std::function<void()>& open)
     {
-        bool typed = false;
-        bool returned = false;
+        TUserTypesFileName typing(name);
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!files || !files->isVisible() || QApplication::activeWindow() != files)
-                return;
-            auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
-            if (!typed) {
-                typed = true;
-                UserInput({"key", "ctrl+a", "type", name.toStdString()});
-            } else if (edit && edit->text() == name && !returned) {
-                returned = true;
-                UserInput({"key", "Return"});
-            }
+            if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                typing.Look(*files);
         });
         user.start(50);
         open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return returned && !QApplication::activeModalWidget(); }, RealXServerBound))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typing.Returned() && !QApplication::activeModalWidget(); },
+                                    RealXServerBound))
             << "the file dialog was not answered";
     }
 };

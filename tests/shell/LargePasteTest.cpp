@@ -78,8 +78,6 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
     ASSERT_GE(original, 13000u);
     TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
     QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
-    const auto number = [](int v) { return std::to_string(v); };
-    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
     const auto copyRect = [&] { return board.Objects.GetObjectsRect(true); };
 
     const struct {
@@ -105,14 +103,14 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
 
         // The first move brings the copy as near to the pointer as the board
         // lets it; from there it follows every step by the step's length.
-        moveTo(centre - QPoint(200, 150));
+        UserPointerTo(centre - QPoint(200, 150));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapFromGlobal(QCursor::pos()) == view->rect().center() - QPoint(200, 150); }, RealXServerBound));
         QApplication::processEvents();
         TRect before = copyRect();
         for (const QPoint step : {QPoint(60, 0), QPoint(0, 45), QPoint(120, 90), QPoint(-30, 15)}) {
             const QPoint to = QCursor::pos() + step;
             const TPoint wanted = board.DeviceToBoard(TPoint{step.x(), step.y()});
-            moveTo(to);
+            UserPointerTo(to);
             const bool followed = QTest::qWaitFor(
                 [&] {
                     const TRect now = copyRect();
@@ -159,8 +157,6 @@ TEST_F(LargePasteTest, ACopyHeldAtTheViewsEdgeGoesAlongAndLandsBesideTheBoard)
     const std::size_t original = board.Objects.size();
     TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
     QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
-    const auto number = [](int v) { return std::to_string(v); };
-    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
     // Beside the objects to the right where the board has room for the
     // copy there, else below them.
     const TRect objects = board.Objects.GetObjectsRect(false);
@@ -183,7 +179,7 @@ TEST_F(LargePasteTest, ACopyHeldAtTheViewsEdgeGoesAlongAndLandsBesideTheBoard)
     const QPoint edge = right ? QPoint(view->mapToGlobal(QPoint(view->width() - 1, 0)).x(), centre.y())
                               : QPoint(centre.x(), view->mapToGlobal(QPoint(0, view->height() - 1)).y());
     const QPoint outward = right ? QPoint(1, 0) : QPoint(0, 1);
-    moveTo(edge + 200 * outward);
+    UserPointerTo(edge + 200 * outward);
     const bool beside = QTest::qWaitFor([&] { return besideObjects(board.Objects.GetObjectsRect(true), back); },
                                         RealXServerBound);
     const TRect held = board.Objects.GetObjectsRect(true);
@@ -191,7 +187,7 @@ TEST_F(LargePasteTest, ACopyHeldAtTheViewsEdgeGoesAlongAndLandsBesideTheBoard)
                         << objects.Right << "," << objects.Bottom << "; the view at " << board.ScrollX << ","
                         << board.ScrollY;
     // Just off the edge, so the view stops, and put down.
-    moveTo(edge - 30 * outward);
+    UserPointerTo(edge - 30 * outward);
     ASSERT_TRUE(QTest::qWaitFor([&] { return board.AutoScrollDir == 0; }, RealXServerBound));
     UserInput({"click", "1"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound)) << "not put down";
@@ -220,7 +216,6 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
     auto& shown = *static_cast<TPlatineView*>(board.View);
     QWidget* view = shown.viewport();
     const auto number = [](int v) { return std::to_string(v); };
-    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
 
     board.Objects.SelectAll(true);
     commands.Copy();
@@ -228,7 +223,7 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
     ASSERT_EQ(board.Mode, TBoardMode::Placing);
     const QPoint centre = view->mapToGlobal(view->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound));
-    moveTo(centre + QPoint(100, 60));
+    UserPointerTo(centre + QPoint(100, 60));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapFromGlobal(QCursor::pos()) == view->rect().center() + QPoint(100, 60); },
                                 RealXServerBound));
     UserInput({"click", "1"});
@@ -240,7 +235,7 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
     const Integer scrolledX = board.ScrollX;
     const Integer scrolledY = board.ScrollY;
     const double zoom = board.Zoom;
-    moveTo(view->mapToGlobal(QPoint(view->width() / 2, view->height() + 5)));
+    UserPointerTo(view->mapToGlobal(QPoint(view->width() / 2, view->height() + 5)));
     int ticks = 0;
     QObject::connect(&shown.AutoScrollTimer(), &QTimer::timeout, &shown, [&] { ++ticks; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, RealXServerBound));
@@ -248,7 +243,7 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
     EXPECT_EQ(board.ScrollY, scrolledY) << "the view scrolled with no button held";
 
     // Delete takes the copy, which is still selected, off the board.
-    moveTo(centre);
+    UserPointerTo(centre);
     UserInput({"key", "Delete"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return board.Objects.size() == original; }, RealXServerBound))
         << "Delete after the drop removed nothing; keys go to " << KeyboardAt();

@@ -302,7 +302,6 @@ TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealW
     closer.start(50);
 
     const auto number = [](int v) { return std::to_string(v); };
-    const auto moveTo = [&](QPoint global) { UserInput({"mousemove", number(global.x()), number(global.y())}); };
     // The board point under the pointer, and the centre of what hangs there.
     const auto pointerOnBoard = [&] {
         const QPoint p = view->mapFromGlobal(QCursor::pos());
@@ -344,7 +343,7 @@ TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealW
         // In small steps to the target: it follows all the way.
         const QPoint target = view->mapToGlobal(pick.Target);
         for (int step = 1; step <= 4; ++step) {
-            moveTo(centre + (target - centre) * step / 4);
+            UserPointerTo(centre + (target - centre) * step / 4);
             EXPECT_TRUE(QTest::qWaitFor(hangsAtPointer, RealXServerBound)) << "step " << step;
         }
         EXPECT_EQ(board.Mode, TBoardMode::Placing) << "put down before the click";

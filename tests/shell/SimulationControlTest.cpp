@@ -1480,8 +1480,7 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
     // The user answers each window as it comes up and has the keyboard;
     // they come inside the command, so a timer watches for them.
     int questions = 0;
-    bool typed = false;
-    bool returned = false;
+    TUserTypesFileName typing(Path("Zweite.prj"));
     QString noCaption;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -1493,17 +1492,7 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
             noCaption = box->button(QMessageBox::No)->text().remove('&');
             clickAt(*box->button(QMessageBox::No));
         } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            // Return once the name shows in full: a busy server may deliver
-            // quick input out of the order it was sent.
-            const QString name = Path("Zweite.prj");
-            auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
-            if (!typed) {
-                typed = true;
-                UserInput({"key", "ctrl+a", "type", name.toStdString()});
-            } else if (edit && edit->text() == name && !returned) {
-                returned = true;
-                UserInput({"key", "Return"});
-            }
+            typing.Look(*files);
         }
     });
     auto* start = Control<TUCLSpeedButton>(form, "SB_Start");
@@ -1528,14 +1517,13 @@ TEST_F(SimulationTest, AfterNoToTheSaveQuestionTheOpenedBoardStartsAtOnce)
         // A change: the question comes.
         form.MainBoard->Objects[0]->MoveBy({20, 0});
         questions = 0;
-        typed = false;
-        returned = false;
+        typing.Again();
         form.ProjectFileName.clear();
         user.start(50);
         UserInput({"key", "ctrl+l"});
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return form.ProjectFileName == Program() + "Zweite.prj" && !QApplication::activeModalWidget();
-        }, 20000)) << "not opened; questions " << questions << ", typed " << typed << ", returned " << returned;
+        }, 20000)) << "not opened; questions " << questions << ", typed " << typing.Typed() << ", returned " << typing.Returned();
         user.stop();
         EXPECT_EQ(questions, 1);
         EXPECT_EQ(noCaption, QStringLiteral("Nein"));

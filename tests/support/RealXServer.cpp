@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -99,4 +103,23 @@ void UserInput(std::initializer_list<std::string> words)
     ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     // The server has sent the events; the caller waits for what they do.
     QCoreApplication::processEvents();
+}
+
+void UserPointerTo(const QPoint& global)
+{
+    UserInput({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
+}
+
+void TUserTypesFileName::Look(QFileDialog& files)
+{
+    if (!files.isVisible() || QApplication::activeWindow() != &files)
+        return;
+    const auto* edit = files.findChild<QLineEdit*>("fileNameEdit");
+    if (!typed_) {
+        typed_ = true;
+        UserInput({"key", "ctrl+a", "type", name_.toStdString()});
+    } else if (edit && edit->text() == name_ && !returned_) {
+        returned_ = true;
+        UserInput({"key", "Return"});
+    }
 }

@@ -5,11 +5,16 @@
 // through XTest (xdotool).
 #pragma once
 
+#include <QString>
+
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QFileDialog;
+class QPoint;
 class TChildProcess;
 
 // How long a test on the X server waits at most for what it needs (a
@@ -49,3 +54,24 @@ bool OnRealXServer();
 // right after a click came before the click's release, the button still
 // down): input that must follow another's effect waits until it shows.
 void UserInput(std::initializer_list<std::string> words);
+// The user's pointer moved to a place on the screen.
+void UserPointerTo(const QPoint& global);
+
+// The user answering a file dialog with a name, looked at on each turn of a
+// timer: the name typed once the dialog has the keys, Return once the name
+// shows in full (a busy server may deliver quick input out of the order it
+// was sent).
+class TUserTypesFileName {
+public:
+    explicit TUserTypesFileName(QString name) : name_(std::move(name)) {}
+    void Look(QFileDialog& files);
+    bool Typed() const { return typed_; }
+    bool Returned() const { return returned_; }
+    // For the next dialog.
+    void Again() { typed_ = returned_ = false; }
+
+private:
+    QString name_;
+    bool typed_ = false;
+    bool returned_ = false;
+};
