@@ -7,6 +7,7 @@
 #include "engine/Bauteil.h"
 #include "engine/Segment.h"
 #include "engine/ShellHooks.h"
+#include "platform/Utf8Literal.h"
 #include "shell/EventHook.h"
 #include "shell/MainCommands.h"
 #include "shell/MainMenu.h"
@@ -313,10 +314,10 @@ TEST_F(LargePasteTest, ALongDropShowsTheProgressOfItsCommand)
         return;
     const struct {
         const char* Name;
-        const char* Title;   // UTF-8
+        const char* Title;
         void (*Command)(TMainCommands&);
     } ways[] = {
-        {"paste", "Einfügen...", [](TMainCommands& commands) {
+        {"paste", "Einfügen..."_utf8, [](TMainCommands& commands) {
              commands.Copy();
              commands.Paste();
          }},

@@ -84,10 +84,10 @@ TEST_F(ElementWebTest, IndicatorsAndTheSwitchPublishTheirPictures)
 
     const std::vector<AnsiString> page = Page();
     EXPECT_EQ(page, (std::vector<AnsiString>{
-                        Link("MainModul.LED1", "\\TempFiles\\1.MainModul.LED1.jpg", led->Hint(), 1),
-                        Link("MainModul.Lampe1", "\\TempFiles\\1.MainModul.Lampe1.jpg", lamp->Hint(), 1),
+                        Link("MainModul.LED1", "/TempFiles/1.MainModul.LED1.jpg", led->Hint(), 1),
+                        Link("MainModul.Lampe1", "/TempFiles/1.MainModul.Lampe1.jpg", lamp->Hint(), 1),
                         Link("MainModul.S1", "/TempFiles/1.MainModul.S1.jpg", sw->Hint(), 2),
-                        Link("MainModul.", "\\TempFiles\\1.MainModul..jpg", logo->Hint(), 1),
+                        Link("MainModul.", "/TempFiles/1.MainModul..jpg", logo->Hint(), 1),
                     }));
     EXPECT_EQ(Picture("MainModul.LED1").size(), led->size());
     EXPECT_EQ(Picture("MainModul.S1").size(), sw->size());

@@ -533,7 +533,7 @@ TEST_F(Poti, TheWebPageHasElevenSectorsThatSetTenthsOfTheTravel)
     THtmlLines lines;
     knob.WriteHtmlBody(lines);
     ASSERT_EQ(lines.size(), 14u);
-    EXPECT_EQ(lines[0], "<img src=\"\\TempFiles\\3.MainModul.Poti1.jpg\" border=\"0\" alt=\"Potentiometer\" "
+    EXPECT_EQ(lines[0], "<img src=\"/TempFiles/3.MainModul.Poti1.jpg\" border=\"0\" alt=\"Potentiometer\" "
                         "usemap=\"#3.MainModul.Poti1\">");
     EXPECT_EQ(lines[1], "<map name=\"3.MainModul.Poti1\">");
     const AnsiString href = "HREF=\"/Details?ClientNo=3&FPLNo=0&Control=MainModul.Poti1&Action=";

@@ -386,7 +386,7 @@ TEST_F(WebLinkTest, PagesCarryHeadHeaderAndTheElementsOfTheirPage)
         "<span style=\"font-weight:bold\">",
         "<A HREF=\"/Front?ClientNo=7&FPLNo=1\">Zwei</A>",
         "</span> | ",
-        "<a href=\"\\TempFiles\\Hilfe.chm\">Help</a>",
+        "<a href=\"/TempFiles/Hilfe.chm\">Help</a>",
         "</BR>",
     };
     const auto page = Peer.RequestPage("1");
@@ -437,7 +437,7 @@ TEST_F(WebLinkTest, AProjectsNamesAreTextInThePageHeader)
                           "<span style=\"font-weight:bold\">",
                           "<A HREF=\"/Front?ClientNo=7&FPLNo=1\">Z&quot;&gt;&lt;script&gt;</A>",
                           "</span> | ",
-                          "<a href=\"\\TempFiles\\H%22%3E%3Cscript%3E%23.chm\">Help</a>",
+                          "<a href=\"/TempFiles/H%22%3E%3Cscript%3E%23.chm\">Help</a>",
                           "</BR>",
                       }));
 }

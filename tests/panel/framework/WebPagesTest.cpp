@@ -170,7 +170,7 @@ TEST_F(WebPagesTest, AnElementsBlockAndDetailPageAreItsTitleHeadPictureAndFoot)
     led->HtmlFoot = {"</b>"};
     Root->MatchFullName("MainModul", "");
     const AnsiString link = "<A HREF=\"/Details?ClientNo=7&FPLNo=0&Control=MainModul.LED3&Action=1\"><IMG BORDER=\"0\" "
-                            "SRC=\"\\TempFiles\\7.MainModul.LED3.jpg\" Alt=\"Pump on\"></A> ";
+                            "SRC=\"/TempFiles/7.MainModul.LED3.jpg\" Alt=\"Pump on\"></A> ";
     const AnsiString detail = "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.LED3.jpg\" "
                               "Alt=\"Pump on\"> ";
     // The head and foot lines, each field a sandboxed frame of its own, one
@@ -224,7 +224,7 @@ TEST_F(WebPagesTest, ElementsOfTheSameNameInTwoProgramsHaveTheirOwnPictures)
         THtmlLines lines;
         element->WriteHtmlBody(lines);
         ASSERT_EQ(lines.size(), 1u);
-        const std::size_t from = lines[0].find("SRC=\"\\TempFiles\\");
+        const std::size_t from = lines[0].find("SRC=\"/TempFiles/");
         ASSERT_NE(from, AnsiString::npos) << lines[0];
         const std::size_t start = from + 16;
         program.Source = lines[0].substr(start, lines[0].find('"', start) - start);

@@ -282,7 +282,7 @@ TEST_F(RecorderSettings, TheWebMapListsTheButtonsWhileTheBarIsShown)
     THtmlLines lines;
     element->WriteHtmlBody(lines);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("<img src=\"\\TempFiles\\", 0), 0u);
+    EXPECT_EQ(lines[0].rfind("<img src=\"/TempFiles/", 0), 0u);
     EXPECT_NE(lines[0].find("usemap=\"#"), AnsiString::npos);
     EXPECT_EQ(lines.back(), "</map>");
     EXPECT_EQ(lines.size(), 2u + 11u + 2u + 1u);
