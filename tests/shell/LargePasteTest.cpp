@@ -236,10 +236,14 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
     const Integer scrolledX = board.ScrollX;
     const Integer scrolledY = board.ScrollY;
     const double zoom = board.Zoom;
-    UserPointerTo(view->mapToGlobal(QPoint(view->width() / 2, view->height() + 5)));
+    const QPoint resting = view->mapToGlobal(QPoint(view->width() / 2, view->height() + 5));
     int ticks = 0;
     QObject::connect(&shown.AutoScrollTimer(), &QTimer::timeout, &shown, [&] { ++ticks; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, RealXServerBound));
+    UserPointerTo(resting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == resting; }, RealXServerBound));
+    // The pointer may reach the scroll bar without a move over the board on
+    // the way: then no scroll timer runs, and nothing can scroll either.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50 || !shown.AutoScrollTimer().isActive(); }, RealXServerBound));
     EXPECT_EQ(board.ScrollX, scrolledX);
     EXPECT_EQ(board.ScrollY, scrolledY) << "the view scrolled with no button held";
 
