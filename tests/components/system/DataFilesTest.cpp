@@ -21,6 +21,13 @@ namespace {
 
 class DataFilesTest : public SystemTest {
 protected:
+    // Every box the run shows, kept, each answered OK.
+    struct TToldBoxes : std::vector<TModalRequest> {
+        TModalHook Hook{[this](const TModalRequest& request) {
+            push_back(request);
+            return TModalAnswer::Button(IDOK);
+        }};
+    };
     // A recorder that writes Data/Rec.TXT into the program folder, each line its
     // text alone (no time, no format), started.
     std::unique_ptr<TBTMesswertRecorder> RecorderOfLines()
@@ -101,11 +108,7 @@ TEST_F(DataFilesTest, AFileThatCannotBeWrittenIsReportedOncePerRun)
 {
     ASSERT_TRUE(QDir(Path("Data")).removeRecursively());
     WriteFile("Data", "no folder");
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
+    TToldBoxes asked;
     for (TWriter& writer : Writers()) {
         SCOPED_TRACE(writer.Name);
         asked.clear();
@@ -132,11 +135,7 @@ TEST_F(DataFilesTest, AFileThatCannotBeWrittenIsReportedOncePerRun)
 // told: nothing was lost.
 TEST_F(DataFilesTest, AFileDeletedOrReplacedWhileInUseGetsTheNextWrite)
 {
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
+    TToldBoxes asked;
     for (const bool replaced : {false, true})
         for (TWriter& writer : Writers()) {
             SCOPED_TRACE(std::string(writer.Name) + (replaced ? ", replaced" : ", deleted"));
@@ -170,11 +169,7 @@ TEST_F(DataFilesTest, ALinkAtADataFilesNameIsRefusedAndTheFileItLeadsToKeepsItsB
     const QByteArray mine = "# the user's own shell settings\n";
     WriteFile("home/.bashrc", mine);
     const QString usersFile = QFileInfo(Path("home/.bashrc")).canonicalFilePath();
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
+    TToldBoxes asked;
     for (TWriter& writer : Writers()) {
         if (writer.Name == std::string("recorder"))
             continue;
@@ -207,11 +202,7 @@ TEST_F(DataFilesTest, AFullDiskIsToldOncePerRunAndKeepsTheEarlierFile)
     ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
     SetProgramFolder(disk.Path().toStdString() + "/");
     const QByteArray earlier(4096, 'e');
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
+    TToldBoxes asked;
     std::vector<TWriter> writers = Writers();
     QStringList names;
     for (const TWriter& writer : writers)
@@ -256,11 +247,7 @@ TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
         GTEST_SKIP() << "no tmpfs (not root)";
     ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
     SetProgramFolder(disk.Path().toStdString() + "/");
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
+    TToldBoxes asked;
     const auto recorder = RecorderOfLines();
     const auto add = [&](const AnsiString& text) {
         FeedText(*recorder, 0, text);
@@ -295,11 +282,7 @@ TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
         GTEST_SKIP() << "no tmpfs (not root)";
     ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
     SetProgramFolder(disk.Path().toStdString() + "/");
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
+    TToldBoxes asked;
     const auto recorder = RecorderOfLines();
     const QByteArray earlier = QByteArray("Gr\xFC\xDF" "e \x80\r\n").repeated(60000);   // 600 kB
     {
@@ -379,11 +362,7 @@ TEST_F(DataFilesTest, ASwitchToUtf8OnADiskFullAtEachPointLosesNoLineUntold)
             GTEST_SKIP() << "no tmpfs (not root)";
         ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
         SetProgramFolder(disk.Path().toStdString() + "/");
-        std::vector<TModalRequest> asked;
-        TModalHook hook([&](const TModalRequest& request) {
-            asked.push_back(request);
-            return TModalAnswer::Button(IDOK);
-        });
+        TToldBoxes asked;
         const auto recorder = RecorderOfLines();
         QStringList sent;
         {
@@ -469,11 +448,7 @@ TEST_F(DataFilesTest, ASwitchToUtf8OnADiskFullAtEachPointLosesNoLineUntold)
 // link and the file it points to stay as they were.
 TEST_F(DataFilesTest, ALinkAtTheRecordersNameIsNeverWrittenThrough)
 {
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
+    TToldBoxes asked;
     for (const bool overwrite : {true, false}) {
         SCOPED_TRACE(overwrite ? "overwrite" : "numbered");
         asked.clear();
