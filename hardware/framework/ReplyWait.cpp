@@ -22,10 +22,11 @@ TReplyWait TReplyWait::Within(Cardinal timeoutMs)
     return wait;
 }
 
-TReplyWait TReplyWait::Patient()
+TReplyWait TReplyWait::Patient(Cardinal paceMs)
 {
     TReplyWait wait = Within(PatientMs);
     wait.boundMs_ = PatientMs;
+    wait.paceMs_ = paceMs;
     return wait;
 }
 
@@ -273,7 +274,8 @@ bool TReplyWait::Expired(TTransport& line)
     // Bytes that answer nothing (another module's traffic, noise) move the
     // wait on as a reply's would: three time-outs since the request end it.
     const bool straying = dropped_ != droppedAtAsk_ && now - askedAt_ > 3 * timeoutMs_;
-    if (now - since_ <= timeoutMs_ && !straying)
+    const Cardinal pauseMs = begun_ && paceMs_ > 0 ? std::min(timeoutMs_, paceMs_) : timeoutMs_;
+    if (now - since_ <= pauseMs && !straying)
         return false;
     unanswered_ += !begun_;
     // The line has been quiet for the time-out already: the re-ask need not

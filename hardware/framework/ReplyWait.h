@@ -43,13 +43,18 @@ public:
     // stream link's Part gives the time.
     static TReplyWait Within(Cardinal timeoutMs);
     // The wait of a device whose own rules give no time-out: PatientMs since
-    // the request or the last byte, so a slow reply is read as its own (the
-    // device keeps its phase and the step goes on meanwhile); a reply that
-    // stopped coming, or none at all, is then given up, told once per run
-    // and asked again once the line stayed as long quiet. A device slower
-    // than that is followed as a prompt one is (below), up to twice
-    // PatientMs.
-    static TReplyWait Patient();
+    // the request, so a slow reply is read as its own (the device keeps its
+    // phase and the step goes on meanwhile); once the reply began, its rest
+    // comes at the line's pace, a byte within paceMs of the last: the
+    // device's own time is spent before it answers, and bytes far apart (a
+    // stray byte, then another in place of a lost one or ahead of a late
+    // reply) are no reply of a device without a mark or check. A device
+    // whose reply's rest is read as its own seconds later passes PatientMs.
+    // A reply that stopped coming, or none at all, is then given up, told
+    // once per run and asked again once the line stayed as long quiet. A
+    // device slower than that is followed as a prompt one is (below), up to
+    // twice PatientMs.
+    static TReplyWait Patient(Cardinal paceMs = DefaultTimeoutMs);
     // The wait of a device that answers within answerMs (the request's and
     // the reply's time on its line and its own time to answer): given up
     // LatencyMs later, so a lost byte or a lost reply costs a fraction of a
@@ -240,6 +245,7 @@ private:
     Cardinal timeoutMs_;
     Cardinal boundMs_ = 0;           // the least time-out of one that follows its device; 0: it stays
     bool whole_ = false;             // no byte moves the wait on
+    Cardinal paceMs_ = 0;            // the longest pause inside a begun reply; 0: the time-out
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request or the last byte
     Cardinal quietMs_ = 0;           // the quiet a given-up or doubled request waits for

@@ -1,12 +1,12 @@
 // The reply wait's turns on a pseudo-terminal behind a COM number, on the
 // fake clock: when a reply counts as refused (no byte came for the time-out,
 // counted from the request or the last byte, however fast the reader takes
-// them), the device's own time to answer, the quiet since the last byte
-// after a given-up reply in which its late answer is dropped, the newest of
-// several replies waiting, the quiet after an answer to a request asked
-// twice, the late answers of every re-ask of a slow device, the turn that
-// takes a reply and asks again at once, and the once-per-run report of
-// refused replies and dropped bytes.
+// them), the device's own time to answer and a begun reply's pace, the
+// quiet since the last byte after a given-up reply in which its late answer
+// is dropped, the newest of several replies waiting, the quiet after an
+// answer to a request asked twice, the late answers of every re-ask of a
+// slow device, the turn that takes a reply and asks again at once, and the
+// once-per-run report of refused replies and dropped bytes.
 #include "hardware/framework/ReplyWait.h"
 
 #include "engine/Language.h"
@@ -570,6 +570,50 @@ TEST_F(ReplyWaitTest, APatientWaitReadsAReplyThreeSecondsLateAndGivesUpALostOne)
         AskOrWait(wait);
     }
     EXPECT_EQ(requests_, 3) << "never asked again";
+}
+
+// A patient wait covers the device's time before it answers; a reply that
+// began comes at the line's pace, so a byte 1.5 s after its first (a stray
+// in place of a lost one) ends the wait instead of completing the reply. A
+// device whose rest is read whenever it comes waits for it patiently.
+TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
+{
+    const struct {
+        const char* Name;
+        TReplyWait Wait;
+        bool RestTaken;
+    } cases[] = {
+        {"at the line's pace", TReplyWait::Patient(), false},
+        {"at the patient pace", TReplyWait::Patient(TReplyWait::PatientMs), true},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReplyWait& wait = c.Wait;
+        wait.Start();
+        std::string reply;
+        const auto turn = [&] {
+            return AskOr(wait, [&] {
+                if (line_.Available() < 2)
+                    return;
+                reply = line_.Read(2);
+                wait.Taken();
+            });
+        };
+        AskOrWait(wait);
+        clock_.AdvanceMs(2000);
+        DeviceSends("A");
+        EXPECT_EQ(turn(), TTurn::Waiting) << "a reply 2 s late is the device's own";
+        TTurn last = TTurn::Waiting;
+        for (int ms = 0; ms < 1500 && last == TTurn::Waiting; ms += 50) {
+            clock_.AdvanceMs(50);
+            last = turn();
+        }
+        EXPECT_EQ(last, c.RestTaken ? TTurn::Waiting : TTurn::Refused);
+        DeviceSends("B");
+        turn();
+        EXPECT_EQ(reply, c.RestTaken ? "AB" : "");
+        line_.Purge();
+    }
 }
 
 // A wait whose whole time a link's Part gives: bytes that answer nothing do
