@@ -33,6 +33,7 @@ const std::map<std::string, TTextChannelSweep> TextChannelSweeps = {
     {"TBK1856D", {"test_drivers_vendors", "BK1856DTest.EveryByteOfALineIsKeptAsThatByte"}},
     {"TCH341A", {"test_drivers_vendors", "CH341ATest.EveryByteComesBackAsThatByteAndLettersGoAsSingleBytes"}},
     {"TChromoFlex", {"test_drivers_vendors", "ChromoFlexTest.ReceivedBytesGoAsThemselvesAndLettersAsSingleBytes"}},
+    {"TELV_BAT", {"test_drivers_vendors", "ElvBatTest.ReceivedBytesAreTheirOwnCellsAndScriptsTheCellsShown"}},
 };
 
 // The classes with text channels that the received runs do not reach, each
@@ -50,9 +51,6 @@ const std::map<std::string, const char*> TextChannelsNotSwept = {
     {"TLCD",
      "a display of single-byte cells on the parallel port, whose bytes are controller commands: what a text shows "
      "is the text LCD row of KeptLettersSweep.EveryReaderReadsEveryScript"},
-    {"TELV_BAT",
-     "a display panel on USB HID: a letter it lacks is one sign of the line "
-     "(ElvBatTest.ALetterThePanelLacksIsOneSignOfTheLine); it receives buttons and the wheel, no text"},
 };
 
 // The names of the component pins of a device class that are text pins.
