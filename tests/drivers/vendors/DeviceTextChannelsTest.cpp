@@ -36,18 +36,19 @@ const std::map<std::string, TTextChannelSweep> TextChannelSweeps = {
     {"TELV_BAT", {"test_drivers_vendors", "ElvBatTest.ReceivedBytesAreTheirOwnCellsAndScriptsTheCellsShown"}},
 };
 
+const char* const MeterDisplay =
+    "\"$D\" is the display the meter's decoder builds from a frame's digits, units and segments, a run of bytes "
+    "being no frame of any meter (the frames are swept by MeterStreamSweepTest); the meters whose display is their "
+    "record as sent speak 7-bit lines, which carry no byte 0x80-0xFF";
+
 // The classes with text channels that the received runs do not reach, each
 // with its reason.
 const std::map<std::string, const char*> TextChannelsNotSwept = {
     {"TModbusList",
      "its texts are the program's own: \"$ERR\" its messages, the request channels numbers it formats from "
      "registers and reads from texts ($DEC, $HEX, $BIN, $BOOL, $FLOAT); no register byte becomes a character"},
-    {"TDMMStringInterface",
-     "\"$D\" is the display the meter's decoder builds from a frame's digits, units and segments: a run of bytes "
-     "is no frame of any meter (the frames are swept by MeterStreamSweepTest)"},
-    {"TPCEInterface",
-     "\"$D\" is the display the meter's decoder builds from a frame's digits, units and segments: a run of bytes "
-     "is no frame of any meter (the frames are swept by MeterStreamSweepTest)"},
+    {"TDMMStringInterface", MeterDisplay},
+    {"TPCEInterface", MeterDisplay},
     {"TLCD",
      "a display of single-byte cells on the parallel port, whose bytes are controller commands: what a text shows "
      "is the text LCD row of KeptLettersSweep.EveryReaderReadsEveryScript"},
