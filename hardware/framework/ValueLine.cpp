@@ -2,6 +2,7 @@
 
 #include "engine/Publics.h"
 #include "hardware/framework/IO_Port.h"
+#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 
@@ -35,5 +36,5 @@ void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator)
 {
     const std::vector<AnsiString> parts = SplitValueLine(line, separator);
     for (std::size_t i = 0; i < port.Pins.size(); ++i)
-        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(parts[i]) : 0.0L);
+        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(AnsiFromDeviceBytes(parts[i])) : 0.0L);
 }

@@ -23,6 +23,7 @@ inline const TLineFramer ValueLines{.Delimiter = "\n", .Limit = ValueLineLimit,
 // The line cut at every separator into its parts, each trimmed of blanks
 // and control characters (k separators give k + 1 parts).
 std::vector<AnsiString> SplitValueLine(std::string_view line, char separator);
-// The parts' values on the port's channels in order; a channel without a
-// part gets 0, a part without a channel is left.
+// The parts' values on the port's channels in order, each read from its
+// bytes as characters of their own; a channel without a part gets 0, a part
+// without a channel is left.
 void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator);

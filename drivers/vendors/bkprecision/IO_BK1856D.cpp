@@ -50,8 +50,10 @@ std::vector<const TDeviceRow*> BK1856DRows()
 TBK1856DReading DecodeBK1856DLine(std::string_view line)
 {
     TBK1856DReading reading;
-    reading.Data = AnsiString(line.substr(0, 10));
-    reading.Unit = AnsiString(line.substr(std::min<std::size_t>(10, line.size()), 4));
+    // The counter's bytes are characters of their own: bytes that would
+    // spell another script's digits are no digits of the value.
+    reading.Data = AnsiFromDeviceBytes(line.substr(0, 10));
+    reading.Unit = AnsiFromDeviceBytes(line.substr(std::min<std::size_t>(10, line.size()), 4));
     reading.Value = StrToValue(reading.Data);
     AnsiString upper = reading.Unit;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
@@ -140,8 +142,8 @@ void TBK1856DDataPort::TakeByte(Byte value)
     if (!line)
         return;
     const TBK1856DReading reading = DecodeBK1856DLine(*line);
-    ChannelAt(BKDataText).Text = AnsiFromDeviceBytes(reading.Data);
-    ChannelAt(BKUnitText).Text = AnsiFromDeviceBytes(reading.Unit);
+    ChannelAt(BKDataText).Text = reading.Data;
+    ChannelAt(BKUnitText).Text = reading.Unit;
     ChannelAt(BKValue).SetValue(reading.Value);
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 struct TBK1856DReading {
-    AnsiString Data;   // the value's characters
+    AnsiString Data;   // the value's characters, each byte one
     AnsiString Unit;
     Extended Value = 0;   // scaled by the unit's prefix
 };

@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -308,7 +309,7 @@ void TP500InPort::MachEsJetzt()
     if (!line)
         return;
     if (TPin* pin = PinAt(0))
-        pin->SetValue(ParseValueText(*line));
+        pin->SetValue(ParseValueText(AnsiFromDeviceBytes(*line)));
 }
 
 void TP500InPort::SimStart()

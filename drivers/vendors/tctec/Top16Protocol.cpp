@@ -1,6 +1,7 @@
 #include "drivers/vendors/tctec/Top16Protocol.h"
 
 #include "engine/Publics.h"
+#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +65,9 @@ Cardinal Top16HexField(std::string_view text, std::size_t first, std::size_t las
     const Extended largest = digits >= 8 ? Extended(std::numeric_limits<Cardinal>::max())
                                          : Extended((Cardinal(1) << (4 * digits)) - 1);
     // The board's digits as the number reading of the program takes them; a
-    // field with other characters reads what that reading makes of it.
-    const Extended value = ParseValueText("$" + std::string(text.substr(first - 1, digits)));
+    // field with other characters reads what that reading makes of it, each
+    // byte a character of its own.
+    const Extended value = ParseValueText("$" + AnsiFromDeviceBytes(text.substr(first - 1, digits)));
     if (!(value > 0))
         return 0;
     return Cardinal(std::nearbyint(std::min(value, largest)));

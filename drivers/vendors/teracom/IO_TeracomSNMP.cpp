@@ -348,7 +348,9 @@ void TTeracomSNMP::BuildRequest()
 
 void TTeracomSNMP::AddGetBindings()
 {
-    Request.Community = ReadCommunity;
+    // The agent compares the community byte for byte: single bytes, a letter
+    // beyond them '?', never the mark of a kept letter.
+    Request.Community = AnsiToDeviceBytes(ReadCommunity);
     Request.PduType = Snmp::GetRequest;
     const Integer count = Integer(std::min(ReadOIDs.size(), StatusReadPort().Pins.size()));
     Integer first = 0;
@@ -365,7 +367,7 @@ void TTeracomSNMP::AddGetBindings()
 
 void TTeracomSNMP::AddSetBindings()
 {
-    Request.Community = WriteCommunity;
+    Request.Community = AnsiToDeviceBytes(WriteCommunity);
     Request.PduType = Snmp::SetRequest;
     const auto triggers = Model().Triggers;
     Cardinal relays = 0;
@@ -397,8 +399,11 @@ void TTeracomSNMP::OnReply()
         const std::size_t i = std::size_t(found - ReadOIDs.begin());
         if (found == ReadOIDs.end() || i >= reads.Pins.size())
             continue;
-        reads.ChannelAt(i).Text = AnsiFromDeviceBytes(binding.Value);
-        reads.ChannelAt(i).SetValue(TeracomValue(binding.Value, Model().Reads[i].Conversion));
+        // The number is read from the bytes as characters: a module's bytes
+        // that would spell another script's digits are no digits.
+        TPin& channel = reads.ChannelAt(i);
+        channel.Text = AnsiFromDeviceBytes(binding.Value);
+        channel.SetValue(TeracomValue(channel.Text, Model().Reads[i].Conversion));
     }
 }
 

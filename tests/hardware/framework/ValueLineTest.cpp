@@ -3,8 +3,11 @@
 #include "hardware/framework/ValueLine.h"
 
 #include "hardware/framework/IO_Port.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
+
+#include <QByteArray>
 
 #include <string>
 #include <vector>
@@ -22,7 +25,7 @@ TEST(ValueLineTest, PartsAreTrimmedOfBlanksAndControlCharacters)
 TEST(ValueLineTest, EachChannelTakesItsPartAndThoseWithoutOneZero)
 {
     const struct {
-        const char* Line;
+        std::string Line;
         char Separator;
         std::vector<Extended> Values;   // four channels that read 9 before
     } cases[] = {
@@ -31,9 +34,12 @@ TEST(ValueLineTest, EachChannelTakesItsPartAndThoseWithoutOneZero)
         {"1;2;3;4;5;6", ';', {1, 2, 3, 4}},
         {"12/13", ';', {12, 0, 0, 0}},   // no separator: the whole line is channel 1's
         {"a;;x1", ';', {0, 0, 1, 0}},    // no digit gives 0, else the first number found
+        // Bytes that spell other scripts' digits as UTF-8 are no digits:
+        // only the ASCII ".5" after them is a number.
+        {HexBytes("81 D9 A1 81 D9 A2 2F 81 EF BC 95 2F 81 DB B3 2E 35"), '/', {0, 0, 0.5L, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Line);
+        SCOPED_TRACE(QByteArray::fromStdString(c.Line).toHex(' ').toStdString());
         TIOPort port;
         for (int i = 0; i < 4; ++i)
             port.AddPin("c", "c", 0, 5, false).Value = 9;

@@ -2,6 +2,9 @@
 // with their 100 ms waits on the bench's clock, sent only while remote and
 // again when remote comes on, and the measured lines scaled by their unit.
 #include "drivers/vendors/ModuleBenchSupport.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiUtf8.h"
+#include "support/ByteSweep.h"
 
 #include <limits>
 
@@ -140,6 +143,30 @@ TEST_F(BK1856DTest, LinesGiveTextUnitAndTheValueScaledByTheUnit)
         EXPECT_EQ(data.Pins[1]->Text, c.Data) << c.Line;
         EXPECT_EQ(data.Pins[2]->Text, c.Unit) << c.Line;
         EXPECT_NEAR(double(data.Pins[0]->GetValue()), double(c.Value), std::abs(double(c.Value)) * 1e-12) << c.Line;
+    }
+}
+
+// Every byte the counter may send is one character of "$DATA" and "$UNIT",
+// and bytes that spell no ASCII digit are no number, whatever script's
+// digits they would spell as UTF-8.
+TEST_F(BK1856DTest, EveryByteOfALineIsKeptAsThatByte)
+{
+    auto& data = Counter().Data();
+    for (const std::string& bytes : DeviceByteRuns()) {
+        SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+        model_.Answer(bytes + "\r");
+        QElapsedTimer waited;
+        waited.start();
+        while (data.Transport().Available() < Integer(bytes.size() + 1) && waited.elapsed() < 2000)
+            QThread::usleep(200);
+        Step();
+        const std::string value = bytes.substr(0, 10);
+        EXPECT_EQ(AnsiCharCount(data.Pins[1]->Text), value.size());
+        EXPECT_EQ(AnsiToDeviceBytes(data.Pins[1]->Text), value);
+        EXPECT_EQ(AnsiToDeviceBytes(data.Pins[2]->Text), bytes.substr(std::min<std::size_t>(10, bytes.size()), 4));
+        if (value.find_first_of("0123456789") == std::string::npos) {
+            EXPECT_EQ(data.Pins[0]->GetValue(), 0.0L);
+        }
     }
 }
 

@@ -3,6 +3,11 @@
 // back, the limits of address, command and data, and the clock's falling
 // edge on the bench against a pty.
 #include "drivers/vendors/ModuleBenchSupport.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
+#include "support/ByteSweep.h"
+
+#include <QString>
 
 namespace {
 
@@ -74,6 +79,35 @@ TEST_F(ChromoFlexTest, OnlyAFallingClockEdgeSendsAFrame)
     bench->SetInput(Clock, false);
     EXPECT_EQ(step(), "CA 12 34 56 00 00 07 F0 93");
     EXPECT_EQ(step(), "");
+}
+
+// The data of a frame is single bytes: a text of received bytes goes out as
+// those bytes, a typed one with one '?' for each letter beyond
+// Windows-1252, never with a mark of the program's texts.
+TEST_F(ChromoFlexTest, ReceivedBytesGoAsThemselvesAndLettersAsSingleBytes)
+{
+    enum : Integer { Address, Command, Data, Clock };
+    auto bench = Bench("TChromoFlex");
+    TFrameSink controller(pty_.Device);
+    bench->SetInputValue(Address, 1);
+    bench->SetInputValue(Command, 2);
+    bench->Start();
+    const auto sent = [&](const AnsiString& text) {
+        bench->SetInputText(Data, text);
+        bench->SetInput(Clock, true);
+        bench->Step();
+        bench->SetInput(Clock, false);
+        bench->Step();
+        controller.Serve(30);
+        return Hex(std::exchange(controller.Received, {}));
+    };
+    for (const std::string& bytes : DeviceByteRuns())
+        EXPECT_EQ(sent(AnsiFromDeviceBytes(bytes)), Hex(ChromoFlexEscaped(ChromoFlexFrame(1, 2, bytes))))
+            << Hex(bytes);
+    for (const TSweepText& script : SweepTexts)
+        EXPECT_EQ(sent(QStringToAnsi(QString::fromUtf8(script.Utf8))),
+                  Hex(ChromoFlexEscaped(ChromoFlexFrame(1, 2, std::string(script.Bytes)))))
+            << script.Script;
 }
 
 } // namespace

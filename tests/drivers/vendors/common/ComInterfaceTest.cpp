@@ -206,6 +206,21 @@ struct TSendCase {
 };
 
 const std::string LongText = std::string(700, 'x') + '\0' + "\xFF" + std::string(700, 'y');
+const std::string EveryDeviceRun = [] {
+    std::string all;
+    for (const std::string& run : DeviceByteRuns())
+        all += run;
+    return all;
+}();
+// The ten scripts as typed, one after the other, and as single bytes.
+const std::pair<AnsiString, std::string> EveryScript = [] {
+    std::pair<AnsiString, std::string> all;
+    for (const TSweepText& script : SweepTexts) {
+        all.first += QStringToAnsi(QString::fromUtf8(script.Utf8)) + " ";
+        all.second += std::string(script.Bytes) + " ";
+    }
+    return all;
+}();
 
 const TSendCase SendCases[] = {
     {"TComByteSenden", {5, 0, 0, 0, 0, 0, 0, 5}, {},
@@ -227,6 +242,9 @@ const TSendCase SendCases[] = {
      "? ?????? ?\r\n"},
     {"TComStringSenden", {0}, AnsiFromDeviceBytes(HexBytes("81 CE A9") + " \x81" "1234"), [](TComInterface&) {},
      HexBytes("81 CE A9") + " \x81" "1234\r\n"},
+    // Every received run in one text, every script in another.
+    {"TComStringSenden", {0}, AnsiFromDeviceBytes(EveryDeviceRun), [](TComInterface&) {}, EveryDeviceRun + "\r\n"},
+    {"TComStringSenden", {0}, EveryScript.first, [](TComInterface&) {}, EveryScript.second + "\r\n"},
 };
 
 void PrintTo(const TSendCase& c, std::ostream* out)

@@ -6,8 +6,11 @@
 #include "drivers/vendors/ComDeviceTestSupport.h"
 
 #include "platform/Stream.h"
+#include "support/ByteSweep.h"
 
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -194,6 +197,13 @@ TEST_F(SensorSystemsTest, TheThermometerAsksEverySecondAndReadsAByteAStep)
     }
     device->MachEsJetzt();
     EXPECT_NEAR(double(device->getOutputValue(0)), 23.4, 1e-12);
+    // Bytes that spell another script's digits as UTF-8 are no number.
+    line_->Send(HexBytes("81 D9 A1 81 D9 A2") + "\r\n");
+    for (int step = 0; step < 400 && std::abs(double(device->getOutputValue(0)) - 23.4) < 1e-9; ++step) {
+        device->MachEsJetzt();
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(device->getOutputValue(0), 0.0L);
     device->SimStop();
     clock_.AdvanceMs(3000);
     QTest::qWait(250);

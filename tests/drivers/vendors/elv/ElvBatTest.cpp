@@ -11,10 +11,14 @@
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
+
+#include <QByteArray>
 
 #include <chrono>
 #include <functional>
@@ -116,6 +120,31 @@ TEST_F(ElvBatTest, ALetterThePanelLacksIsOneSignOfTheLine)
     EXPECT_EQ(sent[3], LineReport(1, "? = 10 k            "));
     EXPECT_EQ(sent[5], LineReport(2, "?????????? ?? ????? "));
     EXPECT_EQ(sent[7], LineReport(3, "Gr\xFC\xDF" "e ?!            "));
+    bench->Stop();
+}
+
+// Bytes received from a device or peer reach the panel as themselves, one
+// cell each; a text of any script as the cells a single-byte display shows.
+TEST_F(ElvBatTest, ReceivedBytesAreTheirOwnCellsAndScriptsTheCellsShown)
+{
+    Bat().ChosenDevice.Ordinal = 1;
+    bench->Start();
+    bench->Step();
+    const auto sent = [&](const AnsiString& text) {
+        Panel(1).Written.clear();
+        bench->SetInputText(InLine1, text);
+        bench->Step();
+        return Sent(Panel(1));
+    };
+    const auto line = [](std::string cells) {
+        cells.resize(20, ' ');
+        return std::vector<THidReport>{BatReport({0, 0xDB, 0}), LineReport(1, cells.c_str())};
+    };
+    for (const std::string& bytes : DeviceByteRuns())
+        EXPECT_EQ(sent(AnsiFromDeviceBytes(bytes)), line(bytes.substr(0, 20)))
+            << QByteArray::fromStdString(bytes).toHex(' ').toStdString();
+    for (const TSweepText& script : SweepTexts)
+        EXPECT_EQ(sent(QStringToAnsi(QString::fromUtf8(script.Utf8))), line(script.Cells)) << script.Script;
     bench->Stop();
 }
 

@@ -5,6 +5,12 @@
 #include "QuorinTestSupport.h"
 #include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "drivers/vendors/quorin/IO_CH341A.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
+#include "support/ByteSweep.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <optional>
 
@@ -211,6 +217,40 @@ TEST_F(CH341ATest, SpiStreamsSendTheirTextWhole)
         EXPECT_EQ(Pin(bench, TCH341APort::Error).GetValue(), 0.0L);
         bench.Stop();
     }
+}
+
+// Through an SPI stream, which reads back as many bytes as it sends: every
+// byte the chip returns is one character of "$r", and that text on "$w" goes
+// out as the same bytes; a typed text goes with one '?' for each letter
+// beyond Windows-1252, never with a mark of the program's texts.
+TEST_F(CH341ATest, EveryByteComesBackAsThatByteAndLettersGoAsSingleBytes)
+{
+    TDriverBench bench("TCH341A", "CH341DLL");
+    Choose(bench, 20);
+    bench.SetInputValue(TCH341APort::wa, 1);
+    // The call the text makes, the length being the bytes expected out.
+    const auto call = [&](const AnsiString& text, const std::string& out) {
+        bench.SetInputValue(TCH341APort::wb, Extended(out.size()));
+        bench.SetInputText(TCH341APort::TextIn, text);
+        bench.Fake<TCH341>().Calls.clear();
+        Clock(bench);
+        return bench.Fake<TCH341>().Calls;
+    };
+    const auto expected = [](const std::string& out) {
+        return TCalls{"CH341StreamSPI4(0,1," + std::to_string(out.size()) + "," +
+                      QByteArray::fromStdString(out).toHex().toUpper().toStdString() + ")"};
+    };
+    for (const std::string& bytes : DeviceByteRuns()) {
+        SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+        EXPECT_EQ(call(AnsiFromDeviceBytes(bytes), bytes), expected(bytes));
+        const AnsiString received = Pin(bench, TCH341APort::TextOut).Text;
+        EXPECT_EQ(received, AnsiFromDeviceBytes(bytes));
+        EXPECT_EQ(call(received, bytes), expected(bytes));
+    }
+    for (const TSweepText& script : SweepTexts)
+        EXPECT_EQ(call(QStringToAnsi(QString::fromUtf8(script.Utf8)), script.Bytes), expected(script.Bytes))
+            << script.Script;
+    bench.Stop();
 }
 
 // The library is bound with the entries it has: a function whose entry it

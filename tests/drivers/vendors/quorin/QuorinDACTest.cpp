@@ -49,7 +49,7 @@ protected:
     {
         std::vector<std::vector<Cardinal>> sent;
         for (const std::string& call : bench.Fake<TCH341>().CallsOf("CH341BitStreamSPI")) {
-            const std::vector<Byte> steps = HexBytes(LastArgument(call));
+            const std::vector<Byte> steps = LoggedBytes(LastArgument(call));
             EXPECT_EQ(call.rfind("CH341BitStreamSPI(0,100,", 0), 0u) << call;
             EXPECT_EQ(steps.size(), 100u);
             const auto words = ReceiveSpi(steps);
@@ -101,7 +101,7 @@ TEST_F(QuorinDACTest, BothChannelsGoOutOnAChangeOfEitherAndAfterEachStart)
     const auto calls = fake.CallsOf("CH341BitStreamSPI");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].rfind("CH341BitStreamSPI(7,100,", 0), 0u);
-    EXPECT_EQ(ReceiveSpi(HexBytes(LastArgument(calls[1]))), (std::vector<Cardinal>{0x003E80, 0x21FFF0}));
+    EXPECT_EQ(ReceiveSpi(LoggedBytes(LastArgument(calls[1]))), (std::vector<Cardinal>{0x003E80, 0x21FFF0}));
     bench.Stop();
     EXPECT_EQ(fake.Calls.back(), "CH341CloseDevice(7)");
     // Unchanged values go out again with the first step of the next run.

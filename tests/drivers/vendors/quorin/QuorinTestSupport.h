@@ -30,7 +30,7 @@ inline std::string LastArgument(const std::string& call)
 }
 
 // Hex digits as the fake logs them back into bytes.
-inline std::vector<Byte> HexBytes(const std::string& hex)
+inline std::vector<Byte> LoggedBytes(const std::string& hex)
 {
     std::vector<Byte> bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)

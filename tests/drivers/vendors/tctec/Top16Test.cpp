@@ -7,6 +7,7 @@
 #include "drivers/vendors/tctec/IO_Top16.h"
 #include "fakes/FakeD2xx.h"
 #include "platform/Stream.h"
+#include "support/ByteSweep.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,9 @@ TEST_F(Top16Test, OutputSwitchedOnAndOff)
 // What a reply carries onto the channel's component output.
 TEST_F(Top16Test, RepliesGiveTheInputs)
 {
+    // A field of bytes that spell an Arabic-Indic one as UTF-8 before a '1':
+    // only the '1' is a digit.
+    const std::string otherDigits = "#" + HexBytes("81 D9 A1") + "1\r";
     const struct {
         const char* Name;
         TTop16Function Function;
@@ -152,6 +156,7 @@ TEST_F(Top16Test, RepliesGiveTheInputs)
         {"analogue, not framed", TTop16Function::AnalogIn, 2, {"#1234\r", "333333", "3#4321", "#43210", "#4321\r"},
          {0x1234, 0x1234, 0x1234, 0x1234, 0x4321}},
         {"counter, not framed", TTop16Function::CounterIn, 1, {"#0005\r", "000003", "#0003\r"}, {5, 5, 8}},
+        {"analogue field of bytes", TTop16Function::AnalogIn, 2, {otherDigits.c_str()}, {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -66,7 +66,8 @@ std::vector<std::string> SnmpEnvironment(const std::string& folder)
     return {"SNMP_PERSISTENT_DIR=" + folder + "/state", "SNMPCONFPATH=" + folder, "MIBS=", "MIBDIRS=" + folder};
 }
 
-TSnmpAgent::TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, AnsiString>& values)
+TSnmpAgent::TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, AnsiString>& values,
+                       const std::vector<std::string>& communities)
     : port_(FreeUdpPort())
 {
     const std::string dir = Folder();
@@ -96,11 +97,15 @@ TSnmpAgent::TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, Ansi
               "  *) read -r oid; echo NONE;;\n"
               "  esac\n"
               "done\n");
+    // A quoted community may hold blanks.
+    std::string more;
+    for (const std::string& community : communities)
+        more += "rwcommunity \"" + community + "\" 127.0.0.1\n";
     WriteFile(dir + "/agent.conf",
               "[snmp] persistentDir " + dir + "/state\n"
               "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n"
               "rocommunity tarvel 127.0.0.1\n"
-              "rwcommunity mondrak 127.0.0.1\n"
+              "rwcommunity mondrak 127.0.0.1\n" + more +
               "pass_persist ." + prefix + " /bin/bash " + dir + "/module.sh\n");
 }
 

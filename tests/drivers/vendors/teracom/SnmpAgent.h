@@ -1,9 +1,10 @@
 // A real SNMP agent for the device tests: Debian's snmpd, started by the test
 // on 127.0.0.1 and a free port with a configuration of its own (the modules'
-// default read and write communities, from 127.0.0.1 only). A script it keeps
-// running for one enterprise prefix serves the module's OIDs from a value
-// file and notes every set request in a file the test reads. The agent is stopped by
-// its pid, and can be stopped and started again on the same port.
+// default read and write communities and any others the test names, from
+// 127.0.0.1 only). A script it keeps running for one enterprise prefix serves
+// the module's OIDs from a value file and notes every set request in a file
+// the test reads. The agent is stopped by its pid, and can be stopped and
+// started again on the same port.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -22,8 +23,11 @@ public:
     // Whether snmpd is installed: tests without it are skipped.
     static bool Installed();
 
-    // values: OID -> "integer 1", "string 25.5" (the agent's type and value).
-    TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, AnsiString>& values);
+    // values: OID -> "integer 1", "string 25.5", "octet 81 C4 9B" (the
+    // agent's type and value, an octet string's bytes in hexadecimal pairs).
+    // communities: further read-write communities, byte for byte (no '"').
+    TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, AnsiString>& values,
+               const std::vector<std::string>& communities = {});
     ~TSnmpAgent() = default;
 
     Word Port() const { return port_; }

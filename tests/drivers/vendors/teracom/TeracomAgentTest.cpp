@@ -1,18 +1,27 @@
 // The Teracom modules against a real SNMP agent (Debian's snmpd) on
 // 127.0.0.1: channels read and relays written, the enterprise prefix found
 // when the agent knows only the other one, the agent killed mid-run and
-// back; and the requests compared with those the snmp tools send for the
-// same OIDs.
+// back; the requests compared with those the snmp tools send for the same
+// OIDs; every byte a module's strings hold kept as that byte, and
+// communities typed in any script sent as single bytes.
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/teracom/IO_TeracomSNMP.h"
 #include "drivers/vendors/teracom/SnmpAgent.h"
 #include "drivers/vendors/teracom/SnmpPeer.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
+#include "support/ByteSweep.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +123,83 @@ TEST_F(TeracomAgentTest, AgentKilledMidRunAndBack)
     ASSERT_TRUE(StepWithAgentUntil(bench, [&] { return reads[4]->Text == "123"; }));
     EXPECT_NEAR(double(reads[4]->Value), 12.3, 1e-9);
     bench.Stop();
+}
+
+// Strings of every byte a module may send, ten at a time on the ten read
+// channels of a TCW121: each channel's text holds the bytes one character
+// each, and bytes that spell no ASCII digit read as 0 whatever script's
+// digits they would spell as UTF-8.
+TEST_F(TeracomAgentTest, EveryByteOfAModulesStringsIsKeptAsThatByte)
+{
+    const std::vector<std::string> runs = DeviceByteRuns();
+    for (std::size_t first = 0; first < runs.size(); first += 10) {
+        const auto oids = Tcw121Values(Prefix1);
+        std::map<AnsiString, AnsiString> values;
+        std::vector<std::string> sent;
+        std::size_t k = first;
+        for (const auto& [oid, value] : oids) {
+            sent.push_back(runs[k % runs.size()]);
+            values[oid] = "octet " + QByteArray::fromStdString(sent.back()).toHex(' ').toStdString();
+            ++k;
+        }
+        TSnmpAgent agent(Prefix1, values);
+        ASSERT_TRUE(agent.Start());
+        TDriverBench bench("TCW121");
+        auto& device = OnLoopback(bench, agent.Port(), 0);
+        bench.Start();
+        // The device's channels in the order of their OIDs.
+        std::vector<TPin*> channels;
+        for (const auto& [oid, value] : oids) {
+            const auto at = std::find(device.ReadOIDs.begin(), device.ReadOIDs.end(), oid);
+            ASSERT_NE(at, device.ReadOIDs.end()) << oid;
+            channels.push_back(device.StatusReadPort().Pins[at - device.ReadOIDs.begin()]);
+        }
+        ASSERT_TRUE(StepWithAgentUntil(bench, [&] {
+            return std::all_of(channels.begin(), channels.end(), [](const TPin* c) { return !c->Text.empty(); });
+        }));
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            const std::string& bytes = sent[i];
+            SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+            EXPECT_EQ(AnsiCharCount(channels[i]->Text), bytes.size());
+            EXPECT_EQ(AnsiToDeviceBytes(channels[i]->Text), bytes);
+            if (bytes.find_first_of("0123456789") == std::string::npos) {
+                EXPECT_EQ(channels[i]->Value, 0.0L);
+            }
+        }
+        bench.Stop();
+    }
+}
+
+// Read and write communities typed in ten scripts reach the agent as single
+// bytes, '?' for each letter beyond Windows-1252: an agent set up with
+// those bytes answers the gets and takes the set of a relay.
+TEST_F(TeracomAgentTest, CommunitiesTypedInAnyScriptGoAsSingleBytes)
+{
+    std::vector<std::string> communities;
+    for (const TSweepText& script : SweepTexts)
+        communities.push_back(script.Bytes);
+    TSnmpAgent agent(Prefix1, Tcw121Values(Prefix1), communities);
+    ASSERT_TRUE(agent.Start());
+    for (const TSweepText& script : SweepTexts) {
+        SCOPED_TRACE(script.Script);
+        TDriverBench bench("TCW121");
+        OnLoopback(bench, agent.Port(), 0);
+        const AnsiString typed = QStringToAnsi(QString::fromUtf8(script.Utf8));
+        bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
+            page.SetText("Read Community", typed);
+            page.SetText("Write Community", typed);
+        });
+        const auto& device = bench.DeviceAs<TTeracomSNMP>();
+        ASSERT_EQ(device.ReadCommunity, typed);
+        const auto& reads = device.StatusReadPort().Pins;
+        const std::size_t sets = agent.Sets().size();
+        bench.SetInput(2, true);   // |SR1 high, REL1 low
+        bench.Start();
+        ASSERT_TRUE(StepWithAgentUntil(bench, [&] { return reads[4]->Text == "123"; }));
+        bench.SetInput(2, false);
+        ASSERT_TRUE(StepWithAgentUntil(bench, [&] { return agent.Sets().size() > sets; }));
+        bench.Stop();
+    }
 }
 
 // The requests as another encoder writes them: snmpget and snmpset send to a
