@@ -1,10 +1,11 @@
 // The pairing of a request on a line with its reply, for every device that
 // asks and reads an answer: what waits before a request is dropped, so a
-// late or an extra byte cannot begin the next reply; the wait runs while
-// bytes keep coming (bytes moved, not the count waiting) and covers the
-// device's own time to answer; a reply that stays incomplete for the
-// time-out is given up, and the answer of a given-up request is dropped
-// when it still comes: the next request goes out only once the line stayed
+// late or an extra byte cannot begin the next reply; the wait covers the
+// device's own time to answer and runs on while the bytes the device keeps
+// keep coming (bytes moved, not the count waiting; bytes its framing passes
+// over move nothing); a reply that stays incomplete for the time-out since
+// the request and for ReplyGapMs since its last byte is given up, and the
+// answer of a given-up request is dropped when it still comes: the next request goes out only once the line stayed
 // quiet for the time-out since its last byte, or after three time-outs on a
 // line that never goes quiet. Where several replies wait, the newest whole
 // one is read, or none. Refused replies and dropped bytes are told once per
@@ -32,6 +33,10 @@ public:
     // What the machine adds to a prompt device's own answer time: a USB
     // adapter's latency timer and a busy machine's scheduling.
     static constexpr Cardinal LatencyMs = 200;
+    // Once a reply began, the longest its next byte may take: a device sends
+    // its reply whole, so what stays apart longer is the adapter's latency
+    // and the machine's scheduling at most.
+    static constexpr Cardinal ReplyGapMs = LatencyMs;
 
     // ownMs: the device's own time to answer beyond the line's (a module
     // that measures for a while before it answers).
@@ -163,8 +168,8 @@ public:
     // and all but the last are dropped (counted); none while no frame ended,
     // nor while bytes of a newer one follow the last (they stay on held).
     // start: the byte every reply begins with, where the protocol has one;
-    // bytes after the last frame that do not begin with it begin no reply
-    // and are dropped. A frame that is not exactly its reply's shape is the
+    // bytes held before it (after the last frame, or while none ended) begin
+    // no reply and are dropped. A frame that is not exactly its reply's shape is the
     // device's to pass to Dropped: the wait goes on for the reply.
     std::optional<std::string> NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
                                            std::optional<Byte> start = std::nullopt);
@@ -261,6 +266,8 @@ private:
     std::size_t unanswered_ = 0;     // of those refused: given up before a byte came
     std::size_t dropped_ = 0;
     std::size_t droppedAtAsk_ = 0;   // dropped_ when the last request went out
+    std::size_t droppedAtLook_ = 0;  // dropped_ at the last look while awaited
+    std::size_t lastRead_ = 0;       // the bytes read off the line by the last look
     bool reported_ = false;
     bool askingAgain_ = false;
     bool heard_ = false;             // bytes came for the given-up request

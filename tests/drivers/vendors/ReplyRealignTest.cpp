@@ -1069,44 +1069,32 @@ const TByteEventRow ByteEvents[] = {
 };
 
 // Why the stray-byte rows below fail.
-constexpr const char* StrayKeptAsReply =
-    "a stray byte the device keeps as its reply's start moves the wait on as a reply's would, counted as no drop: the device asks again only after three time-outs, or never";
+constexpr const char* StrayIsAReplyCharacter =
+    "a stray byte every half bound comes within ReplyGapMs and is one of the reply's hex digits, which have no start byte: kept as a reply's start up to the open frame's limit of 10 bytes, it holds the wait past the bound, and the quiet after it, never quiet, lasts three time-outs more";
+constexpr const char* StrayAfterALostEnd =
+    "the reply lost its end byte, and the strays after it, each within ReplyGapMs, are kept as its bytes up to the open frame's limit (10 bytes; the UAD 8's: two replies): the wait ends only there, past the bound, and the quiet after it lasts three time-outs more";
+constexpr const char* StrayAfterASlowAnswer =
+    "the re-ask's answer, counted from the first asking, raises the time-out to some 1.1 s; a stray byte then makes the next reply overfull, and the quiet after that refusal, never quiet, lasts three of the raised time-outs";
+constexpr const char* StrayHoldsTheStatusQuery =
+    "with a stray byte every half bound the status turn's query is never given up: after its fourth request the supply is asked nothing more for the run";
 constexpr const char* StrayReadAsValue =
     "a stray byte in place of a lost one, or ahead of a reply, completes a reply without a mark or check and is read as its values";
 
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
-    {"Garlo_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Garlo_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
     {"Garlo_LostOnceRunningThenStrayBytes", StrayReadAsValue},
     {"Garlo_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
-    {"Pindle_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Pindle_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
     {"Pindle_LostOnceRunningThenStrayBytes", StrayReadAsValue},
     {"Pindle_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
-    {"Freq_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Freq_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"M232_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"M232_NoiseThenStrayBytes", StrayKeptAsReply},
-    {"M232_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"M232_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"M232_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"M232_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"M232_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"PCIO_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"PCIO_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"CSI7002_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"CSI7002_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"HTronicUSB_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"HTronicUSB_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"M232_TwoRepliesWaitingThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_NoiseThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_LateJustAfterTheReaskThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_LateJustOutsideTheBoundThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_LostOnceRunningThenStrayBytes", StrayIsAReplyCharacter},
+    {"PCIO_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
+    {"PCIO_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
+    {"CSI7002_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
+    {"CSI7002_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
     {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
     {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
     {"DLPIO8_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
@@ -1131,40 +1119,23 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"Sios_LostOnceRunningThenStrayBytes", StrayReadAsValue},
     {"Sios_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayReadAsValue},
     {"Sios_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
-    {"CSI8_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"CSI8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"LCR4080_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"LCR4080_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
     {"USBIO24_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
     {"USBIO24_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
     {"USBIO24_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
     {"USBIO24_LostOnceRunningThenStrayBytes", StrayReadAsValue},
     {"USBIO24_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayReadAsValue},
     {"USBIO24_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
-    {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayHoldsTheStatusQuery},
+    {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayReadAsValue},
     {"HB627_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
     {"HB627_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
-    {"HB628_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_NoiseThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"HB628_TwoRepliesWaitingThenStrayBytes", StrayAfterASlowAnswer},
+    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayAfterASlowAnswer},
     {"Top16_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
     {"Top16_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
-    {"UAD8_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"UAD8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"UAD8_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
+    {"UAD8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
     {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayReadAsValue},
     {"FtIntelligent_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
     {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayReadAsValue},
@@ -1173,10 +1144,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayReadAsValue},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayReadAsValue},
     {"FtExtension_LostOnceRunningThenStrayBytesEvery9Tenths", StrayReadAsValue},
-    {"UIO88_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"UIO88_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"UIO88_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"UIO88_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply
