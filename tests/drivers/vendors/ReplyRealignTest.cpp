@@ -1076,7 +1076,7 @@ constexpr const char* StrayAfterALostEnd =
 constexpr const char* StrayAfterASlowAnswer =
     "the re-ask's answer, counted from the first asking, raises the time-out to some 1.1 s; a stray byte then makes the next reply overfull, and the quiet after that refusal, never quiet, lasts three of the raised time-outs";
 constexpr const char* StrayHoldsTheStatusQuery =
-    "with a stray byte every half bound the status turn's query is never given up: after its fourth request the supply is asked nothing more for the run";
+    "a stray byte every half bound (175 ms, within ReplyGapMs) is kept as a value line's character up to the line's limit of 50: the query's wait ends only then, some 9 s on, and the quiet after it lasts three time-outs more";
 constexpr const char* StrayReadAsValue =
     "a stray byte in place of a lost one, or ahead of a reply, completes a reply without a mark or check and is read as its values";
 
