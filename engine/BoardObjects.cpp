@@ -6,6 +6,7 @@
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
 #include "engine/Segment.h"
+#include "engine/ShellHooks.h"
 
 #include <algorithm>
 #include <iterator>
@@ -256,6 +257,11 @@ void TBoardObjects::RenumberClasses(const std::unordered_set<const TClassInfo*>&
         auto* component = dynamic_cast<TIOBauteil*>(object);
         if (!component || !classes.contains(&component->ClassType()))
             continue;
+        // Part of a long command on a large board (a paste numbers every
+        // component of its classes anew): its progress shows meanwhile; its
+        // stop comes at the command's next step that can take back its work.
+        if (ShellHooks.Progress.Yield)
+            ShellHooks.Progress.Yield();
         NumberComponent(component, ++numbers[&component->ClassType()]);
     }
     // The outer pins are named after the macro pin components' new numbers.

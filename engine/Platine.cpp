@@ -516,6 +516,17 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
     try {
         TReader reader(stream, FilerBufferSize);
         ReadObjects(stream, reader, version);
+        // The copies' panel elements selected with them. A large copy takes
+        // its time: the progress shows, and a stop takes the copy back.
+        for (std::size_t i = 0; i < Objects.size(); ++i) {
+            TBauteil* object = Objects[i];
+            if (!object->IsSelected())
+                continue;
+            if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
+                throw EOperationCancelled();
+            Objects.Select(object, false);
+            Objects.Select(object, true);
+        }
     } catch (...) {
         // Nothing hangs at the cursor: back to the mode before the paste; a
         // paste stopped half-way takes back what it had put down.
@@ -536,13 +547,6 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
         View->CentreMousePointer();
     // What hangs at the pointer stays on the board until it is placed.
     ConfineCursor();
-    for (std::size_t i = 0; i < Objects.size(); ++i) {
-        TBauteil* object = Objects[i];
-        if (object->IsSelected()) {
-            Objects.Select(object, false);
-            Objects.Select(object, true);
-        }
-    }
 }
 
 // ---- Pin stubs

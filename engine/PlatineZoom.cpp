@@ -19,6 +19,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -37,11 +38,13 @@ Integer RoundHalfEven(double v)
 // The selection's picture on the clipboard, recorded once when it is copied
 // and turned into its vector picture and its bitmap only when a program asks
 // for them: a large selection copied or duplicated within the board writes
-// neither, and draws itself only once.
+// neither, and draws itself only once. It is recorded in pieces, played in
+// order: ending a recording takes time in proportion to its size, which a
+// large selection's single piece would spend in one step.
 class TSelectionPicture : public QMimeData {
 public:
-    TSelectionPicture(QPicture picture, QSize full, double bitmapScale)
-        : picture_(std::move(picture)), full_(full), bitmapScale_(bitmapScale)
+    TSelectionPicture(std::vector<QPicture> pieces, QSize full, double bitmapScale)
+        : pieces_(std::move(pieces)), full_(full), bitmapScale_(bitmapScale)
     {
     }
 
@@ -61,7 +64,7 @@ protected:
                 svg.setViewBox(QRect(QPoint(0, 0), full_));
                 svg.setResolution(96);
                 QPainter painter(&svg);
-                painter.drawPicture(0, 0, picture_);
+                Play(painter);
             }
             return svg_;
         }
@@ -75,7 +78,7 @@ protected:
                 // A shrunk bitmap replays the picture at its scale; lines
                 // thinner than a pixel there still show one pixel wide.
                 painter.scale(bitmapScale_, bitmapScale_);
-                painter.drawPicture(0, 0, picture_);
+                Play(painter);
             }
             return image_;
         }
@@ -83,10 +86,15 @@ protected:
     }
 
 private:
+    void Play(QPainter& painter) const
+    {
+        for (const QPicture& piece : pieces_)
+            painter.drawPicture(0, 0, piece);
+    }
     static QString SvgType() { return QStringLiteral("image/svg+xml"); }
     static QString ImageType() { return QStringLiteral("application/x-qt-image"); }
 
-    QPicture picture_;
+    std::vector<QPicture> pieces_;
     QSize full_;
     double bitmapScale_;
     mutable QByteArray svg_;
@@ -420,37 +428,48 @@ void TPlatine::CopyAsMetafile()
     const QSize full(static_cast<int>(r.Width() * PixelsPerUnit) + 1, static_cast<int>(r.Height() * PixelsPerUnit) + 1);
     const double area = static_cast<double>(full.width()) * full.height();
     const double bitmapScale = area > MaxBitmapPixels ? std::sqrt(MaxBitmapPixels / area) : 1.0;
-    QPicture picture;
-    {
-        TCanvas canvas(&picture);
-        canvas.SetMapMode(TMapMode::MM_ANISOTROPIC);
-        canvas.SetWindowOrg(r.Left, r.Top);
-        // The mapping in whole numbers, as fine as the frame's scale.
-        constexpr Integer Units = 254 * 40;
-        canvas.SetWindowExt(Units, Units);
-        canvas.SetViewportOrg(0, 0);
-        canvas.SetViewportExt(192 * 40, 192 * 40);
-        canvas.SelectPalette(BoardPalette);
-        for (std::size_t i = 0; i < Objects.size(); ++i) {
-            TBauteil* object = Objects[i];
-            if (!object->IsSelected())
-                continue;
-            // A large selection takes its time to draw: the windows paint
-            // meanwhile, the progress shows, and a stop ends the copy here.
-            if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
-                throw EOperationCancelled();
-            // Drawn unselected and selected again: the board looks as it did,
-            // so none of it waits to be painted again for the copy.
-            const auto select = [&](bool selected) {
-                const TFlagScope unchanged(UpdateLocked, true);
-                object->SetSelected(selected);
-            };
-            select(false);
-            object->Draw(canvas);
-            select(true);
+    // A piece is ended once it holds this much: its end takes a few
+    // milliseconds, between two of the command's steps.
+    constexpr int PieceBytes = 1 << 20;
+    std::vector<QPicture> pieces;
+    std::optional<TCanvas> canvas;
+    const auto endPiece = [&] {
+        canvas->Painter()->end();
+        canvas.reset();
+    };
+    for (std::size_t i = 0; i < Objects.size(); ++i) {
+        TBauteil* object = Objects[i];
+        if (!object->IsSelected())
+            continue;
+        // A large selection takes its time to draw: the windows paint
+        // meanwhile, the progress shows, and a stop ends the copy here.
+        if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
+            throw EOperationCancelled();
+        if (canvas && pieces.back().size() >= PieceBytes)
+            endPiece();
+        if (!canvas) {
+            canvas.emplace(&pieces.emplace_back());
+            canvas->SetMapMode(TMapMode::MM_ANISOTROPIC);
+            canvas->SetWindowOrg(r.Left, r.Top);
+            // The mapping in whole numbers, as fine as the frame's scale.
+            constexpr Integer Units = 254 * 40;
+            canvas->SetWindowExt(Units, Units);
+            canvas->SetViewportOrg(0, 0);
+            canvas->SetViewportExt(192 * 40, 192 * 40);
+            canvas->SelectPalette(BoardPalette);
         }
-        canvas.Painter()->end();
+        // Drawn unselected and selected again: the board looks as it did,
+        // so none of it waits to be painted again for the copy.
+        const auto select = [&](bool selected) {
+            const TFlagScope unchanged(UpdateLocked, true);
+            object->SetSelected(selected);
+        };
+        select(false);
+        object->Draw(*canvas);
+        select(true);
     }
-    auto* mime = new TSelectionPicture(std::move(picture), full, bitmapScale);
+    if (canvas)
+        endPiece();
+    auto* mime = new TSelectionPicture(std::move(pieces), full, bitmapScale);
     QGuiApplication::clipboard()->setMimeData(mime);
 }

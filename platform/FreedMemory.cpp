@@ -11,3 +11,8 @@ void KeepFreedMemory()
     mallopt(M_MMAP_THRESHOLD, MapAbove);
     mallopt(M_TRIM_THRESHOLD, TrimAbove);
 }
+
+void GiveBackFreedMemory()
+{
+    malloc_trim(0);
+}

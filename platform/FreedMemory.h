@@ -8,3 +8,9 @@
 // Large blocks come from the heap, not from maps of their own, and the heap
 // keeps up to 128 MB freed at its top for the next command.
 void KeepFreedMemory();
+
+// A closed project's board and panel are freed all at once, mostly between
+// blocks still in use, where no free hands them back: the freed pages go
+// back to the system now, so that a closed project costs no memory. Cheap
+// (a walk over the free blocks) beside a close.
+void GiveBackFreedMemory();

@@ -14,6 +14,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
+#include "platform/FreedMemory.h"
 #include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
 #include "platform/Paths.h"
@@ -180,6 +181,7 @@ void TForm1::ResetProject()
     openedRescue_.clear();
     savedProject_.clear();
     ProjectModified = false;
+    GiveBackFreedMemory();
 }
 
 void TForm1::DateiNeuBtnClick()
@@ -479,6 +481,8 @@ bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiSt
             ShowPanelWindow(false);
         KeepPanelOnScreen();
     }
+    // The replaced project is freed.
+    GiveBackFreedMemory();
     SetProjectName(projectName);
     MainBoard->Objects.SelectAll(false);
     MainBoard->NormaliseAllWires();

@@ -22,10 +22,11 @@ TReplyWait TReplyWait::Within(Cardinal timeoutMs)
     return wait;
 }
 
-TReplyWait TReplyWait::Patient()
+TReplyWait TReplyWait::Patient(Cardinal paceMs)
 {
     TReplyWait wait = Within(PatientMs);
     wait.boundMs_ = PatientMs;
+    wait.paceMs_ = paceMs;
     return wait;
 }
 
@@ -291,11 +292,11 @@ bool TReplyWait::Expired(TTransport& line)
     // since the request end it.
     const bool straying = dropped_ != droppedAtAsk_ && now - askedAt_ > 3 * timeoutMs_;
     // Before its reply began the device has its time-out to answer; once it
-    // began, the rest comes at the line's pace, so a reply that stops for
-    // ReplyGapMs is given up once the time-out since the request passed as
-    // well: a stray byte the device kept as a reply's start cannot hold the
-    // wait beyond it. While the device reads bytes that waited at its own
-    // pace (a byte a step), the time-out since the last byte holds.
+    // began, the rest comes at the line's pace (the device's own where it
+    // names one), so a reply that stops for that long is given up: a stray
+    // byte the device kept as a reply's start cannot hold the wait beyond
+    // it. While the device reads bytes that waited at its own pace (a byte
+    // a step), the time-out since the last byte holds.
     const Integer unread = whole_ ? 0 : line.Available();
     const std::size_t arrived = line.Arrived();
     const std::size_t queued = std::size_t(std::max<Integer>(unread, 0));
@@ -303,9 +304,8 @@ bool TReplyWait::Expired(TTransport& line)
     const bool reading = unread > 0 && read != lastRead_;
     lastRead_ = read;
     const bool atLinePace = begun_ && !whole_ && !reading;
-    const bool waiting = atLinePace ? now - since_ <= std::min(ReplyGapMs, timeoutMs_) || now - askedAt_ <= timeoutMs_
-                                    : now - since_ <= timeoutMs_;
-    if (waiting && !straying)
+    const Cardinal pauseMs = atLinePace ? std::min(timeoutMs_, paceMs_ > 0 ? paceMs_ : ReplyGapMs) : timeoutMs_;
+    if (now - since_ <= pauseMs && !straying)
         return false;
     unanswered_ += !begun_;
     // The line has been quiet for the time-out already: the re-ask need not

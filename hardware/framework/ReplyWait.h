@@ -3,11 +3,12 @@
 // late or an extra byte cannot begin the next reply; the wait covers the
 // device's own time to answer and runs on while the bytes the device keeps
 // keep coming (bytes moved, not the count waiting; bytes its framing passes
-// over move nothing); a reply that stays incomplete for the time-out since
-// the request and for ReplyGapMs since its last byte is given up, and the
-// answer of a given-up request is dropped when it still comes: the next request goes out only once the line stayed
-// quiet for the time-out since its last byte, or after three time-outs on a
-// line that never goes quiet. Where several replies wait, the newest whole
+// over move nothing); a reply not begun within the time-out, or one whose
+// next byte stays away for ReplyGapMs (a patient device's pace), is given
+// up, and the answer of a given-up request is dropped when it still comes:
+// the next request goes out only once the line stayed quiet for the
+// time-out since its last byte, or after three time-outs on a line that
+// never goes quiet. Where several replies wait, the newest whole
 // one is read, or none. Refused replies and dropped bytes are told once per
 // run. One lost, extra or late reply then costs a poll, not the rest of the
 // run; a device asks the given-up request again, so an answer later than
@@ -48,13 +49,18 @@ public:
     // stream link's Part gives the time.
     static TReplyWait Within(Cardinal timeoutMs);
     // The wait of a device whose own rules give no time-out: PatientMs since
-    // the request or the last byte, so a slow reply is read as its own (the
-    // device keeps its phase and the step goes on meanwhile); a reply that
-    // stopped coming, or none at all, is then given up, told once per run
-    // and asked again once the line stayed as long quiet. A device slower
-    // than that is followed as a prompt one is (below), up to twice
-    // PatientMs.
-    static TReplyWait Patient();
+    // the request, so a slow reply is read as its own (the device keeps its
+    // phase and the step goes on meanwhile); once the reply began, its rest
+    // comes at the line's pace, a byte within paceMs of the last: the
+    // device's own time is spent before it answers, and bytes far apart (a
+    // stray byte, then another in place of a lost one or ahead of a late
+    // reply) are no reply of a device without a mark or check. A device
+    // whose reply's rest is read as its own seconds later passes PatientMs.
+    // A reply that stopped coming, or none at all, is then given up, told
+    // once per run and asked again once the line stayed as long quiet. A
+    // device slower than that is followed as a prompt one is (below), up to
+    // twice PatientMs.
+    static TReplyWait Patient(Cardinal paceMs = DefaultTimeoutMs);
     // The wait of a device that answers within answerMs (the request's and
     // the reply's time on its line and its own time to answer): given up
     // LatencyMs later, so a lost byte or a lost reply costs a fraction of a
@@ -245,6 +251,7 @@ private:
     Cardinal timeoutMs_;
     Cardinal boundMs_ = 0;           // the least time-out of one that follows its device; 0: it stays
     bool whole_ = false;             // no byte moves the wait on
+    Cardinal paceMs_ = 0;            // the longest pause inside a begun reply; 0: ReplyGapMs
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request or the last byte
     Cardinal quietMs_ = 0;           // the quiet a given-up or doubled request waits for

@@ -1098,6 +1098,11 @@ void TDesign::RefreshTransparency(IFP_Element*)
     TChildrenOver over(*this);
     for (TFP_Element* element : Elements) {
         if (element->GetBisteTransparent()) {
+            // A panel with thousands of them takes its time (a large paste
+            // ends here): the command's progress shows meanwhile. Its stop
+            // comes at the command's next step that can take back its work.
+            if (ShellHooks.Progress.Yield)
+                ShellHooks.Progress.Yield();
             TakePicture(*this, over, *element);
             unpictured_.erase(element);
             over.Pictured(*element);

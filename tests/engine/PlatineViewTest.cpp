@@ -391,6 +391,45 @@ TEST_F(PlatineViewTest, SelectionPictureOfAFarSpreadSelectionStaysBounded)
     EXPECT_TRUE(drawnNear(image.width() - 5, image.height() - 5)) << "the last gate";
 }
 
+// A large selection's picture, recorded piece by piece, holds every object:
+// as many shapes as one gate's picture times the gates, the first and the
+// last gate where they lie.
+TEST_F(PlatineViewTest, SelectionPictureOfALargeSelectionHoldsEveryObject)
+{
+    board.BoardWidth = board.BoardHeight = 100000;
+    const auto shapes = [](const QByteArray& svg) {
+        return svg.count("<polyline") + svg.count("<path") + svg.count("<rect") + svg.count("<text");
+    };
+    t.Place<TBTTestGate>(400, 400);
+    board.Objects.SelectAll(true);
+    board.CopySelection();
+    const auto one = shapes(QGuiApplication::clipboard()->mimeData()->data("image/svg+xml"));
+    ASSERT_GT(one, 0);
+
+    constexpr int Columns = 40;
+    constexpr int Rows = 30;
+    for (int i = 1; i < Columns * Rows; ++i)
+        t.Place<TBTTestGate>(400 + i % Columns * 600, 400 + i / Columns * 600);
+    board.Objects.SelectAll(true);
+    QGuiApplication::clipboard()->clear();
+    board.CopySelection();
+
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(shapes(mime->data("image/svg+xml")), one * Columns * Rows);
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    ASSERT_FALSE(image.isNull());
+    const auto drawnNear = [&](int x0, int y0) {
+        for (int y = std::max(0, y0 - 10); y < std::min(image.height(), y0 + 10); ++y)
+            for (int x = std::max(0, x0 - 10); x < std::min(image.width(), x0 + 10); ++x)
+                if (image.pixelColor(x, y).alpha() > 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnNear(5, 5)) << "the first gate";
+    EXPECT_TRUE(drawnNear(image.width() - 5, image.height() - 5)) << "the last gate";
+}
+
 TEST_F(PlatineViewTest, SelectorKeepsSquaresAndCentres)
 {
     struct TCase {

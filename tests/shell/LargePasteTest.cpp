@@ -379,6 +379,57 @@ TEST_F(LargePasteTest, ALongDropShowsTheProgressOfItsCommand)
     }
 }
 
+// The example doubled to 52,224 objects: a copy, paste or duplicate of all
+// of it that runs for more than half a second shows its progress window
+// before it ends, whichever of its steps the half second falls in (the
+// copy's picture for the clipboard, the numbers and the panel pictures of
+// the pasted components, their selection come last). A command over sooner
+// need not show it.
+TEST_F(LargePasteTest, EveryStepOfALargeCopyPasteOrDuplicateShowsItsProgress)
+{
+    TForm1& form = Shown({}, QSize(1100, 800));
+    TProgressWindow progress(&form);
+    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+    Doubled(form, 52000);
+    TPlatine& board = *form.MainBoard;
+    const std::size_t original = board.Objects.size();
+    ASSERT_EQ(original, 52224u);
+    QWidget* view = View(form);
+
+    const struct {
+        const char* Name;
+        void (*Command)(TMainCommands&);
+    } ways[] = {
+        {"copy", [](TMainCommands& commands) { commands.Copy(); }},
+        {"paste", [](TMainCommands& commands) { commands.Paste(); }},
+        {"duplicate", [](TMainCommands& commands) { commands.Duplicate(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        board.Objects.SelectAll(true);
+        QApplication::processEvents();
+        bool shown = false;
+        TEventHook watch([&](QObject*, QEvent* event) {
+            shown = shown || event->type() == QEvent::Show;
+            return false;
+        });
+        progress.installEventFilter(&watch);
+        QElapsedTimer took;
+        took.start();
+        way.Command(Commands(form));
+        const qint64 ms = took.elapsed();
+        progress.removeEventFilter(&watch);
+        EXPECT_TRUE(shown || ms <= 600) << "no progress in " << ms << " ms";
+        EXPECT_FALSE(progress.isVisible()) << "the progress window stayed";
+        // A copy left hanging at the pointer is taken back by the right button.
+        if (board.Mode == TBoardMode::Placing) {
+            QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, view->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound));
+        }
+        ASSERT_EQ(board.Objects.size(), original);
+    }
+}
+
 // A duplicate makes a copy of its own: the clipboard keeps what the user
 // copied before, whether the duplicate ends (its copy put down) or is
 // stopped by the user while it puts its copy on the board; a paste then

@@ -5,6 +5,7 @@
 #include "shell/FakePanel.h"
 #include "shell/ShellFixture.h"
 #include "support/LibraryDoubles.h"
+#include "support/StepGuard.h"
 #include "support/StreamBytes.h"
 #include "support/TestBoard.h"
 #include "support/TestComponents.h"
@@ -42,7 +43,10 @@
 #include <QImage>
 #include <QStackedWidget>
 
+#include <functional>
 #include <stdexcept>
+
+#include <malloc.h>
 
 namespace {
 
@@ -798,4 +802,42 @@ TEST_F(ProjectFilesTest, LibrariesAreSavedWithoutElementsAndLoadedOntoTheBoardOn
     EXPECT_EQ(QDir::currentPath(), directory);
 }
 
+// A closed project costs no memory: whether File > New or another project
+// replaces a large one, the process's resident size falls back near what it
+// was before the large one was opened, however often that is repeated.
+TEST_F(ProjectFilesTest, AClosedProjectGivesItsMemoryBack)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator, not the C library's, holds the freed blocks";
+#endif
+    TForm1& form = Create();
+    AddCircuit(form);
+    form.SaveProject(Program() + "Klein.prj");
+    for (Integer i = 0; i < 4000; ++i)
+        Add(form, CreateComponent(i % 2 ? "TBTAnd" : "TBTInverter"), 100 + i % 100 * 300, 400 + i / 100 * 300);
+    form.SaveProject(Program() + "Gross.prj");
+    TModalHook noSave([](const TModalRequest&) { return TModalAnswer::Button(IDNO); });
+    const std::function<void()> closes[] = {
+        [&] { form.DateiNeuBtnClick(); },
+        [&] { form.OpenReporting(Program() + "Klein.prj"); },
+    };
+    for (const auto& close : closes) {
+        close();
+        // What the building of the board left free is not the close's.
+        malloc_trim(0);
+        const long long before = ResidentBytes();
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            form.OpenReporting(Program() + "Gross.prj");
+            ASSERT_EQ(form.ProjectFileName, Program() + "Gross.prj");
+            const long long opened = ResidentBytes() - before;
+            close();
+            const long long kept = ResidentBytes() - before;
+            ASSERT_GT(opened, 2 << 20) << "the large project's own memory";
+            EXPECT_LT(kept, opened / 4) << kept / 1024 << " kB of " << opened / 1024 << " kB kept";
+        }
+    }
+}
+
 } // namespace
+

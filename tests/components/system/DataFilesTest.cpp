@@ -39,6 +39,24 @@ protected:
         recorder->ResetForStart();
         return recorder;
     }
+    // The recorder takes a line of text: |Add falls while /RST is high.
+    void AddLine(TBTMesswertRecorder& recorder, const AnsiString& text)
+    {
+        FeedText(recorder, 0, text);
+        Step(recorder, {{1, 5.0L}, {2, 5.0L}});
+        Step(recorder, {{1, 0.0L}, {2, 5.0L}});
+    }
+    // The program folder on a small disk of its own, with its "Data" folder;
+    // false where no such disk can be mounted here.
+    bool ProgramFolderOn(const TSmallTmpfs& disk)
+    {
+        if (!disk.Mounted())
+            return false;
+        if (!QDir(disk.Path()).mkpath("Data"))
+            ADD_FAILURE() << "no Data folder on " << disk.Path().toStdString();
+        SetProgramFolder(disk.Path().toStdString() + "/");
+        return true;
+    }
     // A component that writes a data file: one write of a run, and the file
     // it writes, below the program folder.
     struct TWriter {
@@ -197,10 +215,8 @@ TEST_F(DataFilesTest, ALinkAtADataFilesNameIsRefusedAndTheFileItLeadsToKeepsItsB
 TEST_F(DataFilesTest, AFullDiskIsToldOncePerRunAndKeepsTheEarlierFile)
 {
     TSmallTmpfs disk;
-    if (!disk.Mounted())
+    if (!ProgramFolderOn(disk))
         GTEST_SKIP() << "no tmpfs (not root)";
-    ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
-    SetProgramFolder(disk.Path().toStdString() + "/");
     const QByteArray earlier(4096, 'e');
     TToldBoxes asked;
     std::vector<TWriter> writers = Writers();
@@ -243,21 +259,14 @@ TEST_F(DataFilesTest, AFullDiskIsToldOncePerRunAndKeepsTheEarlierFile)
 TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
 {
     TSmallTmpfs disk;
-    if (!disk.Mounted())
+    if (!ProgramFolderOn(disk))
         GTEST_SKIP() << "no tmpfs (not root)";
-    ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
-    SetProgramFolder(disk.Path().toStdString() + "/");
     TToldBoxes asked;
     const auto recorder = RecorderOfLines();
-    const auto add = [&](const AnsiString& text) {
-        FeedText(*recorder, 0, text);
-        Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
-        Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
-    };
-    add("Gr\xFC\xDF" "e");
+    AddLine(*recorder, "Gr\xFC\xDF" "e");
     disk.Fill();
-    add(QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8)));
-    add(QStringToAnsi(QString::fromUtf8("\u4E2D"_utf8)));
+    AddLine(*recorder, QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8)));
+    AddLine(*recorder, QStringToAnsi(QString::fromUtf8("\u4E2D"_utf8)));
     // The switch runs beside the steps and the run's end.
     recorder->SimulationStopped();
     ASSERT_TRUE(NothingWrittenBeside(disk.Path("Data")));
@@ -278,10 +287,8 @@ TEST_F(DataFilesTest, ALineOfLettersOnAFullDiskKeepsTheEarlierLines)
 TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
 {
     TSmallTmpfs disk("1m");
-    if (!disk.Mounted())
+    if (!ProgramFolderOn(disk))
         GTEST_SKIP() << "no tmpfs (not root)";
-    ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
-    SetProgramFolder(disk.Path().toStdString() + "/");
     TToldBoxes asked;
     const auto recorder = RecorderOfLines();
     const QByteArray earlier = QByteArray("Gr\xFC\xDF" "e \x80\r\n").repeated(60000);   // 600 kB
@@ -290,13 +297,8 @@ TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
         ASSERT_TRUE(file.open(QIODevice::Append));
         ASSERT_EQ(file.write(earlier), earlier.size());
     }
-    const auto add = [&](const AnsiString& text) {
-        FeedText(*recorder, 0, text);
-        Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
-        Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
-    };
     for (int i = 0; i < 50; ++i)
-        add(QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 "_utf8) + QString::number(i)));
+        AddLine(*recorder, QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 "_utf8) + QString::number(i)));
     recorder->SimulationStopped();
     ASSERT_TRUE(NothingWrittenBeside(disk.Path("Data")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
@@ -358,10 +360,8 @@ TEST_F(DataFilesTest, ASwitchToUtf8OnADiskFullAtEachPointLosesNoLineUntold)
     for (const auto& point : points) {
         SCOPED_TRACE(point.Point);
         TSmallTmpfs disk("4m");
-        if (!disk.Mounted())
+        if (!ProgramFolderOn(disk))
             GTEST_SKIP() << "no tmpfs (not root)";
-        ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
-        SetProgramFolder(disk.Path().toStdString() + "/");
         TToldBoxes asked;
         const auto recorder = RecorderOfLines();
         QStringList sent;
@@ -374,9 +374,7 @@ TEST_F(DataFilesTest, ASwitchToUtf8OnADiskFullAtEachPointLosesNoLineUntold)
         }
         std::vector<QByteArray> looks;
         const auto add = [&](const QString& text) {
-            FeedText(*recorder, 0, QStringToAnsi(text));
-            Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
-            Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+            AddLine(*recorder, QStringToAnsi(text));
             sent << text;
         };
         const auto look = [&] {

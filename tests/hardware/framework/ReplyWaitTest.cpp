@@ -1,13 +1,13 @@
 // The reply wait's turns on a pseudo-terminal behind a COM number, on the
 // fake clock: when a reply counts as refused (no byte came for the time-out
-// since the request, nor for the gap between a reply's bytes since the last,
+// since the request, nor, once a reply began, for its pace since the last,
 // however fast the reader takes them; bytes the reader passes over count
-// for nothing), the device's own time to answer, the quiet since the last byte
-// after a given-up reply in which its late answer is dropped, the newest of
-// several replies waiting, the quiet after an answer to a request asked
-// twice, the late answers of every re-ask of a slow device, the turn that
-// takes a reply and asks again at once, and the once-per-run report of
-// refused replies and dropped bytes.
+// for nothing), the device's own time to answer and a begun reply's pace,
+// the quiet since the last byte after a given-up reply in which its late
+// answer is dropped, the newest of several replies waiting, the quiet after
+// an answer to a request asked twice, the late answers of every re-ask of a
+// slow device, the turn that takes a reply and asks again at once, and the
+// once-per-run report of refused replies and dropped bytes.
 #include "hardware/framework/ReplyWait.h"
 
 #include "engine/Language.h"
@@ -99,10 +99,6 @@ TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
         {"silent line", 0, TStep::Nothing, {{1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         {"bytes arriving move the wait on", 0, TStep::Nothing,
          {{900, "abc", TTurn::Waiting}, {900, "de", TTurn::Waiting}, {200, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
-        // A reply that began is given up no sooner than the time-out since
-        // the request: its first byte does not shorten the device's time.
-        {"a reply begun early has the whole time-out", 0, TStep::Nothing,
-         {{100, "a", TTurn::Waiting}, {900, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         // The reader takes each byte as it comes: the queue stays empty,
         // yet the reply moves.
         {"a reply read as fast as it comes", 0, TStep::ReadAll,
@@ -584,6 +580,50 @@ TEST_F(ReplyWaitTest, APatientWaitReadsAReplyThreeSecondsLateAndGivesUpALostOne)
         AskOrWait(wait);
     }
     EXPECT_EQ(requests_, 3) << "never asked again";
+}
+
+// A patient wait covers the device's time before it answers; a reply that
+// began comes at the line's pace, so a byte 1.5 s after its first (a stray
+// in place of a lost one) ends the wait instead of completing the reply. A
+// device whose rest is read whenever it comes waits for it patiently.
+TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
+{
+    const struct {
+        const char* Name;
+        TReplyWait Wait;
+        bool RestTaken;
+    } cases[] = {
+        {"at the line's pace", TReplyWait::Patient(), false},
+        {"at the patient pace", TReplyWait::Patient(TReplyWait::PatientMs), true},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReplyWait& wait = c.Wait;
+        wait.Start();
+        std::string reply;
+        const auto turn = [&] {
+            return AskOr(wait, [&] {
+                if (line_.Available() < 2)
+                    return;
+                reply = line_.Read(2);
+                wait.Taken();
+            });
+        };
+        AskOrWait(wait);
+        clock_.AdvanceMs(2000);
+        DeviceSends("A");
+        EXPECT_EQ(turn(), TTurn::Waiting) << "a reply 2 s late is the device's own";
+        TTurn last = TTurn::Waiting;
+        for (int ms = 0; ms < 1500 && last == TTurn::Waiting; ms += 50) {
+            clock_.AdvanceMs(50);
+            last = turn();
+        }
+        EXPECT_EQ(last, c.RestTaken ? TTurn::Waiting : TTurn::Refused);
+        DeviceSends("B");
+        turn();
+        EXPECT_EQ(reply, c.RestTaken ? "AB" : "");
+        line_.Purge();
+    }
 }
 
 // A wait whose whole time a link's Part gives: bytes that answer nothing do
