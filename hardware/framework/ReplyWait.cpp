@@ -95,15 +95,20 @@ bool TReplyWait::Ready(TTransport& line)
         // its first asking, and each re-ask's answer may follow as late
         // after it; of what comes later, a burst is one of those.
         const Cardinal asked = heard_ ? askedAt_ : firstAsk_;
+        bool answer = true;
         if (!heard_) {
             ExpectTwins(now, timeoutMs_);
             twinsHeld_ = true;
         } else if (!cameBefore_ && twins_ > 0) {
             --twins_;
             twinsHeld_ = true;
+        } else {
+            answer = false;
         }
         heard_ = true;
-        if (boundMs_ > 0)
+        // Only what may be an answer tells how late the device answers: the
+        // rest of one, or a stray byte later in the quiet, tells nothing.
+        if (boundMs_ > 0 && answer)
             timeoutMs_ = std::max(timeoutMs_, Following(now - asked));
     }
     cameBefore_ = came;
@@ -152,6 +157,7 @@ void TReplyWait::Await()
     priorAsk_ = askedAt_;
     askedAt_ = since_;
     droppedAtAsk_ = dropped_;
+    droppedAtLook_ = dropped_;
     arrivedKnown_ = false;
     begun_ = false;
 }
@@ -196,7 +202,9 @@ void TReplyWait::Taken()
     since_ = now;
     quietFrom_ = now;
     quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs, 2 * timeoutMs);
-    quietCapMs_ = 3 * timeoutMs_;
+    // On a line that never goes quiet: three of the time-outs it was asked
+    // with, not of the one this answer raised.
+    quietCapMs_ = 3 * timeoutMs;
     arrivedKnown_ = false;
     // Asked more than twice, the other answers come one by one, each as
     // late after its asking, beyond that quiet: once one came in it, the
@@ -265,16 +273,38 @@ bool TReplyWait::Expired(TTransport& line)
             arrivedKnown_ = true;
             begun_ = arrived > 0;
         } else if (arrived != lastArrived_) {
+            // Bytes the device's framing passed over since the last look
+            // (a byte that begins no reply, one past the longest) answer
+            // nothing: they do not move the wait on.
+            const bool kept = arrived < lastArrived_ || arrived - lastArrived_ > dropped_ - droppedAtLook_;
             lastArrived_ = arrived;
-            since_ = now;
-            begun_ = true;
-            return false;
+            droppedAtLook_ = dropped_;
+            if (kept) {
+                since_ = now;
+                begun_ = true;
+                return false;
+            }
         }
     }
-    // Bytes that answer nothing (another module's traffic, noise) move the
-    // wait on as a reply's would: three time-outs since the request end it.
+    droppedAtLook_ = dropped_;
+    // Bytes that answer nothing and that the device keeps (another module's
+    // traffic, noise) move the wait on as a reply's would: three time-outs
+    // since the request end it.
     const bool straying = dropped_ != droppedAtAsk_ && now - askedAt_ > 3 * timeoutMs_;
-    const Cardinal pauseMs = begun_ && paceMs_ > 0 ? std::min(timeoutMs_, paceMs_) : timeoutMs_;
+    // Before its reply began the device has its time-out to answer; once it
+    // began, the rest comes at the line's pace (the device's own where it
+    // names one), so a reply that stops for that long is given up: a stray
+    // byte the device kept as a reply's start cannot hold the wait beyond
+    // it. While the device reads bytes that waited at its own pace (a byte
+    // a step), the time-out since the last byte holds.
+    const Integer unread = whole_ ? 0 : line.Available();
+    const std::size_t arrived = line.Arrived();
+    const std::size_t queued = std::size_t(std::max<Integer>(unread, 0));
+    const std::size_t read = arrived > queued ? arrived - queued : 0;
+    const bool reading = unread > 0 && read != lastRead_;
+    lastRead_ = read;
+    const bool atLinePace = begun_ && !whole_ && !reading;
+    const Cardinal pauseMs = atLinePace ? std::min(timeoutMs_, paceMs_ > 0 ? paceMs_ : ReplyGapMs) : timeoutMs_;
     if (now - since_ <= pauseMs && !straying)
         return false;
     unanswered_ += !begun_;
@@ -302,14 +332,15 @@ std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLine
         newest = std::move(frame);
     }
     dropped_ += passed.Count() + older;
+    if (start) {
+        // Bytes before a reply's start begin no reply, whether one ended or
+        // not: the wait is not held for them.
+        const std::size_t stray = std::min(held.find(char(*start)), held.size());
+        dropped_ += stray;
+        held.erase(0, stray);
+    }
     if (!newest || held.empty())
         return newest;
-    if (start && Byte(held.front()) != *start) {
-        // Bytes that begin no reply.
-        dropped_ += held.size();
-        held.clear();
-        return newest;
-    }
     // A newer reply is on its way: the whole one before it is older.
     dropped_ += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
     return std::nullopt;

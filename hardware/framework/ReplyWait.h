@@ -1,12 +1,14 @@
 // The pairing of a request on a line with its reply, for every device that
 // asks and reads an answer: what waits before a request is dropped, so a
-// late or an extra byte cannot begin the next reply; the wait runs while
-// bytes keep coming (bytes moved, not the count waiting) and covers the
-// device's own time to answer; a reply that stays incomplete for the
-// time-out is given up, and the answer of a given-up request is dropped
-// when it still comes: the next request goes out only once the line stayed
-// quiet for the time-out since its last byte, or after three time-outs on a
-// line that never goes quiet. Where several replies wait, the newest whole
+// late or an extra byte cannot begin the next reply; the wait covers the
+// device's own time to answer and runs on while the bytes the device keeps
+// keep coming (bytes moved, not the count waiting; bytes its framing passes
+// over move nothing); a reply not begun within the time-out, or one whose
+// next byte stays away for ReplyGapMs (a patient device's pace), is given
+// up, and the answer of a given-up request is dropped when it still comes:
+// the next request goes out only once the line stayed quiet for the
+// time-out since its last byte, or after three time-outs on a line that
+// never goes quiet. Where several replies wait, the newest whole
 // one is read, or none. Refused replies and dropped bytes are told once per
 // run. One lost, extra or late reply then costs a poll, not the rest of the
 // run; a device asks the given-up request again, so an answer later than
@@ -32,6 +34,10 @@ public:
     // What the machine adds to a prompt device's own answer time: a USB
     // adapter's latency timer and a busy machine's scheduling.
     static constexpr Cardinal LatencyMs = 200;
+    // Once a reply began, the longest its next byte may take: a device sends
+    // its reply whole, so what stays apart longer is the adapter's latency
+    // and the machine's scheduling at most.
+    static constexpr Cardinal ReplyGapMs = LatencyMs;
 
     // ownMs: the device's own time to answer beyond the line's (a module
     // that measures for a while before it answers).
@@ -168,8 +174,8 @@ public:
     // and all but the last are dropped (counted); none while no frame ended,
     // nor while bytes of a newer one follow the last (they stay on held).
     // start: the byte every reply begins with, where the protocol has one;
-    // bytes after the last frame that do not begin with it begin no reply
-    // and are dropped. A frame that is not exactly its reply's shape is the
+    // bytes held before it (after the last frame, or while none ended) begin
+    // no reply and are dropped. A frame that is not exactly its reply's shape is the
     // device's to pass to Dropped: the wait goes on for the reply.
     std::optional<std::string> NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
                                            std::optional<Byte> start = std::nullopt);
@@ -245,7 +251,7 @@ private:
     Cardinal timeoutMs_;
     Cardinal boundMs_ = 0;           // the least time-out of one that follows its device; 0: it stays
     bool whole_ = false;             // no byte moves the wait on
-    Cardinal paceMs_ = 0;            // the longest pause inside a begun reply; 0: the time-out
+    Cardinal paceMs_ = 0;            // the longest pause inside a begun reply; 0: ReplyGapMs
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request or the last byte
     Cardinal quietMs_ = 0;           // the quiet a given-up or doubled request waits for
@@ -267,6 +273,8 @@ private:
     std::size_t unanswered_ = 0;     // of those refused: given up before a byte came
     std::size_t dropped_ = 0;
     std::size_t droppedAtAsk_ = 0;   // dropped_ when the last request went out
+    std::size_t droppedAtLook_ = 0;  // dropped_ at the last look while awaited
+    std::size_t lastRead_ = 0;       // the bytes read off the line by the last look
     bool reported_ = false;
     bool askingAgain_ = false;
     bool heard_ = false;             // bytes came for the given-up request

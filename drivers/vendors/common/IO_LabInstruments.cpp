@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "hardware/framework/RefusedBytes.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -325,12 +326,15 @@ void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
 void TMotech_LPS305StatusPort::TakeLines()
 {
     TComTransport line = Transport();
-    Lines.FeedText(line, LineBuffer);
+    // What a line past its limit loses is passed over, counted: a line that
+    // never ends (another module's traffic) does not hold the query's wait.
+    TRefusedBytes passed;
+    Lines.FeedText(line, LineBuffer, &passed);
     // Two answers for one query: which of them answers it is unknown (the
     // other is a late one), so both go and the query is asked again.
     std::optional<std::string> reply;
     bool twice = false;
-    while (const std::optional<std::string> line = Lines.Take(LineBuffer)) {
+    while (const std::optional<std::string> line = Lines.Take(LineBuffer, &passed)) {
         if (!AnswersQuery(*line))
             continue;
         if (ReplyWait.Awaiting() && !reply && !twice) {
@@ -344,6 +348,7 @@ void TMotech_LPS305StatusPort::TakeLines()
             twice = true;
         }
     }
+    ReplyWait.Dropped(passed.Count());
     if (twice)
         ReplyWait.Refuse();
     else if (reply)

@@ -1071,6 +1071,16 @@ const TByteEventRow ByteEvents[] = {
 // Why the stray-byte rows below fail.
 constexpr const char* StrayKeptAsReply =
     "a stray byte the device keeps as its reply's start moves the wait on as a reply's would, counted as no drop: the device asks again only after three time-outs, or never";
+constexpr const char* StrayAtTheGarloPace =
+    "the Garlo waits for a begun reply's rest at the patient pace (a reply that stops short is waited for three seconds, read a byte a step): a stray every half bound is taken for that rest, so the wait never ends before the module has read seven bytes";
+constexpr const char* StrayIsAReplyCharacter =
+    "a stray byte every half bound comes within ReplyGapMs and is one of the reply's hex digits, which have no start byte: kept as a reply's start up to the open frame's limit of 10 bytes, it holds the wait past the bound, and the quiet after it, never quiet, lasts three time-outs more";
+constexpr const char* StrayAfterALostEnd =
+    "the reply lost its end byte, and the strays after it, each within ReplyGapMs, are kept as its bytes up to the open frame's limit (10 bytes; the UAD 8's: two replies): the wait ends only there, past the bound, and the quiet after it lasts three time-outs more";
+constexpr const char* StrayAfterASlowAnswer =
+    "the re-ask's answer, counted from the first asking, raises the time-out to some 1.1 s; a stray byte then makes the next reply overfull, and the quiet after that refusal, never quiet, lasts three of the raised time-outs";
+constexpr const char* StrayHoldsTheStatusQuery =
+    "a stray byte every half bound (175 ms, within ReplyGapMs) is kept as a value line's character up to the line's limit of 50: the query's wait ends only then, some 9 s on, and the quiet after it lasts three time-outs more";
 // A reply without a mark or check, where no device could tell the stray
 // bytes from its own: the row asks what the line cannot show.
 constexpr const char* StrayIsAWholeReply =
@@ -1082,35 +1092,19 @@ constexpr const char* StrayInPlaceOfTheRest =
 
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
-    {"Garlo_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Garlo_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"Garlo_TwoRepliesWaitingThenStrayBytes", StrayAtTheGarloPace},
+    {"Garlo_LateJustAfterTheReaskThenStrayBytes", StrayAtTheGarloPace},
     {"Garlo_LostOnceRunningThenStrayBytes", StrayInPlaceOfTheRest},
     {"Garlo_LostOnceRunningThenStrayBytesEvery9Tenths", StrayInPlaceOfTheRest},
-    {"Pindle_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Pindle_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"Freq_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Freq_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"M232_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"M232_NoiseThenStrayBytes", StrayKeptAsReply},
-    {"M232_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"M232_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"M232_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"M232_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"M232_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"PCIO_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"PCIO_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"PCIO_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"CSI7002_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"CSI7002_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"CSI7002_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"HTronicUSB_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"HTronicUSB_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"M232_TwoRepliesWaitingThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_NoiseThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_LateJustAfterTheReaskThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_LateJustOutsideTheBoundThenStrayBytes", StrayIsAReplyCharacter},
+    {"M232_LostOnceRunningThenStrayBytes", StrayIsAReplyCharacter},
+    {"PCIO_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
+    {"PCIO_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
+    {"CSI7002_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
+    {"CSI7002_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
     {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},
@@ -1125,40 +1119,23 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"Sios_LostOnceRunningThenStrayBytes", StrayIsAWholeReply},
     {"Sios_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayIsAWholeReply},
     {"Sios_LostOnceRunningThenStrayBytesEvery9Tenths", StrayIsAWholeReply},
-    {"CSI8_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"CSI8_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"CSI8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"LCR4080_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"LCR4080_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
     {"USBIO24_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},
     {"USBIO24_LateJustAfterTheReaskThenStrayBytes", StrayIsAWholeReply},
     {"USBIO24_LateJustOutsideTheBoundThenStrayBytes", StrayIsAWholeReply},
     {"USBIO24_LostOnceRunningThenStrayBytes", StrayIsAWholeReply},
     {"USBIO24_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayIsAWholeReply},
     {"USBIO24_LostOnceRunningThenStrayBytesEvery9Tenths", StrayIsAWholeReply},
-    {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
+    {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayHoldsTheStatusQuery},
+    {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayPacedAsAReply},
     {"HB627_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"HB627_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
-    {"HB628_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_NoiseThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"Kalvo_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"HB628_TwoRepliesWaitingThenStrayBytes", StrayAfterASlowAnswer},
+    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayAfterASlowAnswer},
     {"Top16_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
     {"Top16_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LateJustOutsideTheBoundThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"UAD8_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayKeptAsReply},
-    {"UAD8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
+    {"UAD8_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
+    {"UAD8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
     {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtIntelligent_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
@@ -1167,10 +1144,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LostOnceRunningThenStrayBytesEvery9Tenths", StrayPacedAsAReply},
-    {"UIO88_TwoRepliesWaitingThenStrayBytes", StrayKeptAsReply},
-    {"UIO88_LateJustAfterTheReaskThenStrayBytes", StrayKeptAsReply},
-    {"UIO88_LostOnceRunningThenStrayBytes", StrayKeptAsReply},
-    {"UIO88_LostOnceRunningThenStrayBytesEvery9Tenths", StrayKeptAsReply},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply

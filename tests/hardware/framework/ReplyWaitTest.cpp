@@ -1,10 +1,11 @@
 // The reply wait's turns on a pseudo-terminal behind a COM number, on the
-// fake clock: when a reply counts as refused (no byte came for the time-out,
-// counted from the request or the last byte, however fast the reader takes
-// them), the device's own time to answer and a begun reply's pace, the
-// quiet since the last byte after a given-up reply in which its late answer
-// is dropped, the newest of several replies waiting, the quiet after an
-// answer to a request asked twice, the late answers of every re-ask of a
+// fake clock: when a reply counts as refused (no byte came for the time-out
+// since the request, nor, once a reply began, for its pace since the last,
+// however fast the reader takes them; bytes the reader passes over count
+// for nothing), the device's own time to answer and a begun reply's pace,
+// the quiet since the last byte after a given-up reply in which its late
+// answer is dropped, the newest of several replies waiting, the quiet after
+// an answer to a request asked twice, the late answers of every re-ask of a
 // slow device, the turn that takes a reply and asks again at once, and the
 // once-per-run report of refused replies and dropped bytes.
 #include "hardware/framework/ReplyWait.h"
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
 {
-    enum class TStep { Nothing, ReadAll };
+    enum class TStep { Nothing, ReadAll, PassOver };
     struct TLook {
         Integer AdvanceMs;
         const char* Sent;   // by the device before the look
@@ -96,13 +97,20 @@ TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
         std::vector<TLook> Looks;
     } cases[] = {
         {"silent line", 0, TStep::Nothing, {{1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
-        {"bytes arriving restart the wait", 0, TStep::Nothing,
-         {{900, "abc", TTurn::Waiting}, {900, "de", TTurn::Waiting}, {1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
+        {"bytes arriving move the wait on", 0, TStep::Nothing,
+         {{900, "abc", TTurn::Waiting}, {900, "de", TTurn::Waiting}, {200, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         // The reader takes each byte as it comes: the queue stays empty,
         // yet the reply moves.
         {"a reply read as fast as it comes", 0, TStep::ReadAll,
          {{900, "a", TTurn::Waiting}, {900, "b", TTurn::Waiting}, {900, "c", TTurn::Waiting}, {900, "d", TTurn::Waiting}}},
         {"the device's own time to answer", 2550, TStep::Nothing, {{3550, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
+        // Another module's traffic, a byte every half time-out: kept as a
+        // reply's start, it holds the wait no longer than a gap after the
+        // time-out; passed over, it holds nothing.
+        {"stray bytes kept", 0, TStep::Nothing,
+         {{500, "x", TTurn::Waiting}, {500, "x", TTurn::Waiting}, {200, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
+        {"stray bytes passed over", 0, TStep::PassOver,
+         {{500, "x", TTurn::Waiting}, {500, "x", TTurn::Waiting}, {1, "", TTurn::Refused}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -117,6 +125,8 @@ TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
                             [&] {
                                 if (c.Step == TStep::ReadAll)
                                     line_.Read(100);
+                                if (c.Step == TStep::PassOver)
+                                    wait.Dropped(line_.Read(100).size());
                             }),
                       look.Turn);
         }

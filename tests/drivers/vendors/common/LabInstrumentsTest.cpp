@@ -211,6 +211,43 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
     EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"STATUS", "STATUS"}));
 }
 
+// Another module's traffic on the line, a byte every 175 ms that never ends
+// a line, while the supply is silent: each byte is kept as a value line's,
+// yet the query is given up and asked again within the run, not awaited
+// for good.
+TEST_F(LabInstrumentsTest, ALineThatNeverEndsDoesNotHoldTheQueryForTheRun)
+{
+    auto device = Make<TMotech_LPS305>("TMotech_LPS305");
+    TPowerSupply supply(pty_.Device);
+    WaitsMoveTheClock(*device, &supply);
+    Start(*device);
+    supply.Silent = true;
+    TSerialPort& status = device->Status();
+    supply.Serve(100);   // the start's settings
+    const std::size_t from = supply.Commands.size();
+    const auto queries = [&] {
+        std::size_t count = 0;
+        for (const std::string& command : Since(supply.Commands, from))
+            count += command == "VOUT1" || command == "VOUT2" || command == "STATUS";
+        return count;
+    };
+    // 30 s on the clock: a query's wait, its line's limit of strays and the
+    // quiet after it many times over.
+    for (int ms = 0; ms < 30000 && queries() < 3; ms += 175) {
+        const std::size_t before = status.Transport().Arrived();
+        supply.Answer("3");
+        QElapsedTimer waited;
+        waited.start();
+        while (status.Transport().Arrived() == before && waited.elapsed() < 2000)
+            QThread::usleep(200);
+        clock_.AdvanceMs(175);
+        device->MachEsJetzt();   // status
+        device->MachEsJetzt();   // control
+        supply.Serve(1);
+    }
+    EXPECT_GE(queries(), 3u) << "the query stayed awaited";
+}
+
 TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
 {
     TMotech_LPS305StatusPort port;
