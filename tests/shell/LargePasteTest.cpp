@@ -372,6 +372,11 @@ TEST_F(LargePasteTest, AfterAShortCommandsProgressWindowTheMainWindowsKeysAct)
         nullptr, "Kopieren...");
     ASSERT_TRUE(shown);
     ASSERT_FALSE(Progress().isVisible());
+    // The user's pointer goes to the board first, the keys after.
+    QWidget* view = View(form);
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    UserPointerTo(centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == centre; }, RealXServerBound));
 
     UserInput({"key", "F1"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pages.empty(); }, RealXServerBound))
