@@ -87,10 +87,8 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
 {
     if (!OnRealXServer())
         return;
-    TForm1& form = Shown({}, QSize(1100, 800));
-    TProgressWindow progress;
-    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-    Doubled(form, 13000);
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(13000));
+    TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
     ASSERT_GE(original, 13000u);
@@ -167,10 +165,8 @@ TEST_F(LargePasteTest, ACopyHeldAtTheViewsEdgeGoesAlongAndLandsBesideTheBoard)
 {
     if (!OnRealXServer())
         return;
-    TForm1& form = Shown({}, QSize(1100, 800));
-    TProgressWindow progress;
-    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-    Doubled(form, 1632);
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(1632));
+    TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
     TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
@@ -224,10 +220,8 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
 {
     if (!OnRealXServer())
         return;
-    TForm1& form = Shown({}, QSize(1100, 800));
-    TProgressWindow progress;
-    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-    Doubled(form, 3264);
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(3264));
+    TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
     TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
@@ -457,10 +451,9 @@ TEST_F(LargePasteTest, ALongDropShowsTheProgressOfItsCommand)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Name);
-        TForm1& form = Shown({}, QSize(1100, 800));
-        TProgressWindow progress(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        Doubled(form, 1000);
+        ASSERT_NO_FATAL_FAILURE(OpenDoubled(1000));
+        TForm1& form = *form_;
+        TProgressWindow& progress = Progress();
         TPlatine& board = *form.MainBoard;
         board.Objects.SelectAll(true);
         way.Command(Commands(form));
@@ -517,10 +510,9 @@ TEST_F(LargePasteTest, ADuplicateFinishedOrStoppedLeavesTheClipboardAsItWas)
         return;
     for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "stopped" : "finished");
-        TForm1& form = Shown({}, QSize(1100, 800));
-        TProgressWindow progress(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        Doubled(form, 1000);
+        ASSERT_NO_FATAL_FAILURE(OpenDoubled(1000));
+        TForm1& form = *form_;
+        TProgressWindow& progress = Progress();
         TPlatine& board = *form.MainBoard;
         const auto led = std::find_if(board.Objects.begin(), board.Objects.end(),
                                       [](const TBauteil* o) { return std::string_view(o->ClassName()) == "TBTLed"; });
