@@ -77,6 +77,7 @@ void TProgressWindow::ShowNow()
     repaint();
 }
 
+// The keys go back to the window that had them before, else the main window.
 void TProgressWindow::GiveKeysBack()
 {
     tookKeys_ = false;
@@ -133,6 +134,10 @@ void TProgressWindow::Close()
     // stays until the command is over.
     if (command_.empty()) {
         hide();
+        // Its window leaves the window system with it: the activation asked
+        // for when it showed may still be on its way after a short command
+        // (the window manager late), and would make the hidden window Qt's
+        // active one, the main window's Escape, Delete and F1 lost.
         if (tookKeys_) {
             destroy();
             GiveKeysBack();
