@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "shell/ProgramTitle.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -67,9 +68,22 @@ void TProgressWindow::ShowNow()
     QWidget::show();
     // The keys come here while a command the user may stop runs: Escape
     // stops it.
-    if (stoppable_)
+    if (stoppable_) {
+        if (QWidget* active = QApplication::activeWindow(); active && active != this)
+            keysBefore_ = active;
+        tookKeys_ = true;
         activateWindow();
+    }
     repaint();
+}
+
+// The keys go back to the window that had them before, else the main window.
+void TProgressWindow::GiveKeysBack()
+{
+    tookKeys_ = false;
+    QWidget* to = keysBefore_ ? keysBefore_.data() : parentWidget() ? parentWidget()->window() : nullptr;
+    if (to && to->isVisible())
+        to->activateWindow();
 }
 
 void TProgressWindow::keyPressEvent(QKeyEvent* event)
@@ -118,8 +132,17 @@ void TProgressWindow::Close()
     showDue_ = false;
     // A step's end (a read's) is not its command's: shown once, the window
     // stays until the command is over.
-    if (command_.empty())
+    if (command_.empty()) {
         hide();
+        // Its window leaves the window system with it: the activation asked
+        // for when it showed may still be on its way after a short command
+        // (the window manager late), and would make the hidden window Qt's
+        // active one, the main window's Escape, Delete and F1 lost.
+        if (tookKeys_) {
+            destroy();
+            GiveKeysBack();
+        }
+    }
 }
 
 QString TProgressWindow::Title() const

@@ -6,6 +6,7 @@
 
 #include "platform/SysTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QKeyEvent;
@@ -46,6 +47,7 @@ protected:
 
 private:
     void ShowNow();
+    void GiveKeysBack();
 
     QLabel* title_;
     QProgressBar* bar_;
@@ -54,6 +56,8 @@ private:
     AnsiString command_;     // the title of the command under way
     bool stopRequested_ = false;
     bool showDue_ = false;   // started hidden: shown once half a second has passed
+    bool tookKeys_ = false;  // asked for the keys when it showed
+    QPointer<QWidget> keysBefore_;   // the window that had the keys then
     Int64 started_ = 0;      // performance counter at the start
 };
 

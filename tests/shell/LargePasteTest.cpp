@@ -10,6 +10,7 @@
 #include "platform/Utf8Literal.h"
 #include "shell/EventHook.h"
 #include "shell/MainCommands.h"
+#include "platform/HtmlHelp.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressWindow.h"
 #include "support/RealXServer.h"
@@ -57,8 +58,24 @@ protected:
         board.Objects.SelectAll(false);
     }
 
+    // The example opened in a window of its own, as a user opens it, with
+    // the program's progress window over it, and doubled until it holds at
+    // least `objects` objects.
+    void OpenDoubled(std::size_t objects)
+    {
+        TForm1& form = Shown({}, QSize(1100, 800));
+        // It goes with the window.
+        progress_ = new TProgressWindow(&form);
+        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+        Doubled(form, objects);
+    }
+    TProgressWindow& Progress() const { return *progress_; }
+
     static TMainCommands& Commands(TForm1& form) { return form.findChild<TMainMenu*>()->Commands; }
     static QWidget* View(TForm1& form) { return static_cast<TPlatineView*>(form.MainBoard->View)->viewport(); }
+
+private:
+    TProgressWindow* progress_ = nullptr;
 };
 
 // The doubled example (13,056 objects) in a real window: everything selected,
@@ -70,10 +87,8 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
 {
     if (!OnRealXServer())
         return;
-    TForm1& form = Shown({}, QSize(1100, 800));
-    TProgressWindow progress;
-    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-    Doubled(form, 13000);
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(13000));
+    TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
     ASSERT_GE(original, 13000u);
@@ -150,10 +165,8 @@ TEST_F(LargePasteTest, ACopyHeldAtTheViewsEdgeGoesAlongAndLandsBesideTheBoard)
 {
     if (!OnRealXServer())
         return;
-    TForm1& form = Shown({}, QSize(1100, 800));
-    TProgressWindow progress;
-    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-    Doubled(form, 1632);
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(1632));
+    TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
     TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
@@ -207,10 +220,8 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
 {
     if (!OnRealXServer())
         return;
-    TForm1& form = Shown({}, QSize(1100, 800));
-    TProgressWindow progress;
-    ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-    Doubled(form, 3264);
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(3264));
+    TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
     TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
@@ -261,6 +272,117 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
     EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, RealXServerBound)) << "the menu did not open";
     EXPECT_EQ(board.Zoom, zoom) << "the click on the menu bar zoomed the board";
     file->close();
+}
+
+// A large copy pasted whose progress window shows only near the paste's end
+// and goes again at once, the copy hanging at the pointer; the user's Escape
+// takes it back: the board holds what it held before, nothing selected, and
+// the pointer moves nothing.
+TEST_F(LargePasteTest, EscapeTakesBackALargeCopyHangingAtThePointer)
+{
+    if (!OnRealXServer())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(1000));
+    TForm1& form = *form_;
+    TPlatine& board = *form.MainBoard;
+    const std::size_t before = board.Objects.size();
+    const TRect rect = board.Objects.GetObjectsRect(false);
+    board.Objects.SelectAll(true);
+    Commands(form).Copy();
+    bool shown = false;
+    TEventHook watch([&](QObject*, QEvent* event) {
+        shown = shown || event->type() == QEvent::Show;
+        return false;
+    });
+    Progress().installEventFilter(&watch);
+    {
+        TLateClock clock([&] { return board.Objects.size() >= before + before * 98 / 100; });
+        const TScopedClock late(clock);
+        Commands(form).Paste();
+    }
+    ASSERT_EQ(board.Mode, TBoardMode::Placing);
+    ASSERT_TRUE(shown) << "no progress window while the copy came onto the board";
+    ASSERT_FALSE(Progress().isVisible());
+    QWidget* view = View(form);
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound));
+
+    UserInput({"key", "Escape"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound))
+        << "still hanging at the pointer; keys go to " << KeyboardAt();
+    EXPECT_EQ(board.Objects.size(), before);
+    EXPECT_FALSE(board.Objects.AnySelected());
+    UserPointerTo(centre + QPoint(40, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == centre + QPoint(40, 30); }, RealXServerBound));
+    QApplication::processEvents();
+    EXPECT_EQ(board.Objects.GetObjectsRect(false), rect);
+}
+
+// A command that may be stopped and ends shortly after its progress window
+// showed (the window asks for the keys and is gone before the window system
+// has handed them over): the next keys, with no click between, are the main
+// window's: F1 opens the help, Escape takes back a copy hanging at the
+// pointer.
+TEST_F(LargePasteTest, AfterAShortCommandsProgressWindowTheMainWindowsKeysAct)
+{
+    if (!OnRealXServer())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(0));
+    TForm1& form = *form_;
+    TPlatine& board = *form.MainBoard;
+    const auto gate = std::find_if(board.Objects.begin(), board.Objects.end(),
+                                   [](const TBauteil* o) { return dynamic_cast<const TIOBauteil*>(o); });
+    ASSERT_NE(gate, board.Objects.end());
+    board.Objects.Select(*gate, true);
+    Commands(form).Copy();
+    // F1 with a component selected would open that component's page.
+    board.Objects.SelectAll(false);
+    for (const char* language : {"de", "en", "fr"}) {
+        const QString index = Path(QString("help/%1/index.html").arg(language));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(index).path()));
+        QFile indexFile(index);
+        ASSERT_TRUE(indexFile.open(QIODevice::WriteOnly));
+    }
+    std::vector<QUrl> pages;
+    SetHtmlHelpBrowser([&](const QUrl& url) {
+        pages.push_back(url);
+        return true;
+    });
+
+    // Its work lets the windows in at each step, as a long command's does,
+    // and is done 50 ms after the window showed.
+    bool shown = false;
+    QElapsedTimer since;
+    form.LongOperation(
+        [&] {
+            while (!shown || since.elapsed() < 50) {
+                ASSERT_TRUE(form.YieldToWindows());
+                if (!shown && Progress().isVisible()) {
+                    shown = true;
+                    since.start();
+                }
+            }
+        },
+        nullptr, "Kopieren...");
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(Progress().isVisible());
+    // The user's pointer goes to the board first, the keys after.
+    QWidget* view = View(form);
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    UserPointerTo(centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == centre; }, RealXServerBound));
+
+    UserInput({"key", "F1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pages.empty(); }, RealXServerBound))
+        << "F1 opened nothing; keys go to " << KeyboardAt();
+    SetHtmlHelpBrowser({});
+    const std::size_t before = board.Objects.size();
+    Commands(form).Paste();
+    ASSERT_EQ(board.Mode, TBoardMode::Placing);
+    UserInput({"key", "Escape"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound))
+        << "still hanging at the pointer; keys go to " << KeyboardAt();
+    EXPECT_EQ(board.Objects.size(), before);
 }
 
 // A command that may be stopped shows its progress window from half a
@@ -329,10 +451,9 @@ TEST_F(LargePasteTest, ALongDropShowsTheProgressOfItsCommand)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Name);
-        TForm1& form = Shown({}, QSize(1100, 800));
-        TProgressWindow progress(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        Doubled(form, 1000);
+        ASSERT_NO_FATAL_FAILURE(OpenDoubled(1000));
+        TForm1& form = *form_;
+        TProgressWindow& progress = Progress();
         TPlatine& board = *form.MainBoard;
         board.Objects.SelectAll(true);
         way.Command(Commands(form));
@@ -440,10 +561,9 @@ TEST_F(LargePasteTest, ADuplicateFinishedOrStoppedLeavesTheClipboardAsItWas)
         return;
     for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "stopped" : "finished");
-        TForm1& form = Shown({}, QSize(1100, 800));
-        TProgressWindow progress(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        Doubled(form, 1000);
+        ASSERT_NO_FATAL_FAILURE(OpenDoubled(1000));
+        TForm1& form = *form_;
+        TProgressWindow& progress = Progress();
         TPlatine& board = *form.MainBoard;
         const auto led = std::find_if(board.Objects.begin(), board.Objects.end(),
                                       [](const TBauteil* o) { return std::string_view(o->ClassName()) == "TBTLed"; });

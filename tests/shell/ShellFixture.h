@@ -72,6 +72,26 @@ private:
     Int64 now_ = 0;
 };
 
+// A clock that stands still but for one second that passes at once when
+// `late` first says the operation is far enough: the operation shows its
+// progress window only near its end, and goes on to the end without
+// another look at the windows.
+class TLateClock : public TClock {
+public:
+    explicit TLateClock(std::function<bool()> late) : late_(std::move(late)) {}
+    Int64 Nanoseconds() override
+    {
+        if (now_ == 0 && late_())
+            now_ = 1'000'000'000;
+        return now_;
+    }
+    TDateTime Now() override { return 46000.0; }
+
+private:
+    std::function<bool()> late_;
+    Int64 now_ = 0;
+};
+
 class TShellFixture : public ::testing::Test {
 protected:
     void SetUp() override
