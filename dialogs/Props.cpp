@@ -248,6 +248,15 @@ TFontNamePropEditor* TPropScrollbox::AddFontName(const AnsiString& caption, TFon
 {
     auto& prop = AddRow<TFontNameProp, TFontNamePropEditor>(caption, 25);
     prop.Value = &font;
+    // A size typed that is none: an empty one keeps the font's height.
+    TUCLFontSizeComboBox* size = prop.Ed().SizeCombo;
+    if (QLineEdit* edit = size->lineEdit())
+        WatchNumber(
+            *edit,
+            [size](const AnsiString& text) {
+                return text.find_first_not_of(' ') == AnsiString::npos || size->GetFontSize() > 0;
+            },
+            RefusedNumberText);
     FinishRow(prop, prop.Ed().SizeCombo->height() + 1);
     return &prop.Ed();
 }

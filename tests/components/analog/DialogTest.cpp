@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -119,13 +120,16 @@ TEST_F(AnalogDialog, AConstantTypedWithSignsOfOtherScriptsIsTheNumberTheyShow)
         TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
-            QLineEdit* edit = Row<TEditPropEditor>(dlg, 0).Edit;
+            // A sheet that closes frees its rows.
+            QPointer<QLineEdit> edit = Row<TEditPropEditor>(dlg, 0).Edit;
             edit->setFocus();
             edit->selectAll();
             for (const QChar letter : typed)
                 QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
             stayedOpen = dlg.isVisible();
+            if (!edit)
+                return;
             kept = edit->text();
             marked = dlg.focusWidget() == edit && edit->selectedText() == typed;
         }});
