@@ -172,6 +172,9 @@ void TDefault_Dlg::LayoutChanged()
 
 void TDefault_Dlg::OKBtnClick()
 {
+    // A number the sheet cannot take keeps the sheet open to correct it.
+    if (!Props->NumbersTaken(Caption()))
+        return;
     Props->WriteBackAll();
     done(mrOk);
 }

@@ -7,6 +7,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "ui/controls/BitmapButton.h"
 #include "ui/controls/UCLBrowseEdit.h"
@@ -247,6 +248,15 @@ TFontNamePropEditor* TPropScrollbox::AddFontName(const AnsiString& caption, TFon
 {
     auto& prop = AddRow<TFontNameProp, TFontNamePropEditor>(caption, 25);
     prop.Value = &font;
+    // A size typed that is none: an empty one keeps the font's height.
+    TUCLFontSizeComboBox* size = prop.Ed().SizeCombo;
+    if (QLineEdit* edit = size->lineEdit())
+        WatchNumber(
+            *edit,
+            [size](const AnsiString& text) {
+                return text.find_first_not_of(' ') == AnsiString::npos || size->GetFontSize() > 0;
+            },
+            RefusedNumberText);
     FinishRow(prop, prop.Ed().SizeCombo->height() + 1);
     return &prop.Ed();
 }
@@ -357,6 +367,37 @@ void TPropScrollbox::AddEdit(const AnsiString& caption, AnsiString& text, Intege
     AddEditEx(caption, text, maxLength, width);
 }
 
+TEditPropEditor* TPropScrollbox::AddNumber(const AnsiString& caption, AnsiString& text, Integer maxLength,
+                                           Integer width, TNumberCheck accepts, TRefusalText refusal)
+{
+    TEditPropEditor* editor = AddEditEx(caption, text, maxLength, width);
+    WatchNumber(*editor->Edit, std::move(accepts), std::move(refusal));
+    return editor;
+}
+
+void TPropScrollbox::WatchNumber(QLineEdit& edit, TNumberCheck accepts, TRefusalText refusal)
+{
+    numbers_.push_back({&edit, edit.text(), std::move(accepts), std::move(refusal)});
+}
+
+bool TPropScrollbox::NumbersTaken(const AnsiString& caption)
+{
+    for (const TNumberField& number : numbers_) {
+        QLineEdit* edit = number.Edit;
+        if (!edit || edit->text() == number.Shown)
+            continue;
+        const AnsiString typed = QStringToAnsi(edit->text());
+        if (number.Accepts(typed))
+            continue;
+        MessageBox(number.Refusal(typed), caption, MB_OK | MB_ICONERROR);
+        ensureWidgetVisible(edit);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
 TMemoPropEditor* TPropScrollbox::AddMemo(const AnsiString& caption, TStrings& lines, Integer width, Integer height)
 {
     auto& prop = AddRow<TMemoProp, TMemoPropEditor>(caption, 25);
@@ -421,13 +462,18 @@ void TPropScrollbox::AddSpin(const AnsiString& caption, Integer& value, Integer 
     FinishRow(prop, spin->height() + 1);
 }
 
-void TPropScrollbox::AddRange(const AnsiString& caption, AnsiString& fromText, AnsiString& toText, Integer)
+void TPropScrollbox::AddRange(const AnsiString& caption, AnsiString& fromText, AnsiString& toText, Integer,
+                              TNumberCheck accepts, TRefusalText refusal)
 {
     auto& prop = AddRow<TRangeProp, TRangePropEditor>(caption, 25);
     prop.Value = &fromText;
     prop.Extra = &toText;
     prop.Ed().FromEdit->setText(Q(fromText));
     prop.Ed().ToEdit->setText(Q(toText));
+    if (accepts) {
+        WatchNumber(*prop.Ed().FromEdit, accepts, refusal);
+        WatchNumber(*prop.Ed().ToEdit, std::move(accepts), std::move(refusal));
+    }
     FinishRow(prop, prop.Ed().ToEdit->height() + 1);
 }
 
@@ -589,6 +635,7 @@ void TPropScrollbox::ToggleSection(TPropEditor* heading)
 
 void TPropScrollbox::Clear()
 {
+    numbers_.clear();
     Rows.clear();
     NextTop = 0;
     UpdateRange();
@@ -598,6 +645,13 @@ void TPropScrollbox::WriteBackAll()
 {
     for (const auto& row : Rows)
         row->WriteBack();
+}
+
+AnsiString RefusedNumberText(const AnsiString& typed)
+{
+    return ByLanguage<AnsiString>("\"" + typed + "\" ist keine g\xFCltige Zahl. Der Wert bleibt unver\xE4ndert.",
+                                  "\"" + typed + "\" is not a valid number. The value stays as it was.",
+                                  "\"" + typed + "\" n'est pas un nombre valide. La valeur reste inchang\xE9" "e.");
 }
 
 // ---- Links ----------------------------------------------------------------------

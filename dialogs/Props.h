@@ -8,12 +8,14 @@
 #include "ui/controls/ScrollBoxEx.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QUrl;
 class QPushButton;
 class TFormat;
@@ -92,6 +94,14 @@ protected:
     TProp() = default;
 };
 
+// Whether a number row's reader takes a text.
+using TNumberCheck = std::function<bool(const AnsiString& text)>;
+// What a number row tells for a text its reader refuses.
+using TRefusalText = std::function<AnsiString(const AnsiString& typed)>;
+// The program's word for a typed text that is no number it can take: the text
+// is named and the value said to stay.
+AnsiString RefusedNumberText(const AnsiString& typed);
+
 class TPropScrollbox : public TScrollBoxEx {
     Q_OBJECT
 public:
@@ -118,6 +128,10 @@ public:
     // maxLength 0: no limit.
     TEditPropEditor* AddEditEx(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width);
     void AddEdit(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width);
+    // An edit row holding a number: OK refuses a text the check refuses (the
+    // text the row was shown with always passes), see NumbersTaken.
+    TEditPropEditor* AddNumber(const AnsiString& caption, AnsiString& text, Integer maxLength, Integer width,
+                               TNumberCheck accepts, TRefusalText refusal = RefusedNumberText);
     TMemoPropEditor* AddMemo(const AnsiString& caption, TStrings& lines, Integer width, Integer height);
     TCheckPropEditor* AddCheck(const AnsiString& caption, bool& checked);
     // A file edit whose button opens the open (AddFile) or save dialog with
@@ -130,7 +144,9 @@ public:
     // the range shows as the nearest end; OK writes back a value the user
     // changed, a row left as shown keeps the variable's own value.
     void AddSpin(const AnsiString& caption, Integer& value, Integer minValue, Integer maxValue, Integer width);
-    void AddRange(const AnsiString& caption, AnsiString& fromText, AnsiString& toText, Integer reserved);
+    // With a check, both texts are number rows (AddNumber).
+    void AddRange(const AnsiString& caption, AnsiString& fromText, AnsiString& toText, Integer reserved,
+                  TNumberCheck accepts = {}, TRefusalText refusal = RefusedNumberText);
     // The time of day only: OK writes h:m:s without the date.
     void AddDayTime(const AnsiString& caption, TDateTime& time);
     TFormatProp* AddFormat(const AnsiString& caption, TFormat& format);
@@ -159,8 +175,21 @@ public:
 
     // Writes every row's value into its bound variable.
     void WriteBackAll();
+    // Whether every number row holds a text its check takes. The first that
+    // does not is told once in a box titled caption, and its edit gets the
+    // focus with the text marked, so the user corrects it in place.
+    bool NumbersTaken(const AnsiString& caption);
 
 private:
+    struct TNumberField {
+        QPointer<QLineEdit> Edit;
+        QString Shown;
+        TNumberCheck Accepts;
+        TRefusalText Refusal;
+    };
+    std::vector<TNumberField> numbers_;
+    void WatchNumber(QLineEdit& edit, TNumberCheck accepts, TRefusalText refusal);
+
     template <class Binder, class Editor>
     Binder& AddRow(const AnsiString& caption, int height);
     void FinishRow(TProp& prop, int height);

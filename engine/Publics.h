@@ -36,11 +36,17 @@ T EditedNumber(T stored, const AnsiString& text, Print print, Parse parse)
 {
     return text == print(stored) ? stored : static_cast<T>(parse(text));
 }
+// Whether StrToValue takes the text: all but one whose group sign could be a
+// decimal separator (it reads every other text, no number as 0).
+inline bool IsValueText(const AnsiString& text)
+{
+    return AnsiAsciiDigits(text).has_value();
+}
 // The same with the program's number texts (ValueToStr, StrToValue); a text
-// whose group sign could be a decimal separator keeps the stored number.
+// StrToValue does not take keeps the stored number.
 inline Extended EditedValue(Extended stored, const AnsiString& text)
 {
-    return AnsiAsciiDigits(text) ? EditedNumber(stored, text, ValueToStr, StrToValue) : stored;
+    return IsValueText(text) ? EditedNumber(stored, text, ValueToStr, StrToValue) : stored;
 }
 
 // The general number format with "." as separator: at most `precision`

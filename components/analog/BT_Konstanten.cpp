@@ -47,7 +47,7 @@ Integer TKonstanteBT::EditProperties()
 {
     TSettingsSheet sheet(*this);
     AnsiString text = ValueToStr(value_);
-    sheet.Props().AddEdit(translated_ ? Translate(rowTerm_) : AnsiString(rowTerm_), text, 0, 64);
+    sheet.Props().AddNumber(translated_ ? Translate(rowTerm_) : AnsiString(rowTerm_), text, 0, 64, IsValueText);
     const Integer result = sheet.Show();
     value_ = EditedValue(value_, text);
     return result;

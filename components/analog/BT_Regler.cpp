@@ -62,12 +62,12 @@ Integer TReglerBT::EditController(TFilter* filter, Extended* start)
     props.AddCaption(Translate("Ausgang"));
     AnsiString minText = ValueToStr(OutputMin);
     AnsiString maxText = ValueToStr(OutputMax);
-    props.AddRange(Translate("Grenze") + " [min/max]", minText, maxText, 0);
+    props.AddRange(Translate("Grenze") + " [min/max]", minText, maxText, 0, IsValueText);
     AnsiString initText;
     if (start) {
         props.AddCaption("Integration");
         initText = ValueToStr(*start);
-        props.AddEdit("Init", initText, 0, 64);
+        props.AddNumber("Init", initText, 0, 64, IsValueText);
     }
     if (filter)
         filter->AddRows(props);

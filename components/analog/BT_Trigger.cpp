@@ -47,7 +47,7 @@ Integer TBTTrigger::EditProperties()
 {
     TSettingsSheet sheet(*this);
     AnsiString threshold = ValueToStr(Schwelle);
-    sheet.Props().AddEdit(Translate("Schwelle"), threshold, 0, 64);
+    sheet.Props().AddNumber(Translate("Schwelle"), threshold, 0, 64, IsValueText);
     const Integer result = sheet.Show();
     Schwelle = EditedValue(Schwelle, threshold);
     return result;

@@ -90,7 +90,7 @@ Integer TWandler::EditProperties()
     TSettingRows rows(sheet, *this, settings_);
     AnsiString from = ValueToStr(RangeMin);
     AnsiString to = ValueToStr(RangeMax);
-    sheet.Props().AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
+    sheet.Props().AddRange(Translate("Bereich") + " [min/max]", from, to, 0, IsValueText);
     const Integer result = sheet.Show();
     RangeMin = EditedValue(RangeMin, from);
     RangeMax = EditedValue(RangeMax, to);

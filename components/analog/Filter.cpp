@@ -70,7 +70,7 @@ void TFilter::AddRows(TPropScrollbox& props)
     props.AddCaption(Translate("Filter"));
     props.AddCheck(Translate("Aktivieren"), Enabled);
     frequencyText_ = ValueToStr(Omega / TwoPi);
-    props.AddEdit(Translate("Filter") + " fo [Hz]", frequencyText_, 0, 64);
+    props.AddNumber(Translate("Filter") + " fo [Hz]", frequencyText_, 0, 64, IsValueText);
 }
 
 void TFilter::Apply()

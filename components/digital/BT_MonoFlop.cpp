@@ -137,7 +137,7 @@ Integer TBTMonoFlop::EditProperties()
 {
     TSettingsSheet dialog(*this);
     AnsiString duration = ValueToStr(Duration);
-    dialog.Props().AddEdit(Translate("Dauer") + " [s]", duration, 0, 64);
+    dialog.Props().AddNumber(Translate("Dauer") + " [s]", duration, 0, 64, IsValueText);
     dialog.Props().AddCheck("Retrigger", Retrigger);
     const Integer result = dialog.Show();
     if (result == 1)

@@ -44,6 +44,11 @@ AnsiString PinRangeText(Extended value)
     return LocaliseDecimalSeparator(FormatGeneral(value, 15, 0));
 }
 
+bool IsPinRangeText(const AnsiString& text)
+{
+    return ReadTypedNumber(text).has_value();
+}
+
 // ---- TPinEdit -----------------------------------------------------------------
 
 TPinEdit::TPinEdit(QWidget* parent) : QWidget(parent)
@@ -223,9 +228,11 @@ void TPinEdit::ConfigureRange(TPin& channel)
     TDefault_Dlg& dlg = Default_Dlg();
     AnsiString from = PinRangeText(channel.Min);
     AnsiString to = PinRangeText(channel.Max);
-    dlg.Props->AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
+    dlg.Props->AddRange(Translate("Bereich") + " [min/max]", from, to, 0, IsPinRangeText);
     if (dlg.ShowModal() != mrOk)
         return;
+    // The sheet takes no typed text that is no number; one it showed from
+    // a stored value may be none.
     const auto min = ReadTypedNumber(from);
     const auto max = ReadTypedNumber(to);
     channel.Min = min && max ? *min : 0.0L;

@@ -28,6 +28,8 @@ class TPin;
 // A channel's range as its edits show it: the full value, the locale's
 // decimal separator.
 AnsiString PinRangeText(Extended value);
+// Whether a typed range or gain text is a number (ReadTypedNumber).
+bool IsPinRangeText(const AnsiString& text);
 
 class TPinEdit : public QWidget {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -122,6 +123,13 @@ void TEntryField::SetHintergrundFarbe(TColor color)
 void TEntryField::MarkUnaccepted()
 {
     Edit->SetColor(~TextColor & 0xFFFFFF);
+}
+
+void TEntryField::RefuseInput(const AnsiString& message)
+{
+    MarkUnaccepted();
+    Edit->SelectAll();
+    QToolTip::showText(Edit->mapToGlobal(QPoint(0, Edit->height())), AnsiToQString(message), Edit);
 }
 
 void TEntryField::EditKeyDown(Word key)

@@ -45,5 +45,9 @@ protected:
     void ApplyColours();
     // The text changed: the background turns to the complement of the text colour.
     void MarkUnaccepted();
+    // A confirmed text the field cannot take: the field stays in its entry
+    // with the text kept and marked for correcting, and says why beside the
+    // edit; no box, which would hold up a running panel.
+    void RefuseInput(const AnsiString& message);
 };
 

@@ -140,7 +140,7 @@ Integer TBalken::EditBar(const std::function<void(TPropScrollbox&)>& addOwn, con
     TDefault_Dlg& dlg = SettingsSheet(BalkenRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString from = FloatToText(Von), to = FloatToText(Bis);
-    props.AddRange(Translate("Bereich"), from, to, 0);
+    props.AddRange(Translate("Bereich"), from, to, 0, IsFloatText);
     Integer orientation = LEDOrientation;
     props.AddCombo(Translate("Orientierung"), orientation,
                    {Translate("Auf"), Translate("Ab"), Translate("Rechts"), Translate("Links")}, 120);

@@ -9,7 +9,6 @@
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
-#include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/Fonts.h"
 #include "platform/IniFile.h"
@@ -265,7 +264,17 @@ Integer TCounter::EditProperties()
     Integer digits = Wheel->CStellen;
     props.AddSpin(Translate("Stellen"), digits, 1, 8, 64);
     AnsiString preset = std::to_string(Wheel->Preset);
-    props.AddEdit(Translate("Vorgabe"), preset, 8, 64);
+    const auto isPreset = [](const AnsiString& text) {
+        Integer value = 0;
+        return ParsePreset(text, value);
+    };
+    const auto refusal = [](const AnsiString& text) {
+        return ByLanguage<AnsiString>("\"" + text + "\" ist keine ganze Zahl. Die Vorgabe bleibt unver\xE4ndert.",
+                                      "\"" + text + "\" is not a whole number. The preset stays as it was.",
+                                      "\"" + text + "\" n'est pas un nombre entier. La valeur pr\xE9" "d\xE9"
+                                                     "finie reste inchang\xE9" "e.");
+    };
+    props.AddNumber(Translate("Vorgabe"), preset, 8, 64, isPreset, refusal);
     props.AddColor(Translate("Farbe"), Wheel->DigitColor);
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background, true);
@@ -273,17 +282,9 @@ Integer TCounter::EditProperties()
     const Integer result = ShowSettings(dlg);
 
     SetHintergrundFarbe(background);
-    Integer value = 0;
-    if (!ParsePreset(preset, value)) {
-        // Nothing of the counting is applied: digits, preset and reading
-        // stay as they were.
-        MessageBox(ByLanguage<AnsiString>("\"" + preset + "\" ist keine ganze Zahl. Die Vorgabe bleibt unver\xE4ndert.",
-                                          "\"" + preset + "\" is not a whole number. The preset stays as it was.",
-                                          "\"" + preset + "\" n'est pas un nombre entier. La valeur pr\xE9" "d\xE9" "finie reste inchang\xE9" "e."),
-                   Hint(), MB_OK | MB_ICONERROR);
-        update();
-        return result;
-    }
+    // The sheet took only a whole number; Cancel leaves the preset's own text.
+    Integer value = Wheel->Preset;
+    ParsePreset(preset, value);
     Wheel->Preset = value;
     SetCStellen(digits);
     if (userEdit)

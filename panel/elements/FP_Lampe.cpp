@@ -178,7 +178,7 @@ Integer TPLampe::EditProperties()
     TDefault_Dlg& dlg = SettingsSheet(LampRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString volts = FloatToText(NennSpannung);
-    props.AddEdit(Translate("Spannung") + " [V]", volts, 0, 64);
+    props.AddNumber(Translate("Spannung") + " [V]", volts, 0, 64, IsFloatText);
     TColor colour = BaseColor;
     props.AddColor(Translate("Farbe"), colour);
     Integer shape = Renderer->LedClass();

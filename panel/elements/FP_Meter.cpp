@@ -333,7 +333,7 @@ Integer TMeter::EditProperties()
 
     props.AddCaption(Translate("Messwerk"));
     AnsiString from = FloatToText(MLinks), to = FloatToText(MRechts), unit = MEinheit;
-    props.AddRange(Translate("Bereich"), from, to, 0);
+    props.AddRange(Translate("Bereich"), from, to, 0, IsFloatText);
     props.AddEdit(Translate("Einheit"), unit, 255, 64);
     Integer characteristic = Characteristic;
     props.AddCombo(Translate("Charakteristik"), characteristic,

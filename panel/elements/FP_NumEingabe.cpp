@@ -56,9 +56,15 @@ void TNumEingabe::EditKeyDown(Word key)
 
 void TNumEingabe::AcceptInput()
 {
-    const auto typed = static_cast<double>(TextToFloat(QStringToAnsi(Edit->GetText())));
-    if (std::isfinite(typed))
-        Value = typed;
+    const AnsiString text = QStringToAnsi(Edit->GetText());
+    const auto typed = static_cast<double>(TextToFloat(text));
+    if (!std::isfinite(typed)) {
+        // The value stays; nothing is announced.
+        Fresh = false;
+        RefuseInput(RefusedNumberText(text));
+        return;
+    }
+    Value = typed;
     Edit->SetText(AnsiToQString(ShownText(Value)));
     if (OnSetWert)
         OnSetWert(this);
@@ -104,8 +110,12 @@ bool TNumEingabe::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool
         answer = file.ValueExists(section, "Value");
     } else {
         Edit->SetText(AnsiToQString(" " + file.ReadString(section, "Value", "0")));
+        // A stored text that is no number is no typing to correct: the
+        // value stays and shows.
         if (const auto v = static_cast<double>(TextToFloat(QStringToAnsi(Edit->GetText()))); std::isfinite(v))
             Value = v;
+        else
+            Edit->SetText(AnsiToQString(ShownText(Value)));
         if (OnSetWert)
             OnSetWert(this);
     }
@@ -162,7 +172,7 @@ Integer TNumEingabe::EditProperties()
     props.AddColor(Translate("Farbe"), text);
     AddBackgroundRow(background);
     AnsiString preset = FloatToText(DefaultValue);
-    props.AddEdit(Translate("Vorgabe"), preset, 0, 64);
+    props.AddNumber(Translate("Vorgabe"), preset, 0, 64, IsFloatText);
     AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 

@@ -26,9 +26,10 @@ public:
 
     // One blank and the value in the general format with 8 digits.
     static AnsiString ShownText(double value);
-    // Takes the edit's text as the value (a text that is no number reads as
-    // far as it is one), shows it in the uniform format, fires OnSetWert,
-    // and the field takes its normal colours again.
+    // Takes the edit's text as the value, shows it in the uniform format,
+    // fires OnSetWert, and the field takes its normal colours again. A text
+    // that is not one whole number is refused (RefuseInput): the value
+    // stays and nothing is announced.
     void AcceptInput() override;
     // The value announced through OnSetWert, shown and accepted (which
     // announces it again); one beyond the 64-bit range keeps the accepted

@@ -470,8 +470,8 @@ Integer TPoti::EditProperties()
     TColor marker = MarkerColor, background = HintergrundFarbe;
     bool detent = CentreDetent;
     if (!Digital)
-        props.AddRange(Translate("Bereich"), from, to, 0);
-    props.AddEdit(Translate("Vorgabe"), preset, 0, 64);
+        props.AddRange(Translate("Bereich"), from, to, 0, IsFloatText);
+    props.AddNumber(Translate("Vorgabe"), preset, 0, 64, IsFloatText);
     if (!Digital)
         props.AddSpin(Translate("Aufl\xF6sung"), steps, MinSteps, MaxSteps, 64);
     const AnsiString logarithmic = Translate("Logarithmisch") + " ";
@@ -495,8 +495,8 @@ Integer TPoti::EditProperties()
     MarkerColor = marker;
     CentreDetent = detent;
     SetHintergrundFarbe(background);
-    // The numbers as typed (a text that is no number reads as 0); one
-    // beyond the 64-bit range keeps the old value.
+    // The numbers as typed (the sheet takes no other text); one beyond the
+    // 64-bit range keeps the old value.
     auto take = [](const AnsiString& text, double& field) {
         if (const auto value = static_cast<double>(EditedFloat(field, text)); std::isfinite(value))
             field = value;

@@ -49,6 +49,21 @@ bool ParseSmallInt(const AnsiString& text, Integer& value)
     return true;
 }
 
+bool IsSmallInt(const AnsiString& text)
+{
+    Integer value = 0;
+    return ParseSmallInt(text, value);
+}
+
+AnsiString SmallIntRefusal(const AnsiString& text)
+{
+    return ByLanguage<AnsiString>(
+        "\"" + text + "\" ist keine ganze Zahl von -32768 bis 32767. Bereich und Vorgabe bleiben unver\xE4ndert.",
+        "\"" + text + "\" is not a whole number from -32768 to 32767. Range and preset stay as they were.",
+        "\"" + text + "\" n'est pas un nombre entier de -32768 \xE0 32767. La gamme et la valeur pr\xE9" "d\xE9" "finie "
+                      "restent inchang\xE9" "es.");
+}
+
 } // namespace
 
 TSlider::TSlider()
@@ -433,9 +448,9 @@ Integer TSlider::EditProperties()
     bool wholeValues = GanzWert, upright = Senkrecht, detent = CentreDetent;
     TColor background = HintergrundFarbe;
     if (!BisteDigital)
-        props.AddRange(Translate("Bereich"), from, to, 0);
+        props.AddRange(Translate("Bereich"), from, to, 0, IsSmallInt, SmallIntRefusal);
     props.AddCheck(Translate("Ganze Werte"), wholeValues);
-    props.AddEdit(Translate("Vorgabe"), preset, 0, 64);
+    props.AddNumber(Translate("Vorgabe"), preset, 0, 64, IsSmallInt, SmallIntRefusal);
     const AnsiString logarithmic = Translate("Logarithmisch") + " ";
     props.AddCombo(Translate("Charakteristik"), characteristic,
                    {Translate("Linear"), logarithmic + Translate("Auf"), logarithmic + Translate("Ab")}, 120);
@@ -459,16 +474,10 @@ Integer TSlider::EditProperties()
     } numbers[] = {{from, min}, {to, max}, {preset, whole}};
     for (const auto& number : numbers) {
         if (!ParseSmallInt(number.Text, number.Value)) {
-            // The range and the default stay as they were.
-            const AnsiString& text = number.Text;
-            MessageBox(ByLanguage<AnsiString>(
-                           "\"" + text + "\" ist keine ganze Zahl von -32768 bis 32767. Bereich und Vorgabe bleiben "
-                                          "unver\xE4ndert.",
-                           "\"" + text + "\" is not a whole number from -32768 to 32767. Range and preset stay as "
-                                          "they were.",
-                           "\"" + text + "\" n'est pas un nombre entier de -32768 \xE0 32767. La gamme et la valeur "
-                                          "pr\xE9" "d\xE9" "finie restent inchang\xE9" "es."),
-                       Hint(), MB_OK | MB_ICONERROR);
+            // The sheet refuses such a text as typed; one shown from a
+            // stored value beyond 16 bits gets here. The range and the
+            // default stay as they were.
+            MessageBox(SmallIntRefusal(number.Text), Hint(), MB_OK | MB_ICONERROR);
             SetSenkrecht(upright);
             Relayout();
             update();

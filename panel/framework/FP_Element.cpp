@@ -815,6 +815,11 @@ long double TFP_Element::TextToFloat(const AnsiString& text)
     return ReadTypedNumber(text).value_or(std::numeric_limits<long double>::quiet_NaN());
 }
 
+bool TFP_Element::IsFloatText(const AnsiString& text)
+{
+    return !std::isnan(TextToFloat(text));
+}
+
 long double TFP_Element::EditedFloat(long double stored, const AnsiString& text)
 {
     const long double value = EditedNumber(stored, text, FloatToText, TextToFloat);

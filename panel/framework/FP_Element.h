@@ -190,6 +190,8 @@ public:
     // separator, blanks between digits as groups); an empty text gives 0, a
     // text that is not one whole number gives NaN, which callers refuse.
     static long double TextToFloat(const AnsiString& text);
+    // Whether TextToFloat reads the text as a number.
+    static bool IsFloatText(const AnsiString& text);
     // A number row's value: the stored number while the row holds the text it
     // was shown as (FloatToText keeps 8 digits) or a text that is no number,
     // else the text read.

@@ -1,5 +1,6 @@
 #include "panel/instruments/DLG_Kommentar.h"
 
+#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -91,6 +93,19 @@ void TKommentarDlg::DefaultText()
 
 void TKommentarDlg::done(int result)
 {
+    // OK with a point typed that is no number: said, and the dialog stays
+    // open with the text marked for correcting. A text shown from the
+    // point itself always passes.
+    if (result == mrOk) {
+        const std::pair<QLineEdit*, double> points[] = {{xEdit, PointX}, {yEdit, PointY}};
+        for (const auto& [edit, value] : points)
+            if (edit->text() != NumberText(value) && !NumberOf(edit->text())) {
+                MessageBox(RefusedNumberText(QStringToAnsi(edit->text())), Caption(), MB_OK | MB_ICONERROR);
+                edit->setFocus();
+                edit->selectAll();
+                return;
+            }
+    }
     TakeEdits();
     TModalForm::done(result);
 }

@@ -687,7 +687,7 @@ Integer TFPGraf::EditProperties()
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Bereich"));
     AnsiString low = FloatToText(YRangeLow), high = FloatToText(YRangeHigh), unit = YRangeUnit;
-    props.AddRange(Translate("Bereich"), low, high, 0);
+    props.AddRange(Translate("Bereich"), low, high, 0, IsFloatText);
     props.AddEdit(Translate("Einheit"), unit, 10, 64);
 
     props.AddCaption(Translate("Zeitbasis"));
@@ -704,7 +704,7 @@ Integer TFPGraf::EditProperties()
                     ByLanguage<AnsiString>("Absolut", "Absolute", "Absolu")},
                    120);
     AnsiString window = FloatToText(TimeWindow);
-    props.AddEdit(Translate("Zeitfenster") + " [s]", window, 10, 64);
+    props.AddNumber(Translate("Zeitfenster") + " [s]", window, 10, 64, IsFloatText);
 
     std::array<TColor, ChannelCount> colours{};
     std::array<Integer, ChannelCount> pens{};

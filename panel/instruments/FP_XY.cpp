@@ -250,10 +250,10 @@ Integer TFPXY::EditProperties()
     AnsiString xLow = FloatToText(XRangeLow), xHigh = FloatToText(XRangeHigh), xUnit = XRangeUnit;
     AnsiString yLow = FloatToText(YRangeLow), yHigh = FloatToText(YRangeHigh), yUnit = YRangeUnit;
     props.AddCaption(Translate("Bereich") + " X");
-    props.AddRange(Translate("Bereich"), xLow, xHigh, 0);
+    props.AddRange(Translate("Bereich"), xLow, xHigh, 0, IsFloatText);
     props.AddEdit(Translate("Einheit"), xUnit, 10, 64);
     props.AddCaption(Translate("Bereich") + " Y");
-    props.AddRange(Translate("Bereich"), yLow, yHigh, 0);
+    props.AddRange(Translate("Bereich"), yLow, yHigh, 0, IsFloatText);
     props.AddEdit(Translate("Einheit"), yUnit, 10, 64);
     TChartColours chart;
     AddChartColourRows(props, chart);

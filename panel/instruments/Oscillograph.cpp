@@ -438,7 +438,7 @@ void TOscillograph::SchwelleBtnClick()
     dlg.SetCaption("Trigger");
     dlg.SetHelpContext(18075);
     AnsiString text = ValueToStr(Threshold);
-    dlg.Props->AddEdit(Translate("Schwelle"), text, 64, 100);
+    dlg.Props->AddNumber(Translate("Schwelle"), text, 64, 100, IsValueText);
     // Cancel, and OK with the text as shown, keep the threshold exactly: its
     // text need not give the same number back.
     if (dlg.ShowModal() == mrOk)

@@ -50,6 +50,7 @@
 #include "support/ProjectRig.h"
 #include "support/TestComponents.h"
 #include "support/TestNames.h"
+#include "support/TypedNumbers.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -2499,6 +2500,96 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
         },
         true);
     EXPECT_GT(refused, 0u);
+    ExpectNoDifferences(differences);
+}
+
+// A number typed key by key into any row of any sheet that shows a number,
+// in signs its reader cannot take (a group sign that could mean a decimal
+// separator), is refused at OK: told once in a box titled as the sheet, the
+// sheet stays open with the text kept and marked in its row for correcting,
+// and once it is closed the project is as it was.
+TEST_F(SettingsRowsTest, EveryNumberASheetCannotTakeIsToldOnceAndChangesNothing)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    TForm1& form = Create();
+    std::vector<QString> refused;
+    for (const auto& c : TypedNumbers)
+        if (!c.Number)
+            refused.push_back(QString::fromUtf8(c.Utf8));
+    std::vector<std::string> differences;
+    std::size_t rows = 0;
+    // Rows whose numbers are no decimal numbers typed: the address decoder's
+    // hexadecimal range, the correction table's grid of its own, and the mail
+    // port, refused with the conversion error as a device's numbers are.
+    const std::set<std::string> otherNumbers{"TBTAdressdekoder", "TBTKorrekturtabelle", "TBTEmailSenden"};
+    ForEverySheet(form, [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+        // A device's sheet refuses with the conversion error (its own sweep).
+        if ((!element && DeviceOf(object)) || otherNumbers.count(name))
+            return;
+        for (std::size_t i = 0;; ++i) {
+            const QByteArray before = form.ProjectBytes();
+            const QString typed = refused[rows % refused.size()];
+            const std::string where = name + ", number row " + std::to_string(i) + " (" + typed.toStdString() + ")";
+            bool found = false, stayedOpen = false, marked = false;
+            QString inRow, kept, caption;
+            TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+            TFormHook forms({[&](TModalForm& shown) {
+                std::vector<QLineEdit*> numbers;
+                for (QLineEdit* edit : shown.findChildren<QLineEdit*>())
+                    if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && IsTypedNumber(edit->text()))
+                        numbers.push_back(edit);
+                QAbstractButton* ok = FormButton(shown, "OKBtn", {"OK"});
+                if (i >= numbers.size() || !ok)
+                    return;
+                found = true;
+                // A sheet that closes frees its rows.
+                QPointer<QLineEdit> edit = numbers[i];
+                edit->setFocus();
+                edit->selectAll();
+                for (const QChar letter : typed)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+                // As much as the row takes: a length limit may cut it.
+                inRow = edit->text();
+                caption = shown.windowTitle();
+                QTest::mouseClick(ok, Qt::LeftButton);
+                stayedOpen = shown.isVisible();
+                if (!edit)
+                    return;
+                kept = edit->text();
+                // The focus in the edit, or in the combo box it is the text of.
+                const QWidget* focus = shown.focusWidget();
+                marked = focus && (focus == edit || focus->isAncestorOf(edit)) && edit->selectedText() == inRow;
+            }});
+            element ? element->EditProperties() : object->EditProperties();
+            if (!found)
+                break;
+            ++rows;
+            std::size_t boxes = 0;
+            for (const TModalRequest& request : person.Requests())
+                if (request.Kind == TModalKind::MessageBox) {
+                    ++boxes;
+                    if (!AnsiToQString(request.Text).contains("\"" + inRow + "\""))
+                        differences.push_back(where + ": the box does not name the text: " + request.Text);
+                    if (AnsiToQString(request.Caption) != caption)
+                        differences.push_back(where + ": the box is titled " + request.Caption);
+                }
+            if (boxes != 1)
+                differences.push_back(where + ": " + std::to_string(boxes) + " boxes");
+            if (!stayedOpen)
+                differences.push_back(where + ": the sheet closed");
+            if (inRow.isEmpty() || !typed.startsWith(inRow))
+                differences.push_back(where + ": typed, the row holds " + inRow.toStdString());
+            else if (kept != inRow)
+                differences.push_back(where + ": the row holds " + kept.toStdString());
+            else if (!marked)
+                differences.push_back(where + ": the text is not marked in its row");
+            if (form.ProjectBytes() != before)
+                differences.push_back(where + ": changes the project");
+        }
+    });
+    EXPECT_GT(rows, 10u);
     ExpectNoDifferences(differences);
 }
 

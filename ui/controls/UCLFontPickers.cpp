@@ -2,6 +2,9 @@
 
 #include "ui/controls/UCLGraph.h"
 
+#include "platform/AnsiText.h"
+#include "platform/NumberText.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -420,8 +423,10 @@ int TUCLFontSizeComboBox::NearestSize(int Size) const
 
 int TUCLFontSizeComboBox::GetFontSize() const
 {
+    // Digits of other scripts as the ASCII digits they show.
+    const auto ascii = AnsiAsciiDigits(QStringToAnsi(currentText()));
     bool ok = false;
-    const int size = currentText().trimmed().toInt(&ok);
+    const int size = ascii ? QString::fromLatin1(*ascii).trimmed().toInt(&ok) : 0;
     return ok ? size : -1;
 }
 

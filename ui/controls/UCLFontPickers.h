@@ -130,7 +130,7 @@ public:
     bool EditorEnabled() const { return FEditorEnabled; }
     void SetEditorEnabled(bool Value);
 
-    int GetFontSize() const;   // -1 when the text is no number
+    int GetFontSize() const;   // -1 when the text is no number (digits of any script)
     void SetFontSize(int Size);
     void Refill() { FillSizeList(); }
     void FillSizeList();

@@ -391,8 +391,8 @@ void TOpenLayerDevice::EditPin(TPin& pin)
     AnsiString from = PinRangeText(pin.Min);
     AnsiString to = PinRangeText(pin.Max);
     AnsiString gain = PinRangeText(pin.Factor);
-    dialog.Props->AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
-    dialog.Props->AddEdit(Translate("Verstärkung"_ansi), gain, 0, 60);
+    dialog.Props->AddRange(Translate("Bereich") + " [min/max]", from, to, 0, IsPinRangeText);
+    dialog.Props->AddNumber(Translate("Verstärkung"_ansi), gain, 0, 60, IsPinRangeText);
     if (dialog.ShowModal() != mrOk)
         return;
     const auto min = ReadTypedNumber(from);

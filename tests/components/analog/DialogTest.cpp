@@ -15,6 +15,8 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/Utf8Literal.h"
 #include "support/TypedNumbers.h"
 #include "dialogs/ModalForm.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -99,17 +102,52 @@ TEST_F(AnalogDialog, AConstantTypedInOtherDigitsIsTheirNumber)
     }
 }
 
-// Grouping signs, full-width digits, point and minus of other scripts: the
-// constant is the number they show; a text whose group sign could mean two
-// numbers leaves the constant as it was.
+// Grouping signs, full-width digits, point and minus of other scripts, typed
+// key by key: the constant is the number they show. A text whose group sign
+// could mean two numbers is refused at OK: told once in a box titled as the
+// sheet, the sheet stays open with the text kept and marked in its row, and
+// the constant stays as it was.
 TEST_F(AnalogDialog, AConstantTypedWithSignsOfOtherScriptsIsTheNumberTheyShow)
 {
+    LanguageIndex = 1;
     auto fixed = Make<TBTFest>("TBTFest");
+    fixed->SetCaption("Fix");
     for (const auto& c : TypedNumbers) {
         fixed->Value = 3;
-        Edit(*fixed, true,
-             [&](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, 0).Edit->setText(QString::fromUtf8(c.Utf8)); });
+        const QString typed = QString::fromUtf8(c.Utf8);
+        bool stayedOpen = false, marked = false;
+        QString kept;
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            // A sheet that closes frees its rows.
+            QPointer<QLineEdit> edit = Row<TEditPropEditor>(dlg, 0).Edit;
+            edit->setFocus();
+            edit->selectAll();
+            for (const QChar letter : typed)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            stayedOpen = dlg.isVisible();
+            if (!edit)
+                return;
+            kept = edit->text();
+            marked = dlg.focusWidget() == edit && edit->selectedText() == typed;
+        }});
+        fixed->EditProperties();
         EXPECT_EQ(fixed->Value, c.Number.value_or(3)) << c.Utf8;
+        if (c.Number) {
+            EXPECT_FALSE(stayedOpen) << c.Utf8;
+            EXPECT_TRUE(person.Requests().empty()) << c.Utf8;
+            continue;
+        }
+        EXPECT_TRUE(stayedOpen) << c.Utf8;
+        EXPECT_EQ(kept, typed) << c.Utf8;
+        EXPECT_TRUE(marked) << c.Utf8;
+        ASSERT_EQ(person.Requests().size(), 1u) << c.Utf8;
+        EXPECT_EQ(person.Requests()[0].Kind, TModalKind::MessageBox);
+        EXPECT_EQ(AnsiToQString(person.Requests()[0].Text),
+                  "\"" + typed + "\" is not a valid number. The value stays as it was.");
+        EXPECT_EQ(person.Requests()[0].Caption, "Fix");
     }
 }
 

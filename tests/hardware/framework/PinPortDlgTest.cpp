@@ -13,6 +13,7 @@
 #include "hardware/framework/EditGrid.h"
 #include "hardware/framework/IO_Port.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -194,7 +195,7 @@ TEST_F(PinPortEditor, TheFormStoresTheDescriptionsWhateverClosesIt)
     }
 }
 
-TEST_F(PinPortEditor, TheRangeDialogSetsMinAndMaxAndFallsBackToZeroToFive)
+TEST_F(PinPortEditor, TheRangeDialogSetsMinAndMaxAndRefusesATextThatIsNoNumber)
 {
     TPin& channel = *analog.Pins[0];
     const struct {
@@ -204,16 +205,17 @@ TEST_F(PinPortEditor, TheRangeDialogSetsMinAndMaxAndFallsBackToZeroToFive)
         Extended Min;
         Extended Max;
         const char* Range;   // the label, with "." as separator
+        bool Told;           // refused at OK with a box; the sheet stays open
     } cases[] = {
-        {"1", "7.5", true, 1, 7.5L, "1.000 ... 7.500"},
-        {"-2,5", " 4 ", true, -2.5L, 4, "-2.500 ... 4.000"},
-        {"+1e2", "2E3", true, 100, 2000, "100.000 ... 2000.000"},
-        {"abc", "3", true, 0, 5, "0.000 ... 5.000"},
-        {"2", "abc", true, 0, 5, "0.000 ... 5.000"},
-        {"", "3", true, 0, 5, "0.000 ... 5.000"},
-        {"1x", "3", true, 0, 5, "0.000 ... 5.000"},
-        {"inf", "3", true, 0, 5, "0.000 ... 5.000"},
-        {"1", "2", false, -1, 9, "-1.000 ... 9.000"},
+        {"1", "7.5", true, 1, 7.5L, "1.000 ... 7.500", false},
+        {"-2,5", " 4 ", true, -2.5L, 4, "-2.500 ... 4.000", false},
+        {"+1e2", "2E3", true, 100, 2000, "100.000 ... 2000.000", false},
+        {"abc", "3", true, -1, 9, "-1.000 ... 9.000", true},
+        {"2", "abc", true, -1, 9, "-1.000 ... 9.000", true},
+        {"", "3", true, -1, 9, "-1.000 ... 9.000", true},
+        {"1x", "3", true, -1, 9, "-1.000 ... 9.000", true},
+        {"inf", "3", true, -1, 9, "-1.000 ... 9.000", true},
+        {"1", "2", false, -1, 9, "-1.000 ... 9.000", false},
     };
     for (const auto& c : cases) {
         channel.Min = -1;
@@ -223,6 +225,7 @@ TEST_F(PinPortEditor, TheRangeDialogSetsMinAndMaxAndFallsBackToZeroToFive)
         ClickPort(edit, 2);
         int changes = 0;
         edit.OnChange = [&](TPinEdit*) { ++changes; };
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
             EXPECT_EQ(dlg.Caption(), "Spannung");
@@ -238,6 +241,7 @@ TEST_F(PinPortEditor, TheRangeDialogSetsMinAndMaxAndFallsBackToZeroToFive)
         }});
         QTest::mouseClick(edit.KonfigBtn, Qt::LeftButton);
         EXPECT_EQ(hook.Shown().size(), 1u);
+        EXPECT_EQ(person.Requests().size(), c.Told ? 1u : 0u) << c.From << " / " << c.To;
         EXPECT_EQ(channel.Min, c.Min) << c.From << " / " << c.To;
         EXPECT_EQ(channel.Max, c.Max) << c.From << " / " << c.To;
         EXPECT_EQ(changes, 1) << "the channel is shown again";

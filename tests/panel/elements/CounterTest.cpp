@@ -250,13 +250,14 @@ TEST_F(Counter, TheSheetAppliesDigitsAndPresetAndRefusesAPresetThatIsNoNumber)
     EXPECT_EQ(counter.GetCStellen(), 2);
     EXPECT_EQ(counter.GetCZaehlerstand(), 99);
 
-    // No number: a message, and nothing of the counting changes.
+    // No number: a message, the sheet stays open to correct it; closed so,
+    // nothing of the counting changes.
     std::vector<AnsiString> messages;
     TModalHook answer([&](const TModalRequest& request) {
         messages.push_back(request.Text);
         return TModalAnswer::Button(IDOK);
     });
-    EXPECT_EQ(Edit(counter, 6, "12x", true), 1);
+    EXPECT_EQ(Edit(counter, 6, "12x", true), 2);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("12x"), AnsiString::npos);
     EXPECT_EQ(counter.GetCStellen(), 2);

@@ -10,11 +10,14 @@
 #include "support/TypedNumbers.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLEdit.h"
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QLineEdit>
+#include <QToolTip>
 #include <QTemporaryDir>
 
 namespace {
@@ -88,20 +91,92 @@ TEST_F(NumEingabe, TypingStartsANewNumberAndReturnTakesIt)
     EXPECT_EQ(Text(input), " -1200");
 
     // Text that is no one number is refused, not cut to the number it
-    // begins with: the value stays and shows again.
+    // begins with: the value stays and the text waits, marked, to be
+    // typed over.
     QTest::keyClicks(input.Edit, "4x5");
     QTest::keyClick(input.Edit, Qt::Key_Return);
     EXPECT_EQ(input.Value, -1200);
-    EXPECT_EQ(Text(input), " -1200");
+    EXPECT_EQ(Text(input), "4x5");
     QTest::keyClicks(input.Edit, "abc");
+    EXPECT_EQ(Text(input), "abc");
     QTest::keyClick(input.Edit, Qt::Key_Return);
     EXPECT_EQ(input.Value, -1200);
     // Beyond the range of the value: the value stays.
     QTest::keyClicks(input.Edit, "1e999");
     QTest::keyClick(input.Edit, Qt::Key_Return);
     EXPECT_EQ(input.Value, -1200);
-    EXPECT_EQ(Text(input), " -1200");
-    EXPECT_EQ(Taken.size(), 5u);
+    EXPECT_EQ(Text(input), "1e999");
+    EXPECT_EQ(Taken.size(), 2u);
+}
+
+// A refused text at run-time: the running panel is not held up by a box.
+// The field says why beside itself, once for each confirmation, keeps the
+// value and nothing is announced; the text stays marked in the field, so
+// the next key starts the correction.
+TEST_F(NumEingabe, ARefusedTextIsToldBesideTheFieldOnceAndWaitsToBeCorrected)
+{
+    struct TShowCount : QObject {
+        int Shown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched->objectName() == "qtooltip_label")
+                ++Shown;
+            return false;
+        }
+    } tips;
+    qApp->installEventFilter(&tips);
+    TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+    LanguageIndex = 1;
+    std::vector<const char*> refused{"4x5", "1.000,5", "1e999"};
+    for (const auto& c : TypedNumbers)
+        if (!c.Number)
+            refused.push_back(c.Utf8);
+    TNumEingabe input;
+    QLineEdit next(&Host);
+    next.move(20, 100);
+    next.show();
+    Typed(input);
+    input.Take(3);
+    Taken.clear();
+    const auto typeIn = [&](const QString& text) {
+        for (const QChar letter : text)
+            QTest::sendKeyEvent(QTest::Click, input.Edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    };
+    for (const char* utf8 : refused) {
+        const QString typed = QString::fromUtf8(utf8);
+        typeIn(typed);
+        ASSERT_EQ(input.Edit->GetText(), typed);
+        tips.Shown = 0;
+        QTest::keyClick(input.Edit, Qt::Key_Return);
+        EXPECT_EQ(tips.Shown, 1) << utf8;
+        EXPECT_EQ(QToolTip::text(), "\"" + typed + "\" is not a valid number. The value stays as it was.") << utf8;
+        EXPECT_EQ(input.Value, 3) << utf8;
+        EXPECT_TRUE(Taken.empty()) << utf8;
+        EXPECT_EQ(input.Edit->GetText(), typed) << utf8;
+        EXPECT_EQ(input.Edit->GetSelText(), typed) << utf8;
+        EXPECT_TRUE(input.Edit->hasFocus()) << utf8;
+        EXPECT_EQ(input.Edit->Color(), Complement) << utf8;
+        EXPECT_FALSE(input.Fresh) << utf8;
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+    EXPECT_TRUE(person.Requests().empty());
+    // Leaving the field with it: told once more, nothing taken.
+    tips.Shown = 0;
+    QTest::keyClick(input.Edit, Qt::Key_Tab);
+    EXPECT_EQ(tips.Shown, 1);
+    EXPECT_EQ(input.Value, 3);
+    EXPECT_TRUE(Taken.empty());
+    // The correction typed over the marked text is taken.
+    input.Edit->setFocus();
+    input.Edit->SelectAll();
+    typeIn(QString::fromUtf8("１２．５"_utf8));
+    QTest::keyClick(input.Edit, Qt::Key_Return);
+    EXPECT_EQ(input.Value, 12.5);
+    EXPECT_EQ(Text(input), " 12.5");
+    EXPECT_EQ(Taken, std::vector<double>{12.5});
+    EXPECT_TRUE(person.Requests().empty());
+    qApp->removeEventFilter(&tips);
 }
 
 // Numbers typed with the digits, group signs, point and minus of other
@@ -133,13 +208,13 @@ TEST_P(NumEingabeInLocale, TypedNumbersAreTakenWholeOrRefused)
     const struct {
         const char* Typed;
         double Value;
-        const char* Shown;
+        const char* Shown;   // none: refused, the typed text stays
     } cases[] = {
         {"7", 7, " 7"},
         {"1 000", 1000, " 1000"},
-        {"1.000,5", 1000, " 1000"},   // refused: the value before stays
+        {"1.000,5", 1000, nullptr},   // refused: the value before stays
         {"2,5", 2.5, " 2.5"},
-        {"1,000.5", 2.5, " 2.5"},
+        {"1,000.5", 2.5, nullptr},
         {"-0.25", -0.25, " -0.25"},
     };
     TNumEingabe input;
@@ -148,7 +223,7 @@ TEST_P(NumEingabeInLocale, TypedNumbersAreTakenWholeOrRefused)
         QTest::keyClicks(input.Edit, c.Typed);
         QTest::keyClick(input.Edit, Qt::Key_Return);
         EXPECT_EQ(input.Value, c.Value) << c.Typed;
-        EXPECT_EQ(Text(input), Localised(c.Shown)) << c.Typed;
+        EXPECT_EQ(Text(input), c.Shown ? Localised(c.Shown) : std::string(c.Typed)) << c.Typed;
     }
 }
 

@@ -287,19 +287,36 @@ TEST_F(RasterTest, ElapsedTimeAnnotationsBeginWithADurationOnceTheViewLeavesAMin
     EXPECT_EQ(raster->AddAnnotation(100, 100)->Text().substr(0, 2), "x=");
 }
 
-TEST_F(RasterTest, TheDialogEditsTheAnnotationAndKeepsAFieldWhoseTextIsNoNumber)
+// OK with a point that is no number is refused: said once, naming the
+// text, and the dialog stays open with it marked; corrected, OK takes all.
+TEST_F(RasterTest, TheDialogEditsTheAnnotationAndRefusesAPointWhoseTextIsNoNumber)
 {
     TKommentar* label = raster->AddAnnotation(100, 60);
-    const Extended oldX = label->PointX;
-    EditAnnotation(*label, [](TKommentarDlg& dlg) {
+    std::vector<AnsiString> messages;
+    TModalHook person([&](const TModalRequest& request) {
+        messages.push_back(request.Text);
+        return TModalAnswer::Button(IDOK);
+    });
+    EditAnnotation(*label, [&](TKommentarDlg& dlg) {
         EXPECT_EQ(dlg.xEdit->text(), "25");
         EXPECT_EQ(dlg.yEdit->text(), "4");
-        dlg.xEdit->setText("abc");
+        dlg.xEdit->setFocus();
+        dlg.xEdit->selectAll();
+        QTest::keyClicks(dlg.xEdit, "abc");
         dlg.yEdit->setText("7.5");
         dlg.KommentarEdit->setText("Peak");
         QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("\"abc\""), AnsiString::npos) << messages[0];
+        EXPECT_EQ(dlg.xEdit->text(), "abc");
+        EXPECT_EQ(dlg.xEdit->selectedText(), "abc");
+        EXPECT_EQ(dlg.focusWidget(), dlg.xEdit);
+        QTest::keyClicks(dlg.xEdit, "30");
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
     });
-    EXPECT_EQ(label->PointX, oldX);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_DOUBLE_EQ(double(label->PointX), 30);
     EXPECT_DOUBLE_EQ(double(label->PointY), 7.5);
     EXPECT_EQ(label->Text(), "Peak");
     // Cancel takes nothing; the default text is built from the edits.
