@@ -286,8 +286,8 @@ void TPlatine::WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly
         // the write (the caller drops what it wrote).
         if (root && ShellHooks.Progress.SetPosition)
             ShellHooks.Progress.SetPosition(static_cast<Integer>(100.0 * ++done / count));
-        if (root && ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
-            throw EOperationCancelled();
+        if (root)
+            ShellHooks.Progress.YieldOrStop();
         writer.WriteString(object->ClassName());
         object->WriteData(stream, writer);
         auto* component = dynamic_cast<TIOBauteil*>(object);
@@ -413,8 +413,8 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
     for (Integer i = 1; i <= count; ++i) {
         if (root && ShellHooks.Progress.SetPosition)
             ShellHooks.Progress.SetPosition(static_cast<Integer>(std::nearbyint(100.0 * i / count)));
-        if (root && ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
-            throw EOperationCancelled();
+        if (root)
+            ShellHooks.Progress.YieldOrStop();
         std::unique_ptr<TBauteil> object(CreateObject(reader.ReadString()));
         object->Board = this;
         object->Palette = BoardPalette;
@@ -522,8 +522,7 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
             TBauteil* object = Objects[i];
             if (!object->IsSelected())
                 continue;
-            if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
-                throw EOperationCancelled();
+            ShellHooks.Progress.YieldOrStop();
             Objects.Select(object, false);
             Objects.Select(object, true);
         }

@@ -443,8 +443,7 @@ void TPlatine::CopyAsMetafile()
             continue;
         // A large selection takes its time to draw: the windows paint
         // meanwhile, the progress shows, and a stop ends the copy here.
-        if (ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
-            throw EOperationCancelled();
+        ShellHooks.Progress.YieldOrStop();
         if (canvas && pieces.back().size() >= PieceBytes)
             endPiece();
         if (!canvas) {

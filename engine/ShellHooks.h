@@ -37,6 +37,13 @@ struct TShellHooks {
         // request to end the program comes in. False when the operation is to
         // stop (it throws EOperationCancelled).
         std::function<bool()> Yield;
+        // Between two steps that a stop may end: a stop asked for ends the
+        // operation here.
+        void YieldOrStop() const
+        {
+            if (Yield && !Yield())
+                throw EOperationCancelled();
+        }
         // Putting down (or taking back) what hangs at the pointer, a step
         // that once begun ends: the shell runs it as the last step of the
         // command that put it there, whose progress shows meanwhile. Unset,
