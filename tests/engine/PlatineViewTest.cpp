@@ -359,6 +359,16 @@ TEST_F(PlatineViewTest, CopyingTheSelectionPaintsNothingOfTheBoard)
     EXPECT_EQ(after, before);
 }
 
+// Something is drawn within ten pixels of a point of a picture.
+bool DrawnNear(const QImage& image, int x0, int y0)
+{
+    for (int y = std::max(0, y0 - 10); y < std::min(image.height(), y0 + 10); ++y)
+        for (int x = std::max(0, x0 - 10); x < std::min(image.width(), x0 + 10); ++x)
+            if (image.pixelColor(x, y).alpha() > 0)
+                return true;
+    return false;
+}
+
 // A selection spread far over the board: the bitmap beside the vector
 // picture is shrunk to a bounded size, its proportions kept, with both ends
 // of the selection still on it.
@@ -380,15 +390,8 @@ TEST_F(PlatineViewTest, SelectionPictureOfAFarSpreadSelectionStaysBounded)
     ASSERT_FALSE(image.isNull());
     EXPECT_LE(double(image.width()) * image.height(), 4.0e6);
     EXPECT_NEAR(double(image.width()) / image.height(), double(spread.Width()) / spread.Height(), 0.01);
-    const auto drawnNear = [&](int x0, int y0) {
-        for (int y = std::max(0, y0 - 10); y < std::min(image.height(), y0 + 10); ++y)
-            for (int x = std::max(0, x0 - 10); x < std::min(image.width(), x0 + 10); ++x)
-                if (image.pixelColor(x, y).alpha() > 0)
-                    return true;
-        return false;
-    };
-    EXPECT_TRUE(drawnNear(5, 5)) << "the first gate";
-    EXPECT_TRUE(drawnNear(image.width() - 5, image.height() - 5)) << "the last gate";
+    EXPECT_TRUE(DrawnNear(image, 5, 5)) << "the first gate";
+    EXPECT_TRUE(DrawnNear(image, image.width() - 5, image.height() - 5)) << "the last gate";
 }
 
 // A large selection's picture, recorded piece by piece, holds every object:
@@ -419,15 +422,8 @@ TEST_F(PlatineViewTest, SelectionPictureOfALargeSelectionHoldsEveryObject)
     EXPECT_EQ(shapes(mime->data("image/svg+xml")), one * Columns * Rows);
     const QImage image = qvariant_cast<QImage>(mime->imageData());
     ASSERT_FALSE(image.isNull());
-    const auto drawnNear = [&](int x0, int y0) {
-        for (int y = std::max(0, y0 - 10); y < std::min(image.height(), y0 + 10); ++y)
-            for (int x = std::max(0, x0 - 10); x < std::min(image.width(), x0 + 10); ++x)
-                if (image.pixelColor(x, y).alpha() > 0)
-                    return true;
-        return false;
-    };
-    EXPECT_TRUE(drawnNear(5, 5)) << "the first gate";
-    EXPECT_TRUE(drawnNear(image.width() - 5, image.height() - 5)) << "the last gate";
+    EXPECT_TRUE(DrawnNear(image, 5, 5)) << "the first gate";
+    EXPECT_TRUE(DrawnNear(image, image.width() - 5, image.height() - 5)) << "the last gate";
 }
 
 TEST_F(PlatineViewTest, SelectorKeepsSquaresAndCentres)
