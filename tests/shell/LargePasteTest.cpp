@@ -92,8 +92,8 @@ TEST_F(LargePasteTest, APastedOrDuplicatedLargeBoardFollowsThePointerAndLandsWhe
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
     ASSERT_GE(original, 13000u);
-    TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
-    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    TMainCommands& commands = Commands(form);
+    QWidget* view = View(form);
     const auto copyRect = [&] { return board.Objects.GetObjectsRect(true); };
 
     const struct {
@@ -169,8 +169,8 @@ TEST_F(LargePasteTest, ACopyHeldAtTheViewsEdgeGoesAlongAndLandsBesideTheBoard)
     TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
-    TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
-    QWidget* view = static_cast<TPlatineView*>(board.View)->viewport();
+    TMainCommands& commands = Commands(form);
+    QWidget* view = View(form);
     // Beside the objects to the right where the board has room for the
     // copy there, else below them.
     const TRect objects = board.Objects.GetObjectsRect(false);
@@ -224,7 +224,7 @@ TEST_F(LargePasteTest, AfterALargeDropTheRestingPointerDeleteAndTheMenuBarActAsB
     TForm1& form = *form_;
     TPlatine& board = *form.MainBoard;
     const std::size_t original = board.Objects.size();
-    TMainCommands& commands = form.findChild<TMainMenu*>()->Commands;
+    TMainCommands& commands = Commands(form);
     auto& shown = *static_cast<TPlatineView*>(board.View);
     QWidget* view = shown.viewport();
     const auto number = [](int v) { return std::to_string(v); };

@@ -1309,6 +1309,16 @@ private:
     int filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 };
 
+// The board's raw TCP client of a peer at a local port.
+TPureTCP* AddTcpClient(TForm1& form, Word port)
+{
+    auto* tcp = new TPureTCP();
+    tcp->Host = "127.0.0.1";
+    tcp->PortNumber = port;
+    form.MainBoard->InsertObject(TBTHardware::CreateHolding(tcp));
+    return tcp;
+}
+
 // A start whose raw TCP client waits for a peer that never answers: the
 // progress window names the peer, the windows answer, and the stop button,
 // Escape on the panel or the close calls the start off at once. Nothing of
@@ -1330,10 +1340,7 @@ TEST_F(SimulationTest, AStartWaitingForAPeerShowsItAndTakesStopAndClose)
         SCOPED_TRACE(way.Name);
         TModalHook noSave({TModalAnswer::Button(IDNO)});
         TForm1& form = OpenGates(true);
-        auto* tcp = new TPureTCP();
-        tcp->Host = "127.0.0.1";
-        tcp->PortNumber = peer.Port;
-        form.MainBoard->InsertObject(TBTHardware::CreateHolding(tcp));
+        TPureTCP* tcp = AddTcpClient(form, peer.Port);
         form.show();
         TProgressWindow progress(&form);
         QString waiting;
@@ -1383,10 +1390,7 @@ TEST_F(SimulationTest, EscapeTypedDuringAStartWaitingForAPeerStopsIt)
     TUnansweredTcpPort peer;
     ASSERT_TRUE(peer.Ready);
     TForm1& form = OpenGates(true);
-    auto* tcp = new TPureTCP();
-    tcp->Host = "127.0.0.1";
-    tcp->PortNumber = peer.Port;
-    form.MainBoard->InsertObject(TBTHardware::CreateHolding(tcp));
+    AddTcpClient(form, peer.Port);
     form.show();
     TProgressWindow progress(&form);
     QApplication::setActiveWindow(&form);
