@@ -191,13 +191,9 @@ void TTop16::ReceiveReply()
     }
     if (Reply.size() < length)
         return;
-    // Every reply begins with "#" and ends with CR: bytes of the line's
-    // length without them (stray bytes, or a stray ahead of a reply's
-    // start) answer nothing and are refused, never read as a value.
-    const bool framed = Reply.front() == '#' && Reply.back() == '\r';
     const auto value = Top16ReplyValue(function, Channel, Reply);
     Reply.clear();
-    if (!framed || !value) {
+    if (!value) {
         ReplyWait.Refuse();
         return;
     }

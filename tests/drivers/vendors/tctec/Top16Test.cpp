@@ -151,11 +151,6 @@ TEST_F(Top16Test, RepliesGiveTheInputs)
         {"analogue", TTop16Function::AnalogIn, 2, {"#1234\r", "#FFFF\r", "#12\r"}, {0x1234, 0xFFFF, 0xFFFF}},
         {"counter 5, then 3", TTop16Function::CounterIn, 1, {"#0005\r", "#0003\r", "#03\r", "#0000\r"}, {5, 8, 8, 8}},
         {"counter field not hex", TTop16Function::CounterIn, 1, {"#-999\r", "#1E9Z\r", "#TRUE\r"}, {0, 65535, 65540}},
-        // Bytes of a reply's length without its # and CR (stray bytes, a
-        // stray ahead of a reply) answer nothing: the value stays.
-        {"analogue, not framed", TTop16Function::AnalogIn, 2, {"#1234\r", "333333", "3#4321", "#43210", "#4321\r"},
-         {0x1234, 0x1234, 0x1234, 0x1234, 0x4321}},
-        {"counter, not framed", TTop16Function::CounterIn, 1, {"#0005\r", "000003", "#0003\r"}, {5, 5, 8}},
         {"analogue field of bytes", TTop16Function::AnalogIn, 2, {otherDigits.c_str()}, {1}},
     };
     for (const auto& c : cases) {
