@@ -107,8 +107,9 @@ bool TReplyWait::Ready(TTransport& line)
         }
         heard_ = true;
         // Only what may be an answer tells how late the device answers: the
-        // rest of one, or a stray byte later in the quiet, tells nothing.
-        if (boundMs_ > 0 && answer)
+        // rest of one (its start came before the give-up), or a stray byte
+        // later in the quiet, tells nothing.
+        if (boundMs_ > 0 && answer && !begun_)
             timeoutMs_ = std::max(timeoutMs_, Following(now - asked));
     }
     cameBefore_ = came;
@@ -178,11 +179,13 @@ void TReplyWait::Taken()
 {
     const Cardinal now = GetTickCount();
     const Cardinal timeoutMs = timeoutMs_;
-    // A prompt device's time-out follows the time this answer took: raised
-    // by a slow one (the answer to a re-ask may be the first asking's, so
-    // it counts from there), down again by a prompt one.
+    // A prompt device's time-out follows the time this answer took to
+    // begin (its rest comes at the line's pace): raised by a slow one (the
+    // answer to a re-ask may be the first asking's, so it counts from
+    // there), down again by a prompt one.
+    const Cardinal began = begun_ ? begunAt_ : now;
     if (boundMs_ > 0)
-        timeoutMs_ = Following(now - (reasked_ ? firstAsk_ : askedAt_));
+        timeoutMs_ = Following(began - (reasked_ ? firstAsk_ : askedAt_));
     // A request asked twice on a stream may be answered twice: the other
     // answer is dropped while the line stays quiet, never read as the next
     // request's. (A whole wait is its link's exchange as the link's own
@@ -272,6 +275,7 @@ bool TReplyWait::Expired(TTransport& line)
             lastArrived_ = arrived;
             arrivedKnown_ = true;
             begun_ = arrived > 0;
+            begunAt_ = now;
         } else if (arrived != lastArrived_) {
             // Bytes the device's framing passed over since the last look
             // (a byte that begins no reply, one past the longest) answer
@@ -281,6 +285,8 @@ bool TReplyWait::Expired(TTransport& line)
             droppedAtLook_ = dropped_;
             if (kept) {
                 since_ = now;
+                if (!begun_)
+                    begunAt_ = now;
                 begun_ = true;
                 return false;
             }

@@ -66,7 +66,7 @@ public:
     // LatencyMs later, so a lost byte or a lost reply costs a fraction of a
     // second before its outputs go out again. A device slower than that is
     // slow, not lost: each answer taken sets the time-out to the time it
-    // took and LatencyMs, never below this bound nor above PatientMs (an
+    // took to begin and LatencyMs, never below this bound nor above PatientMs (an
     // answer to a request asked again counts from its first asking), and
     // bytes that come after a give-up raise it to their time since the
     // request, so a slow device is read at its own pace and a prompt one is
@@ -269,6 +269,7 @@ private:
     bool arrivedKnown_ = false;      // false until the first look after the request
     std::size_t asked_ = 0;          // the requests awaited since the wait was made
     bool begun_ = false;             // a byte came since the request
+    Cardinal begunAt_ = 0;           // the tick count its first byte was seen
     std::size_t refused_ = 0;
     std::size_t unanswered_ = 0;     // of those refused: given up before a byte came
     std::size_t dropped_ = 0;

@@ -1,5 +1,7 @@
 #include "drivers/vendors/elv/ElvFrame.h"
 
+#include <algorithm>
+
 void AppendEscaped(std::string& frame, Byte value)
 {
     ElvEscaping.Append(frame, value);
@@ -62,6 +64,12 @@ std::optional<Word> Uad8Millivolts(std::string_view reply)
         millivolts = Word(millivolts * 10 + (digit - '0'));
     }
     return millivolts;
+}
+
+bool Uad8Overlong(std::string_view held)
+{
+    return !held.empty() &&
+           std::size_t(std::count_if(held.begin() + 1, held.end(), [](char c) { return c != 0; })) > Uad8ReplySize - 2;
 }
 
 std::optional<Byte> Uio88Inputs(std::string_view frame)

@@ -41,6 +41,10 @@ inline const TLineFramer Uad8Replies{.Delimiter = "\x03", .Limit = 2 * Uad8Reply
 // The millivolts of a reply frame (zero bytes, which carry nothing, left
 // out); none when it is not exactly STX, four digits and ETX.
 std::optional<Word> Uad8Millivolts(std::string_view reply);
+// Whether a reply begun on held (its STX first, its ETX not yet come) holds
+// more than its four digits (zero bytes left out): no byte after them but
+// the ETX is part of it.
+bool Uad8Overlong(std::string_view held);
 
 // The UIO88's input reply: STX, "I", the input byte (escaped), ETX.
 inline constexpr std::size_t Uio88ReplyMaxSize = 5;

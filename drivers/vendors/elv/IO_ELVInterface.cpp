@@ -125,6 +125,18 @@ std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_vi
     return mask;
 }
 
+bool FramedOverlong(const TFramedProtocol& protocol, std::string_view held)
+{
+    if (held.empty())
+        return false;
+    std::size_t at = 1;
+    Byte data = 0;
+    for (Integer i = 0; i < protocol.MaskBytes; ++i)
+        if (!protocol.Stuffing.Take(held, at, data))
+            return false;
+    return at < held.size();
+}
+
 namespace {
 
 // Replies end with 04h; one never ended keeps its first bytes.
@@ -202,8 +214,13 @@ void TFramedDInPort::MachEsJetzt()
         return;
     }
     const std::optional<std::string> reply = NewestReply(*this, *Wait, ReplyText);
-    if (!reply)
+    if (!reply) {
+        // A byte where the 04h had to come ends the reply as a wrong one:
+        // what follows (a stray byte after a lost 04h) is no part of it.
+        if (FramedOverlong(*Protocol, ReplyText))
+            Wait->Refuse();
         return;
+    }
     // Only a frame of the reply's shape sets the inputs; any other (line
     // noise, a late 04h of the outputs) is dropped and the wait goes on.
     if (const std::optional<Word> mask = FramedInputs(*Protocol, *reply)) {

@@ -38,18 +38,18 @@ void AddLinePin(TIOPort& port, Integer line)
     port.AddPin("Digital I/O " + std::to_string(line), "I0" + std::to_string(line), 0.0L, 5.0L, false);
 }
 
-// Replies end with 06h; one never ended keeps its first characters.
-const TLineFramer M232Replies{.Delimiter = "\x06", .Limit = TM232DInPort::ReplyLimit,
-                              .AtLimit = TLineFramer::TAtLimit::KeepStart};
-
 // The newest whole reply that came for the port's request, when it has the
 // request's number of characters before its 06h; one of another length
 // answers another request (a late one, or a lone 06h of the outputs): it is
-// dropped and the wait goes on.
+// dropped and the wait goes on. Replies have no start byte: of the
+// characters before the 06h, those beyond the request's number began no
+// reply (a stray byte, the rest of a reply whose 06h was lost), so only the
+// newest are kept and the others are passed over.
 std::optional<std::string> TakeReply(TSerialPort& port, TReplyWait& wait, std::string& held, std::size_t characters)
 {
+    const TLineFramer replies{.Delimiter = "\x06", .Limit = characters, .AtLimit = TLineFramer::TAtLimit::KeepEnd};
     TComTransport line = port.Transport();
-    std::optional<std::string> reply = wait.NewestFrame(line, M232Replies, held);
+    std::optional<std::string> reply = wait.NewestFrame(line, replies, held);
     if (!reply)
         return std::nullopt;
     if (reply->size() != characters) {

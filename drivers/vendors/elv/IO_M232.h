@@ -34,7 +34,8 @@ public:
 class TM232DInPort : public TSerialPort {
     ZK_CLASS(TM232DInPort, TSerialPort)
 public:
-    static constexpr std::size_t ReplyLimit = 10;
+    // The longest reply's characters (an analogue value's).
+    static constexpr std::size_t ReplyLimit = 3;
     TLineDirections LineIsInput{};
     TReplyWait* Wait = nullptr;
     std::string ReplyText;

@@ -93,8 +93,13 @@ void TUAD8::RequestChannel()
 void TUAD8::ReceiveReply()
 {
     const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyText, ElvStx);
-    if (!reply)
+    if (!reply) {
+        // A byte where the ETX had to come ends the reply as a wrong one:
+        // what follows (a stray byte after a lost ETX) is no part of it.
+        if (Uad8Overlong(ReplyText))
+            ReplyWait.Refuse();
         return;
+    }
     // Anything but four digits between STX and ETX is no reply: it is
     // dropped and the wait goes on for the channel's own.
     const std::optional<Word> millivolts = Uad8Millivolts(*reply);

@@ -157,10 +157,10 @@ TQUORIN_Multi::TQUORIN_Multi(const TDeviceRow& row) : TQuorinModule(row)
 {
     Garlo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
     // On the COM port the module is not asked again before all of its reply
-    // came or it was given up; its rest is read a byte a step whenever it
-    // comes, so a reply that stopped short is waited for as long as one not
-    // begun.
-    SetSerialWait(TReplyWait::Patient(TReplyWait::PatientMs));
+    // came or it was given up. The module sends its reply whole: what waits
+    // is read a byte a step, but a pause in what comes is a reply's rest
+    // lost (or a stray byte that began none).
+    SetSerialWait(TReplyWait::Patient());
     TGarloProtocol::MakePorts(*this);
 }
 

@@ -1069,16 +1069,6 @@ const TByteEventRow ByteEvents[] = {
 };
 
 // Why the stray-byte rows below fail.
-constexpr const char* StrayKeptAsReply =
-    "a stray byte the device keeps as its reply's start moves the wait on as a reply's would, counted as no drop: the device asks again only after three time-outs, or never";
-constexpr const char* StrayAtTheGarloPace =
-    "the Garlo waits for a begun reply's rest at the patient pace (a reply that stops short is waited for three seconds, read a byte a step): a stray every half bound is taken for that rest, so the wait never ends before the module has read seven bytes";
-constexpr const char* StrayIsAReplyCharacter =
-    "a stray byte every half bound comes within ReplyGapMs and is one of the reply's hex digits, which have no start byte: kept as a reply's start up to the open frame's limit of 10 bytes, it holds the wait past the bound, and the quiet after it, never quiet, lasts three time-outs more";
-constexpr const char* StrayAfterALostEnd =
-    "the reply lost its end byte, and the strays after it, each within ReplyGapMs, are kept as its bytes up to the open frame's limit (10 bytes; the UAD 8's: two replies): the wait ends only there, past the bound, and the quiet after it lasts three time-outs more";
-constexpr const char* StrayAfterASlowAnswer =
-    "the re-ask's answer, counted from the first asking, raises the time-out to some 1.1 s; a stray byte then makes the next reply overfull, and the quiet after that refusal, never quiet, lasts three of the raised time-outs";
 constexpr const char* StrayHoldsTheStatusQuery =
     "a stray byte every half bound (175 ms, within ReplyGapMs) is kept as a value line's character up to the line's limit of 50: the query's wait ends only then, some 9 s on, and the quiet after it lasts three time-outs more";
 // A reply without a mark or check, where no device could tell the stray
@@ -1087,24 +1077,9 @@ constexpr const char* StrayIsAWholeReply =
     "a stray byte while a one-byte reply is awaited, within the bound a late reply is read in, is that reply as far as anything on the line tells: it is read as its value";
 constexpr const char* StrayPacedAsAReply =
     "stray bytes half a bound apart come no further apart than a prompt device's own bytes may (a reply a byte every 100 ms, or held up by the machine's latency, is read): a reply of them, or begun by one, is read as values";
-constexpr const char* StrayInPlaceOfTheRest =
-    "a stray byte in place of a reply's lost last byte completes it: the module's reply is read a byte a step, its rest whenever it comes within the patient wait, so nothing tells the stray from that rest";
 
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
-    {"Garlo_TwoRepliesWaitingThenStrayBytes", StrayAtTheGarloPace},
-    {"Garlo_LateJustAfterTheReaskThenStrayBytes", StrayAtTheGarloPace},
-    {"Garlo_LostOnceRunningThenStrayBytes", StrayInPlaceOfTheRest},
-    {"Garlo_LostOnceRunningThenStrayBytesEvery9Tenths", StrayInPlaceOfTheRest},
-    {"M232_TwoRepliesWaitingThenStrayBytes", StrayIsAReplyCharacter},
-    {"M232_NoiseThenStrayBytes", StrayIsAReplyCharacter},
-    {"M232_LateJustAfterTheReaskThenStrayBytes", StrayIsAReplyCharacter},
-    {"M232_LateJustOutsideTheBoundThenStrayBytes", StrayIsAReplyCharacter},
-    {"M232_LostOnceRunningThenStrayBytes", StrayIsAReplyCharacter},
-    {"PCIO_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
-    {"PCIO_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
-    {"CSI7002_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
-    {"CSI7002_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
     {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},
@@ -1130,20 +1105,14 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayPacedAsAReply},
     {"HB627_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"HB627_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
-    {"HB628_TwoRepliesWaitingThenStrayBytes", StrayAfterASlowAnswer},
-    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayAfterASlowAnswer},
     {"Top16_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"Top16_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
-    {"UAD8_LostOnceRunningThenStrayBytes", StrayAfterALostEnd},
-    {"UAD8_LostOnceRunningThenStrayBytesEvery9Tenths", StrayAfterALostEnd},
     {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtIntelligent_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
-    {"FtIntelligent_LostOnceRunningThenStrayBytesEvery9Tenths", StrayPacedAsAReply},
     {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
-    {"FtExtension_LostOnceRunningThenStrayBytesEvery9Tenths", StrayPacedAsAReply},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply

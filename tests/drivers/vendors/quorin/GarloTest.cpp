@@ -120,11 +120,13 @@ TEST_F(GarloTest, SerialRequestsFollowThePinsAndRepliesSetThemOneByteAStep)
 }
 
 // No reply time-out of its own on the COM port: a reply that stops short
-// keeps the module waiting for its rest, asking nothing more, while the rest
-// could come 3 s late; the rest, when it comes, completes the reply, read
-// as its request's. A reply whose rest never comes is given up, told once,
-// and the module asked again; the values read stay.
-TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForThreeSecondsThenAskedAgain)
+// keeps the module waiting for its rest, asking nothing more; a rest that
+// comes in the pause a module sending its reply whole may make (the line
+// and a busy machine) completes the reply, read as its request's. A reply
+// whose rest stays away longer is given up, before the 3 s a reply not
+// begun is waited for, told once, and the module asked again; the values
+// read stay.
+TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForItsRestThenAskedAgain)
 {
     LanguageIndex = 1;
     TQuorinSerialRig<TGarloSerialModel, TQUORIN_Multi> rig("TQUORIN_Multi");
@@ -147,7 +149,7 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForThreeSecondsThenAskedAgain)
     waitQueued(10);
     bench.Step(10);
     ASSERT_EQ(garlo.Reply.size(), 10u);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 8; ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
     }
@@ -164,11 +166,13 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForThreeSecondsThenAskedAgain)
     ASSERT_TRUE(model.Serve(2000));
     waitQueued(10);
     bench.Step(10);
-    for (int i = 0; i < 100 && garlo.Awaiting(); ++i) {
+    int waitedMs = 0;
+    for (; waitedMs < 10000 && garlo.Awaiting(); waitedMs += 100) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
     }
     EXPECT_FALSE(garlo.Awaiting()) << "a reply that stopped short stalled the module";
+    EXPECT_LT(waitedMs, 3000) << "a reply's rest was awaited as long as a reply not begun";
     for (int i = 0; i < 100 && !garlo.Awaiting(); ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
