@@ -22,11 +22,11 @@ TReplyWait TReplyWait::Within(Cardinal timeoutMs)
     return wait;
 }
 
-TReplyWait TReplyWait::Patient(Cardinal paceMs)
+TReplyWait TReplyWait::Patient()
 {
     TReplyWait wait = Within(PatientMs);
     wait.boundMs_ = PatientMs;
-    wait.paceMs_ = paceMs;
+    wait.paceMs_ = DefaultTimeoutMs;
     return wait;
 }
 

@@ -51,16 +51,14 @@ public:
     // The wait of a device whose own rules give no time-out: PatientMs since
     // the request, so a slow reply is read as its own (the device keeps its
     // phase and the step goes on meanwhile); once the reply began, its rest
-    // comes at the line's pace, a byte within paceMs of the last: the
-    // device's own time is spent before it answers, and bytes far apart (a
-    // stray byte, then another in place of a lost one or ahead of a late
-    // reply) are no reply of a device without a mark or check. A device
-    // whose reply's rest is read as its own seconds later passes PatientMs.
-    // A reply that stopped coming, or none at all, is then given up, told
+    // comes at the line's pace, a byte within DefaultTimeoutMs of the last:
+    // the device's own time is spent before it answers, and bytes far apart
+    // (a stray byte, then another in place of a lost one or ahead of a late
+    // reply) are no reply of a device without a mark or check. A reply that stopped coming, or none at all, is then given up, told
     // once per run and asked again once the line stayed as long quiet. A
     // device slower than that is followed as a prompt one is (below), up to
     // twice PatientMs.
-    static TReplyWait Patient(Cardinal paceMs = DefaultTimeoutMs);
+    static TReplyWait Patient();
     // The wait of a device that answers within answerMs (the request's and
     // the reply's time on its line and its own time to answer): given up
     // LatencyMs later, so a lost byte or a lost reply costs a fraction of a

@@ -2,7 +2,8 @@
 // of each read (the first input byte sets how many a read brings, at most 90)
 // fed to its reply framer, every frame judged. A frame never outgrows a
 // reply, and a reading is four digits between STX and ETX: the frame the
-// codec builds of those digits reads back to the same millivolts.
+// codec builds of those digits reads back to the same millivolts, and a
+// reading's frame is never taken for one too long while its ETX is to come.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(static_cast<Byte>(reply->back()) == ElvEtx);
             if (const auto millivolts = Uad8Millivolts(*reply)) {
                 FUZZ_CHECK(*millivolts <= 9999);
+                // Never too long while its ETX was on its way, from its STX.
+                const std::size_t stx = reply->find(char(ElvStx));
+                FUZZ_CHECK(!Uad8Overlong(std::string_view(*reply).substr(stx, reply->size() - 1 - stx)));
                 char digits[11];
                 std::snprintf(digits, sizeof digits, "%04u", unsigned(*millivolts));
                 FUZZ_CHECK(Uad8Millivolts(ElvFrame(digits)) == millivolts);

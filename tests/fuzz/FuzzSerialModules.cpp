@@ -3,7 +3,8 @@
 // 0: the device's record;
 // 1: received bytes on a fake line, in pieces (a length byte, then that many
 //    bytes), the device stepping after each piece;
-// 2: the bytes through every reply decoder (framed inputs, IO-88 answers,
+// 2: the bytes through every reply decoder (framed inputs and the test for
+//    one too long while its end is to come, IO-88 answers,
 //    M232 replies, the LCR reply, the anemometer record, the analogue
 //    module's reply, the weather records).
 // A record reads or ends with the stream error, and one that reads writes,
@@ -97,7 +98,10 @@ void Decode(std::string_view bytes)
 {
     for (const TDeviceRow* row : FramedIORows()) {
         auto device = MakeDevice<TSerialModule>(*row);
-        (void)FramedInputs(static_cast<TFramedIOInterface&>(*device).Protocol(), bytes);
+        const TFramedProtocol& protocol = static_cast<TFramedIOInterface&>(*device).Protocol();
+        // A reply read whole was never too long while its 04h was on its way.
+        const bool overlong = FramedOverlong(protocol, bytes.substr(0, bytes.empty() ? 0 : bytes.size() - 1));
+        FUZZ_CHECK(!FramedInputs(protocol, bytes) || !overlong);
     }
     (void)IO88Inputs(bytes);
     (void)M232DigitalValue(bytes);

@@ -584,46 +584,33 @@ TEST_F(ReplyWaitTest, APatientWaitReadsAReplyThreeSecondsLateAndGivesUpALostOne)
 
 // A patient wait covers the device's time before it answers; a reply that
 // began comes at the line's pace, so a byte 1.5 s after its first (a stray
-// in place of a lost one) ends the wait instead of completing the reply. A
-// device whose rest is read whenever it comes waits for it patiently.
+// in place of a lost one) ends the wait instead of completing the reply.
 TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
 {
-    const struct {
-        const char* Name;
-        TReplyWait Wait;
-        bool RestTaken;
-    } cases[] = {
-        {"at the line's pace", TReplyWait::Patient(), false},
-        {"at the patient pace", TReplyWait::Patient(TReplyWait::PatientMs), true},
+    TReplyWait wait = TReplyWait::Patient();
+    wait.Start();
+    std::string reply;
+    const auto turn = [&] {
+        return AskOr(wait, [&] {
+            if (line_.Available() < 2)
+                return;
+            reply = line_.Read(2);
+            wait.Taken();
+        });
     };
-    for (auto c : cases) {
-        SCOPED_TRACE(c.Name);
-        TReplyWait& wait = c.Wait;
-        wait.Start();
-        std::string reply;
-        const auto turn = [&] {
-            return AskOr(wait, [&] {
-                if (line_.Available() < 2)
-                    return;
-                reply = line_.Read(2);
-                wait.Taken();
-            });
-        };
-        AskOrWait(wait);
-        clock_.AdvanceMs(2000);
-        DeviceSends("A");
-        EXPECT_EQ(turn(), TTurn::Waiting) << "a reply 2 s late is the device's own";
-        TTurn last = TTurn::Waiting;
-        for (int ms = 0; ms < 1500 && last == TTurn::Waiting; ms += 50) {
-            clock_.AdvanceMs(50);
-            last = turn();
-        }
-        EXPECT_EQ(last, c.RestTaken ? TTurn::Waiting : TTurn::Refused);
-        DeviceSends("B");
-        turn();
-        EXPECT_EQ(reply, c.RestTaken ? "AB" : "");
-        line_.Purge();
+    AskOrWait(wait);
+    clock_.AdvanceMs(2000);
+    DeviceSends("A");
+    EXPECT_EQ(turn(), TTurn::Waiting) << "a reply 2 s late is the device's own";
+    TTurn last = TTurn::Waiting;
+    for (int ms = 0; ms < 1500 && last == TTurn::Waiting; ms += 50) {
+        clock_.AdvanceMs(50);
+        last = turn();
     }
+    EXPECT_EQ(last, TTurn::Refused);
+    DeviceSends("B");
+    turn();
+    EXPECT_EQ(reply, "");
 }
 
 // A wait whose whole time a link's Part gives: bytes that answer nothing do
