@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs in make fuzz-run.
 FUZZ_TIME ?= 600
 
-.PHONY: all deps configure build program run test bench sanitize tsan fuzz fuzz-run clean
+.PHONY: all deps configure build program run test bench strict clang sanitize tsan fuzz fuzz-run clean
 
 all: build
 
@@ -37,6 +37,20 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	@set -e; for b in $(BUILD)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
 	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bench/bench_scale --benchmark_filter=User
+
+# The warning builds: everything (program, tests, benchmarks) with warnings
+# as errors (cmake option ZK_WERROR=ON), each in a folder of its own: the
+# distribution's gcc as a user's build runs it, and clang, whose tests are
+# run as well.
+strict: deps
+	@cmake -S . -B build-strict -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_WERROR=ON >/dev/null
+	@cmake --build build-strict -j $(JOBS)
+
+clang:
+	@ZK_FUZZ=1 scripts/install-deps
+	@cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZK_WERROR=ON >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+	cd build-clang && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

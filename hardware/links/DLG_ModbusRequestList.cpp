@@ -37,7 +37,6 @@ constexpr int KindRole = Qt::UserRole;
 constexpr int ObjectRole = Qt::UserRole + 1;
 // The Modbus page of the program's help.
 constexpr Integer ModbusHelpContext = 36010;
-constexpr std::size_t NoPreset = static_cast<std::size_t>(-1);
 
 TModbusRequestListDlg* Instance = nullptr;
 

@@ -173,8 +173,13 @@ void TFP_Scope::WriteHtmlDetails(THtmlLines& lines)
     lines.push_back("<form action=\"/Submit\">");
     HtmlSelectFromCombo(lines, *w.TriggerCombo, 'T');
     const auto width = static_cast<long long>(std::nearbyint(w.TriggerCombo->width() * 1.5));
-    lines.push_back("<input style=\"width:" + std::to_string(width) + "px;\" name=\"" + WebFieldName() + "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"" + FloatToText(w.Threshold) + "\"> " +
-                    QStringToAnsi(w.SchwelleBtn->toolTip()) + "</BR>");
+    // Appended piece by piece: gcc 12 at -O3 takes the chain of + for a copy
+    // beyond the first piece (a false -Warray-bounds).
+    AnsiString threshold = "<input style=\"width:";
+    threshold += std::to_string(width);
+    threshold += "px;\" name=\"" + WebFieldName() + "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"";
+    threshold += FloatToText(w.Threshold) + "\"> " + QStringToAnsi(w.SchwelleBtn->toolTip()) + "</BR>";
+    lines.push_back(threshold);
     HtmlSelectFromCombo(lines, *w.CB_TimeBase, 'I');
     lines.push_back("<HR>");
     HtmlSelectFromCombo(lines, *w.RangeACombo, 'A');

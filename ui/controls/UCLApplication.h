@@ -76,7 +76,7 @@ public:
     // Switching on is refused while themes are not available; a switch
     // redraws the library controls of every visible window.
     void SetUseXPThemes(bool Value);
-    void ThemeChanged();
+    void ThemeChanged() override;
 
     // The settings component the controls use when told to take the global one.
     TUCLIniCtrl& IniControl();

@@ -127,7 +127,13 @@ AnsiString TUCLBitmapEffectObject::SummaryText() const
 {
     static const char* const words[] = {"FV", "FH", "GS", "INV"};
     AnsiString list;
-    auto add = [&list](const char* w) { list += (list.empty() ? "" : ",") + AnsiString(w); };
+    // Appended piece by piece: gcc 12 at -O3 takes a text put in front of
+    // another for a copy of unbounded size (a false -Wstringop-overflow).
+    auto add = [&list](const char* w) {
+        if (!list.empty())
+            list += ',';
+        list += w;
+    };
     if (FAlphaBlend.FillObject().Style() != TUCLFillStyle::sfNone)
         add("alpha");
     for (int i = 0; i < 4; ++i)
@@ -135,7 +141,10 @@ AnsiString TUCLBitmapEffectObject::SummaryText() const
             add(words[i]);
     if (FBrightness != 0)
         add("B");
-    return "{" + (list.empty() ? AnsiString("Disabled") : list) + "}";
+    AnsiString text = "{";
+    text += list.empty() ? AnsiString("Disabled") : list;
+    text += '}';
+    return text;
 }
 
 namespace {
