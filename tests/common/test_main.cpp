@@ -89,12 +89,40 @@ class TQueuedCallsEndWithTheirTest : public ::testing::EmptyTestEventListener {
     }
 };
 
+// Every test process takes a runtime folder of its own, made private as a
+// session's is: the local sockets, keys and locks the program puts there
+// (the web add-on's link named by its number, DDE services, window classes)
+// are then never met by another test process of the same run, which could
+// pick the same number or name at the same time.
+class TOwnRuntimeFolder {
+public:
+    TOwnRuntimeFolder()
+    {
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zk-test-runtime-XXXXXX";
+        if (::mkdtemp(pattern.data())) {
+            folder_ = pattern;
+            setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        }
+    }
+    ~TOwnRuntimeFolder()
+    {
+        std::error_code error;
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, error);
+    }
+
+private:
+    std::string folder_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const TOwnRuntimeFolder runtime;
     QApplication app(argc, argv);
     // Tests see the texts in the families the program draws them with.
     RegisterFontSubstitutes();

@@ -5,6 +5,7 @@
 #include "shell/ShellFixture.h"
 #include "platform/HtmlHelp.h"
 #include "support/ProgramProcess.h"
+#include "support/ReservedPort.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestBoard.h"
 #include "fakes/PtyPair.h"
@@ -1094,11 +1095,7 @@ TEST_F(CompilerTest, APublishingProgramTakesTheWebAddOnAlongAndStartsTheOneBesid
         return true;
     });
     // No add-on answers: the program starts one.
-    const auto closedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        return static_cast<Integer>(probe.serverPort());
-    };
+    const TReservedPort closedPort;
     {
         TForm1& editor = Create();
         dynamic_cast<TFrontplatte&>(*editor.Frontplatte).SetWebMode(1);
@@ -1110,7 +1107,7 @@ TEST_F(CompilerTest, APublishingProgramTakesTheWebAddOnAlongAndStartsTheOneBesid
     ASSERT_TRUE(QDir().rename(Path("Ziel"), Path("Verschoben")));
     SetProgramFolder(QStringToAnsi(Path("Verschoben/")));
     TForm1& form = Create({}, "Verschoben/anlage");
-    WebLinkPort = closedPort();
+    WebLinkPort = closedPort.Port();
     form.show();
     ASSERT_TRUE(ProcessEventsUntil([] { return SimulationRunning; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !starts.empty(); }));

@@ -11,6 +11,7 @@
 #include "hardware/links/IO_PureTCP.h"
 #include "shell/ShellFixture.h"
 #include "support/DriverBench.h"
+#include "support/ReservedPort.h"
 #include "support/UdpPeer.h"
 
 #include <QDirIterator>
@@ -39,33 +40,6 @@ const std::map<std::string, TNetworkLink> NetworkModules = {
     {"TCW122", TNetworkLink::Snmp},      {"TCW240B", TNetworkLink::Snmp},
     {"TQUORIN_KalvoNET", TNetworkLink::RavlinUdp}, {"TQUORIN_Mardo", TNetworkLink::RavlinUdp},
     {"TNetAVRTCP", TNetworkLink::Tcp},
-};
-
-// A TCP port on 127.0.0.1 held by a socket that is bound and not listening:
-// a connection to it is refused.
-class TClosedTcpPort {
-public:
-    TClosedTcpPort()
-    {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof local;
-        bound_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<const sockaddr*>(&local), size) == 0 &&
-                 ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &size) == 0;
-        port_ = ntohs(local.sin_port);
-    }
-    ~TClosedTcpPort() { ::close(socket_); }
-    TClosedTcpPort(const TClosedTcpPort&) = delete;
-    TClosedTcpPort& operator=(const TClosedTcpPort&) = delete;
-
-    bool Bound() const { return bound_; }
-    std::uint16_t Port() const { return port_; }
-
-private:
-    int socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool bound_ = false;
-    std::uint16_t port_ = 0;
 };
 
 class TInstalledDevicesFixture : public TShellFixture {
@@ -130,5 +104,5 @@ protected:
     }
 
     TUdpPeer silentPeer_;
-    TClosedTcpPort closedPort_;
+    TReservedPort closedPort_;   // nothing listens: a connection is refused
 };

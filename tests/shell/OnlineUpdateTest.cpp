@@ -12,6 +12,7 @@
 #include "shell/OnlineUpdate.h"
 #include "shell/UpdateFtp.h"
 #include "support/AsOrdinaryUser.h"
+#include "support/ReservedPort.h"
 #include "support/SmallTmpfs.h"
 
 #include <QCheckBox>
@@ -146,14 +147,11 @@ private:
     int port_ = 0;
 };
 
-// A port on 127.0.0.1 where nobody listens.
-AnsiString ClosedAddress()
+// An address on 127.0.0.1 where nobody listens, at a port held for the
+// test while the closed port lives.
+AnsiString ClosedAddress(const TReservedPort& closed)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const int port = probe.serverPort();
-    probe.close();
-    return "ftp://127.0.0.1:" + std::to_string(port) + "/";
+    return "ftp://127.0.0.1:" + std::to_string(closed.Port()) + "/";
 }
 
 QByteArray UpdateContent(int size)
@@ -331,7 +329,8 @@ TEST_F(OnlineUpdateTest, ServersThatFailOrCloseEarlyFindNoUpdateAndOnlyAFailedCo
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         LanguageIndex = c.language;
-        AnsiString address = ClosedAddress();
+        const TReservedPort closed;
+        AnsiString address = ClosedAddress(closed);
         if (c.serverRuns) {
             StartServer(c.options);
             address = server_->Address();
@@ -801,7 +800,8 @@ TEST_F(OnlineUpdateTest, StartupCheckShowsTheDialogOnlyForANewerUpdateAndReports
     TForm1& form = Create();
     for (const StartupCase& c : cases) {
         SCOPED_TRACE(c.name);
-        AnsiString address = ClosedAddress();
+        const TReservedPort closed;
+        AnsiString address = ClosedAddress(closed);
         if (c.serverRuns) {
             ServeUpdate(*c.served);
             StartServer();

@@ -328,6 +328,8 @@ TEST_P(PlantedLibrariesTable, NothingPlantedWhereTheLoaderLooksRuns)
     ASSERT_EQ(::chmod(QFile::encodeName(Path("runtime")).constData(), 0700), 0);
     ASSERT_TRUE(QDir(folder_.path()).mkpath("shared"));
     ASSERT_EQ(::chmod(QFile::encodeName(Path("shared")).constData(), 01777), 0);
+    // The process's own runtime folder comes back at the end, for the tests after this one.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     setenv("XDG_RUNTIME_DIR", QFile::encodeName(Path("runtime")).constData(), 1);
     setenv("TMPDIR", QFile::encodeName(Path("shared")).constData(), 1);
     for (const char* folder : {"Fremd/bin", "Fremd/lib", "team", "other"})
@@ -405,7 +407,7 @@ TEST_P(PlantedLibrariesTable, NothingPlantedWhereTheLoaderLooksRuns)
         EXPECT_EQ(dll->InputCount, 1);   // the helper that was let in gives one input
     }
     EXPECT_EQ(QDir(Path("runtime")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
-    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     unsetenv("TMPDIR");
 }
 

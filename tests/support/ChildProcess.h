@@ -108,6 +108,14 @@ public:
         lines_ = end < 0 ? QByteArray() : lines_.mid(end + 1);
         return line;
     }
+    // Whether the child has ended, without waiting (an ended child is reaped).
+    bool Ended()
+    {
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ <= 0;
+    }
     // Waits for the end; the exit code, or -1 when it did not end normally.
     int ExitCode()
     {

@@ -48,7 +48,7 @@ namespace {
 class TBrowserSession {
 public:
     TBrowserSession(const std::string& driver, const std::string& browser, const std::string& profile)
-        : port_(FreePort()), driver_(driver, {"--port=" + std::to_string(port_)})
+        : port_(reserved_.Port()), driver_(driver, {"--port=" + std::to_string(port_)})
     {
         if (!WaitUntil([&] { return Call("GET", "/status").toObject()["ready"].toBool(); }, 30000))
             return;
@@ -133,6 +133,7 @@ public:
 private:
     // The key of a WebDriver element reference.
     static constexpr const char* ElementKey = "element-6066-11e4-a52e-4f735466cecf";
+    TReservedPort reserved_;   // held while chromedriver listens there
     int port_;
     TChildProcess driver_;
     std::string session_;

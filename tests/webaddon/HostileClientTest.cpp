@@ -52,7 +52,7 @@ protected:
         picture.write(picture_.data(), static_cast<qint64>(picture_.size()));
         picture.close();
         const std::string settings = base.toStdString() + "/WebServer.ini";
-        std::ofstream(settings) << "[Server]\r\nPort=0\r\nLinkPort=" << FreePort() << "\r\nFolder=" << base.toStdString()
+        std::ofstream(settings) << "[Server]\r\nPort=0\r\nLinkPort=" << link_.Port() << "\r\nFolder=" << base.toStdString()
                                 << "\r\n";
 #if defined(__SANITIZE_ADDRESS__)
         // Freed memory waits in AddressSanitizer's quarantine (256 MB by default), which counts as
@@ -95,6 +95,7 @@ protected:
         return reply.Status == 200 && reply.Body == picture_;
     }
 
+    TReservedPort link_;
     QTemporaryDir folder_;
     std::string picture_;
     std::unique_ptr<TChildProcess> AddOn;

@@ -32,7 +32,7 @@ class TAddOnCopy {
 public:
     TAddOnCopy()
     {
-        LinkPort = FreePort();
+        LinkPort = link_.Port();
         // Installed with a program whose folder is the copy's.
         QDir(folder_.path()).mkpath("WebServer");
         Program = Folder() + "zentrika-webserver";
@@ -50,6 +50,7 @@ public:
     int LinkPort = 0;
 
 private:
+    TReservedPort link_;
     QTemporaryDir folder_;
 };
 

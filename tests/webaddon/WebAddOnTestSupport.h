@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/WebLinkKey.h"
+#include "support/ReservedPort.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,20 +90,6 @@ inline int ConnectLink(int number)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return fd;
-}
-
-// A port nobody listens on now, from the system.
-inline int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 // Sends all bytes, pumping while the socket is full.

@@ -6,6 +6,7 @@
 #include "SystemTestSupport.h"
 
 #include "support/ChildProcess.h"
+#include "support/ReservedPort.h"
 
 #include "engine/AnsiLiteral.h"
 #include "platform/AnsiText.h"
@@ -564,10 +565,9 @@ TEST_F(EmailTest, AFailedMailIsToldOncePerRun)
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")));
     for (const Integer encryption : {0, 1}) {
         SCOPED_TRACE(encryption == 1 ? "TLS" : "SMTP");
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        const int port = closed.serverPort();
-        closed.close();   // nothing listens: the connection is refused
+        const TReservedPort closed;   // nothing listens: the connection is refused
+        ASSERT_TRUE(closed.Bound());
+        const int port = closed.Port();
         auto mail = Mailer(port);
         mail->Encryption = encryption;
         mail->Recipients = {"b@example.org"};

@@ -21,6 +21,7 @@
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 #include "support/ByteSweep.h"
+#include "support/ReservedPort.h"
 #include "support/ChildProcess.h"
 #include "support/TestNames.h"
 
@@ -45,6 +46,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,18 +77,12 @@ bool Eventually(const std::function<bool()>& condition, const std::function<void
     return false;
 }
 
-// A port no one listens on now.
-Word FreePort()
+// A port on 127.0.0.1 that no other test process of the run can take: held
+// bound until this process ends, and free for the link under test to listen on.
+Word HeldPort()
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(s);
-    return ntohs(a.sin_port);
+    static std::deque<TReservedPort> held;
+    return held.emplace_back().Port();
 }
 
 // The test's own peer: a listening or a connecting socket on 127.0.0.1.
@@ -349,7 +345,7 @@ TEST_F(TcpLinkTest, AServerTakesOneFramePerReceiveEdge)
     for (const TCase& c : cases) {
         TPureTCP device;
         device.Role = TPureTCP::ServerRole;
-        device.PortNumber = FreePort();
+        device.PortNumber = HeldPort();
         device.Delimiter = c.Delimiter;
         device.SimStart();
         StartLinkServers();
@@ -375,7 +371,7 @@ TEST_F(TcpLinkTest, AServerSendsToEveryPeerAndNothingWithoutOne)
     TScopedClock scope(clock);
     TPureTCP device;
     device.Role = TPureTCP::ServerRole;
-    device.PortNumber = FreePort();
+    device.PortNumber = HeldPort();
     device.Suffix = "13";
     device.setStringValue(0, "go");
     device.SimStart();
@@ -464,7 +460,7 @@ TEST_F(TcpLinkTest, DigitalLevelsTravelAsOneValueBothWays)
 {
     TTCP server, client;
     server.Role = TTCP::ServerRole;
-    server.PortNumber = client.PortNumber = FreePort();
+    server.PortNumber = client.PortNumber = HeldPort();
     for (TTCP* device : {&server, &client}) {
         device->SetSignalType(TTCP::DigitalSignal);
         device->Channel = 7;
@@ -545,7 +541,7 @@ struct TLinkPair {
 TEST_F(TcpLinkTest, TwoProcessesExchangeChannelValues)
 {
     // The peer starts once the server listens: it connects at its start.
-    const Word port = FreePort();
+    const Word port = HeldPort();
     TLinkPair server(TTCP::ServerRole, port);
     StartLinkServers();
     ::setenv(PeerPortVariable, std::to_string(port).c_str(), 1);
@@ -593,7 +589,7 @@ TEST_F(TcpLinkTest, GarbageFromAPeerKeepsTheChannels)
 {
     TTCP server;
     server.Role = TTCP::ServerRole;
-    server.PortNumber = FreePort();
+    server.PortNumber = HeldPort();
     server.Channel = 3;
     server.SimStart();
     StartLinkServers();
@@ -617,7 +613,7 @@ TEST_F(TcpLinkTest, AnUnservedRequestHoldsUpNoOtherChannel)
 {
     TTCP server;
     server.Role = TTCP::ServerRole;
-    server.PortNumber = FreePort();
+    server.PortNumber = HeldPort();
     server.Channel = 3;
     server.SimStart();
     StartLinkServers();
@@ -857,8 +853,8 @@ TEST_F(TcpLinkTest, TheSignalRowActsAtOnceAndAPortTextThatIsNoNumberChangesNothi
 
 TEST_F(TcpLinkTest, HundredRunsLeaveNoThreadAndNoSocket)
 {
-    const Word linkPort = FreePort();
-    const Word rawPort = FreePort();
+    const Word linkPort = HeldPort();
+    const Word rawPort = HeldPort();
     std::size_t threads = 0, files = 0;
     // Counted after the first run, whose first use sets up what stays.
     for (int cycle = 0; cycle < 101; ++cycle) {
@@ -978,7 +974,7 @@ protected:
     // its own beside the process's first one).
     TTcpServer& Listen()
     {
-        port_ = FreePort();
+        port_ = HeldPort();
         device_ = GetParam().Start(port_);
         const std::set<std::string> before = Tasks();
         StartLinkServers();

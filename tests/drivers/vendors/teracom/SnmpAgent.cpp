@@ -101,12 +101,9 @@ TSnmpAgent::TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, Ansi
     std::string more;
     for (const std::string& community : communities)
         more += "rwcommunity \"" + community + "\" 127.0.0.1\n";
-    WriteFile(dir + "/agent.conf",
-              "[snmp] persistentDir " + dir + "/state\n"
-              "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n"
-              "rocommunity tarvel 127.0.0.1\n"
-              "rwcommunity mondrak 127.0.0.1\n" + more +
-              "pass_persist ." + prefix + " /bin/bash " + dir + "/module.sh\n");
+    configuration_ = "rocommunity tarvel 127.0.0.1\n"
+                     "rwcommunity mondrak 127.0.0.1\n" + more +
+                     "pass_persist ." + prefix + " /bin/bash " + dir + "/module.sh\n";
 }
 
 std::string TSnmpAgent::Folder() const
@@ -117,13 +114,23 @@ std::string TSnmpAgent::Folder() const
 bool TSnmpAgent::Start()
 {
     const std::string dir = Folder();
-    std::vector<std::string> arguments = SnmpEnvironment(dir);
-    arguments.insert(arguments.end(), {Program, "-f", "-C", "-c", dir + "/agent.conf", "-Lf", dir + "/log"});
-    process_ = std::make_unique<TChildProcess>("env", arguments);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Answers(port_, probeOid_, 200))
-            return true;
+    // A port found free may be taken by another test's agent before this one
+    // binds it: the agent then ends at once, and until it has served once it
+    // tries the next free port. Once it has served it keeps its port.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        WriteFile(dir + "/agent.conf", "[snmp] persistentDir " + dir + "/state\n"
+                                       "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n" + configuration_);
+        std::vector<std::string> arguments = SnmpEnvironment(dir);
+        arguments.insert(arguments.end(), {Program, "-f", "-C", "-c", dir + "/agent.conf", "-Lf", dir + "/log"});
+        process_ = std::make_unique<TChildProcess>("env", arguments);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && !process_->Ended()) {
+            if (Answers(port_, probeOid_, 200))
+                return served_ = true;
+        }
+        if (served_ || !process_->Ended())
+            return false;
+        port_ = FreeUdpPort();
     }
     return false;
 }

@@ -1,5 +1,5 @@
 // A real SNMP agent for the device tests: Debian's snmpd, started by the test
-// on 127.0.0.1 and a free port with a configuration of its own (the modules'
+// on 127.0.0.1 and a port of its own with a configuration of its own (the modules'
 // default read and write communities and any others the test names, from
 // 127.0.0.1 only). A script it keeps running for one enterprise prefix serves
 // the module's OIDs from a value file and notes every set request in a file
@@ -41,7 +41,9 @@ public:
 private:
     QTemporaryDir folder_;
     AnsiString probeOid_;
+    std::string configuration_;   // the agent's lines after its address
     Word port_ = 0;
+    bool served_ = false;   // it has answered on port_ once
     std::unique_ptr<TChildProcess> process_;
 };
 
