@@ -96,6 +96,39 @@ TEST_F(Hex, ButtonsKeysAndWheelStepAndTakeTheFocus)
     EXPECT_EQ(input.Stand, 0);
 }
 
+// The wheel turned up or down steps the digit; turned sideways it is no step
+// and goes on to what holds the element (the panel scrolls sideways).
+TEST_F(Hex, ASidewaysTurnOfTheWheelGoesOnToThePanel)
+{
+    struct TWheelsSeen : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Count += event->type() == QEvent::Wheel;
+            return false;
+        }
+    } panel;
+    THexInput input;
+    Operated(input);
+    Host.installEventFilter(&panel);
+    input.SetStand(3);
+    struct TCase {
+        QPoint Turn;
+        Integer Stand;
+        int ReachesPanel;
+    };
+    for (const TCase& c : {TCase{{120, 0}, 3, 1}, TCase{{-120, 0}, 3, 1}, TCase{{-40, 120}, 4, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.Turn.x() << "," << c.Turn.y());
+        panel.Count = 0;
+        QWheelEvent wheel(QPointF(5, 5), input.mapToGlobal(QPointF(5, 5)), QPoint(), c.Turn, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&input, &wheel);
+        EXPECT_EQ(input.Stand, c.Stand);
+        EXPECT_EQ(panel.Count, c.ReachesPanel);
+    }
+    Host.removeEventFilter(&panel);
+}
+
 TEST_F(Hex, TheHotkeysOfARunningPanel)
 {
     THexInput* input = OnRunningPanel<THexInput>("THexInput");

@@ -598,6 +598,32 @@ TEST_F(TeracomTest, UnresolvableHostIsSilenceRetriedAtTheInterval)
     bench.Stop();
 }
 
+// The host and port changed in the settings while the device runs take the
+// next request there; the old port hears nothing more.
+TEST_F(TeracomTest, APortChangedWhileRunningTakesTheNextRequest)
+{
+    TSnmpPeer moved;
+    TDriverBench bench("TCW110");
+    auto& device = OnLoopback(bench, peer.Port(), 10);
+    bench.Start();
+    bench.Step();
+    auto request = peer.Take();
+    ASSERT_TRUE(request);
+    peer.Answer(*request, {});
+    bench.Step();
+    bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.Set("SNMP Port", moved.Port()); });
+    EXPECT_EQ(device.Port, moved.Port());
+    bench.Clock().AdvanceMs(1000);
+    bench.Step();
+    request = moved.Take();
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(peer.Quiet());
+    moved.Answer(*request, {{Prefix1 + ".3.4.0", {"", "21.5", Snmp::TagOctetString}}});
+    bench.Step();
+    EXPECT_EQ(device.StatusReadPort().Pins[3]->Text, "21.5");
+    bench.Stop();
+}
+
 TEST_F(TeracomTest, SettingsRowsAndRecord)
 {
     TDriverBench bench("TCW240B");
