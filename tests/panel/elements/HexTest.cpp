@@ -96,37 +96,27 @@ TEST_F(Hex, ButtonsKeysAndWheelStepAndTakeTheFocus)
     EXPECT_EQ(input.Stand, 0);
 }
 
-// The wheel turned up or down steps the digit; turned sideways it is no step
-// and goes on to what holds the element (the panel scrolls sideways).
-TEST_F(Hex, ASidewaysTurnOfTheWheelGoesOnToThePanel)
+// The wheel turned up or down steps the digit and is taken; turned sideways
+// it is no step and is left, so the window system's event goes on to what
+// holds the element (the panel scrolls sideways).
+TEST_F(Hex, ASidewaysTurnOfTheWheelIsLeftToThePanel)
 {
-    struct TWheelsSeen : QObject {
-        int Count = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            Count += event->type() == QEvent::Wheel;
-            return false;
-        }
-    } panel;
     THexInput input;
     Operated(input);
-    Host.installEventFilter(&panel);
     input.SetStand(3);
     struct TCase {
         QPoint Turn;
         Integer Stand;
-        int ReachesPanel;
+        bool Taken;
     };
-    for (const TCase& c : {TCase{{120, 0}, 3, 1}, TCase{{-120, 0}, 3, 1}, TCase{{-40, 120}, 4, 0}}) {
+    for (const TCase& c : {TCase{{120, 0}, 3, false}, TCase{{-120, 0}, 3, false}, TCase{{-40, 120}, 4, true}}) {
         SCOPED_TRACE(testing::Message() << c.Turn.x() << "," << c.Turn.y());
-        panel.Count = 0;
         QWheelEvent wheel(QPointF(5, 5), input.mapToGlobal(QPointF(5, 5)), QPoint(), c.Turn, Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&input, &wheel);
         EXPECT_EQ(input.Stand, c.Stand);
-        EXPECT_EQ(panel.Count, c.ReachesPanel);
+        EXPECT_EQ(wheel.isAccepted(), c.Taken);
     }
-    Host.removeEventFilter(&panel);
 }
 
 TEST_F(Hex, TheHotkeysOfARunningPanel)
