@@ -15,6 +15,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -93,16 +94,25 @@ class TQueuedCallsEndWithTheirTest : public ::testing::EmptyTestEventListener {
 // session's is: the local sockets, keys and locks the program puts there
 // (the web add-on's link named by its number, DDE services, window classes)
 // are then never met by another test process of the same run, which could
-// pick the same number or name at the same time.
+// pick the same number or name at the same time. A test binary that a test
+// starts as its peer (a DDE client in another process) keeps the folder of
+// the test that started it.
 class TOwnRuntimeFolder {
 public:
+    static constexpr const char* TestFolderVariable = "ZK_TEST_RUNTIME_DIR";
+
     TOwnRuntimeFolder()
     {
+        const char* given = std::getenv(TestFolderVariable);
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (given && runtime && *given && std::string_view(given) == runtime)
+            return;
         const char* temp = std::getenv("TMPDIR");
         std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zk-test-runtime-XXXXXX";
         if (::mkdtemp(pattern.data())) {
             folder_ = pattern;
             setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+            setenv(TestFolderVariable, folder_.c_str(), 1);
         }
     }
     ~TOwnRuntimeFolder()
