@@ -775,7 +775,7 @@ TEST_P(RunLockTest, NothingEditsTheRunningBoard)
     TForm1& form = Prepared(speed.Fast);
     std::vector<TBauteil*> objects;
     std::vector<bool> selected;
-    WhileRunning(form, [&] {
+    WhileRunning(form, [&, &path = path] {
         ASSERT_EQ(QApplication::activeWindow(), &form);
         form.MainBoard->Objects.SelectAll(path.Selected);
         objects = form.MainBoard->Objects.List();

@@ -190,7 +190,7 @@ TEST_P(MeterStartSweep, OnlyDamagedFramesOrNoiseRaiseTheErrorPinAndKeepNoStaleRe
         // at its ticks, and a pty hands written bytes on a little later: it
         // ticks on until it took them, or it would wait for them for ever.
         const bool polled = decoder.Row().Framing == TSerialFraming::Polled;
-        WaitFor([&] {
+        WaitFor([&, &bytes = bytes] {
             if (decoder.Comm().BytesRead() >= written_) {
                 written_ += bytes.size();
                 meter_.pty.Device.Write(bytes);

@@ -333,7 +333,7 @@ TEST_F(SerialInterfaceTest, NamesAndTheResourceLine)
     }
 
     const char* const outNames[] = {"8-Bit Digital Ausgang", "8 bit digital output", "Sortie digitale 8 bits"};
-    const char* const inNames[] = {"8-Bit Digitaleingang", "8 bit digital input", "Entr\xE9" "e digitale 8 bits"};
+    const char* const inNames[] = {"8-Bit Digitaleingang", "8 bit digital input", ("Entr\xE9" "e digitale 8 bits")};
     for (Byte language = 0; language < 3; ++language) {
         LanguageIndex = language;
         const TSerialDOutPort out;

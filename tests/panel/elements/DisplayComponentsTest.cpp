@@ -322,7 +322,7 @@ TEST_F(DisplayComponents, EachElementPublishesItsPictureAndIgnoresBrowserValues)
         element->MatchFullName("MainModul", "");
         THtmlLines lines;
         element->WriteHtml(lines);
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const AnsiString& l) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&, element = element](const AnsiString& l) {
             return l.find(element->WebPictureName() + ".jpg") != l.npos;
         }));
         element->WebAction(1);

@@ -96,7 +96,7 @@ protected:
 TEST_F(COM_DTest, TheDeviceRowAndItsPortsInEveryLanguage)
 {
     const char* const out[] = {"COM-Ausg\xE4nge", "COM outputs", "Sorties COM"};
-    const char* const in[] = {"COM-Eing\xE4nge", "COM inputs", "Entr\xE9" "es COM"};
+    const char* const in[] = {"COM-Eing\xE4nge", "COM inputs", ("Entr\xE9" "es COM")};
     const char* const bibo[] = {"COM-Port\r(direkt)", "COM-Port\r(direct)", "Port COM\r(direct)"};
     for (Byte language = 0; language < 3; ++language) {
         SCOPED_TRACE(int(language));

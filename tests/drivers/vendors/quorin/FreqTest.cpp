@@ -219,7 +219,7 @@ TEST_F(FreqNetTest, AReadingTakenWhileTheSheetIsOpenOutlivesItsCancel)
     Exchange(bench, 100);
     ASSERT_EQ(freq.Ports[TFreqProtocol::Adc]->Pins[0]->GetRawValue(), 512);
     SimulationRunning = true;
-    bench.Settings(TDriverBench::Cancel, [&](TSettingsPage&) {
+    bench.Settings(TDriverBench::Cancel, [&, &model = model, &bench = bench](TSettingsPage&) {
         model.With([](TFreqRegisters& r) { return r.Adc[0] = 1000, 0; });
         Exchange(bench, 100);
         Exchange(bench, 100);

@@ -135,7 +135,7 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForItsRestThenAskedAgain)
     TModalHook boxes{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
     bench.Start();
     ASSERT_TRUE(garlo.GetComm().IsOpen());
-    const auto waitQueued = [&](Integer count) {
+    const auto waitQueued = [&, &garlo = garlo](Integer count) {
         QElapsedTimer waited;
         waited.start();
         while (garlo.GetComm().InQueue() < count && waited.elapsed() < 2000)
