@@ -23,13 +23,18 @@
 #include "platform/NamedFile.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QTabBar>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,43 +271,109 @@ void TFrontplatte::WriteWebIcon()
 
 AnsiString TFrontplatte::PublishedHelpFile() const
 {
-    if (!ShowHelpBtn || HelpFile.empty())
+    if (!ShowHelpBtn || HelpFile.empty() || ProjectFolder.empty())
         return {};
     const AnsiString name = ExtractFileName(UnixPathName(HelpFile));
-    const AnsiString help = !name.empty() && FileExists(ProgramFolder() + name) ? ProgramFolder() + name : HelpFile;
-    // Where a link leads counts, not where it lies.
-    const QFileInfo file(QFileInfo(QtFileName(ResolvePath(help))).canonicalFilePath());
-    if (!file.isFile())
+    if (!IsHelpDocumentName(name))
         return {};
-    for (const AnsiString& folder : {ProjectFolder, ProgramFolder()})
-        if (!folder.empty() && file.absolutePath() == QFileInfo(QtFileName(folder)).canonicalFilePath())
-            return help;
-    return {};
+    const QFileInfo project(QtFileName(ProjectFolder));
+    const QString projectFolder = project.canonicalFilePath();
+    if (projectFolder.isEmpty())
+        return {};
+    // The program's folder holds the program's own files and the user's
+    // last run ("Backup.prj"): nothing of it is published, but for a
+    // compiled program, whose project's folder it is (the compile put the
+    // help file beside it).
+    const bool programsFolder = projectFolder == QFileInfo(QtFileName(ProgramFolder())).canonicalFilePath();
+    if (programsFolder && !RunOnlyMode)
+        return {};
+    // The file the project names, in the project's folder; a compiled
+    // program's by its name there.
+    if (!RunOnlyMode) {
+        const QFileInfo named(QDir(project.absoluteFilePath()).absoluteFilePath(QtFileName(HelpFile)));
+        if (QFileInfo(named.absolutePath()).canonicalFilePath() != projectFolder)
+            return {};
+    }
+    AnsiString folder = UnixPathName(ProjectFolder);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const AnsiString help = folder + (folder == "/" ? "" : "/") + name;
+    const QFileInfo file(QtFileName(help));
+    return file.isFile() && !file.isSymLink() ? help : AnsiString();
+}
+
+bool TFrontplatte::IsHelpDocumentName(const AnsiString& name)
+{
+    // The help file dialog's types; a dot file is none, whatever it ends with.
+    static const char* const types[] = {".HLP", ".CHM", ".TXT", ".RTF", ".DOC", ".WRI", ".HTM", ".HTML", ".PDF"};
+    if (name.empty() || name.front() == '.')
+        return false;
+    const QString extension = QtFileName(ExtractFileExt(name)).toUpper();
+    return std::any_of(std::begin(types), std::end(types),
+                       [&](const char* type) { return extension == QLatin1String(type); });
 }
 
 void TFrontplatte::CopyHelpForWeb()
 {
-    const AnsiString name = ExtractFileName(UnixPathName(HelpFile));
-    if (!name.empty() && FileExists(ProgramFolder() + name))
-        HelpFile = ProgramFolder() + name;
-    // Every browser may read the copy: only a help file of the project's or
-    // the program's folder is published, and the dialog names it.
+    // Every browser may read the copy: only a help document of the
+    // project's own folder is published, and the dialog names it.
     const AnsiString help = PublishedHelpFile();
     if (help.empty())
         return;
+    const AnsiString name = ExtractFileName(help);
     const AnsiString target = WebTempFilePath(name);
     if (target.empty() || FileExists(target))
         return;
-    // Read whole, then saved as the pictures are; the copy's mode is no
-    // wider than the help file's. A help file that cannot be read is named
-    // in the reason.
-    TNamedFile source(help, MaxDataFileBytes);
+    // Opened by its name in the project's folder, never through a link, and
+    // read whole; then saved as the pictures are, the copy's mode no wider
+    // than the help file's. A help file that cannot be read is named in the
+    // reason.
+    const QByteArray folderPath = QFile::encodeName(QtFileName(ProjectFolder));
+    const QByteArray fileName = QFile::encodeName(QtFileName(name));
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = folder < 0 ? -1 : ::openat(folder, fileName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    if (folder >= 0)
+        ::close(folder);
     QByteArray bytes;
     struct stat status {};
-    if (!source.ReadAll(bytes) || ::fstat(source.Descriptor(), &status) != 0)
-        ReportWebFile(QtFileName(target), QtFileName(ResolvePath(help)) + QStringLiteral(": ") + SystemReason(errno));
-    else
-        SaveWebFile(bytes, target, status.st_mode & 0666);
+    if (fd >= 0) {
+        if (::fstat(fd, &status) != 0)
+            err = errno;
+        else if (!S_ISREG(status.st_mode))
+            err = ENODEV;
+        else if (status.st_size > MaxDataFileBytes)
+            err = EFBIG;
+        else {
+            QFile file;
+            if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+                bytes = file.readAll();
+            err = file.error() == QFileDevice::NoError && bytes.size() == status.st_size ? 0 : EIO;
+        }
+        ::close(fd);
+    }
+    if (fd < 0 || err != 0) {
+        ReportWebFile(QtFileName(target), QtFileName(help) + QStringLiteral(": ") + SystemReason(err));
+        return;
+    }
+    if (SaveWebFile(bytes, target, status.st_mode & 0666)) {
+        struct stat copy {};
+        if (::lstat(QFile::encodeName(QtFileName(target)).constData(), &copy) == 0)
+            publishedHelp_ = {target, copy.st_dev, copy.st_ino};
+    }
+}
+
+void TFrontplatte::WithdrawHelpCopy()
+{
+    // Only the copy this panel made, as it made it: a file put there since
+    // under its name is another's.
+    const TPublishedCopy copy = std::exchange(publishedHelp_, {});
+    if (copy.Path.empty())
+        return;
+    const QByteArray path = QFile::encodeName(QtFileName(copy.Path));
+    struct stat status {};
+    if (::lstat(path.constData(), &status) == 0 && status.st_dev == copy.Device && status.st_ino == copy.Inode)
+        ::unlink(path.constData());
 }
 
 void TFrontplatte::RefreshWebNames()
