@@ -198,7 +198,10 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
     std::string name;
     if (!message.FromName.empty()) {
         name = MailHeaderText(message.FromName);
-        if (name.rfind("=?", 0) != 0) {
+        // A name of ASCII alone is always a quoted string: one that only
+        // looks like encoded words ("=?...") or holds an address is text.
+        const std::string utf8 = AnsiToUtf8(message.FromName);
+        if (std::all_of(utf8.begin(), utf8.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
             std::string quoted;
             for (const char ch : name)
                 quoted += ch == '"' || ch == '\\' ? std::string{'\\', ch} : std::string{ch};

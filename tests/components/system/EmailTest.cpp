@@ -256,6 +256,44 @@ TEST_F(EmailTest, EveryLetterOfSubjectNameAndTextArrives)
 // too, go out with their bytes, and a mail reader shows each name as the
 // file system has it; the message stays 7-bit, as a mail that does not ask
 // the server for more must be (RFC 5321). Through the plain transport and
+
+// A component's caption that looks like encoded words, or holds addresses,
+// is the sender's name and nothing else: the From header a mail reader
+// reads has the one mailbox of the sender's address, with and without
+// letters beyond ASCII, through the plain transport and the TLS library.
+TEST_F(EmailTest, ACaptionLikeEncodedWordsPutsNoSecondMailboxIntoTheSender)
+{
+    ASSERT_TRUE(MailLibraryWithServerCertificate());
+    const char* const captions[] = {
+        "=?utf-8?q?Chef?= <boss@example.org>, Labor",
+        "=?x?= boss@example.org,",
+        "=?UTF-8?Q?Labor?=, \"Chef\" <boss@example.org>",
+        "=?<boss@example.org>",
+        "Labor <boss@example.org>, x",
+        "=?utf-8?q?M=C4=9B=C5=99en=C3=AD?= <boss@example.org>, \xE9",
+    };
+    for (const Integer encryption : {0, 1}) {
+        TSmtpServer server = Server(encryption);
+        ASSERT_GT(server.Port, 0);
+        auto mail = Mailer(server.Port);
+        mail->Encryption = encryption;
+        mail->Recipients = {"reader@example.org"};
+        FeedText(*mail, 2, "Alarm");
+        for (const char* caption : captions) {
+            SCOPED_TRACE(std::string(caption) + (encryption ? ", TLS" : ", plain"));
+            mail->SetCaption(caption);
+            Send(*mail);
+            const QJsonObject received = server.Next();
+            ASSERT_FALSE(received.isEmpty()) << "no mail";
+            QStringList mailboxes;
+            for (const QJsonValue& mailbox : received["from_mailboxes"].toArray())
+                mailboxes << mailbox.toString();
+            EXPECT_EQ(mailboxes, QStringList{"board@example.org"}) << received["data"].toString().toStdString();
+            EXPECT_EQ(Recipients(received), QStringList{"reader@example.org"});
+        }
+    }
+}
+
 // the TLS mail library alike.
 TEST_F(EmailTest, AttachmentsWithLettersInTheirNamesArriveWithTheirBytes)
 {
