@@ -288,7 +288,7 @@ TEST_F(EmailTest, ACaptionLikeEncodedWordsPutsNoSecondMailboxIntoTheSender)
             QStringList mailboxes;
             for (const QJsonValue& mailbox : received["from_mailboxes"].toArray())
                 mailboxes << mailbox.toString();
-            EXPECT_EQ(mailboxes, QStringList{"board@example.org"}) << received["data"].toString().toStdString();
+            EXPECT_EQ(mailboxes.join(", ").toStdString(), "board@example.org") << received["data"].toString().toStdString();
             EXPECT_EQ(Recipients(received), QStringList{"reader@example.org"});
         }
     }

@@ -421,6 +421,12 @@ threading.Event().wait()
         })) << heard;
         std::this_thread::sleep_for(300ms);   // the listeners bound
 
+        // A service already served elsewhere would be told in a box.
+        std::vector<AnsiString> told;
+        TModalHook hook([&](const TModalRequest& request) {
+            told.push_back(request.Text);
+            return TModalAnswer::Button(IDOK);
+        });
         TTestBoard t;
         auto* server = static_cast<TBT_DDE_Server*>(t.Place("TBT_DDE_Server", 400, 400));
         auto* client = static_cast<TBT_DDE_Client*>(t.Place("TBT_DDE_Client", 800, 400));
@@ -463,6 +469,7 @@ threading.Event().wait()
         heard += other.Read(0).toStdString();
         EXPECT_EQ(heard.find("CONNECTED"), std::string::npos) << heard;
         EXPECT_EQ(heard.find("POKE"), std::string::npos) << heard;
+        EXPECT_TRUE(told.empty()) << told.front();
     }
 }
 
