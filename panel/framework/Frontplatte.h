@@ -380,13 +380,15 @@ private:
     // own, beside it); empty when there is none.
     AnsiString PublishedHelpFile() const;
     static bool IsHelpDocumentName(const AnsiString& name);
-    // The copy leaves the add-on's folder with the project.
+    // The copies leave the add-on's folder with the project: every help
+    // file it named while open, not only the last.
     void WithdrawHelpCopy();
     struct TPublishedCopy {
         AnsiString Path;
         dev_t Device = 0;
         ino_t Inode = 0;
-    } publishedHelp_;
+    };
+    std::vector<TPublishedCopy> publishedHelp_;
     void CreateControls();
     void ReadBlock(TStream& stream, TReader& reader, Byte version);
     void TranslateCaptions();

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <utility>
 
 #include <fcntl.h>
@@ -45,6 +46,27 @@ namespace {
 constexpr const char* WebAddOnShortcutName = "ZentrikaWebServer.desktop";
 // The add-on paths the user confirmed, one value each.
 constexpr const char* ConfirmedAddOnsKey = "Software\\Zentrika\\WebServer\\Confirmed";
+
+// The help copies this program's panels made, as made, with how many panels
+// publish each: a project opened again links before its old panel goes, and
+// the copy stays until the last of them closes. Main thread only.
+struct THelpCopyUsers {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    int Panels = 0;
+};
+std::map<AnsiString, THelpCopyUsers>& HelpCopies()
+{
+    static std::map<AnsiString, THelpCopyUsers> copies;
+    return copies;
+}
+
+bool IsSameFile(const AnsiString& path, dev_t device, ino_t inode)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(QtFileName(path)).constData(), &status) == 0 && status.st_dev == device &&
+           status.st_ino == inode;
+}
 
 } // namespace
 
@@ -322,8 +344,20 @@ void TFrontplatte::CopyHelpForWeb()
         return;
     const AnsiString name = ExtractFileName(help);
     const AnsiString target = WebTempFilePath(name);
-    if (target.empty() || FileExists(target))
+    if (target.empty())
         return;
+    if (FileExists(target)) {
+        // This program's copy, published by another of its panels, is this
+        // panel's too.
+        const auto known = HelpCopies().find(target);
+        if (known != HelpCopies().end() && IsSameFile(target, known->second.Device, known->second.Inode) &&
+            std::none_of(publishedHelp_.begin(), publishedHelp_.end(),
+                         [&](const TPublishedCopy& copy) { return copy.Path == target; })) {
+            ++known->second.Panels;
+            publishedHelp_.push_back({target, known->second.Device, known->second.Inode});
+        }
+        return;
+    }
     // Opened by its name in the project's folder, never through a link, and
     // read whole; then saved as the pictures are, the copy's mode no wider
     // than the help file's. A help file that cannot be read is named in the
@@ -358,22 +392,27 @@ void TFrontplatte::CopyHelpForWeb()
     }
     if (SaveWebFile(bytes, target, status.st_mode & 0666)) {
         struct stat copy {};
-        if (::lstat(QFile::encodeName(QtFileName(target)).constData(), &copy) == 0)
-            publishedHelp_ = {target, copy.st_dev, copy.st_ino};
+        if (::lstat(QFile::encodeName(QtFileName(target)).constData(), &copy) == 0) {
+            publishedHelp_.push_back({target, copy.st_dev, copy.st_ino});
+            HelpCopies()[target] = {copy.st_dev, copy.st_ino, 1};
+        }
     }
 }
 
 void TFrontplatte::WithdrawHelpCopy()
 {
-    // Only the copy this panel made, as it made it: a file put there since
-    // under its name is another's.
-    const TPublishedCopy copy = std::exchange(publishedHelp_, {});
-    if (copy.Path.empty())
-        return;
-    const QByteArray path = QFile::encodeName(QtFileName(copy.Path));
-    struct stat status {};
-    if (::lstat(path.constData(), &status) == 0 && status.st_dev == copy.Device && status.st_ino == copy.Inode)
-        ::unlink(path.constData());
+    // Only the copies this program made, as made, once no other of its
+    // panels publishes them: a file put there since under a name is another's.
+    for (const TPublishedCopy& copy : std::exchange(publishedHelp_, {})) {
+        const auto known = HelpCopies().find(copy.Path);
+        if (known != HelpCopies().end() && known->second.Device == copy.Device && known->second.Inode == copy.Inode) {
+            if (--known->second.Panels > 0)
+                continue;
+            HelpCopies().erase(known);
+        }
+        if (IsSameFile(copy.Path, copy.Device, copy.Inode))
+            ::unlink(QFile::encodeName(QtFileName(copy.Path)).constData());
+    }
 }
 
 void TFrontplatte::RefreshWebNames()

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace webtest;
 
 namespace {
@@ -151,6 +153,87 @@ TEST_F(PublishedHelpTest, NoFileOfTheProgramsFolderNorADotFileIsPublishedButTheP
     EXPECT_EQ(FetchAsAnotherAccount("/TempFiles/Anleitung.pdf").first, 404);
     EXPECT_FALSE(QFile::exists(base_.filePath("TempFiles/Anleitung.pdf")));
     EXPECT_TRUE(QFile::exists(home_.filePath("Anleitung.pdf")));
+}
+
+// What a stranger's archive may hold in the project's folder under a help
+// document's name: a link to a file of the user's elsewhere, a named pipe,
+// a name leading out of the folder. None is published, and a pipe keeps no
+// one waiting. A help document named in capitals (as the settings' filter
+// offers it) is. A copy of a help file the project named before and the
+// copy of another program's project stay no longer, resp. as they were.
+TEST_F(PublishedHelpTest, LinksPipesAndNamesOutOfTheFolderAreNotPublishedCapitalsAre)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    Write(elsewhere.filePath("geheim.pdf"), "%PDF-1.4 geheim");
+    Write(elsewhere.filePath("Oben.pdf"), "%PDF-1.4 geheim oben");
+    const QString project = home_.filePath("Projekt");
+    ProjectFolder = project.toStdString();
+    Write(project + "/Anlage.prj", "project");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("geheim.pdf"), project + "/Verweis.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(project + "/Rohr.txt").constData(), 0644), 0);
+    Write(home_.filePath("Oben.pdf"), "%PDF-1.4 geheim oben");
+    const AnsiString folder = ProjectFolder + "/";
+    const std::vector<std::pair<AnsiString, std::string>> named{
+        {"Verweis.pdf", "/TempFiles/Verweis.pdf"},
+        {folder + "Verweis.pdf", "/TempFiles/Verweis.pdf"},
+        {"Rohr.txt", "/TempFiles/Rohr.txt"},
+        {"../Oben.pdf", "/TempFiles/Oben.pdf"},
+        {"..\\Oben.pdf", "/TempFiles/Oben.pdf"},
+        {folder + "../Oben.pdf", "/TempFiles/Oben.pdf"},
+        {QFile::encodeName(elsewhere.filePath("Oben.pdf")).toStdString(), "/TempFiles/Oben.pdf"},
+    };
+    for (const auto& [helpFile, address] : named) {
+        SCOPED_TRACE(helpFile);
+        Publish(helpFile);
+        const auto [status, body] = FetchAsAnotherAccount(address);
+        EXPECT_EQ(status, 404) << body.toStdString();
+        EXPECT_FALSE(body.contains("geheim")) << body.toStdString();
+    }
+
+    // Help documents as the settings' filter names them, in capitals.
+    Write(project + "/HANDBUCH.PDF", "%PDF-1.4 Handbuch");
+    Write(project + "/Hinweise.Htm", "<p>Hinweise</p>");
+    for (const auto& [name, bytes] : std::vector<std::pair<AnsiString, QByteArray>>{
+             {"HANDBUCH.PDF", "%PDF-1.4 Handbuch"}, {"Hinweise.Htm", "<p>Hinweise</p>"}}) {
+        SCOPED_TRACE(name);
+        Publish(name);
+        const auto [status, body] = FetchAsAnotherAccount("/TempFiles/" + name);
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(body, bytes);
+    }
+    // The help file named before this one leaves with the project too.
+    Panel->ResetToNewProject();
+    EXPECT_EQ(FetchAsAnotherAccount("/TempFiles/HANDBUCH.PDF").first, 404);
+    EXPECT_EQ(FetchAsAnotherAccount("/TempFiles/Hinweise.Htm").first, 404);
+}
+
+// The user opens the project again while it is published (File > Open, or
+// from the history): the new panel links before the old one goes, and the
+// help stays published for the project still open.
+TEST_F(PublishedHelpTest, TheHelpStaysPublishedWhenTheOpenProjectIsOpenedAgain)
+{
+    Write(home_.filePath("Anleitung.pdf"), "%PDF-1.4 the project's help");
+    ProjectFolder = home_.path().toStdString();
+    Publish("Anleitung.pdf");
+    ASSERT_EQ(FetchAsAnotherAccount("/TempFiles/Anleitung.pdf").first, 200);
+
+    auto reopened = std::make_unique<TFrontplatte>();
+    reopened->ResetToNewProject();
+    reopened->ShowHelpBtn = true;
+    reopened->HelpFile = "Anleitung.pdf";
+    reopened->SetWebMode(2);
+    ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 2 && reopened->WebServerRunning(); }));
+    ASSERT_EQ(HttpGet(Server->HttpPort(), "/").Status, 200);
+    Panel = std::move(reopened);
+    ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 1; }));
+
+    const auto [status, body] = FetchAsAnotherAccount("/TempFiles/Anleitung.pdf");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, "%PDF-1.4 the project's help");
+    // Until this one closes too.
+    Panel.reset();
+    EXPECT_FALSE(QFile::exists(base_.filePath("TempFiles/Anleitung.pdf")));
 }
 
 } // namespace
