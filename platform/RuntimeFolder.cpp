@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +24,23 @@ bool FolderOfThisUserAlone(const QString& folder)
 
 QString UserRuntimeFallbackFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/zentrika-runtime");
+    // The cache folder as the desktop's rules name it, but a relative one
+    // (or a relative or missing home folder) would be in the working folder,
+    // an opened project's, or the machine's root: the account's own home
+    // folder serves instead.
+    const auto absolute = [](const QString& folder) { return folder.startsWith(QLatin1Char('/')); };
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!absolute(cache)) {
+        QString home = qEnvironmentVariable("HOME");
+        if (!absolute(home)) {
+            const passwd* account = ::getpwuid(::geteuid());
+            home = account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
+        }
+        if (!absolute(home))
+            return {};
+        cache = home + QStringLiteral("/.cache");
+    }
+    return QDir::cleanPath(cache + QStringLiteral("/zentrika-runtime"));
 }
 
 QString UserRuntimeFolder()
@@ -37,6 +53,8 @@ QString UserRuntimeFolder()
         FolderOfThisUserAlone(session))
         return session;
     const QString folder = UserRuntimeFallbackFolder();
+    if (folder.isEmpty())
+        return {};
     QDir().mkpath(QFileInfo(folder).path());
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
     return FolderOfThisUserAlone(folder) ? folder : QString();
