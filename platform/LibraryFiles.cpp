@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -746,7 +747,12 @@ std::string FixedLibraryFolders(std::string_view list)
         const std::size_t end = std::min(list.find_first_of(":;", start), list.size());
         const std::string_view entry = list.substr(start, end - start);
         start = end + 1;
-        if (entry.starts_with('/') || entry.starts_with("$ORIGIN") || entry.starts_with("${ORIGIN}"))
+        // "$ORIGIN" is the loader's only while no letter, digit or "_"
+        // follows it; "$ORIGINX" is a relative folder of that name.
+        const bool origin = entry.starts_with("${ORIGIN}") ||
+                            (entry.starts_with("$ORIGIN") &&
+                             (entry.size() == 7 || (!std::isalnum(static_cast<unsigned char>(entry[7])) && entry[7] != '_')));
+        if (entry.starts_with('/') || origin)
             fixed += (fixed.empty() ? "" : ":") + std::string(entry);
     }
     return fixed;
