@@ -335,6 +335,15 @@ TEST_F(EmailTest, QuotesBackslashesBreaksAndLengthInTheCaptionStayTheSendersName
             for (const QString& line : received["data"].toString().split("\r\n"))
                 EXPECT_LE(line.size(), 998) << line.left(80).toStdString();
         }
+        // A subject as long, of ASCII alone.
+        SCOPED_TRACE(encryption ? "long subject, TLS" : "long subject, plain");
+        FeedText(*mail, 2, longName);
+        Send(*mail);
+        const QJsonObject received = server.Next();
+        ASSERT_FALSE(received.isEmpty()) << "no mail";
+        EXPECT_EQ(received["subject"].toString(), QString::fromStdString(longName));
+        for (const QString& line : received["data"].toString().split("\r\n"))
+            EXPECT_LE(line.size(), 998) << line.left(80).toStdString();
     }
 }
 
