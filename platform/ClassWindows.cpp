@@ -1,10 +1,9 @@
 #include "platform/ClassWindows.h"
 
 #include "platform/AnsiText.h"
+#include "platform/RuntimeFolder.h"
 
-#include <QDir>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QtEndian>
 
 namespace {
@@ -17,9 +16,13 @@ class TLocalSocketTransport : public TWindowMessageTransport {
 public:
     bool Send(const AnsiString& windowClass, UINT msg, WPARAM wParam, LPARAM lParam) override
     {
+        const QString path = WindowClassSocketPath(windowClass);
+        if (path.isEmpty())
+            return false;
         QLocalSocket socket;
-        socket.connectToServer(WindowClassSocketPath(windowClass));
-        if (!socket.waitForConnected(WaitMs))
+        socket.connectToServer(path);
+        // A window of another account's is none of ours.
+        if (!socket.waitForConnected(WaitMs) || !PeerIsThisUser(int(socket.socketDescriptor())))
             return false;
         socket.write(WindowMessageRecord(msg, wParam, lParam));
         const bool sent = socket.waitForBytesWritten(WaitMs);
@@ -44,11 +47,13 @@ bool SendMessageToClass(const AnsiString& windowClass, UINT msg, WPARAM wParam, 
 
 QString WindowClassSocketPath(const AnsiString& windowClass)
 {
+    const QString folder = UserRuntimeFolder();
+    if (folder.isEmpty())
+        return {};
     // A class name is no path: separators would leave the folder.
     QString name = AnsiToQString(windowClass);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-        .filePath(QStringLiteral("zentrika-windows/") + name);
+    return folder + QStringLiteral("/zentrika-windows/") + name;
 }
 
 QByteArray WindowMessageRecord(UINT msg, WPARAM wParam, LPARAM lParam)

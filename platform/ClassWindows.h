@@ -25,7 +25,8 @@ void SetWindowMessageTransport(TWindowMessageTransport* transport);
 bool SendMessageToClass(const AnsiString& windowClass, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Where a window of the class listens: "zentrika-windows/<class>" in the
-// runtime folder.
+// user's runtime folder (platform/RuntimeFolder.h); empty without one. A
+// listener of another account's there takes no message.
 QString WindowClassSocketPath(const AnsiString& windowClass);
 // The record of one message.
 QByteArray WindowMessageRecord(UINT msg, WPARAM wParam, LPARAM lParam);

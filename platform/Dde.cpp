@@ -2,13 +2,12 @@
 
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstring>
@@ -106,11 +105,13 @@ AnsiString DdeServiceName()
 
 QString DdeSocketPath(const AnsiString& service)
 {
+    const QString folder = UserRuntimeSubfolder(QStringLiteral("zentrika-dde"));
+    if (folder.isEmpty())
+        return {};
     // A service name is no path: separators would leave the folder.
     QString name = AnsiToQString(Upper(service));
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-        .filePath(QStringLiteral("zentrika-dde/") + name);
+    return folder + QLatin1Char('/') + name;
 }
 
 // ---- Server items
@@ -152,7 +153,8 @@ bool TDdeServerConv::Listen()
     if (Listening())
         return true;
     const QString path = DdeSocketPath(DdeServiceName());
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (path.isEmpty())
+        return false;
     {
         // A living server of the service keeps it; a socket file left by an
         // ended one is taken over.
@@ -219,6 +221,12 @@ void TDdeServerConv::ItemChanged(const TDdeServerItem& item)
 void TDdeServerConv::Accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Only this user's programs talk to the service.
+        if (!PeerIsThisUser(int(socket->socketDescriptor()))) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto connection = std::make_unique<TConnection>();
         connection->Socket = socket;
         TConnection* c = connection.get();
@@ -335,9 +343,13 @@ TDdeClientConv::~TDdeClientConv()
 bool TDdeClientConv::SetLink(const AnsiString& service, const AnsiString& topic)
 {
     CloseLink();
+    const QString path = DdeSocketPath(service);
+    if (path.isEmpty())
+        return false;
     socket_ = new QLocalSocket(this);
-    socket_->connectToServer(DdeSocketPath(service));
-    if (!socket_->waitForConnected(ConnectWaitMs)) {
+    socket_->connectToServer(path);
+    // Only this user's service is spoken to.
+    if (!socket_->waitForConnected(ConnectWaitMs) || !PeerIsThisUser(int(socket_->socketDescriptor()))) {
         CloseLink();
         return false;
     }

@@ -45,6 +45,8 @@ AnsiString DdeServiceName();
 // Tests that run side by side serve under names of their own; "" goes back
 // to the executable's name. Set before the first server conversation.
 void SetDdeServiceName(const AnsiString& name);
+// The service's socket in the user's runtime folder (platform/RuntimeFolder.h);
+// empty without one. Server and client speak only to this user's peers.
 QString DdeSocketPath(const AnsiString& service);
 
 class TDdeServerConv;

@@ -3,12 +3,12 @@
 #include "platform/AnsiText.h"
 #include "platform/NamedFile.h"
 #include "platform/Paths.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/VendorLibraries.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -141,35 +142,47 @@ bool OnlyOursAlong(const std::string& path)
     return true;
 }
 
-// The subfolders the loader tries in every folder it searches.
-const char* const LoaderSubFolders[] = {
-    "glibc-hwcaps/x86-64-v4", "glibc-hwcaps/x86-64-v3", "glibc-hwcaps/x86-64-v2", "tls", "tls/x86_64",
-    "tls/x86_64/x86_64", "tls/x86_64/avx512_1", "tls/avx512_1", "x86_64", "x86_64/x86_64", "x86_64/avx512_1",
-    "avx512_1"};
+// The subfolders the loader may try in every folder it searches, before the
+// folder itself: its hardware-capability folders, and the legacy ones that
+// join "tls", the processor's platform name (the kernel's, or "haswell" or
+// "xeon_phi" the loader gives some processors) and the capability names.
+// Which of them it tries depends on the processor, so every one counts.
+const std::vector<std::string>& LoaderSubFolders()
+{
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> found{"glibc-hwcaps/x86-64-v4", "glibc-hwcaps/x86-64-v3", "glibc-hwcaps/x86-64-v2"};
+        for (const char* tls : {"tls/", ""})
+            for (const char* platform : {"haswell/", "xeon_phi/", "x86_64/", ""})
+                for (const char* capabilities : {"x86_64/avx512_1/", "avx512_1/x86_64/", "x86_64/", "avx512_1/", ""}) {
+                    const std::string folder = std::string(tls) + platform + capabilities;
+                    if (!folder.empty() && std::find(found.begin(), found.end(), folder.substr(0, folder.size() - 1)) == found.end())
+                        found.push_back(folder.substr(0, folder.size() - 1));
+                }
+        return found;
+    }();
+    return folders;
+}
 
 bool SearchedOnlyByUs(const std::string& folder)
 {
     if (!OnlyOursAlong(folder))
         return false;
-    return std::all_of(std::begin(LoaderSubFolders), std::end(LoaderSubFolders),
-                       [&](const char* sub) { return OnlyOursAlong(folder + "/" + sub); });
+    return std::all_of(LoaderSubFolders().begin(), LoaderSubFolders().end(),
+                       [&](const std::string& sub) { return OnlyOursAlong(folder + "/" + sub); });
+}
+
+// The refusal of a file beyond the bytes read in all of a library's files.
+std::string BytesBound()
+{
+    return "bytes > " + std::to_string(MaxDataFileBytes);
 }
 
 // The user's runtime folder, where only this user may write along the whole
 // path; empty when there is none.
 std::string PrivateFolder()
 {
-    for (const QString& candidate :
-         {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)}) {
-        if (candidate.isEmpty())
-            continue;
-        const std::string folder = Clean(QFile::encodeName(candidate).toStdString());
-        struct stat status {};
-        if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
-            (status.st_mode & 077) == 0 && OnlyOursAlong(folder))
-            return folder;
-    }
-    return {};
+    const std::string folder = Clean(QFile::encodeName(UserRuntimeFolder()).toStdString());
+    return !folder.empty() && OnlyOursAlong(folder) ? folder : std::string();
 }
 
 // Whether the loader has a library of this name already (which it takes
@@ -392,8 +405,15 @@ std::string_view Mapped(const std::vector<GElf_Phdr>& loads, const QByteArray& b
 void ReadDynamicSegment(Elf* elf, const QByteArray& bytes, TElfDynamic& dynamic)
 {
     std::size_t count = 0;
-    if (elf_getphdrnum(elf, &count) != 0)
+    GElf_Ehdr elfHeader;
+    if (elf_getphdrnum(elf, &count) != 0 || !gelf_getehdr(elf, &elfHeader))
         return;
+    // The loader takes e_phnum as it stands; the reader would take a count
+    // of PN_XNUM from the first section's header, and so other headers.
+    if (elfHeader.e_phnum == PN_XNUM || count != elfHeader.e_phnum) {
+        dynamic.Beyond = "e_phnum";
+        return;
+    }
     if (count > MaxProgramHeaders) {
         dynamic.Beyond = "e_phnum > " + std::to_string(MaxProgramHeaders);
         return;
@@ -477,17 +497,22 @@ TLibraryFiles ReadLibraryFiles(std::string_view path)
 {
     TLibraryFiles result;
     std::vector<TLibraryFile>& files = result.Files;
+    // Every file counts against one bound of bytes read in all.
+    qint64 read = 0;
     for (const std::string& candidate : LibraryFileCandidates(path)) {
         TLibraryFile file{candidate, {}, {}, false};
-        if (ReadNamedFile(candidate, MaxDataFileBytes, file.Bytes))
+        if (ReadNamedFile(candidate, MaxDataFileBytes - read, file.Bytes)) {
+            read += file.Bytes.size();
             files.push_back(std::move(file));
+        } else if (errno == EFBIG) {
+            result.Refused = LocalPath(candidate) + ": " + BytesBound();
+            return result;
+        }
     }
     const std::string privateFolder = PrivateFolder();
     char realPrivate[PATH_MAX];
     if (privateFolder.empty() || !::realpath(privateFolder.c_str(), realPrivate)) {
-        result.Refused = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).toStdString();
-        if (result.Refused.empty())
-            result.Refused = "XDG_RUNTIME_DIR";
+        result.Refused = QFile::encodeName(UserRuntimeFallbackFolder()).toStdString();
         return result;
     }
     // Where a copy's $ORIGIN leads from: the loader takes ".." from a copy
@@ -539,6 +564,11 @@ TLibraryFiles ReadLibraryFiles(std::string_view path)
             search.insert(search.end(), environment.begin(), environment.end());
         }
         for (const std::string& name : dynamic.Needed) {
+            // $LIB, $PLATFORM and the others make the loader open a name
+            // of its own making, which may be relative (the working folder):
+            // the check follows none of them.
+            if (name.find('$') != std::string::npos)
+                return refuse(LocalPath(files[i].Path) + ": DT_NEEDED " + name);
             if (name.find('/') != std::string::npos) {
                 // A path of its own: only one of the system's is taken.
                 if (!name.starts_with('/') || !InSystemFolder(FolderOf(Clean(name))))
@@ -553,10 +583,23 @@ TLibraryFiles ReadLibraryFiles(std::string_view path)
                 if (!folder.WayOurs)
                     return refuse(folder.Folder);
                 if (!folder.Beside && !checked.contains(folder.Folder)) {
-                    work += std::size(LoaderSubFolders);
+                    work += LoaderSubFolders().size();
                     if (!SearchedOnlyByUs(folder.Folder))
                         return refuse(folder.Folder);
                     checked.insert(folder.Folder);
+                }
+                // The loader looks into the folder's capability subfolders
+                // first, by rules of the processor: a library there is one
+                // the check does not follow (a copy beside its copy lies
+                // as the original lies).
+                if (!InSystemFolder(folder.Folder)) {
+                    work += LoaderSubFolders().size();
+                    for (const std::string& sub : LoaderSubFolders()) {
+                        const std::string nested = folder.Folder + "/" + sub + "/" + name;
+                        struct stat status {};
+                        if (::lstat(nested.c_str(), &status) == 0)
+                            return refuse(nested);
+                    }
                 }
                 const std::string local = folder.Folder + "/" + name;
                 struct stat status {};
@@ -571,8 +614,12 @@ TLibraryFiles ReadLibraryFiles(std::string_view path)
                     if (files.size() >= MaxLibraryFiles)
                         break;
                     TLibraryFile helper{stored, {}, {}, true};
-                    if (!ReadNamedFile(QByteArray::fromStdString(local), MaxDataFileBytes, helper.Bytes))
+                    if (!ReadNamedFile(QByteArray::fromStdString(local), MaxDataFileBytes - read, helper.Bytes)) {
+                        if (errno == EFBIG)
+                            return refuse(local + ": " + BytesBound());
                         break;
+                    }
+                    read += helper.Bytes.size();
                     loader.push_back(i);
                     files.push_back(std::move(helper));
                     found = files.end() - 1;
@@ -691,4 +738,38 @@ TElfDynamic ElfDynamic(QByteArray bytes)
         elf_end(elf);
     }
     return dynamic;
+}
+
+std::string FixedLibraryFolders(std::string_view list)
+{
+    std::string fixed;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find_first_of(":;", start), list.size());
+        const std::string_view entry = list.substr(start, end - start);
+        start = end + 1;
+        // "$ORIGIN" is the loader's only while no letter, digit or "_"
+        // follows it; "$ORIGINX" is a relative folder of that name.
+        const bool origin = entry.starts_with("${ORIGIN}") ||
+                            (entry.starts_with("$ORIGIN") &&
+                             (entry.size() == 7 || (!std::isalnum(static_cast<unsigned char>(entry[7])) && entry[7] != '_')));
+        if (entry.starts_with('/') || origin)
+            fixed += (fixed.empty() ? "" : ":") + std::string(entry);
+    }
+    return fixed;
+}
+
+void RestartWithFixedLibraryFolders(char** argv)
+{
+    const char* list = std::getenv("LD_LIBRARY_PATH");
+    if (!list)
+        return;
+    const std::string fixed = FixedLibraryFolders(list);
+    if (fixed == list)
+        return;
+    if (fixed.empty())
+        ::unsetenv("LD_LIBRARY_PATH");
+    else
+        ::setenv("LD_LIBRARY_PATH", fixed.c_str(), 1);
+    // Failing that, the programs this one starts still get the fixed path.
+    ::execv("/proc/self/exe", argv);
 }

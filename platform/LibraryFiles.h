@@ -66,3 +66,18 @@ TLibraryFiles ReadLibraryFiles(std::string_view path);
 // refused. The same bytes loaded again give the library already loaded, as
 // loading a file again does.
 void* LoadLibraryFiles(const TLibraryFiles& files);
+
+// The library path (LD_LIBRARY_PATH) without the entries the loader takes
+// from the working folder: empty and relative ones (split at ":" and ";" as
+// the loader splits it). Opening a project makes its folder the working
+// folder, for the relative names users give their files; through such an
+// entry every library the loader looks for later would be taken from a
+// stranger's project. Entries beginning with $ORIGIN stay (the program's
+// folder).
+std::string FixedLibraryFolders(std::string_view list);
+// At the program's start, before anything is loaded: when the library path
+// holds such entries, runs the program anew (argv as it was given) with
+// FixedLibraryFolders of it (without the variable when none is left): the
+// loader reads the path once, at a process's start, and the programs this
+// one starts inherit it.
+void RestartWithFixedLibraryFolders(char** argv);

@@ -102,7 +102,7 @@ bool IsSafeMailAddress(const std::string& address)
     return true;
 }
 
-std::string MailHeaderText(const std::string& text)
+std::string MailHeaderText(const std::string& text, bool asPhrase)
 {
     bool plain = true;
     std::string blanked;
@@ -110,8 +110,16 @@ std::string MailHeaderText(const std::string& text)
         blanked += IsControl(c) ? ' ' : char(c);
         plain = plain && c < 0x80;
     }
-    if (plain)
+    if (plain && asPhrase) {
+        std::string quoted = "\"";
+        for (const char ch : blanked)
+            quoted += ch == '"' || ch == '\\' ? std::string{'\\', ch} : std::string{ch};
+        quoted += '"';
+        if (quoted.size() <= MaxPlainHeaderText)
+            return quoted;
+    } else if (plain && blanked.size() <= MaxPlainHeaderText) {
         return blanked;
+    }
     // UTF-8 in Q-encoded words (RFC 2047): everything but letters and digits
     // as =XX, blanks as "_"; a word holds at most 75 characters and never
     // half a character, the words go on folded lines.
@@ -197,13 +205,9 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
 
     std::string name;
     if (!message.FromName.empty()) {
-        name = MailHeaderText(message.FromName);
-        if (name.rfind("=?", 0) != 0) {
-            std::string quoted;
-            for (const char ch : name)
-                quoted += ch == '"' || ch == '\\' ? std::string{'\\', ch} : std::string{ch};
-            name = "\"" + quoted + "\"";
-        }
+        // One that only looks like encoded words ("=?...") or holds an
+        // address is text.
+        name = MailHeaderText(message.FromName, true);
     }
     // Without an address the sender is a name without members (RFC 6854).
     const std::string fromHeader = message.From.empty() ? "From: " + (name.empty() ? std::string("\"\"") : name) + ":;"

@@ -55,5 +55,10 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
 // no angle brackets.
 bool IsSafeMailAddress(const std::string& address);
 // A header text in UTF-8: control characters as blanks, non-ASCII in encoded
-// words on folded lines (RFC 2047).
-std::string MailHeaderText(const std::string& text);
+// words on folded lines (RFC 2047), as is ASCII too long for a mail line
+// (MaxPlainHeaderText). As a phrase (a sender's name) ASCII is a quoted
+// string, never taken for encoded words or addresses.
+std::string MailHeaderText(const std::string& text, bool asPhrase = false);
+// The longest text a header carries as it is: a mail line holds 998
+// characters (RFC 5322), the field's name and the sender's address the rest.
+constexpr std::size_t MaxPlainHeaderText = 900;

@@ -7,12 +7,10 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,41 +26,16 @@ QByteArray RandomHex(qsizetype bytes)
     return random.toHex();
 }
 
-// A file of the link in the link's folder (WebLinkFolder), or none.
+// A file of the link in the user's runtime folder, or none.
 QString RuntimeFile(const QString& name)
 {
-    const QString folder = WebLinkFolder();
+    const QString folder = UserRuntimeFolder();
     if (folder.isEmpty())
         return {};
     return QDir(folder).filePath(name);
 }
 
 } // namespace
-
-QString WebLinkFallbackFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/zentrika-runtime");
-}
-
-QString WebLinkFolder()
-{
-    // The runtime folder the session gives, which Qt makes this user's own,
-    // mode 0700, or gives none.
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // Without one, Qt's own choice is a name in the shared temporary folder,
-    // which any account may have taken first: a folder in the user's home is
-    // made instead, and used only as a folder (no link) of this user's alone.
-    const QString folder = WebLinkFallbackFolder();
-    const QByteArray path = QFile::encodeName(folder);
-    QDir().mkpath(QFileInfo(folder).path());
-    ::mkdir(path.constData(), 0700);
-    struct stat status {};
-    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
-        (status.st_mode & 077) != 0)
-        return {};
-    return folder;
-}
 
 QString WebLinkKeyPath(int port)
 {
@@ -72,14 +45,6 @@ QString WebLinkKeyPath(int port)
 QString WebLinkSocketPath(int port)
 {
     return RuntimeFile(QStringLiteral("zentrika-weblink-%1.sock").arg(port));
-}
-
-bool PeerIsThisUser(int socket)
-{
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
-           peer.uid == ::geteuid();
 }
 
 QByteArray WriteWebLinkKey(int port)

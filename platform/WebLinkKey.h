@@ -11,20 +11,14 @@
 // form: a challenge reflected to the other side never yields a proof.
 #pragma once
 
+#include "platform/RuntimeFolder.h"
+
 #include <QByteArray>
 #include <QString>
 
-// The folder of the link's files: the session's runtime folder where
-// XDG_RUNTIME_DIR is set, else WebLinkFallbackFolder (made where missing);
-// empty when that is not a folder of this user's alone.
-QString WebLinkFolder();
-// The folder in the user's cache folder used without a session's runtime folder.
-QString WebLinkFallbackFolder();
 // The key file and the link's socket of the add-on with the link number.
 QString WebLinkKeyPath(int port);
 QString WebLinkSocketPath(int port);
-// The peer of the connected local socket runs under this process's account.
-bool PeerIsThisUser(int socket);
 // Writes a fresh key for the port (mode 0600, written beside and renamed);
 // the key, or empty with errno set when it cannot be written.
 QByteArray WriteWebLinkKey(int port);

@@ -288,11 +288,10 @@ bool TWebServer::ListenOnLink(int number, std::string& error)
 {
     const QString socketPath = WebLinkSocketPath(number);
     if (socketPath.isEmpty()) {
-        error = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
-                    ? "no runtime folder for the link: XDG_RUNTIME_DIR is not set and " +
-                          WebLinkFallbackFolder().toStdString() + " is no folder of this user's alone"
-                    : "no runtime folder for the link: " + qgetenv("XDG_RUNTIME_DIR").toStdString() +
-                          " is no folder of this user's alone";
+        error = "no runtime folder for the link: " +
+                (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? std::string("XDG_RUNTIME_DIR is not set")
+                                                                : qgetenv("XDG_RUNTIME_DIR").toStdString()) +
+                " and " + UserRuntimeFallbackFolder().toStdString() + " are no folders of this user's alone";
         return false;
     }
     // The lock, not the socket file, says who holds the number: a socket

@@ -205,6 +205,7 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window)
 TFrontplatte::~TFrontplatte()
 {
     StopWebLink();
+    WithdrawHelpCopy();
     qApp->removeEventFilter(this);
     // The elements go before the controls they may be parked in.
     Shown = nullptr;
@@ -654,6 +655,7 @@ void TFrontplatte::ResetToNewProject()
     ShowHelpBtn = ToolTitel = Skalierbar = false;
     AutoSaveOption = true;
     HelpFile.clear();
+    WithdrawHelpCopy();
     LastSettingsFile.clear();
     PanelDefaultColor = NewPanelColor;
     // The root's frame as a new project has it.

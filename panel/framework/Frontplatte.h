@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 class QAction;
 class QMenu;
 class QPainter;
@@ -372,9 +374,21 @@ private:
     // Web ids follow the current names (pages and actions use the same).
     void RefreshWebNames();
     void CopyHelpForWeb();
-    // The help file the add-on gets a copy of for every browser: only one in
-    // the project's folder or the program's; empty when there is none.
+    // The help file the add-on gets a copy of for every browser: a help
+    // document (IsHelpDocumentName) directly in the open project's own
+    // folder, never one of the program's folder (but a compiled program's
+    // own, beside it); empty when there is none.
     AnsiString PublishedHelpFile() const;
+    static bool IsHelpDocumentName(const AnsiString& name);
+    // The copies leave the add-on's folder with the project: every help
+    // file it named while open, not only the last.
+    void WithdrawHelpCopy();
+    struct TPublishedCopy {
+        AnsiString Path;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+    };
+    std::vector<TPublishedCopy> publishedHelp_;
     void CreateControls();
     void ReadBlock(TStream& stream, TReader& reader, Byte version);
     void TranslateCaptions();

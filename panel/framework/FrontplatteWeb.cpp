@@ -23,13 +23,19 @@
 #include "platform/NamedFile.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QTabBar>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
+#include <utility>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +46,27 @@ namespace {
 constexpr const char* WebAddOnShortcutName = "ZentrikaWebServer.desktop";
 // The add-on paths the user confirmed, one value each.
 constexpr const char* ConfirmedAddOnsKey = "Software\\Zentrika\\WebServer\\Confirmed";
+
+// The help copies this program's panels made, as made, with how many panels
+// publish each: a project opened again links before its old panel goes, and
+// the copy stays until the last of them closes. Main thread only.
+struct THelpCopyUsers {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    int Panels = 0;
+};
+std::map<AnsiString, THelpCopyUsers>& HelpCopies()
+{
+    static std::map<AnsiString, THelpCopyUsers> copies;
+    return copies;
+}
+
+bool IsSameFile(const AnsiString& path, dev_t device, ino_t inode)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(QtFileName(path)).constData(), &status) == 0 && status.st_dev == device &&
+           status.st_ino == inode;
+}
 
 } // namespace
 
@@ -266,43 +293,126 @@ void TFrontplatte::WriteWebIcon()
 
 AnsiString TFrontplatte::PublishedHelpFile() const
 {
-    if (!ShowHelpBtn || HelpFile.empty())
+    if (!ShowHelpBtn || HelpFile.empty() || ProjectFolder.empty())
         return {};
     const AnsiString name = ExtractFileName(UnixPathName(HelpFile));
-    const AnsiString help = !name.empty() && FileExists(ProgramFolder() + name) ? ProgramFolder() + name : HelpFile;
-    // Where a link leads counts, not where it lies.
-    const QFileInfo file(QFileInfo(QtFileName(ResolvePath(help))).canonicalFilePath());
-    if (!file.isFile())
+    if (!IsHelpDocumentName(name))
         return {};
-    for (const AnsiString& folder : {ProjectFolder, ProgramFolder()})
-        if (!folder.empty() && file.absolutePath() == QFileInfo(QtFileName(folder)).canonicalFilePath())
-            return help;
-    return {};
+    const QFileInfo project(QtFileName(ProjectFolder));
+    const QString projectFolder = project.canonicalFilePath();
+    if (projectFolder.isEmpty())
+        return {};
+    // The program's folder holds the program's own files and the user's
+    // last run ("Backup.prj"): nothing of it is published, but for a
+    // compiled program, whose project's folder it is (the compile put the
+    // help file beside it).
+    const bool programsFolder = projectFolder == QFileInfo(QtFileName(ProgramFolder())).canonicalFilePath();
+    if (programsFolder && !RunOnlyMode)
+        return {};
+    // The file the project names, in the project's folder; a compiled
+    // program's by its name there.
+    if (!RunOnlyMode) {
+        const QFileInfo named(QDir(project.absoluteFilePath()).absoluteFilePath(QtFileName(HelpFile)));
+        if (QFileInfo(named.absolutePath()).canonicalFilePath() != projectFolder)
+            return {};
+    }
+    AnsiString folder = UnixPathName(ProjectFolder);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const AnsiString help = folder + (folder == "/" ? "" : "/") + name;
+    const QFileInfo file(QtFileName(help));
+    return file.isFile() && !file.isSymLink() ? help : AnsiString();
+}
+
+bool TFrontplatte::IsHelpDocumentName(const AnsiString& name)
+{
+    // The help file dialog's types; a dot file is none, whatever it ends with.
+    static const char* const types[] = {".HLP", ".CHM", ".TXT", ".RTF", ".DOC", ".WRI", ".HTM", ".HTML", ".PDF"};
+    if (name.empty() || name.front() == '.')
+        return false;
+    const QString extension = QtFileName(ExtractFileExt(name)).toUpper();
+    return std::any_of(std::begin(types), std::end(types),
+                       [&](const char* type) { return extension == QLatin1String(type); });
 }
 
 void TFrontplatte::CopyHelpForWeb()
 {
-    const AnsiString name = ExtractFileName(UnixPathName(HelpFile));
-    if (!name.empty() && FileExists(ProgramFolder() + name))
-        HelpFile = ProgramFolder() + name;
-    // Every browser may read the copy: only a help file of the project's or
-    // the program's folder is published, and the dialog names it.
+    // Every browser may read the copy: only a help document of the
+    // project's own folder is published, and the dialog names it.
     const AnsiString help = PublishedHelpFile();
     if (help.empty())
         return;
+    const AnsiString name = ExtractFileName(help);
     const AnsiString target = WebTempFilePath(name);
-    if (target.empty() || FileExists(target))
+    if (target.empty())
         return;
-    // Read whole, then saved as the pictures are; the copy's mode is no
-    // wider than the help file's. A help file that cannot be read is named
-    // in the reason.
-    TNamedFile source(help, MaxDataFileBytes);
+    if (FileExists(target)) {
+        // This program's copy, published by another of its panels, is this
+        // panel's too.
+        const auto known = HelpCopies().find(target);
+        if (known != HelpCopies().end() && IsSameFile(target, known->second.Device, known->second.Inode) &&
+            std::none_of(publishedHelp_.begin(), publishedHelp_.end(),
+                         [&](const TPublishedCopy& copy) { return copy.Path == target; })) {
+            ++known->second.Panels;
+            publishedHelp_.push_back({target, known->second.Device, known->second.Inode});
+        }
+        return;
+    }
+    // Opened by its name in the project's folder, never through a link, and
+    // read whole; then saved as the pictures are, the copy's mode no wider
+    // than the help file's. A help file that cannot be read is named in the
+    // reason.
+    const QByteArray folderPath = QFile::encodeName(QtFileName(ProjectFolder));
+    const QByteArray fileName = QFile::encodeName(QtFileName(name));
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = folder < 0 ? -1 : ::openat(folder, fileName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    if (folder >= 0)
+        ::close(folder);
     QByteArray bytes;
     struct stat status {};
-    if (!source.ReadAll(bytes) || ::fstat(source.Descriptor(), &status) != 0)
-        ReportWebFile(QtFileName(target), QtFileName(ResolvePath(help)) + QStringLiteral(": ") + SystemReason(errno));
-    else
-        SaveWebFile(bytes, target, status.st_mode & 0666);
+    if (fd >= 0) {
+        if (::fstat(fd, &status) != 0)
+            err = errno;
+        else if (!S_ISREG(status.st_mode))
+            err = ENODEV;
+        else if (status.st_size > MaxDataFileBytes)
+            err = EFBIG;
+        else {
+            QFile file;
+            if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+                bytes = file.readAll();
+            err = file.error() == QFileDevice::NoError && bytes.size() == status.st_size ? 0 : EIO;
+        }
+        ::close(fd);
+    }
+    if (fd < 0 || err != 0) {
+        ReportWebFile(QtFileName(target), QtFileName(help) + QStringLiteral(": ") + SystemReason(err));
+        return;
+    }
+    if (SaveWebFile(bytes, target, status.st_mode & 0666)) {
+        struct stat copy {};
+        if (::lstat(QFile::encodeName(QtFileName(target)).constData(), &copy) == 0) {
+            publishedHelp_.push_back({target, copy.st_dev, copy.st_ino});
+            HelpCopies()[target] = {copy.st_dev, copy.st_ino, 1};
+        }
+    }
+}
+
+void TFrontplatte::WithdrawHelpCopy()
+{
+    // Only the copies this program made, as made, once no other of its
+    // panels publishes them: a file put there since under a name is another's.
+    for (const TPublishedCopy& copy : std::exchange(publishedHelp_, {})) {
+        const auto known = HelpCopies().find(copy.Path);
+        if (known != HelpCopies().end() && known->second.Device == copy.Device && known->second.Inode == copy.Inode) {
+            if (--known->second.Panels > 0)
+                continue;
+            HelpCopies().erase(known);
+        }
+        if (IsSameFile(copy.Path, copy.Device, copy.Inode))
+            ::unlink(QFile::encodeName(QtFileName(copy.Path)).constData());
+    }
 }
 
 void TFrontplatte::RefreshWebNames()

@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/FreedMemory.h"
+#include "platform/LibraryFiles.h"
 #include "platform/PortIO.h"
 #include "platform/TerminationRequest.h"
 #include "shell/MainForm.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    RestartWithFixedLibraryFolders(argv);
     KeepFreedMemory();
     PrepareWebEngine();
     QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "components/digital/BT_FlipFlop.h"
 #include "components/digital/BT_Gatter.h"
 #include "engine/Bibo.h"
@@ -41,6 +43,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -735,6 +739,66 @@ TEST_F(MainFormTest, AProgramFolderNamedInOtherLettersIsTheProgramsFolder)
     EXPECT_TRUE(settings.ValueExists("HAUPTFENSTER", "MAX"));
     for (const QString& entry : QDir(Path("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         EXPECT_FALSE(entry.contains('?')) << entry.toStdString();
+}
+
+// A user's LD_LIBRARY_PATH with empty and relative entries (a "$X:" left by
+// a shell profile, a "lib" of a build) while the program opens a stranger's
+// project, whose folder becomes the working folder: what the loader of the
+// running program reads has only the fixed folders, so no library it looks
+// for later (a picture's decoder, a device's library, a started program's)
+// comes from the project's folder. A path of fixed folders stays as it is.
+TEST_F(MainFormTest, EntriesOfTheLibraryPathTakenFromTheWorkingFolderAreNotTheRunningProgramsOnes)
+{
+    const QString home = Path("home");
+    ASSERT_TRUE(QDir().mkpath(home + "/Settings"));
+    ASSERT_TRUE(QDir().mkpath(home + "/Fremd"));
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", home + "/zentrika40"));
+    {
+        TForm1& writer = Create();
+        AddComponent(writer);
+        writer.SaveProject(QStringToAnsi(home + "/Fremd/Anlage.prj"));
+        form_.reset();
+    }
+    const struct {
+        const char* Given;
+        const char* Running;   // nullptr: none
+    } paths[] = {
+        {":/opt/zk-none", "/opt/zk-none"},
+        {"/opt/zk-none::lib;;/opt/zk-also;", "/opt/zk-none:/opt/zk-also"},
+        {".", nullptr},
+        {"/opt/zk-none:/opt/zk-also", "/opt/zk-none:/opt/zk-also"},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Given);
+        QProcess program;
+        PrepareProgramProcess(program);
+        QProcessEnvironment environment = program.processEnvironment();
+        environment.insert("LD_LIBRARY_PATH", path.Given);
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home);
+        program.start(home + "/zentrika40", {home + "/Fremd/Anlage.prj"});
+        ASSERT_TRUE(program.waitForStarted(30000));
+        // Running once it has its settings file open: the start is behind it.
+        const QString environ = "/proc/" + QString::number(program.processId()) + "/environ";
+        std::optional<QByteArray> running;
+        const auto read = [&] {
+            QFile file(environ);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            running.reset();
+            for (const QByteArray& entry : file.readAll().split('\0'))
+                if (entry.startsWith("LD_LIBRARY_PATH="))
+                    running = entry.mid(16);
+            const QString cwd = QFileInfo("/proc/" + QString::number(program.processId()) + "/cwd").symLinkTarget();
+            return cwd == QFileInfo(home + "/Fremd").canonicalFilePath();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(read, 60000)) << "the project's folder never became the working folder";
+        EXPECT_EQ(running.has_value(), path.Running != nullptr);
+        if (running && path.Running) {
+            EXPECT_EQ(*running, path.Running);
+        }
+        EXPECT_TRUE(TerminateProgramProcess(program));
+    }
 }
 
 // Ended from outside (SIGTERM) with changes nobody saved: nobody may be

@@ -278,7 +278,18 @@ struct TPlantedLibrary {
     mode_t TeamMode = 0755;
     QByteArray (*Shipped)(QByteArray) = nullptr;   // the built library as the stranger ships it
     std::vector<const char*> LibraryPath;          // LD_LIBRARY_PATH's folders, joined by ";"
+    const char* Unpacked = "";                     // what else the user unpacked, before the start
 };
+
+// The library needing "$LIB" where it needed the helper: the loader makes a
+// relative name of it ("lib/x86_64-linux-gnu"), taken from the working folder.
+QByteArray NeedingLibToken(QByteArray library)
+{
+    const QByteArray needed("libUserHelper.so\0", 17);
+    QByteArray token("$LIB");
+    token.append(needed.size() - token.size(), '\0');
+    return library.replace(needed, token);
+}
 
 const TPlantedLibrary PlantedLibraries[] = {
     {"SharedTemporaryFolder", "Layered", "mkdir -p shared/lib && cp other/libUserHelper.so shared/lib/", "",
@@ -297,6 +308,18 @@ const TPlantedLibrary PlantedLibraries[] = {
      "shared/lib", "team", false, 0755, nullptr, {"nowhere", "shared/lib"}},
     {"EndlessDynamicTable", "Team", "", "", {}, "Fremd/bin/libRegler.so: DT_NULL > 4096", "team", false, 0755,
      [](QByteArray) { return EndlessDynamicTable(1000000, 65000); }},
+    // The loader's capability subfolders of the fixed folder, which it tries
+    // before the folder: one this processor's loader searches, and one of
+    // another processor's.
+    {"CapabilitySubfolderOfTheFixedFolder", "Team", "", "", {}, "team/tls/x86_64/libUserHelper.so", "team", false, 0755,
+     nullptr, {}, "rm team/libUserHelper.so && mkdir -p team/tls/x86_64 && cp other/libUserHelper.so team/tls/x86_64/"},
+    {"PlatformSubfolderOfAnotherProcessor", "Team", "", "", {}, "team/tls/haswell/libUserHelper.so", "team", false,
+     0755, nullptr, {}, "mkdir -p team/tls/haswell && cp other/libUserHelper.so team/tls/haswell/"},
+    {"LibTokenInANeededName", "Team", "cp other/libUserHelper.so Fremd/lib/x86_64-linux-gnu", "", {},
+     "Fremd/bin/libRegler.so: DT_NEEDED $LIB", "team", false, 0755, NeedingLibToken},
+    // Files each within the bound of one, beyond it together.
+    {"BytesReadInAll", "Team", "", "", {}, "team/libUserHelper.so: bytes > 268435456", "team", false, 0755, nullptr, {},
+     "truncate -s 200M Fremd/bin/libRegler.so && truncate -s 100M team/libUserHelper.so"},
 };
 
 class PlantedLibrariesTable : public StrangersFilesTest, public ::testing::WithParamInterface<TPlantedLibrary> {
@@ -354,6 +377,13 @@ TEST_P(PlantedLibrariesTable, NothingPlantedWhereTheLoaderLooksRuns)
     // Unpacked from an archive: every folder of it any account may write.
     for (const char* folder : {"Fremd", "Fremd/bin", "Fremd/lib", "other"})
         ::chmod(QFile::encodeName(Path(folder)).constData(), 0777);
+    if (*row.Unpacked) {
+        QProcess user;
+        user.setWorkingDirectory(Path(""));
+        user.start("sh", {"-c", row.Unpacked});
+        ASSERT_TRUE(user.waitForFinished(60000));
+        ASSERT_EQ(user.exitCode(), 0) << row.Unpacked;
+    }
     ::chmod(QFile::encodeName(Path("team")).constData(), row.TeamMode);
     AsAnotherAccount(row.Before);
     struct TKeptLibraryPath {

@@ -446,10 +446,10 @@ TEST(WebAddOnProgram, NoReflectedProofAndNoOtherAccountTakesThePlaceOfTheUsersPr
     ResetGlobals();
 }
 
-// No session gives a runtime folder (XDG_RUNTIME_DIR unset), and another
-// account (uid 65534) made the name the system's libraries would take in the
-// machine's shared temporary folder first: a folder open to all, or a link to
-// a folder of its own. The add-on still starts and the user's program finds
+// No session gives a runtime folder (XDG_RUNTIME_DIR unset, or naming another
+// account's folder after "su"), and another account (uid 65534) made the name
+// the system's libraries would take in the machine's shared temporary folder
+// first: a folder open to all, or a link to a folder of its own. The add-on still starts and the user's program finds
 // it, through a folder of the user's alone; nothing of the link goes into the
 // other account's folder.
 TEST(WebAddOnProgram, ARuntimeNameTakenByAnotherAccountLeavesTheLinkInAFolderOfTheUsersAlone)
@@ -459,9 +459,12 @@ TEST(WebAddOnProgram, ARuntimeNameTakenByAnotherAccountLeavesTheLinkInAFolderOfT
     const struct {
         const char* Name;
         const char* Taken;   // what the other account runs in the shared folder; %1: the runtime name
+        // XDG_RUNTIME_DIR left naming the other account's folder (after "su").
+        bool SessionFolderOfTheirs = false;
     } rows[] = {
         {"AFolderOpenToAll", "mkdir -m 0777 %1"},
         {"ALinkToAFolderOfItsOwn", "mkdir -m 0777 mine && ln -s mine %1"},
+        {"TheSessionFolderOfAnotherAccount", "mkdir -m 0700 theirs && mkdir -m 0777 %1", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -475,7 +478,10 @@ TEST(WebAddOnProgram, ARuntimeNameTakenByAnotherAccountLeavesTheLinkInAFolderOfT
         const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("XDG_CACHE_HOME")};
         const bool had[] = {qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), qEnvironmentVariableIsSet("TMPDIR"),
                             qEnvironmentVariableIsSet("XDG_CACHE_HOME")};
-        qunsetenv("XDG_RUNTIME_DIR");
+        if (row.SessionFolderOfTheirs)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared + "/theirs"));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(shared));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(machine.filePath("home/.cache")));
         const QString runtimeName = QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
@@ -501,7 +507,7 @@ TEST(WebAddOnProgram, ARuntimeNameTakenByAnotherAccountLeavesTheLinkInAFolderOfT
                                               QFile::WriteOther | QFile::ExeOther),
                       QFile::Permissions());
         }
-        for (const char* theirs : {"mine", ""}) {
+        for (const char* theirs : {"mine", "theirs", ""}) {
             const QString path = QDir(shared).filePath(*theirs ? QString(theirs) : runtimeName);
             if (QFileInfo(path).isDir()) {
                 EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

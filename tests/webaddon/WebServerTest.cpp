@@ -102,7 +102,10 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     form->SetElementName("E1");
     // A picture with an image map, and the help file the page links to.
     Panel->Root->AddElement("TSlider")->SetElementName("R1");
-    WriteFile(program_.path() + "/Hilfe.htm", "<p>Hilfe</p>");
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ProjectFolder = project.path().toStdString();
+    WriteFile(project.path() + "/Hilfe.htm", "<p>Hilfe</p>");
     Panel->ShowHelpBtn = true;
     Panel->HelpFile = "Hilfe.htm";
     Publish();

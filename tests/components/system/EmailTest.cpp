@@ -253,6 +253,101 @@ TEST_F(EmailTest, EveryLetterOfSubjectNameAndTextArrives)
     }
 }
 
+// A component's caption that looks like encoded words, or holds addresses,
+// is the sender's name and nothing else: the From header a mail reader
+// reads has the one mailbox of the sender's address, with and without
+// letters beyond ASCII, through the plain transport and the TLS library.
+TEST_F(EmailTest, ACaptionLikeEncodedWordsPutsNoSecondMailboxIntoTheSender)
+{
+    ASSERT_TRUE(MailLibraryWithServerCertificate());
+    const char* const captions[] = {
+        "=?utf-8?q?Chef?= <boss@example.org>, Labor",
+        "=?x?= boss@example.org,",
+        "=?UTF-8?Q?Labor?=, \"Chef\" <boss@example.org>",
+        "=?<boss@example.org>",
+        "Labor <boss@example.org>, x",
+        "=?utf-8?q?M=C4=9B=C5=99en=C3=AD?= <boss@example.org>, \xE9",
+    };
+    for (const Integer encryption : {0, 1}) {
+        TSmtpServer server = Server(encryption);
+        ASSERT_GT(server.Port, 0);
+        auto mail = Mailer(server.Port);
+        mail->Encryption = encryption;
+        mail->Recipients = {"reader@example.org"};
+        FeedText(*mail, 2, "Alarm");
+        for (const char* caption : captions) {
+            SCOPED_TRACE(std::string(caption) + (encryption ? ", TLS" : ", plain"));
+            mail->SetCaption(caption);
+            Send(*mail);
+            const QJsonObject received = server.Next();
+            ASSERT_FALSE(received.isEmpty()) << "no mail";
+            QStringList mailboxes;
+            for (const QJsonValue& mailbox : received["from_mailboxes"].toArray())
+                mailboxes << mailbox.toString();
+            EXPECT_EQ(mailboxes.join(", ").toStdString(), "board@example.org") << received["data"].toString().toStdString();
+            EXPECT_EQ(Recipients(received), QStringList{"reader@example.org"});
+        }
+    }
+}
+
+// A caption of ASCII with quotes, backslashes, a line break or more letters
+// than a mail line holds is the sender's name as typed (a line break as a
+// space at most): one mailbox, no header of its own, no line beyond 998.
+TEST_F(EmailTest, QuotesBackslashesBreaksAndLengthInTheCaptionStayTheSendersName)
+{
+    ASSERT_TRUE(MailLibraryWithServerCertificate());
+    const std::string longName(1200, 'L');
+    const struct {
+        std::string Caption;
+        QString Shown;
+    } captions[] = {
+        {"Chef\\\" <boss@example.org>, \"x", "Chef\\\" <boss@example.org>, \"x"},
+        {"\\", "\\"},
+        {"\"", "\""},
+        {"Labor\\", "Labor\\"},
+        {"Labor\r\nBcc: boss@example.org", ""},
+        {longName, QString::fromStdString(longName)},
+    };
+    for (const Integer encryption : {0, 1}) {
+        TSmtpServer server = Server(encryption);
+        ASSERT_GT(server.Port, 0);
+        auto mail = Mailer(server.Port);
+        mail->Encryption = encryption;
+        mail->Recipients = {"reader@example.org"};
+        FeedText(*mail, 2, "Alarm");
+        for (const auto& caption : captions) {
+            SCOPED_TRACE(caption.Caption.substr(0, 40) + (encryption ? ", TLS" : ", plain"));
+            mail->SetCaption(caption.Caption);
+            Send(*mail);
+            const QJsonObject received = server.Next();
+            ASSERT_FALSE(received.isEmpty()) << "no mail";
+            QStringList mailboxes;
+            for (const QJsonValue& mailbox : received["from_mailboxes"].toArray())
+                mailboxes << mailbox.toString();
+            EXPECT_EQ(mailboxes, QStringList{"board@example.org"}) << received["data"].toString().toStdString();
+            const QString shown = received["from_name"].toString();
+            if (caption.Shown.isEmpty()) {
+                EXPECT_TRUE(shown.startsWith("Labor") && shown.contains("boss@example.org")) << shown.toStdString();
+                EXPECT_FALSE(shown.contains('\r') || shown.contains('\n'));
+            } else {
+                EXPECT_EQ(shown, caption.Shown);
+            }
+            EXPECT_FALSE(received["data"].toString().contains("\r\nBcc:"));
+            for (const QString& line : received["data"].toString().split("\r\n"))
+                EXPECT_LE(line.size(), 998) << line.left(80).toStdString();
+        }
+        // A subject as long, of ASCII alone.
+        SCOPED_TRACE(encryption ? "long subject, TLS" : "long subject, plain");
+        FeedText(*mail, 2, longName);
+        Send(*mail);
+        const QJsonObject received = server.Next();
+        ASSERT_FALSE(received.isEmpty()) << "no mail";
+        EXPECT_EQ(received["subject"].toString(), QString::fromStdString(longName));
+        for (const QString& line : received["data"].toString().split("\r\n"))
+            EXPECT_LE(line.size(), 998) << line.left(80).toStdString();
+    }
+}
+
 // Files whose names hold letters beyond ASCII, in a folder whose name does
 // too, go out with their bytes, and a mail reader shows each name as the
 // file system has it; the message stays 7-bit, as a mail that does not ask

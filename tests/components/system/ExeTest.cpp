@@ -11,7 +11,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -312,6 +321,88 @@ while True:
     qputenv("XDG_RUNTIME_DIR", previous);
     // No window of the class: the message goes nowhere, at once.
     EXPECT_FALSE(SendMessageToClass("TNobody", WM_USER, 0, 0));
+}
+
+// No usable runtime folder of the session (XDG_RUNTIME_DIR unset, or naming
+// another account's folder after "su"), and another account (uid 65534)
+// took Qt's fallback name in the shared temporary folder and listens there
+// under the window class's name: the message goes to no window of that
+// account's; a window of the user's class gets it.
+TEST_F(ExeTest, AWindowClassTakenByAnotherAccountInTheSharedFolderGetsNoMessage)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    SetWindowMessageTransport(nullptr);
+    for (const bool sessionFolderOfAnother : {false, true}) {
+        SCOPED_TRACE(sessionFolderOfAnother ? "XDG_RUNTIME_DIR of another account" : "XDG_RUNTIME_DIR unset");
+        QTemporaryDir machine;
+        ASSERT_TRUE(machine.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(machine.path()).constData(), 0755), 0);
+        for (const char* folder : {"tmp", "home/.cache"})
+            ASSERT_TRUE(QDir(machine.path()).mkpath(folder));
+        const QString shared = machine.filePath("tmp");
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+        std::optional<QByteArray> kept[3];
+        for (int i = 0; i < 3; ++i)
+            if (qEnvironmentVariableIsSet(names[i]))
+                kept[i] = qgetenv(names[i]);
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(machine.filePath("home/.cache")));
+        if (sessionFolderOfAnother)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared + "/theirs"));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        const QString runtimeName = shared + "/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        QProcess other;
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                                QStringLiteral(R"(
+import os, socket, sys, threading
+def serve(path):
+    os.makedirs(os.path.dirname(path), mode=0o777, exist_ok=True)
+    s = socket.socket(socket.AF_UNIX)
+    s.bind(path)
+    os.chmod(path, 0o777)
+    s.listen(8)
+    while True:
+        c, _ = s.accept()
+        print("GOT", len(c.recv(64)), flush=True)
+        c.close()
+os.makedirs(sys.argv[1], mode=0o700, exist_ok=True)
+listeners = [threading.Thread(target=serve, args=(folder + "/zentrika-windows/TSonvela",), daemon=True)
+             for folder in sys.argv[1:]]
+for listener in listeners:
+    listener.start()
+import time; time.sleep(0.3)
+print("READY", flush=True)
+threading.Event().wait()
+)"),
+                                runtimeName, shared + "/theirs", shared});
+        QElapsedTimer started;
+        started.start();
+        while (!other.canReadLine() && started.elapsed() < 20000)
+            other.waitForReadyRead(100);
+        ASSERT_EQ(other.readLine(), "READY\n");
+
+        EXPECT_FALSE(SendMessageToClass("TSonvela", 1024, 2, 5));
+        other.waitForReadyRead(500);
+        EXPECT_EQ(other.readAll(), "");
+
+        // The user's own window of the class, where the program looks.
+        const QString socketPath = WindowClassSocketPath("TSonvela");
+        ASSERT_FALSE(socketPath.isEmpty());
+        EXPECT_TRUE(socketPath.startsWith(machine.filePath("home/.cache/"))) << socketPath.toStdString();
+        QDir().mkpath(QFileInfo(socketPath).path());
+        QLocalServer mine;
+        ASSERT_TRUE(mine.listen(socketPath));
+        EXPECT_TRUE(SendMessageToClass("TSonvela", 1024, 2, 5));
+        ASSERT_TRUE(mine.waitForNewConnection(2000));
+        mine.close();
+        other.kill();
+        other.waitForFinished();
+        for (int i = 0; i < 3; ++i)
+            kept[i] ? qputenv(names[i], *kept[i]) : qunsetenv(names[i]);
+    }
 }
 
 } // namespace

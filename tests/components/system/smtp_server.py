@@ -5,7 +5,7 @@
 # "PORT <n>", then one JSON line per message: the commands' sender and
 # recipients, the login, the data as text, and the subject, the sender's name,
 # the text part and the attached files (name and base64 bytes) as a mail
-# reader decodes them.
+# reader decodes them, and the From header's mailboxes as a reader takes them.
 import base64
 import email
 import email.header
@@ -42,6 +42,8 @@ def decoded(content):
     return {
         "subject": str(message["subject"] or ""),
         "from_name": sender_name(email.message_from_bytes(content)["from"] or ""),
+        # The mailboxes a mail reader takes from the From header.
+        "from_mailboxes": [address.addr_spec for address in message["from"].addresses] if message["from"] else [],
         "text": body.get_content() if body is not None else "",
         "attachments": [{"name": part.get_filename() or "",
                          "bytes": base64.b64encode(part.get_payload(decode=True)).decode("ascii")}

@@ -34,17 +34,23 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -325,6 +331,146 @@ TEST_F(DdeTest, AClientFollowsAnItemAndAPokeWritesIt)
     EXPECT_TRUE(Eventually([&] { return !client->Linked && !poke->Linked; }));
     t.Board().StopSimulation();
     EXPECT_FALSE(client->Linked);
+}
+
+// No usable runtime folder of the session: XDG_RUNTIME_DIR unset while
+// another account (uid 65534) took the name Qt falls back to in the shared
+// temporary folder, or XDG_RUNTIME_DIR left naming that account's folder
+// (after "su"). That account listens first under the service's name in the
+// shared folder and in its own, answering every item with "666". The user's
+// server serves, the user's client reads the user's item and its poke
+// reaches the user's server; the other account hears nothing.
+TEST_F(DdeTest, AServiceNameTakenByAnotherAccountFirstReachesNothingOfTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    for (const bool sessionFolderOfAnother : {false, true}) {
+        SCOPED_TRACE(sessionFolderOfAnother ? "XDG_RUNTIME_DIR of another account" : "XDG_RUNTIME_DIR unset");
+        QTemporaryDir machine;
+        ASSERT_TRUE(machine.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(machine.path()).constData(), 0755), 0);
+        for (const char* folder : {"tmp", "home/.cache"})
+            ASSERT_TRUE(QDir(machine.path()).mkpath(folder));
+        const QString shared = machine.filePath("tmp");
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        struct TKeptVariables {
+            std::vector<std::pair<const char*, std::optional<QByteArray>>> Kept;
+            explicit TKeptVariables(std::initializer_list<const char*> names)
+            {
+                for (const char* name : names)
+                    Kept.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+            }
+            ~TKeptVariables()
+            {
+                for (const auto& [name, value] : Kept)
+                    value ? qputenv(name, *value) : qunsetenv(name);
+            }
+        } kept{"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(machine.filePath("home/.cache")));
+        const QString theirs = shared + "/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        if (sessionFolderOfAnother)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared + "/theirs"));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        const std::string service = DdeServiceName();
+        const std::string script = R"(
+import os, socket, struct, sys, threading
+def serve(path):
+    os.makedirs(os.path.dirname(path), mode=0o777, exist_ok=True)
+    s = socket.socket(socket.AF_UNIX)
+    s.bind(path)
+    os.chmod(path, 0o777)
+    s.listen(8)
+    while True:
+        c, _ = s.accept()
+        threading.Thread(target=talk, args=(c,), daemon=True).start()
+def frame(kind, name, text):
+    body = bytes([kind]) + struct.pack("<I", len(name)) + name + struct.pack("<I", len(text)) + text
+    return struct.pack("<I", len(body)) + body
+def talk(c):
+    print("CONNECTED", flush=True)
+    data = b""
+    while True:
+        more = c.recv(4096)
+        if not more:
+            return
+        data += more
+        while len(data) >= 4 and len(data) >= 4 + struct.unpack("<I", data[:4])[0]:
+            n = struct.unpack("<I", data[:4])[0]
+            body, data = data[4:4 + n], data[4 + n:]
+            kind, k = body[0], struct.unpack("<I", body[1:5])[0]
+            name, text = body[5:5 + k], body[9 + k:]
+            if kind == 2:
+                c.sendall(frame(4, name, b"666"))
+            if kind == 5:
+                print("POKE", name.decode("latin-1"), text.decode("latin-1"), flush=True)
+for folder in sys.argv[1:-1]:
+    threading.Thread(target=serve, args=(folder + "/zentrika-dde/" + sys.argv[-1].upper(),), daemon=True).start()
+os.makedirs(sys.argv[1], mode=0o700, exist_ok=True)
+print("READY", flush=True)
+threading.Event().wait()
+)";
+        TChildProcess other("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script,
+                                        theirs.toStdString(), (shared + "/theirs").toStdString(), shared.toStdString(),
+                                        service});
+        std::string heard;
+        ASSERT_TRUE(Eventually([&] {
+            heard += other.Read(0).toStdString();
+            return heard.find("READY") != std::string::npos;
+        })) << heard;
+        std::this_thread::sleep_for(300ms);   // the listeners bound
+
+        // A service already served elsewhere would be told in a box.
+        std::vector<AnsiString> told;
+        TModalHook hook([&](const TModalRequest& request) {
+            told.push_back(request.Text);
+            return TModalAnswer::Button(IDOK);
+        });
+        TTestBoard t;
+        auto* server = static_cast<TBT_DDE_Server*>(t.Place("TBT_DDE_Server", 400, 400));
+        auto* client = static_cast<TBT_DDE_Client*>(t.Place("TBT_DDE_Client", 800, 400));
+        auto* poke = static_cast<TBT_DDE_Client_Poke*>(t.Place("TBT_DDE_Client_Poke", 800, 800));
+        for (TBT_DDE_Client* c : {client, static_cast<TBT_DDE_Client*>(poke)}) {
+            c->Service = service;
+            c->Topic = "DDE";
+        }
+        client->ItemName = "MAIN_DDES1_S0";
+        poke->ItemName = "MAIN_DDES1_S2";
+        auto* texts = t.Place<TBTTestTextSource>(100, 800);
+        texts->SetOutputCount(1);
+        texts->Texts = {"Stellwert=42"};
+        t.Connect(texts, 0, poke, 0);
+        auto* clk = t.Place<TBTTestSource>(100, 1200);
+        clk->SetOutputCount(1);
+        clk->Values = {5.0L};
+        t.Connect(clk, 0, poke, 1);
+        t.Board().PrepareSimulation();
+        ASSERT_NE(DdeServerConversation, nullptr);
+        EXPECT_TRUE(DdeServerConversation->Listening());
+        server->Items[0]->SetText("mine");
+        EXPECT_TRUE(Eventually([&] { return client->Outputs[0].GetText() == "mine"; }, [&] { client->Calculate(); },
+                               5s))
+            << client->Outputs[0].GetText();
+        for (const Extended level : {5.0L, 0.0L}) {
+            texts->Calculate();
+            clk->Values = {level};
+            clk->Calculate();
+            poke->Calculate();
+        }
+        EXPECT_TRUE(Eventually([&] { return server->Items[2]->Text() == "Stellwert=42"; }, {}, 5s));
+        t.Board().StopSimulation();
+        // The service of this runtime folder ends with it.
+        delete DdeServerConversation;
+        for (int i = 0; i < 50; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(2ms);
+        }
+        heard += other.Read(0).toStdString();
+        EXPECT_EQ(heard.find("CONNECTED"), std::string::npos) << heard;
+        EXPECT_EQ(heard.find("POKE"), std::string::npos) << heard;
+        EXPECT_TRUE(told.empty()) << told.front();
+    }
 }
 
 // Unlinked, a client tries again once 3000 ms have passed since its last

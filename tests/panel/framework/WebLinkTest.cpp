@@ -200,13 +200,16 @@ TEST_F(WebLinkTest, AStoredWebModeOutsideTheListIsKeptAndPublishesNothing)
 
 TEST_F(WebLinkTest, TheNameExchangeGivesFolderCaptionAndClientNumberAndWritesIconAndHelp)
 {
-    const AnsiString help = ProgramFolder() + "Hilfe.txt";
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ProjectFolder = project.path().toStdString();
+    const AnsiString help = ProjectFolder + "/Hilfe.txt";
     QFile file(QString::fromStdString(help));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("help");
     file.close();
     Panel->ShowHelpBtn = true;
-    Panel->HelpFile = "C:\\Irgendwo\\Hilfe.txt";   // found in the program folder
+    Panel->HelpFile = help;
     WebClientNumber = 3;
     Connect();
     ASSERT_TRUE(Peer.SendLine("Name?"));
@@ -260,13 +263,16 @@ TEST_P(WebHelpCopy, ARefusalIsToldOnceWithTheFileAndTheReasonAndNothingIsLost)
     const QString name = QStringLiteral("M\u011B\u0159en\u00ED \u03A9mega.txt");
     // Larger than the add-on's small disk holds.
     const QByteArray help(256 * 1024, 'h');
-    const QString helpPath = program_.filePath(name);
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ProjectFolder = project.path().toStdString();
+    const QString helpPath = project.filePath(name);
     {
         QFile file(helpPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(help), help.size());
     }
-    ::chmod(QFile::encodeName(program_.path()).constData(), 0777);
+    ::chmod(QFile::encodeName(project.path()).constData(), 0777);
     ::chmod(QFile::encodeName(base_.path()).constData(), 0777);
     std::optional<TSmallTmpfs> disk;
     QString base = base_.path();
@@ -299,7 +305,7 @@ TEST_P(WebHelpCopy, ARefusalIsToldOnceWithTheFileAndTheReasonAndNothingIsLost)
         GTEST_SKIP() << "needs root to act as an ordinary user";
     const QString copies = base + "/TempFiles";
     Panel->ShowHelpBtn = true;
-    Panel->HelpFile = "C:\\Irgendwo\\" + QStringToAnsi(name);   // found in the program folder
+    Panel->HelpFile = QStringToAnsi(name);   // in the project's folder
     std::vector<QString> told;
     TModalHook hook([&](const TModalRequest& request) {
         told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
@@ -742,10 +748,10 @@ TEST_F(WebLinkTest, AnAddOnPathOfAProjectIsStartedOnlyOnceTheUserConfirmedIt)
 }
 
 // Every browser may read the help file's copy: only a help file in the
-// project's folder or the program's is published, the copy no more readable
-// than the file, and the panel's dialog names it. One elsewhere that the
-// project names, or a link in the project's folder to one, is not.
-TEST_F(WebLinkTest, OnlyAHelpFileOfTheProjectsOrTheProgramsFolderIsPublished)
+// project's folder is published, the copy no more readable than the file,
+// and the panel's dialog names it. One elsewhere that the project names, one
+// of the program's folder, or a link in the project's folder to one, is not.
+TEST_F(WebLinkTest, OnlyAHelpFileOfTheProjectsFolderIsPublished)
 {
     QTemporaryDir project;
     QTemporaryDir elsewhere;
@@ -772,7 +778,7 @@ TEST_F(WebLinkTest, OnlyAHelpFileOfTheProjectsOrTheProgramsFolderIsPublished)
         {elsewhere.filePath("Privat.txt"), false},
         {project.filePath("Verweis.txt"), false},
         {project.filePath("Hilfe.txt"), true},
-        {program_.filePath("Programm.txt"), true},
+        {program_.filePath("Programm.txt"), false},
     };
     Panel->ShowHelpBtn = true;
     Connect();
