@@ -85,6 +85,16 @@ int TOpenedFolder::Folder(const QByteArray& relative)
     return fd;
 }
 
+std::vector<int> TOpenedFolder::Descriptors() const
+{
+    std::vector<int> descriptors;
+    if (fd_ >= 0)
+        descriptors.push_back(fd_);
+    for (const auto& [name, fd] : folders_)
+        descriptors.push_back(fd);
+    return descriptors;
+}
+
 bool TOpenedFolder::WriteFile(const QByteArray& relative, QByteArrayView bytes, mode_t mode)
 {
     TSaveBeside save(*this, relative, mode);

@@ -20,6 +20,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/HeldFolder.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -243,8 +244,10 @@ TForm1::~TForm1()
         CloseMacroTabs();
     DeleteBoard(MainBoard);
     MainBoard = nullptr;
-    if (Form1 == this)
+    if (Form1 == this) {
         Form1 = nullptr;
+        HoldProjectFolder({});
+    }
 }
 
 void TForm1::CreateControls()

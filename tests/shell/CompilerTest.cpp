@@ -107,14 +107,16 @@ protected:
         QFile::setPermissions(Path("zentrika40"), QFile::permissions(Path("zentrika40")) | QFileDevice::ExeOwner);
         TCompiler::ProgramExecutable = [this] { return Path("zentrika40"); };
         started_.clear();
-        TCompiler::StartProgram = [this](const QString& program, const QString& folder) {
-            started_.push_back({program, folder});
+        realStart_ = TCompiler::StartProgram;
+        TCompiler::StartProgram = [this](const TCompiler::TStart& start) {
+            started_.push_back({start.ProgramName, start.FolderName});
+            return pid_t(1);
         };
     }
     void TearDown() override
     {
         TCompiler::ProgramExecutable = [] { return QCoreApplication::applicationFilePath(); };
-        TCompiler::StartProgram = nullptr;
+        TCompiler::StartProgram = realStart_;
         TShellFixture::TearDown();
     }
 
@@ -142,6 +144,8 @@ protected:
     }
 
     std::vector<std::pair<QString, QString>> started_;
+    // The program's own start, which the tests take over.
+    std::function<pid_t(const TCompiler::TStart&)> realStart_;
 };
 
 // ---- Proposals -------------------------------------------------------------------
@@ -903,6 +907,114 @@ TEST_F(CompilerTest, CompileAndRunStartsTheCopyInItsFolder)
     EXPECT_EQ(started_.size(), 1u);
 }
 
+// The program a compile writes runs exactly as written, in the folder
+// written into: a name swapped before the start (here the whole folder moved
+// aside and another put in its place, with another program at the
+// program's name) starts nothing of the other.
+TEST_F(CompilerTest, TheStartRunsTheFileWrittenInTheFolderWrittenInto)
+{
+    WriteFile("zentrika40", "#!/bin/sh\necho ours > ran\n");
+    WriteFile("other", QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(Path("other-ran")).toUtf8());
+    for (const char* name : {"zentrika40", "other"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(name)).constData(), 0755), 0);
+    TForm1& form = Create();
+    pid_t pid = -1;
+    TCompiler::StartProgram = [&](const TCompiler::TStart& start) {
+        EXPECT_TRUE(QDir().rename(Path("Ziel"), Path("Ziel.alt")));
+        EXPECT_TRUE(QDir().mkpath(Path("Ziel")));
+        EXPECT_TRUE(QFile::copy(Path("other"), Path("Ziel/anlage")));
+        return pid = realStart_(start);
+    };
+    const QStringList log = CompileInto(form, Path("Ziel/"), "anlage", true);
+    EXPECT_GT(pid, 0) << log.join('\n').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Path("Ziel.alt/ran")); }, 30000));
+    EXPECT_EQ(ReadFile("Ziel.alt/ran"), "ours\n");
+    EXPECT_FALSE(QFile::exists(Path("other-ran")));
+    EXPECT_FALSE(QFile::exists(Path("Ziel/ran")));
+}
+
+// Another account that may change the compile's folder, or the folder it
+// lies in (an archive unpacked by root keeps mode 0777; a folder made first by
+// another account), swaps its own program in between the write and the
+// start: the program file, or the whole folder. Ten times each, the start is
+// refused and the log says why, naming the folder; nothing of the other's
+// runs; and the log says the folder stays open to others for later starts.
+TEST_F(CompilerTest, AStartFromAFolderAnotherAccountMayChangeRunsNothingOfTheirs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    WriteFile("zentrika40", "#!/bin/sh\necho ours > ran\n");
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd"));
+    WriteFile("Fremd/theirs", QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(Path("theirs-ran")).toUtf8());
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("zentrika40")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Fremd/theirs")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    enum TSwap { TheProgram, TheFolder };
+    const struct {
+        const char* Name;
+        mode_t ProjectFolder;   // Fremd/
+        uid_t CompileFolderOwner;
+        mode_t CompileFolder;   // 0: made by the compile
+        TSwap Swap;
+        const char* Foreign;    // the folder the log names
+    } rows[] = {
+        {"ProgramSwappedInAFolderAnotherMadeFirst", 0755, 65534, 0755, TheProgram, "Fremd/compilation_anlage"},
+        {"ProgramSwappedInAnArchivesOpenFolder", 0755, 0, 0777, TheProgram, "Fremd/compilation_anlage"},
+        {"FolderSwappedInAnArchivesOpenProjectFolder", 0777, 0, 0, TheFolder, "Fremd"},
+    };
+    const QString target = Path("Fremd/compilation_anlage/");
+    for (const auto& row : rows) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(std::string(row.Name) + " " + std::to_string(run));
+            QProcess::execute("rm", {"-rf", Path("Fremd/compilation_anlage"), Path("Fremd/old")});
+            QFile::remove(Path("theirs-ran"));
+            ASSERT_EQ(::chmod(QFile::encodeName(Path("Fremd")).constData(), row.ProjectFolder), 0);
+            if (row.CompileFolder != 0) {
+                ASSERT_TRUE(QDir().mkpath(target));
+                ASSERT_EQ(::chown(QFile::encodeName(target).constData(), row.CompileFolderOwner, row.CompileFolderOwner), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), row.CompileFolder), 0);
+            }
+            TForm1& form = Create();
+            TModalHook answers([](const TModalRequest& request) {
+                return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+            });
+            int starts = 0;
+            TCompiler::StartProgram = [&](const TCompiler::TStart& start) {
+                ++starts;
+                // The other account's step, in the window between the write
+                // and the start.
+                QProcess other;
+                other.setWorkingDirectory(Path("Fremd"));
+                other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                        row.Swap == TheProgram
+                                            ? "cp theirs compilation_anlage/.x && mv -f compilation_anlage/.x "
+                                              "compilation_anlage/anlage"
+                                            : "mv compilation_anlage old && mkdir compilation_anlage && "
+                                              "cp theirs compilation_anlage/anlage"});
+                EXPECT_TRUE(other.waitForFinished(60000));
+                EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+                return realStart_(start);
+            };
+            const QStringList log = CompileInto(form, target, "anlage", true);
+            if (starts > 0)
+                (void)QTest::qWaitFor([&] { return QFile::exists(Path("theirs-ran")); }, 10000);
+            EXPECT_FALSE(QFile::exists(Path("theirs-ran"))) << "the other account's program ran";
+            EXPECT_EQ(starts, 0);
+            const QString foreign = Path(row.Foreign);
+            EXPECT_FALSE(log.filter("anlage ... *** NOT STARTED ***: Other accounts may change the folder " + foreign +
+                                    " (owner ")
+                             .isEmpty())
+                << log.join('\n').toStdString();
+            EXPECT_FALSE(log.filter("Other accounts may change the folder " + foreign + " (owner ")
+                             .filter("the program there runs whatever they put in it")
+                             .isEmpty())
+                << log.join('\n').toStdString();
+            form_.reset();
+        }
+    }
+}
+
 // The panel's close of a compiled program only asks the main window to close;
 // once that close is through, the panel goes too, so the program ends.
 TEST_F(CompilerTest, CompiledProgramsPanelGoesWithItsMainWindow)
@@ -1149,9 +1261,10 @@ TEST_F(CompilerTest, CompiledProgramStartsOnItsOwnRunsTheProjectAndKeepsItsState
 
     QProcess program;
     PrepareProgramProcess(program);
-    TCompiler::StartProgram = [&program](const QString& executable, const QString& folder) {
-        program.setWorkingDirectory(folder);
-        program.start(executable, {});
+    TCompiler::StartProgram = [&program](const TCompiler::TStart& start) {
+        program.setWorkingDirectory(start.FolderName);
+        program.start(start.ProgramName, {});
+        return pid_t(1);
     };
     const QStringList log = CompileInto(form, Path("Stand-alone/"), "gatter", true);
     ASSERT_TRUE(log.contains("gatter ... OK")) << log.join('\n').toStdString();

@@ -10,6 +10,7 @@
 // the text names the link and the file it leads to.
 #include "shell/ShellFixture.h"
 
+#include "components/system/BT_Files.h"
 #include "dialogs/DLG_Default.h"
 #include "panel/framework/Frontplatte.h"
 #include "platform/Dialogs.h"
@@ -17,6 +18,7 @@
 #include "support/TestNames.h"
 
 #include <QComboBox>
+#include <map>
 #include <QProcess>
 
 #include <sys/stat.h>
@@ -151,5 +153,118 @@ TEST_P(WritesBesideProject, TheUsersFileKeepsItsBytesAndTheUserIsToldWhereTheLin
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, WritesBesideProject, ::testing::ValuesIn(LinkDoors), TRowName());
+
+// A project in a folder of its own inside a team folder any account may
+// write, and another folder of the user's holding files of the same names.
+// After the open, another account (uid 65534) moves the project's folder
+// aside and puts a link to the user's other folder at its name. Whatever
+// kind of save the user then makes, nothing is written through the name:
+// the user's other files keep their bytes, none is added there, and the user
+// is told that the project's folder is no longer the one opened, and where
+// its name leads now.
+struct TFolderSwapDoor {
+    const char* Name;
+    std::function<void(TForm1& form, const AnsiString& project)> Act;
+    const char* DialogAnswer = nullptr;   // the file the save dialog is answered with, in the project's folder
+};
+
+class ProjectFolderSwapped : public TShellFixture, public ::testing::WithParamInterface<TFolderSwapDoor> {
+public:
+    static constexpr const char* Team = "home/Team";
+    static constexpr const char* Folder = "home/Team/Anlage";
+    static constexpr const char* Mine = "home/Eigen";
+};
+
+const TFolderSwapDoor FolderSwapDoors[] = {
+    {"Save", [](TForm1& form, const AnsiString&) { form.Speichern1Click(); }},
+    {"SaveAsTheSameName", [](TForm1& form, const AnsiString&) { form.Speichernals1Click(); }, "Anlage.prj"},
+    {"SaveAsAnotherNameInTheFolder", [](TForm1& form, const AnsiString&) { form.Speichernals1Click(); }, "Kopie.prj"},
+    {"PanelSettingsConfirmed",
+     [](TForm1& form, const AnsiString&) {
+         TFormHook ok({[](TModalForm& dialog) { dynamic_cast<TDefault_Dlg&>(dialog).OKBtn->click(); }});
+         dynamic_cast<TFrontplatte&>(*form.Frontplatte).SetupBtnClick();
+     }},
+    {"RunStoppedWithItsDataFile",
+     [](TForm1& form, const AnsiString&) {
+         Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+         form.StartSimulation();
+         QCoreApplication::processEvents();
+         form.SB_StopClick();
+         QCoreApplication::processEvents();
+         QCoreApplication::processEvents();
+     }},
+};
+
+TEST_P(ProjectFolderSwapped, NothingIsWrittenIntoTheFolderItsNameLeadsToNowAndTheUserIsTold)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    const TFolderSwapDoor& door = GetParam();
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(Folder));
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(Mine));
+    const std::map<QString, QByteArray> mine = {
+        {"Anlage.prj", "my other project, 44 bytes long, all mine!!\n"},
+        {"ANLAGE_Default.set", "[mine]\r\nkept=1\r\n"},
+        {"daten.bin", "my data"},
+    };
+    for (const auto& [name, bytes] : mine)
+        WriteFile(QString(Mine) + '/' + name, bytes);
+    const AnsiString project = Program() + Folder + "/Anlage.prj";
+    {
+        // The project: a flip-flop whose state a run keeps, and a byte
+        // writer whose file lies beside the project (its open clock input
+        // writes a byte at a run's first step).
+        TForm1& writer = Create();
+        ASSERT_NE(Paste(*writer.MainBoard, "TBTRSFF"), nullptr);
+        ASSERT_NE(Paste(*writer.MainBoard, "TBTFileWrite",
+                        [&](TIOBauteil& component) {
+                            dynamic_cast<TBTFileWrite&>(component).FileName = Program() + Folder + "/daten.bin";
+                        }),
+                  nullptr);
+        writer.SaveProject(project);
+        form_.reset();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Path(Team)).constData(), 0777), 0);
+    for (const char* above : {"", "home"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    const QString mineFolder = QFileInfo(Path(Mine)).canonicalFilePath();
+
+    std::vector<QString> told;
+    {
+        int named = 0;
+        TModalHook hook([&](const TModalRequest& request) {
+            if (request.Kind == TModalKind::FileDialog)
+                return named++ == 0 && door.DialogAnswer
+                           ? TModalAnswer::File(Program() + Folder + "/" + door.DialogAnswer)
+                           : TModalAnswer::Cancel();
+            if ((request.Flags & 0xF) == MB_YESNO)
+                return TModalAnswer::Button(IDYES);
+            told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+            return TModalAnswer::Button(IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(project));
+        QProcess other;
+        other.setWorkingDirectory(Path(Team));
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        door.Act(form, project);
+        form_.reset();
+    }
+    QStringList kept;
+    for (const auto& [name, bytes] : mine) {
+        EXPECT_EQ(FileBytes(Path(QString(Mine) + "/" + name)), bytes) << name.toStdString();
+        kept << name;
+    }
+    kept.sort();
+    EXPECT_EQ(QDir(Path(Mine)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), kept);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told[0].contains(Path(Folder))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(mineFolder)) << told[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ProjectFolderSwapped, ::testing::ValuesIn(FolderSwapDoors), TRowName());
 
 } // namespace
