@@ -20,10 +20,12 @@ struct THeld {
     int Fd = -1;
     dev_t Device = 0;
     ino_t Inode = 0;
+    int Number = 0;
 };
 
 QMutex HeldMutex;
 THeld Held;
+int LastHold = 0;
 
 QByteArray Cleaned(const QByteArray& path)
 {
@@ -84,7 +86,7 @@ int OpenBeneath(int at, const QByteArray& rest)
 
 } // namespace
 
-void HoldProjectFolder(const QByteArray& path)
+int HoldProjectFolder(const QByteArray& path)
 {
     THeld held;
     if (path.startsWith('/')) {
@@ -103,6 +105,18 @@ void HoldProjectFolder(const QByteArray& path)
     if (Held.Fd >= 0)
         ::close(Held.Fd);
     Held = held.Fd >= 0 ? held : THeld{};
+    Held.Number = ++LastHold;
+    return Held.Number;
+}
+
+void LetGoOfProjectFolder(int hold)
+{
+    QMutexLocker lock(&HeldMutex);
+    if (hold != Held.Number)
+        return;
+    if (Held.Fd >= 0)
+        ::close(Held.Fd);
+    Held = THeld{};
 }
 
 QByteArray HeldProjectFolder()

@@ -15,8 +15,11 @@
 // Holds the folder at path (absolute, in the file system's encoding, opened
 // as named, links on its way followed) as the project's folder, replacing
 // the one held before; an empty path, or one that cannot be opened, holds
-// none.
-void HoldProjectFolder(const QByteArray& path);
+// none. Returns the hold's number, for letting it go.
+int HoldProjectFolder(const QByteArray& path);
+// Lets the hold of that number go, unless another replaced it (a window
+// closed after another opened its project).
+void LetGoOfProjectFolder(int hold);
 // The path of the folder held; empty when none is.
 QByteArray HeldProjectFolder();
 

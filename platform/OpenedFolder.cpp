@@ -1,5 +1,6 @@
 #include "platform/OpenedFolder.h"
 
+#include "platform/HeldFolder.h"
 #include "platform/SafeSave.h"
 
 #include <cerrno>
@@ -39,9 +40,10 @@ TOpenedFolder::TOpenedFolder(const QByteArray& path) : path_(path)
         error_ = EINVAL;
         return;
     }
-    // The folder above is the one the user chose, links and all; the last
-    // name is the folder written into and must be one of its own.
-    const int above = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder above is the one the user chose, links and all (in the
+    // project's folder, that folder as opened: platform/HeldFolder.h); the
+    // last name is the folder written into and must be one of its own.
+    const int above = OpenFolderForWriting(parent);
     if (above < 0) {
         error_ = errno;
         return;

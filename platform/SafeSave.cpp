@@ -174,16 +174,25 @@ std::string SaveErrorMessage(std::string_view shownName, int err)
 
 QString SaveFailureReason(const QByteArray& target, int err)
 {
-    if (const TMovedFolder moved = MovedProjectFolder(target); err == ESTALE && !moved.Folder.isEmpty())
-        return (moved.LeadsTo.isEmpty()
-                    ? PlatformText(QStringLiteral("Der Projektordner %1 ist nicht mehr der beim \u00D6ffnen benutzte: dort ist kein Ordner mehr; nichts wird geschrieben"),
-                                   QStringLiteral("The project's folder %1 is no longer the folder it was opened from: there is no folder there now; nothing is written"),
-                                   QStringLiteral("Le dossier du projet %1 n\u2019est plus celui de l\u2019ouverture : il n\u2019y a plus de dossier ; rien n\u2019est \u00E9crit"))
-                          .arg(QFile::decodeName(moved.Folder))
-                    : PlatformText(QStringLiteral("Der Projektordner %1 ist nicht mehr der beim \u00D6ffnen benutzte: er f\u00FChrt jetzt nach %2; nichts wird geschrieben"),
-                                   QStringLiteral("The project's folder %1 is no longer the folder it was opened from: it now leads to %2; nothing is written"),
-                                   QStringLiteral("Le dossier du projet %1 n\u2019est plus celui de l\u2019ouverture : il m\u00E8ne maintenant \u00E0 %2 ; rien n\u2019est \u00E9crit"))
-                          .arg(QFile::decodeName(moved.Folder), QFile::decodeName(moved.LeadsTo)));
+    if (const TMovedFolder moved = MovedProjectFolder(target); err == ESTALE && !moved.Folder.isEmpty()) {
+        const QString folder = QFile::decodeName(moved.Folder);
+        const QString opened = PlatformText(QStringLiteral("Der Projektordner %1 ist nicht mehr der beim \u00D6ffnen benutzte: "),
+                                            QStringLiteral("The project's folder %1 is no longer the folder it was opened from: "),
+                                            QStringLiteral("Le dossier du projet %1 n\u2019est plus celui de l\u2019ouverture : "))
+                                   .arg(folder);
+        const QString written = PlatformText(QStringLiteral("; nichts wird geschrieben"), QStringLiteral("; nothing is written"),
+                                             QStringLiteral(" ; rien n\u2019est \u00E9crit"));
+        if (moved.LeadsTo.isEmpty())
+            return opened + PlatformText(QStringLiteral("dort ist kein Ordner mehr"), QStringLiteral("there is no folder there now"),
+                                         QStringLiteral("il n\u2019y a plus de dossier")) + written;
+        if (moved.LeadsTo == moved.Folder)
+            return opened + PlatformText(QStringLiteral("ein anderer Ordner hat seinen Platz eingenommen"),
+                                         QStringLiteral("another folder has taken its place"),
+                                         QStringLiteral("un autre dossier a pris sa place")) + written;
+        return opened + PlatformText(QStringLiteral("er f\u00FChrt jetzt nach %1"), QStringLiteral("it now leads to %1"),
+                                     QStringLiteral("il m\u00E8ne maintenant \u00E0 %1"))
+                            .arg(QFile::decodeName(moved.LeadsTo)) + written;
+    }
     struct stat status {};
     if (err != ELOOP || ::lstat(target.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
         return SystemReason(err);

@@ -118,7 +118,7 @@ void RefuseUnwritableFolder(const AnsiString& path, int err)
                                         Q("Impossible d’écrire dans le dossier de destination : "_utf8)) +
                              QtFileName(path)),
                ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR,
-               QStringToAnsi(SystemReason(err)));
+               QStringToAnsi(SaveFailureReason(QFile::encodeName(QtFileName(WithSlash(path))), err)));
 }
 
 QString Separator()
@@ -398,6 +398,11 @@ bool TForm1::PrepareTargetFolder(const AnsiString& folder)
     const TOpenedFolder existing(QByteArray::fromStdString(LocalFileName(path)));
     if (existing.Error() == ELOOP || existing.Error() == EINVAL) {
         RefuseTargetFolder(path, existing.Error());
+        return false;
+    }
+    // In a project's folder whose name leads elsewhere now: nothing is made there.
+    if (existing.Error() == ESTALE) {
+        RefuseUnwritableFolder(path, ESTALE);
         return false;
     }
     if (DirectoryExists(path)) {

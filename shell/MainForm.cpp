@@ -244,10 +244,9 @@ TForm1::~TForm1()
         CloseMacroTabs();
     DeleteBoard(MainBoard);
     MainBoard = nullptr;
-    if (Form1 == this) {
+    if (Form1 == this)
         Form1 = nullptr;
-        HoldProjectFolder({});
-    }
+    LetGoOfProjectFolder(heldFolder_);
 }
 
 void TForm1::CreateControls()

@@ -323,6 +323,7 @@ private:
     QPointer<TObjektliste> overviewWindow_;
     QPointer<TCompiler> compiler_;
     TOpenedFolder* compileFolder_ = nullptr;   // the folder a compile writes into, while it runs
+    int heldFolder_ = 0;                       // this window's hold of its project's folder (platform/HeldFolder.h)
     int compiledProgram_ = -1;                 // the program a compile wrote, open for reading, until its start
     QPointer<TInfoDlg> startupPicture_;
     TCompiler& CompilerDialog();

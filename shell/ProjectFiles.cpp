@@ -179,7 +179,7 @@ void TForm1::ResetProject()
     Frontplatte->ResetToNewProject();
     CurrentDesign = Frontplatte->RootDesign();
     SetProjectName("");
-    HoldProjectFolder({});
+    LetGoOfProjectFolder(heldFolder_);
     openedRescue_.clear();
     savedProject_.clear();
     ProjectModified = false;
@@ -406,7 +406,7 @@ bool TForm1::Speichernals1Click()
             // opened one is.
             const QString folder = QDir::cleanPath(QtFileName(FolderOf(fileName)));
             if (project && QFile::encodeName(folder) != HeldProjectFolder())
-                HoldProjectFolder(QFile::encodeName(folder));
+                heldFolder_ = HoldProjectFolder(QFile::encodeName(folder));
             ProjectFolder = FolderOf(fileName);
             SaveRunState(*MainBoard, Frontplatte.get(), ProjectFileName);
         } catch (const std::exception& error) {
@@ -464,7 +464,8 @@ bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiSt
     // folder above it can put another in its place, and every save into it
     // goes to the folder opened or is refused (platform/HeldFolder.h).
     if (!LibraryLoading)
-        HoldProjectFolder(projectName.empty() ? QByteArray() : QFile::encodeName(QtFileName(FolderOf(projectName))));
+        heldFolder_ =
+            HoldProjectFolder(projectName.empty() ? QByteArray() : QFile::encodeName(QtFileName(FolderOf(projectName))));
 
     CloseMacroTabs();
     TPlatine* replaced = MainBoard;

@@ -14,12 +14,14 @@
 #include "dialogs/DLG_Default.h"
 #include "panel/framework/Frontplatte.h"
 #include "platform/Dialogs.h"
+#include "shell/Compiler.h"
 #include "support/ProgramProcess.h"
 #include "support/TestNames.h"
 
 #include <QComboBox>
-#include <map>
 #include <QProcess>
+
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,6 +185,11 @@ const TFolderSwapDoor FolderSwapDoors[] = {
      [](TForm1& form, const AnsiString&) {
          TFormHook ok({[](TModalForm& dialog) { dynamic_cast<TDefault_Dlg&>(dialog).OKBtn->click(); }});
          dynamic_cast<TFrontplatte&>(*form.Frontplatte).SetupBtnClick();
+     }},
+    {"Compiled",
+     [](TForm1& form, const AnsiString&) {
+         TFormHook compile({[](TModalForm& dialog) { dynamic_cast<TCompiler&>(dialog).CompileBtn->click(); }});
+         form.CompilierenClick();
      }},
     {"RunStoppedWithItsDataFile",
      [](TForm1& form, const AnsiString&) {
