@@ -606,8 +606,8 @@ TEST_F(DataFilesTest, NothingButARegularFileIsWrittenWhereItLies)
                 EXPECT_EQ(device.read(16), QByteArray(16, 'L')) << "the disk's first bytes were written";
             }
             EXPECT_EQ(ReadFile("elsewhere.bin"), "kept");
-            ASSERT_EQ(asked.size(), 1u);
-            const QString reason = AnsiToQString(asked[0].Details);
+            EXPECT_EQ(asked.size(), 1u) << "not told once";
+            const QString reason = asked.empty() ? QString() : AnsiToQString(asked[0].Details);
             if (kind.Kind != Link) {
                 EXPECT_TRUE(reason.startsWith(SystemReason(ENODEV))) << reason.toStdString();
             }
