@@ -1015,6 +1015,70 @@ TEST_F(CompilerTest, AStartFromAFolderAnotherAccountMayChangeRunsNothingOfTheirs
     }
 }
 
+// Another account may change the compile folder, or the folder it lies in,
+// without any bit for all accounts: through its group (a team's group), or
+// as the owner of the folder above (which may rename the compile folder and
+// put its own in its place). It may change what the started program reads
+// from its folder, so the start is refused as for a folder open to all, and
+// the log names the folder.
+TEST_F(CompilerTest, AStartFromAFolderAnotherAccountMayChangeWithoutBitsForAllIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    const struct {
+        const char* Name;
+        const char* Changed;   // the folder another account may change
+        uid_t Owner;
+        gid_t Group;
+        mode_t Mode;
+    } rows[] = {
+        {"CompileFolderOfTheOthersGroup", "Team/compilation_anlage", 0, 65534, 0775},
+        {"FolderAboveOwnedByTheOther", "Team", 65534, 65534, 0755},
+        {"FolderAboveOfTheOthersGroup", "Team", 0, 65534, 0775},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    const QString target = Path("Team/compilation_anlage/");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QProcess::execute("rm", {"-rf", Path("Team")});
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("Team/compilation_anlage"));
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("Team")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+        const QByteArray changed = QFile::encodeName(Path(row.Changed));
+        ASSERT_EQ(::chown(changed.constData(), row.Owner, row.Group), 0);
+        ASSERT_EQ(::chmod(changed.constData(), row.Mode), 0);
+        started_.clear();
+        TForm1& form = Create();
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        const QStringList log = CompileInto(form, target, "anlage", true);
+        EXPECT_TRUE(started_.empty()) << log.join('\n').toStdString();
+        EXPECT_FALSE(log.filter("Other accounts may change the folder " + Path(row.Changed) + " (").isEmpty())
+            << log.join('\n').toStdString();
+        form_.reset();
+    }
+}
+
+// The user's own folder (mode 0755) inside a folder all accounts share with
+// the sticky bit (as /tmp): no other account may rename or replace what the
+// user owns there, so Compile + Start starts the program.
+TEST_F(CompilerTest, AStartFromTheUsersOwnFolderInAStickySharedFolderStarts)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Geteilt/Meins"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Geteilt")).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Geteilt/Meins")).constData(), 0755), 0);
+    TForm1& form = Create();
+    TModalHook answers([](const TModalRequest& request) {
+        return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+    });
+    const QStringList log = CompileInto(form, Path("Geteilt/Meins/"), "anlage", true);
+    EXPECT_EQ(started_.size(), 1u) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("NOT STARTED").isEmpty()) << log.join('\n').toStdString();
+}
+
 // The panel's close of a compiled program only asks the main window to close;
 // once that close is through, the panel goes too, so the program ends.
 TEST_F(CompilerTest, CompiledProgramsPanelGoesWithItsMainWindow)
@@ -1276,6 +1340,61 @@ TEST_F(CompilerTest, CompiledProgramStartsOnItsOwnRunsTheProjectAndKeepsItsState
         << states;
     // A compiled program writes no backup of its project.
     EXPECT_FALSE(QFile::exists(Path("Stand-alone/Backup.prj")));
+}
+
+// Compile + Start in the user's own folder with the program's own start:
+// the real program written there starts on its own, in its folder, runs
+// the project (its flip-flop's state kept when it is asked to end), and
+// inherits no blocked signal of this program's.
+TEST_F(CompilerTest, CompileAndStartRunsTheRealProgramInTheUsersOwnFolder)
+{
+    {
+        TTestBoard test;
+        RegisterRows(GateRows());
+        RegisterRows(FlipFlopRows());
+        auto* gate = test.Place("TBTAnd", 100, 100);
+        auto* inverter = test.Place("TBTInverter", 400, 300);
+        auto* flipFlop = test.Place("TBTRSFF", 700, 100);
+        test.Connect(gate, 0, flipFlop, 0);
+        test.Connect(gate, 0, inverter, 0);
+        test.Connect(inverter, 0, flipFlop, 1);
+        TFileStream file(QtFileName(Program() + "Gatter.prj").toStdString(), TFileMode::fmCreate);
+        TWriter writer(file);
+        WriteFileHeader(writer, false);
+        test.Board().WriteObjects(file, writer, false);
+        TFrontplatte panel;
+        panel.RootDesign()->WriteToStream(file, writer);
+        panel.WriteToStream(file, writer);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    TForm1& form = Create();
+    form.OpenProject(Program() + "Gatter.prj");
+    TCompiler::ProgramExecutable = [] { return QStringLiteral(ZK_PROGRAM_DIR "/zentrika40"); };
+    pid_t pid = -1;
+    TCompiler::StartProgram = [&](const TCompiler::TStart& start) {
+        // The started program shows its window where this test's does.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return pid = realStart_(start);
+    };
+    const QStringList log = CompileInto(form, Path("Stand-alone/"), "gatter", true);
+    ASSERT_TRUE(log.contains("gatter ... OK")) << log.join('\n').toStdString();
+    ASSERT_GT(pid, 0) << log.join('\n').toStdString();
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(proc + "exe").symLinkTarget() == Path("Stand-alone/gatter"); },
+                                30000))
+        << QFileInfo(proc + "exe").symLinkTarget().toStdString();
+    EXPECT_EQ(QFileInfo(proc + "cwd").symLinkTarget(), QFileInfo(Path("Stand-alone")).canonicalFilePath());
+    QFile status(proc + "status");
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromLatin1(status.readAll());
+    EXPECT_TRUE(lines.contains(QRegularExpression("SigBlk:\\s*0+\n"))) << lines.toStdString();
+    // Once its window is up it has read its project; then it is asked to end.
+    QTest::qWait(3000);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(proc); }, 30000)) << "the program did not end";
+    const std::string states = ReadFile("Stand-alone/COMP_Default.set");
+    EXPECT_TRUE(QRegularExpression(R"(\[MAIN\.RS\d+\]\r?\n(?:[^\[]*\n)?Q=1)").match(QString::fromStdString(states)).hasMatch())
+        << states;
 }
 
 } // namespace

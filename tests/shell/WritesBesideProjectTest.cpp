@@ -275,3 +275,212 @@ TEST_P(ProjectFolderSwapped, NothingIsWrittenIntoTheFolderItsNameLeadsToNowAndTh
 INSTANTIATE_TEST_SUITE_P(Saves, ProjectFolderSwapped, ::testing::ValuesIn(FolderSwapDoors), TRowName());
 
 } // namespace
+
+// The user's own project folder in the user's own home: what the user does
+// with it while the project is open (opens it through a link of their own,
+// saves it into another folder and back, renames the folder) still saves,
+// File > Save then writes the file the user last named, and nothing is
+// refused that no one else touched.
+class OwnFolderFlows;
+
+struct TOwnFolderFlow {
+    const char* Name;
+    const char* Opened;   // the project's path as the user opens it
+    // What the user does before File > Save; returns the file that Save writes.
+    std::function<QString(OwnFolderFlows& t, TForm1& form, std::function<void(const QString&)> name)> Act;
+};
+
+class OwnFolderFlows : public TShellFixture, public ::testing::WithParamInterface<TOwnFolderFlow> {
+public:
+    using TShellFixture::Path;
+    using TShellFixture::Program;
+};
+
+const TOwnFolderFlow OwnFolderFlowRows[] = {
+    {"OpenedThroughTheUsersOwnLink", "home/Verweis/Anlage.prj",
+     [](OwnFolderFlows&, TForm1&, auto) { return QString("home/Anlagen/Anlage.prj"); }},
+    {"OpenedByANameInTheWorkingFolder", "./Anlage.prj",
+     [](OwnFolderFlows&, TForm1&, auto) { return QString("home/Anlagen/Anlage.prj"); }},
+    {"SavedAsIntoAnotherFolder", "home/Anlagen/Anlage.prj",
+     [](OwnFolderFlows&, TForm1& form, auto name) {
+         name("home/Andere/Anlage.prj");
+         EXPECT_TRUE(form.Speichernals1Click());
+         return QString("home/Andere/Anlage.prj");
+     }},
+    {"SavedAsIntoAnotherFolderAndBack", "home/Anlagen/Anlage.prj",
+     [](OwnFolderFlows&, TForm1& form, auto name) {
+         name("home/Andere/Anlage.prj");
+         EXPECT_TRUE(form.Speichernals1Click());
+         name("home/Anlagen/Zurueck.prj");
+         EXPECT_TRUE(form.Speichernals1Click());
+         return QString("home/Anlagen/Zurueck.prj");
+     }},
+    {"FolderRenamedThenSavedAsIntoIt", "home/Anlagen/Anlage.prj",
+     [](OwnFolderFlows& t, TForm1& form, auto name) {
+         EXPECT_TRUE(QDir().rename(t.Path("home/Anlagen"), t.Path("home/Umbenannt")));
+         name("home/Umbenannt/Anlage.prj");
+         EXPECT_TRUE(form.Speichernals1Click());
+         return QString("home/Umbenannt/Anlage.prj");
+     }},
+};
+
+TEST_P(OwnFolderFlows, SaveWritesTheProjectAndNothingIsRefused)
+{
+    const TOwnFolderFlow& flow = GetParam();
+    for (const char* folder : {"home/Anlagen", "home/Andere"})
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+    ASSERT_EQ(::symlink("Anlagen", QFile::encodeName(Path("home/Verweis")).constData()), 0);
+    {
+        TForm1& writer = Create();
+        writer.SaveProject(Program() + "home/Anlagen/Anlage.prj");
+        form_.reset();
+    }
+    std::vector<QString> told;
+    QString answer;
+    TModalHook hook([&](const TModalRequest& request) {
+        if (request.Kind == TModalKind::FileDialog)
+            return answer.isEmpty() ? TModalAnswer::Cancel() : TModalAnswer::File(QStringToAnsi(Path(answer)));
+        if ((request.Flags & 0xF) == MB_YESNO)
+            return TModalAnswer::Button(IDYES);
+        told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+        return TModalAnswer::Button(IDOK);
+    });
+    TForm1& form = Create();
+    // A name of the working folder, as given on a command line.
+    const bool relative = QByteArray(flow.Opened).startsWith("./");
+    if (relative) {
+        ASSERT_TRUE(QDir::setCurrent(Path("home/Anlagen")));
+    }
+    ASSERT_TRUE(form.OpenProject(relative ? AnsiString(flow.Opened) : Program() + flow.Opened));
+    const QString saved = flow.Act(*this, form, [&](const QString& name) { answer = name; });
+    answer.clear();
+    const QByteArray before = FileBytes(Path(saved));
+    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
+    form.Speichern1Click();
+    EXPECT_TRUE(told.empty()) << told.front().toStdString();
+    EXPECT_NE(FileBytes(Path(saved)), before) << "File > Save did not write " << saved.toStdString();
+    EXPECT_GT(FileBytes(Path(saved)).size(), before.size());
+    form_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, OwnFolderFlows, ::testing::ValuesIn(OwnFolderFlowRows), TRowName());
+
+// A project unpacked by root from an archive that kept mode 0777 on its
+// folder and on a sub-folder the byte writer writes into. After the open,
+// another account (uid 65534) puts a link to another folder of the user's
+// at the sub-folder's name: a run writes nothing into the user's other
+// folder.
+class SubFolderSwapped : public TShellFixture {
+public:
+    static constexpr const char* Folder = "home/Team/Anlage";
+    static constexpr const char* Mine = "home/Eigen";
+};
+
+TEST_F(SubFolderSwapped, ASubFolderSwappedForALinkGetsNothingWrittenThroughIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(QString(Folder) + "/Daten"));
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(Mine));
+    WriteFile(QString(Mine) + "/daten.bin", "my data");
+    const AnsiString project = Program() + Folder + "/Anlage.prj";
+    {
+        TForm1& writer = Create();
+        ASSERT_NE(Paste(*writer.MainBoard, "TBTFileWrite",
+                        [&](TIOBauteil& component) {
+                            dynamic_cast<TBTFileWrite&>(component).FileName = Program() + Folder + "/Daten/daten.bin";
+                        }),
+                  nullptr);
+        writer.SaveProject(project);
+        form_.reset();
+    }
+    for (const QString& open : {QString(Folder), QString(Folder) + "/Daten"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(open)).constData(), 0777), 0);
+    for (const char* above : {"", "home", "home/Team"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    TModalHook hook([&](const TModalRequest& request) {
+        return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
+    });
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(project));
+    QProcess other;
+    other.setWorkingDirectory(Path(Folder));
+    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                            "mv Daten Daten.alt && ln -s ../../Eigen Daten"});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+    form.StartSimulation();
+    QCoreApplication::processEvents();
+    form.SB_StopClick();
+    QCoreApplication::processEvents();
+    form_.reset();
+    EXPECT_EQ(FileBytes(Path(QString(Mine) + "/daten.bin")), "my data");
+}
+
+// The user puts the project into a folder of its own in a team folder any
+// account may write by Save as (a new project, or one opened from the user's
+// own folder). Another account (uid 65534) then moves that folder aside and
+// puts a link to another folder of the user's at its name: File > Save writes
+// nothing there, and the user is told.
+struct TSavedAsIntoTeam {
+    const char* Name;
+    bool Opened;   // opened from the user's own folder first; else a new project
+};
+
+class SavedAsIntoTeamFolder : public TShellFixture, public ::testing::WithParamInterface<TSavedAsIntoTeam> {
+public:
+    static constexpr const char* Team = "home/Team";
+    static constexpr const char* Folder = "home/Team/Anlage";
+    static constexpr const char* Mine = "home/Eigen";
+};
+
+const TSavedAsIntoTeam SavedAsIntoTeamRows[] = {{"NewProject", false}, {"OpenedFromTheUsersOwnFolder", true}};
+
+TEST_P(SavedAsIntoTeamFolder, ThenSwappedSaveWritesNothingWhereTheNameLeadsNow)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    for (const char* folder : {Folder, Mine, "home/Meins"})
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+    const QByteArray mine = "my other project, all mine\n";
+    WriteFile(QString(Mine) + "/Anlage.prj", mine);
+    if (GetParam().Opened) {
+        TForm1& writer = Create();
+        writer.SaveProject(Program() + "home/Meins/Anlage.prj");
+        form_.reset();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Path(Team)).constData(), 0777), 0);
+    for (const char* above : {"", "home"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    std::vector<QString> told;
+    int named = 0;
+    TModalHook hook([&](const TModalRequest& request) {
+        if (request.Kind == TModalKind::FileDialog)
+            return named++ == 0 ? TModalAnswer::File(Program() + Folder + "/Anlage.prj") : TModalAnswer::Cancel();
+        if ((request.Flags & 0xF) == MB_YESNO)
+            return TModalAnswer::Button(IDYES);
+        told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+        return TModalAnswer::Button(IDOK);
+    });
+    TForm1& form = Create();
+    if (GetParam().Opened) {
+        ASSERT_TRUE(form.OpenProject(Program() + "home/Meins/Anlage.prj"));
+    }
+    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
+    ASSERT_TRUE(form.Speichernals1Click());
+    ASSERT_TRUE(QFile::exists(Path(QString(Folder) + "/Anlage.prj")));
+    QProcess other;
+    other.setWorkingDirectory(Path(Team));
+    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                            "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
+    form.Speichern1Click();
+    form_.reset();
+    EXPECT_EQ(FileBytes(Path(QString(Mine) + "/Anlage.prj")), mine);
+    EXPECT_FALSE(told.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SavedAsIntoTeamFolder, ::testing::ValuesIn(SavedAsIntoTeamRows), TRowName());
