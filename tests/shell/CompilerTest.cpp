@@ -63,6 +63,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <thread>
 
@@ -1395,6 +1396,147 @@ TEST_F(CompilerTest, CompileAndStartRunsTheRealProgramInTheUsersOwnFolder)
     const std::string states = ReadFile("Stand-alone/COMP_Default.set");
     EXPECT_TRUE(QRegularExpression(R"(\[MAIN\.RS\d+\]\r?\n(?:[^\[]*\n)?Q=1)").match(QString::fromStdString(states)).hasMatch())
         << states;
+}
+
+// A project in a folder any account may write (an archive unpacked by root
+// kept mode 0777). After the open, another account (uid 65534) lays a link
+// to another folder of the user's where the compile writes: at the compile
+// folder's name, or at its Settings folder's name in a compile folder it made
+// first. Compile + Start (every question answered yes) writes nothing into
+// the user's other folder.
+TEST_F(CompilerTest, ACompileFolderSwappedForALinkGetsNothingWrittenThroughIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    WriteFile("Settings/Speed.ini", "[Speed]\r\n");
+    WriteFile("Settings/Colors.dat", "colors");
+    const struct {
+        const char* Name;
+        const char* Step;
+    } rows[] = {
+        {"CompileFolder", "rm -rf compilation_anlage; ln -s ../../Eigen compilation_anlage"},
+        {"SettingsFolder", "rm -rf compilation_anlage; mkdir compilation_anlage && "
+                           "ln -s ../../../Eigen/Settings compilation_anlage/Settings"},
+    };
+    const std::map<QString, QByteArray> mine = {
+        {"anlage", "#!/bin/sh\necho my own tool\n"},
+        {"anlage.prj", "my own project"},
+        {"comp.mod", "my own"},
+        {"Sprache.ini", "[mine]\r\n"},
+        {"Settings/HARDWARE.INI", "[mine]\r\n"},
+        {"Settings/Speed.ini", "[mine]\r\n"},
+        {"Settings/Colors.dat", "mine"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QProcess::execute("rm", {"-rf", Path("Team"), Path("Eigen")});
+        for (const char* folder : {"Team/Anlage", "Eigen/Settings"})
+            ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+        for (const auto& [name, bytes] : mine)
+            WriteFile("Eigen/" + name, bytes);
+        {
+            TForm1& writer = Create();
+            ASSERT_NE(Paste(*writer.MainBoard, "TBTRSFF"), nullptr);
+            writer.SaveProject(Program() + "Team/Anlage/Anlage.prj");
+            form_.reset();
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("Team")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("Team/Anlage")).constData(), 0777), 0);
+        const QStringList before = QDir(Path("Eigen")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(Program() + "Team/Anlage/Anlage.prj"));
+        QProcess other;
+        other.setWorkingDirectory(Path("Team/Anlage"));
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", row.Step});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        started_.clear();
+        const QStringList log = CompileInto(form, Path("Team/Anlage/compilation_anlage/"), "anlage", true);
+        for (const auto& [name, bytes] : mine)
+            EXPECT_EQ(FileBytes(Path("Eigen/" + name)), bytes) << name.toStdString() << "\n" << log.join('\n').toStdString();
+        EXPECT_EQ(QDir(Path("Eigen")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(started_.empty());
+        form_.reset();
+    }
+}
+
+// The compile folder lies in a folder any account may write (a team's
+// shared folder, or the project's own folder unpacked with mode 0777). Once
+// the compile has made its folder, another account (uid 65534) moves it
+// aside and puts its own in its place, with a link to the user's other
+// Settings folder in it. The copies that follow write nothing into the
+// user's other folder.
+TEST_F(CompilerTest, ACompileFolderReplacedDuringTheCompileGetsNothingWrittenThroughItsLinks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    WriteFile("Settings/Speed.ini", "[Speed]\r\n");
+    WriteFile("Settings/Colors.dat", "colors");
+    const std::map<QString, QByteArray> mine = {
+        {"Settings/HARDWARE.INI", "[mine]\r\n"},
+        {"Settings/Speed.ini", "[mine]\r\n"},
+        {"Settings/Colors.dat", "mine"},
+    };
+    const struct {
+        const char* Name;
+        const char* Shared;    // the folder any account may write
+        const char* Project;   // the project's folder
+    } rows[] = {
+        {"InASharedFolder", "Team", "Meins"},
+        {"InTheProjectsOpenFolder", "Team", "Team"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QProcess::execute("rm", {"-rf", Path("Team"), Path("Eigen"), Path("Meins")});
+        for (const char* folder : {row.Shared, row.Project, "Eigen/Settings"})
+            ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+        for (const auto& [name, bytes] : mine)
+            WriteFile("Eigen/" + name, bytes);
+        const AnsiString project = Program() + row.Project + "/Anlage.prj";
+        {
+            TForm1& writer = Create();
+            ASSERT_NE(Paste(*writer.MainBoard, "TBTRSFF"), nullptr);
+            writer.SaveProject(project);
+            form_.reset();
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(row.Shared)).constData(), 0777), 0);
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(project));
+        int swaps = 0;
+        TCompiler::ProgramExecutable = [&] {
+            if (swaps++ == 0) {
+                QProcess other;
+                other.setWorkingDirectory(Path(row.Shared));
+                other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                        "mv compilation_anlage old && mkdir compilation_anlage && "
+                                        "ln -s ../../Eigen/Settings compilation_anlage/Settings"});
+                EXPECT_TRUE(other.waitForFinished(60000));
+                EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+            }
+            return Path("zentrika40");
+        };
+        started_.clear();
+        const QStringList log =
+            CompileInto(form, Path(QString(row.Shared) + "/compilation_anlage/"), "anlage", true);
+        EXPECT_GT(swaps, 0);
+        for (const auto& [name, bytes] : mine)
+            EXPECT_EQ(FileBytes(Path("Eigen/" + name)), bytes) << name.toStdString() << "\n" << log.join('\n').toStdString();
+        EXPECT_EQ(QDir(Path("Eigen/Settings")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(started_.empty());
+        form_.reset();
+    }
 }
 
 } // namespace

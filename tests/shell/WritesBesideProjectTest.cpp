@@ -398,7 +398,9 @@ TEST_F(SubFolderSwapped, ASubFolderSwappedForALinkGetsNothingWrittenThroughIt)
         ASSERT_EQ(::chmod(QFile::encodeName(Path(open)).constData(), 0777), 0);
     for (const char* above : {"", "home", "home/Team"})
         ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    std::vector<QString> told;
     TModalHook hook([&](const TModalRequest& request) {
+        told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
         return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
     });
     TForm1& form = Create();
@@ -411,11 +413,15 @@ TEST_F(SubFolderSwapped, ASubFolderSwappedForALinkGetsNothingWrittenThroughIt)
     ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
     Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
     form.StartSimulation();
-    QCoreApplication::processEvents();
+    // The run's first step writes (or is refused and says so).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !told.empty() || FileBytes(Path(QString(Mine) + "/daten.bin")) != "my data"; }, 10000));
     form.SB_StopClick();
     QCoreApplication::processEvents();
     form_.reset();
     EXPECT_EQ(FileBytes(Path(QString(Mine) + "/daten.bin")), "my data");
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told[0].contains("daten.bin")) << told[0].toStdString();
 }
 
 // The user puts the project into a folder of its own in a team folder any
@@ -484,3 +490,52 @@ TEST_P(SavedAsIntoTeamFolder, ThenSwappedSaveWritesNothingWhereTheNameLeadsNow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SavedAsIntoTeamFolder, ::testing::ValuesIn(SavedAsIntoTeamRows), TRowName());
+
+// The user's byte writer names its file without a folder ("daten.bin"): a
+// run of the project, opened by its own path or through the user's own link
+// to it, writes the file where such names lead (the one beside the project
+// when there is one, else a new one in the program's data folder), and tells
+// nothing.
+TEST_F(SubFolderSwapped, ADataFileNamedWithoutAFolderIsWrittenWhereItsNameLeads)
+{
+    const struct {
+        const char* Opened;
+        bool Beside;   // daten.bin is there beside the project before the run
+        const char* Written;
+    } rows[] = {
+        {"home/Anlagen/Anlage.prj", true, "home/Anlagen/daten.bin"},
+        {"home/Verweis/Anlage.prj", true, "home/Anlagen/daten.bin"},
+        {"home/Anlagen/Anlage.prj", false, "Data/daten.bin"},
+        {"home/Verweis/Anlage.prj", false, "Data/daten.bin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Opened) + (row.Beside ? " beside" : ""));
+        QProcess::execute("rm", {"-rf", Path("home"), Path("Data")});
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("home/Anlagen"));
+        ASSERT_EQ(::symlink("Anlagen", QFile::encodeName(Path("home/Verweis")).constData()), 0);
+        {
+            TForm1& writer = Create();
+            ASSERT_NE(Paste(*writer.MainBoard, "TBTFileWrite",
+                            [&](TIOBauteil& component) { dynamic_cast<TBTFileWrite&>(component).FileName = "daten.bin"; }),
+                      nullptr);
+            writer.SaveProject(Program() + "home/Anlagen/Anlage.prj");
+            form_.reset();
+        }
+        if (row.Beside)
+            WriteFile("home/Anlagen/daten.bin", "");
+        std::vector<QString> told;
+        TModalHook hook([&](const TModalRequest& request) {
+            told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+            return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(Program() + row.Opened));
+        Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+        form.StartSimulation();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !FileBytes(Path(row.Written)).isEmpty(); }, 10000));
+        form.SB_StopClick();
+        QCoreApplication::processEvents();
+        form_.reset();
+        EXPECT_TRUE(told.empty()) << told.front().toStdString();
+    }
+}
