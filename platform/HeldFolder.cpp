@@ -84,6 +84,43 @@ int OpenBeneath(int at, const QByteArray& rest)
     return folder;
 }
 
+// Whether the folder open at folder is, or lies below, the folder the held
+// folder's path leads to now that it no longer leads to the held folder: a
+// name of the user's that reached the project's folder by another way (a
+// link of the user's to it, or the project opened through one) leads there
+// too once the folder is swapped. Walked up by descriptors.
+bool IntoWhereTheMovedHeldPathLeads(int folder)
+{
+    struct stat now {};
+    if (Held.Fd < 0 || HeldPathHolds() || ::stat(Held.Path.constData(), &now) != 0)
+        return false;
+    int at = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    bool into = false;
+    while (at >= 0 && !into) {
+        struct stat here {}, above {};
+        const int up = ::openat(at, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool walked = ::fstat(at, &here) == 0 && up >= 0 && ::fstat(up, &above) == 0;
+        into = walked && here.st_dev == now.st_dev && here.st_ino == now.st_ino;
+        ::close(at);
+        at = up;
+        if (!walked || (here.st_dev == above.st_dev && here.st_ino == above.st_ino))
+            break;   // the root reached
+    }
+    if (at >= 0)
+        ::close(at);
+    return into;
+}
+
+// The same for a folder named by path, opened as named.
+bool PathIntoWhereTheMovedHeldPathLeads(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool into = fd >= 0 && IntoWhereTheMovedHeldPathLeads(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return into;
+}
+
 } // namespace
 
 int HoldProjectFolder(const QByteArray& path)
@@ -138,7 +175,14 @@ int OpenFolderForWriting(const QByteArray& path)
             return rest.isEmpty() ? ::fcntl(Held.Fd, F_DUPFD_CLOEXEC, 0) : OpenBeneath(Held.Fd, rest);
         }
     }
-    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QMutexLocker lock(&HeldMutex);
+    if (fd >= 0 && IntoWhereTheMovedHeldPathLeads(fd)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
 }
 
 TMovedFolder MovedProjectFolder(const QByteArray& target)
@@ -146,7 +190,8 @@ TMovedFolder MovedProjectFolder(const QByteArray& target)
     QMutexLocker lock(&HeldMutex);
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray rest;
-    if (slash < 0 || !BelowHeld(slash == 0 ? QByteArray("/") : target.left(slash), rest) || HeldPathHolds())
+    const QByteArray folder = slash == 0 ? QByteArray("/") : target.left(slash);
+    if (slash < 0 || HeldPathHolds() || !(BelowHeld(folder, rest) || PathIntoWhereTheMovedHeldPathLeads(folder)))
         return {};
     struct stat status {};
     const bool leads = ::stat(Held.Path.constData(), &status) == 0;

@@ -539,3 +539,194 @@ TEST_F(SubFolderSwapped, ADataFileNamedWithoutAFolderIsWrittenWhereItsNameLeads)
         EXPECT_TRUE(told.empty()) << told.front().toStdString();
     }
 }
+
+// The user has a project of a team folder any account may write open, and
+// tries to open another that is not opened (a damaged file, or the question
+// whether to save the changes cancelled): the first stays open, and its
+// folder stays the one a save goes to. Another account (uid 65534) then moves
+// that folder aside and puts a link to another folder of the user's at its
+// name: File > Save writes nothing there, and the user is told.
+struct TOpenNotDone {
+    const char* Name;
+    bool Damaged;   // else the save question is cancelled
+};
+
+class OpenNotDone : public TShellFixture, public ::testing::WithParamInterface<TOpenNotDone> {
+public:
+    static constexpr const char* Team = "home/Team";
+    static constexpr const char* Folder = "home/Team/Anlage";
+    static constexpr const char* Mine = "home/Eigen";
+};
+
+const TOpenNotDone OpenNotDoneRows[] = {{"DamagedProject", true}, {"SaveQuestionCancelled", false}};
+
+TEST_P(OpenNotDone, TheOpenProjectsFolderStaysHeld)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    for (const char* folder : {Folder, Mine, "home/Andere"})
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+    const QByteArray mine = "my other project, all mine\n";
+    WriteFile(QString(Mine) + "/Anlage.prj", mine);
+    {
+        TForm1& writer = Create();
+        writer.SaveProject(Program() + Folder + "/Anlage.prj");
+        writer.SaveProject(Program() + "home/Andere/Andere.prj");
+        form_.reset();
+    }
+    if (GetParam().Damaged)
+        WriteFile("home/Andere/Andere.prj", "no project at all");
+    ASSERT_EQ(::chmod(QFile::encodeName(Path(Team)).constData(), 0777), 0);
+    for (const char* above : {"", "home"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    std::vector<QString> told;
+    bool asking = true;
+    TModalHook hook([&](const TModalRequest& request) {
+        if (request.Kind == TModalKind::FileDialog)
+            return TModalAnswer::Cancel();
+        if (asking && (request.Flags & 0xF) != MB_OK)
+            return TModalAnswer::Button(IDCANCEL);
+        if ((request.Flags & 0xF) == MB_YESNO)
+            return TModalAnswer::Button(IDYES);
+        told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+        return TModalAnswer::Button(IDOK);
+    });
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(Program() + Folder + "/Anlage.prj"));
+    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);   // a change, so a save question comes
+    if (GetParam().Damaged)
+        form.Speichern1Click();
+    try {
+        EXPECT_FALSE(form.OpenProject(Program() + "home/Andere/Andere.prj"));
+    } catch (const std::exception&) {
+        // A damaged file is refused with its reason (the window's handler shows it).
+    }
+    asking = false;
+    told.clear();
+    QProcess other;
+    other.setWorkingDirectory(Path(Team));
+    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                            "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
+    form.Speichern1Click();
+    form_.reset();
+    EXPECT_EQ(FileBytes(Path(QString(Mine) + "/Anlage.prj")), mine);
+    EXPECT_FALSE(told.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, OpenNotDone, ::testing::ValuesIn(OpenNotDoneRows), TRowName());
+
+// The real program runs a project of a team folder any account may write
+// (named on its command line, "/RUN"). Once the run has begun, another
+// account (uid 65534) moves the project's folder aside and puts a link to
+// another folder of the user's at its name; the program, asked to end
+// (SIGTERM), ends and writes nothing into the user's other folder.
+TEST_F(SubFolderSwapped, TheRealProgramEndedAfterItsFolderWasSwappedWritesNothingThere)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(Folder));
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(Mine));
+    const std::map<QString, QByteArray> mine = {
+        {"Anlage.prj", "my other project\n"},
+        {"ANLAGE_Default.set", "[mine]\r\nkept=1\r\n"},
+    };
+    for (const auto& [name, bytes] : mine)
+        WriteFile(QString(Mine) + '/' + name, bytes);
+    const AnsiString project = Program() + Folder + "/Anlage.prj";
+    {
+        TForm1& writer = Create();
+        ASSERT_NE(Paste(*writer.MainBoard, "TBTRSFF"), nullptr);
+        writer.SaveProject(project);
+        form_.reset();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("home/Team")).constData(), 0777), 0);
+    for (const char* above : {"", "home"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", Path("zentrika40")));
+    QProcess program;
+    PrepareProgramProcess(program);
+    program.setWorkingDirectory(Path(""));
+    program.start(Path("zentrika40"), {AnsiToQString(project), "/RUN"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // A run has begun once its backup is there.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Path("Backup.prj")); }, 60000));
+    QProcess other;
+    other.setWorkingDirectory(Path("home/Team"));
+    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                            "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
+    for (const auto& [name, bytes] : mine)
+        EXPECT_EQ(FileBytes(Path(QString(Mine) + "/" + name)), bytes) << name.toStdString();
+    EXPECT_EQ(QDir(Path(Mine)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+// The user reaches the team's project folder by two names: the team
+// folder's own and a link of the user's own to it ("home/Aktuell"). The
+// project is opened by one, its byte writer names its file by the other (or
+// by a name with a doubled "/"). After the open, another account (uid 65534)
+// moves the project's folder aside and puts a link to another folder of the
+// user's at its name: a run writes nothing into the user's other folder.
+TEST_F(SubFolderSwapped, ADataFileNamedByAnotherNameOfTheProjectFolderGetsNothingWrittenThroughTheLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    const struct {
+        const char* Opened;
+        const char* Named;
+    } rows[] = {
+        {"home/Aktuell/Anlage.prj", "home/Team/Anlage/daten.bin"},
+        {"home/Team/Anlage/Anlage.prj", "home/Aktuell/daten.bin"},
+        {"home/Team/Anlage/Anlage.prj", "home/Team//Anlage/daten.bin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Opened) + " " + row.Named);
+        QProcess::execute("rm", {"-rf", Path("home")});
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(Folder));
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(Mine));
+        ASSERT_EQ(::symlink("Team/Anlage", QFile::encodeName(Path("home/Aktuell")).constData()), 0);
+        WriteFile(QString(Mine) + "/daten.bin", "my data");
+        {
+            TForm1& writer = Create();
+            ASSERT_NE(Paste(*writer.MainBoard, "TBTFileWrite",
+                            [&](TIOBauteil& component) {
+                                dynamic_cast<TBTFileWrite&>(component).FileName = Program() + row.Named;
+                            }),
+                      nullptr);
+            writer.SaveProject(Program() + Folder + "/Anlage.prj");
+            form_.reset();
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("home/Team")).constData(), 0777), 0);
+        for (const char* above : {"", "home"})
+            ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+        std::vector<QString> told;
+        TModalHook hook([&](const TModalRequest& request) {
+            told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+            return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(Program() + row.Opened));
+        QProcess other;
+        other.setWorkingDirectory(Path("home/Team"));
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+        form.StartSimulation();
+        // The run's first step writes (or is refused and says so).
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !told.empty() || FileBytes(Path(QString(Mine) + "/daten.bin")) != "my data"; }, 10000));
+        form.SB_StopClick();
+        QCoreApplication::processEvents();
+        form_.reset();
+        EXPECT_EQ(FileBytes(Path(QString(Mine) + "/daten.bin")), "my data");
+        ASSERT_FALSE(told.empty());
+        EXPECT_TRUE(told[0].contains("daten.bin")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QFileInfo(Path(Mine)).canonicalFilePath())) << told[0].toStdString();
+    }
+}
