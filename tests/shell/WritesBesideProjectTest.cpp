@@ -730,3 +730,38 @@ TEST_F(SubFolderSwapped, ADataFileNamedByAnotherNameOfTheProjectFolderGetsNothin
         EXPECT_TRUE(told[0].contains(QFileInfo(Path(Mine)).canonicalFilePath())) << told[0].toStdString();
     }
 }
+
+// The user renames the folder of the open project (in a file manager) and
+// then saves with File > Save: the project is not written under the old name
+// (nothing there any more), and the user is told which folder is gone; Save
+// as into the renamed folder then saves.
+TEST_F(SubFolderSwapped, AProjectFolderRenamedByTheUserIsToldAtSave)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("home/Anlagen"));
+    {
+        TForm1& writer = Create();
+        writer.SaveProject(Program() + "home/Anlagen/Anlage.prj");
+        form_.reset();
+    }
+    std::vector<QString> told;
+    QString answer;
+    TModalHook hook([&](const TModalRequest& request) {
+        if (request.Kind == TModalKind::FileDialog)
+            return answer.isEmpty() ? TModalAnswer::Cancel() : TModalAnswer::File(QStringToAnsi(Path(answer)));
+        told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+        return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
+    });
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(Program() + "home/Anlagen/Anlage.prj"));
+    ASSERT_TRUE(QDir().rename(Path("home/Anlagen"), Path("home/Umbenannt")));
+    const QByteArray before = FileBytes(Path("home/Umbenannt/Anlage.prj"));
+    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
+    form.Speichern1Click();
+    EXPECT_FALSE(QFile::exists(Path("home/Anlagen")));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(Path("home/Anlagen"))) << told[0].toStdString();
+    answer = "home/Umbenannt/Anlage.prj";
+    EXPECT_TRUE(form.Speichernals1Click());
+    EXPECT_GT(FileBytes(Path("home/Umbenannt/Anlage.prj")).size(), before.size());
+    form_.reset();
+}
