@@ -17,6 +17,7 @@ namespace {
 
 struct THeld {
     QByteArray Path;   // cleaned, absolute
+    QByteArray Real;   // where it really lay when held, no link on the way
     int Fd = -1;
     dev_t Device = 0;
     ino_t Inode = 0;
@@ -84,41 +85,45 @@ int OpenBeneath(int at, const QByteArray& rest)
     return folder;
 }
 
-// Whether the folder open at folder is, or lies below, the folder the held
-// folder's path leads to now that it no longer leads to the held folder: a
-// name of the user's that reached the project's folder by another way (a
-// link of the user's to it, or the project opened through one) leads there
-// too once the folder is swapped. Walked up by descriptors.
-bool IntoWhereTheMovedHeldPathLeads(int folder)
+// Whether path names the held folder, or a folder below it, by another of
+// its names: as it really lay when held (the project opened through a link
+// of the user's), or through links on its way that lead to the held folder's
+// path or that place (a link of the user's to the project's folder). Once the
+// held folder's path leads elsewhere, such a name leads there too, yet it is
+// the project's folder the user meant. Links are followed as named, up to
+// the system's own limit of 40.
+bool NamesHeld(QByteArray path)
 {
-    struct stat now {};
-    if (Held.Fd < 0 || HeldPathHolds() || ::stat(Held.Path.constData(), &now) != 0)
-        return false;
-    int at = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    bool into = false;
-    while (at >= 0 && !into) {
-        struct stat here {}, above {};
-        const int up = ::openat(at, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool walked = ::fstat(at, &here) == 0 && up >= 0 && ::fstat(up, &above) == 0;
-        into = walked && here.st_dev == now.st_dev && here.st_ino == now.st_ino;
-        ::close(at);
-        at = up;
-        if (!walked || (here.st_dev == above.st_dev && here.st_ino == above.st_ino))
-            break;   // the root reached
+    QByteArray rest;
+    for (int links = 0; links <= 40; ++links) {
+        path = Cleaned(path);
+        if (BelowHeld(path, rest) ||
+            (!Held.Real.isEmpty() && (path == Held.Real || path.startsWith(Held.Real + '/'))))
+            return true;
+        // The first link on the way is replaced by where it leads.
+        qsizetype end = 0;
+        for (;;) {
+            end = path.indexOf('/', end + 1);
+            const QByteArray prefix = end < 0 ? path : path.left(end);
+            struct stat status {};
+            if (::lstat(prefix.constData(), &status) != 0)
+                return false;
+            if (S_ISLNK(status.st_mode)) {
+                char target[4096];
+                const ssize_t n = ::readlink(prefix.constData(), target, sizeof target);
+                if (n <= 0 || n == ssize_t(sizeof target))
+                    return false;
+                QByteArray led(target, n);
+                if (!led.startsWith('/'))
+                    led = prefix.left(prefix.lastIndexOf('/') + 1) + led;
+                path = led + (end < 0 ? QByteArray() : path.mid(end));
+                break;
+            }
+            if (end < 0)
+                return false;
+        }
     }
-    if (at >= 0)
-        ::close(at);
-    return into;
-}
-
-// The same for a folder named by path, opened as named.
-bool PathIntoWhereTheMovedHeldPathLeads(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool into = fd >= 0 && IntoWhereTheMovedHeldPathLeads(fd);
-    if (fd >= 0)
-        ::close(fd);
-    return into;
+    return false;
 }
 
 } // namespace
@@ -133,6 +138,7 @@ int HoldProjectFolder(const QByteArray& path)
         if (held.Fd >= 0 && ::fstat(held.Fd, &status) == 0) {
             held.Device = status.st_dev;
             held.Inode = status.st_ino;
+            held.Real = TOpenedFolder::RealPlace(held.Path);
         } else if (held.Fd >= 0) {
             ::close(held.Fd);
             held.Fd = -1;
@@ -175,14 +181,14 @@ int OpenFolderForWriting(const QByteArray& path)
             return rest.isEmpty() ? ::fcntl(Held.Fd, F_DUPFD_CLOEXEC, 0) : OpenBeneath(Held.Fd, rest);
         }
     }
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    QMutexLocker lock(&HeldMutex);
-    if (fd >= 0 && IntoWhereTheMovedHeldPathLeads(fd)) {
-        ::close(fd);
-        errno = ESTALE;
-        return -1;
+    {
+        QMutexLocker lock(&HeldMutex);
+        if (Held.Fd >= 0 && path.startsWith('/') && !HeldPathHolds() && NamesHeld(path)) {
+            errno = ESTALE;
+            return -1;
+        }
     }
-    return fd;
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 TMovedFolder MovedProjectFolder(const QByteArray& target)
@@ -191,7 +197,7 @@ TMovedFolder MovedProjectFolder(const QByteArray& target)
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray rest;
     const QByteArray folder = slash == 0 ? QByteArray("/") : target.left(slash);
-    if (slash < 0 || HeldPathHolds() || !(BelowHeld(folder, rest) || PathIntoWhereTheMovedHeldPathLeads(folder)))
+    if (slash < 0 || HeldPathHolds() || !(BelowHeld(folder, rest) || NamesHeld(folder)))
         return {};
     struct stat status {};
     const bool leads = ::stat(Held.Path.constData(), &status) == 0;

@@ -28,9 +28,9 @@ QByteArray HeldProjectFolder();
 // below it, opened through the held descriptor (never leaving it) once the
 // held folder's path was found to lead to it still; any other path opened
 // as named. -1 with errno set: ESTALE when the held folder's path leads
-// elsewhere now, and the folder is the held one by name or is (or lies
-// below) where that path leads now (the project's folder reached by another
-// name, a link of the user's to it).
+// elsewhere now and path names the held folder, by its path, by where it
+// really lay when held, or through links leading to either (a link of the
+// user's to the project's folder).
 int OpenFolderForWriting(const QByteArray& path);
 
 // For a target refused with ESTALE: the held folder's path when the target

@@ -765,3 +765,48 @@ TEST_F(SubFolderSwapped, AProjectFolderRenamedByTheUserIsToldAtSave)
     EXPECT_GT(FileBytes(Path("home/Umbenannt/Anlage.prj")).size(), before.size());
     form_.reset();
 }
+
+// Another account (uid 65534) puts a link to a folder above the user's own
+// folders at the name of the open project's folder (in a team folder any
+// account may write): the user, told that File > Save is refused, saves the
+// work with Save as into a folder of their own, and that is not refused.
+TEST_F(SubFolderSwapped, SaveAsIntoTheUsersOwnFolderIsNotRefusedAfterTheFolderWasSwappedForALinkAbove)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    for (const char* folder : {Folder, "home/Meins"})
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+    {
+        TForm1& writer = Create();
+        writer.SaveProject(Program() + Folder + "/Anlage.prj");
+        form_.reset();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("home/Team")).constData(), 0777), 0);
+    for (const char* above : {"", "home"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    std::vector<QString> told;
+    QString answer;
+    TModalHook hook([&](const TModalRequest& request) {
+        if (request.Kind == TModalKind::FileDialog)
+            return answer.isEmpty() ? TModalAnswer::Cancel() : TModalAnswer::File(QStringToAnsi(Path(answer)));
+        told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+        return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
+    });
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(Program() + Folder + "/Anlage.prj"));
+    QProcess other;
+    other.setWorkingDirectory(Path("home/Team"));
+    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                            "mv Anlage Anlage.alt && ln -s / Anlage"});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
+    form.Speichern1Click();
+    ASSERT_EQ(told.size(), 1u);
+    told.clear();
+    answer = "home/Meins/Anlage.prj";
+    EXPECT_TRUE(form.Speichernals1Click());
+    EXPECT_TRUE(told.empty()) << told.front().toStdString();
+    EXPECT_TRUE(QFile::exists(Path("home/Meins/Anlage.prj")));
+    form_.reset();
+}
