@@ -1,5 +1,6 @@
 #include "platform/OpenedFolder.h"
 
+#include "platform/HeldFolder.h"
 #include "platform/SafeSave.h"
 
 #include <cerrno>
@@ -39,9 +40,10 @@ TOpenedFolder::TOpenedFolder(const QByteArray& path) : path_(path)
         error_ = EINVAL;
         return;
     }
-    // The folder above is the one the user chose, links and all; the last
-    // name is the folder written into and must be one of its own.
-    const int above = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder above is the one the user chose, links and all (in the
+    // project's folder, that folder as opened: platform/HeldFolder.h); the
+    // last name is the folder written into and must be one of its own.
+    const int above = OpenFolderForWriting(parent);
     if (above < 0) {
         error_ = errno;
         return;
@@ -83,6 +85,16 @@ int TOpenedFolder::Folder(const QByteArray& relative)
         return -1;
     folders_[relative] = fd;
     return fd;
+}
+
+std::vector<int> TOpenedFolder::Descriptors() const
+{
+    std::vector<int> descriptors;
+    if (fd_ >= 0)
+        descriptors.push_back(fd_);
+    for (const auto& [name, fd] : folders_)
+        descriptors.push_back(fd);
+    return descriptors;
 }
 
 bool TOpenedFolder::WriteFile(const QByteArray& relative, QByteArrayView bytes, mode_t mode)

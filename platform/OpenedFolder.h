@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 
 #include <map>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -32,6 +33,9 @@ public:
     // permissions are changed: files are written through the descriptors,
     // so whoever else may write a folder reaches no file outside it.
     int Folder(const QByteArray& relative);
+
+    // The descriptors of this folder and of every folder below it opened so far.
+    std::vector<int> Descriptors() const;
 
     // bytes as the file relative ("Settings/HARDWARE.INI"), written through
     // a TSaveBeside of platform/SafeSave.h (a link at the name refused) and

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFolder.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
@@ -116,10 +117,40 @@ QByteArray TemporaryNameBeside(const QByteArray& target)
 
 int OpenInPlace(const QByteArray& target, int flags)
 {
-    int fd;
-    do
-        fd = ::open(target.constData(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    const int folder = OpenFolderForWriting(FolderOf(target));
+    if (folder < 0)
+        return -1;
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    // Looked at before the open, so a device is never opened at all; the
+    // open does not wait (a pipe without a reader), and what it opened is
+    // looked at again, as the name may have been given to something else in
+    // between.
+    struct stat status {};
+    int err = 0;
+    if (name.isEmpty() || name == "." || name == "..")
+        err = EISDIR;
+    else if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode))
+        err = S_ISLNK(status.st_mode) ? ELOOP : S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+    int fd = -1;
+    if (err == 0) {
+        const int access = (flags & O_ACCMODE) == O_RDWR ? O_RDWR : O_WRONLY;
+        do
+            fd = ::openat(folder, name.constData(),
+                          (flags & ~O_ACCMODE) | access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0666);
+        while (fd < 0 && errno == EINTR);
+        err = fd < 0 ? errno : 0;
+        if (fd >= 0 && ::fstat(fd, &status) != 0)
+            err = errno;
+        else if (fd >= 0 && !S_ISREG(status.st_mode))
+            err = ENODEV;
+        if (fd >= 0 && err != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::close(folder);
+    errno = err;
     return fd;
 }
 
@@ -143,6 +174,25 @@ std::string SaveErrorMessage(std::string_view shownName, int err)
 
 QString SaveFailureReason(const QByteArray& target, int err)
 {
+    if (const TMovedFolder moved = MovedProjectFolder(target); err == ESTALE && !moved.Folder.isEmpty()) {
+        const QString folder = QFile::decodeName(moved.Folder);
+        const QString opened = PlatformText(QStringLiteral("Der Projektordner %1 ist nicht mehr der beim \u00D6ffnen benutzte: "),
+                                            QStringLiteral("The project's folder %1 is no longer the folder it was opened from: "),
+                                            QStringLiteral("Le dossier du projet %1 n\u2019est plus celui de l\u2019ouverture : "))
+                                   .arg(folder);
+        const QString written = PlatformText(QStringLiteral("; nichts wird geschrieben"), QStringLiteral("; nothing is written"),
+                                             QStringLiteral(" ; rien n\u2019est \u00E9crit"));
+        if (moved.LeadsTo.isEmpty())
+            return opened + PlatformText(QStringLiteral("dort ist kein Ordner mehr"), QStringLiteral("there is no folder there now"),
+                                         QStringLiteral("il n\u2019y a plus de dossier")) + written;
+        if (moved.LeadsTo == moved.Folder)
+            return opened + PlatformText(QStringLiteral("ein anderer Ordner hat seinen Platz eingenommen"),
+                                         QStringLiteral("another folder has taken its place"),
+                                         QStringLiteral("un autre dossier a pris sa place")) + written;
+        return opened + PlatformText(QStringLiteral("er f\u00FChrt jetzt nach %1"), QStringLiteral("it now leads to %1"),
+                                     QStringLiteral("il m\u00E8ne maintenant \u00E0 %1"))
+                            .arg(QFile::decodeName(moved.LeadsTo)) + written;
+    }
     struct stat status {};
     if (err != ELOOP || ::lstat(target.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
         return SystemReason(err);
@@ -155,7 +205,7 @@ QString SaveFailureReason(const QByteArray& target, int err)
 TSaveBeside::TSaveBeside(const QByteArray& target, mode_t mode)
     : folderPath_(FolderOf(target)), name_(target.mid(target.lastIndexOf('/') + 1))
 {
-    folder_ = ::open(folderPath_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_ = OpenFolderForWriting(folderPath_);
     error_ = folder_ < 0 ? errno : 0;
     Begin(target, mode);
 }

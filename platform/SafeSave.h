@@ -82,10 +82,15 @@ private:
     int error_ = 0;
 };
 
-// A file written where it lies, a step at a time (appended to, emptied):
-// target opened for writing with flags (O_APPEND, O_TRUNC) and
-// O_CREAT|O_NOFOLLOW, so a link at its name is refused (ELOOP), never
-// followed. The descriptor (close-on-exec), or -1 with errno set.
+// A file written where it lies, a step at a time (appended to, emptied): the
+// one opener of every such writer. target is opened for writing (O_RDWR in
+// flags for reading too) with flags (O_APPEND, O_TRUNC, O_EXCL) and
+// O_CREAT|O_NOFOLLOW, through its folder's descriptor (OpenFolderForWriting
+// of platform/HeldFolder.h), never waiting: a link at its name is refused
+// (ELOOP), never followed, and anything else that is no regular file (a
+// named pipe, a device, a socket) is refused (ENODEV) before it is opened
+// and again once opened, so nothing is written to it. The descriptor
+// (close-on-exec), or -1 with errno set.
 int OpenInPlace(const QByteArray& target, int flags);
 
 // False, with errno set (EACCES, EROFS ...), when target exists and this

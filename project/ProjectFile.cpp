@@ -121,7 +121,7 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
         // taken is said as that, not as the target being there.
         const int err = save.Error();
         throw EStreamError(err == EEXIST  ? TemporaryErrorMessage(shownName, save.Temporary(), err)
-                           : err == ELOOP ? SaveErrorMessage(target.toStdString(), err)
+                           : err == ELOOP || err == ESTALE ? SaveErrorMessage(target.toStdString(), err)
                                           : FileErrorMessage(shownName, true, err),
                            err);
     }

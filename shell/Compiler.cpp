@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
+#include "platform/HeldProgram.h"
 #include "platform/HtmlHelp.h"
 #include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
@@ -51,25 +52,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 std::function<QString()> TCompiler::ProgramExecutable = [] { return QCoreApplication::applicationFilePath(); };
 
-std::function<void(const QString&, const QString&)> TCompiler::StartProgram = [](const QString& program,
-                                                                               const QString& folder) {
-    QProcess::startDetached(program, {}, folder);
+std::function<pid_t(const TCompiler::TStart&)> TCompiler::StartProgram = [](const TCompiler::TStart& start) {
+    return StartHeldProgram(start.Program, start.Folder, QFile::encodeName(start.ProgramName));
 };
 
 namespace {
@@ -116,7 +118,25 @@ void RefuseUnwritableFolder(const AnsiString& path, int err)
                                         Q("Impossible d’écrire dans le dossier de destination : "_utf8)) +
                              QtFileName(path)),
                ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR,
-               QStringToAnsi(SystemReason(err)));
+               QStringToAnsi(SaveFailureReason(QFile::encodeName(QtFileName(WithSlash(path))), err)));
+}
+
+QString Separator()
+{
+    return ByLanguage(Q(": "), Q(": "), Q(" : "));
+}
+
+// A folder of the compile that other accounts may write, for the log: its
+// place, its owner and its mode.
+QString ForeignFolderText(const TForeignFolder& folder)
+{
+    const struct passwd* owner = ::getpwuid(folder.Owner);
+    const QString who = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(folder.Owner);
+    const QString mode = QStringLiteral("%1").arg(folder.Mode, 4, 8, QLatin1Char('0'));
+    return ByLanguage(Q("Andere Konten dürfen den Ordner %1 ändern (Besitzer %2, Rechte %3)"_utf8),
+                      Q("Other accounts may change the folder %1 (owner %2, mode %3)"),
+                      Q("D’autres comptes peuvent modifier le dossier %1 (propriétaire %2, droits %3)"_utf8))
+        .arg(QFile::decodeName(folder.Path), who, mode);
 }
 
 } // namespace
@@ -329,15 +349,45 @@ void TForm1::RunCompile(QObject* sender)
     const AnsiString executable =
         folder + CompiledExecutableName(QStringToAnsi(dialog.FileEdit->text()));
     compileFolder_ = &opened;
-    try {
-        CompileProject(executable);
-    } catch (...) {
-        compileFolder_ = nullptr;
-        throw;
+    // The program written is held open from its write to its start.
+    struct TEnd {
+        TForm1& Form;
+        ~TEnd()
+        {
+            Form.compileFolder_ = nullptr;
+            if (Form.compiledProgram_ >= 0)
+                ::close(Form.compiledProgram_);
+            Form.compiledProgram_ = -1;
+        }
+    } end{*this};
+    CompileProject(executable);
+
+    // Whoever else may change the folder (or put another in its place) can
+    // change what the program there runs: its libraries, its project. Said
+    // for every later start, and no start from here.
+    std::optional<TForeignFolder> foreign;
+    for (const int descriptor : opened.Descriptors())
+        if (!foreign)
+            foreign = ForeignWritableFolder(descriptor);
+    if (foreign)
+        dialog.AddLine(ForeignFolderText(*foreign) +
+                       ByLanguage(Q(": das Programm dort führt aus, was sie hineinlegen."_utf8),
+                                  Q(": the program there runs whatever they put in it."),
+                                  Q(" : le programme y exécute ce qu’ils y déposent."_utf8)));
+    if (sender != dialog.StartBtn || !TCompiler::StartProgram)
+        return;
+    const QString shown = QtFileName(ExtractFileName(executable)).toLower() + QStringLiteral(" ... ");
+    const QString notStarted =
+        shown + ByLanguage(Q("*** NICHT GESTARTET ***"), Q("*** NOT STARTED ***"), Q("*** NON DEMARRE ***"));
+    if (compiledProgram_ < 0) {
+        dialog.AddLine(notStarted);   // its copy failed, as logged above
+    } else if (foreign) {
+        dialog.AddLine(notStarted + Separator() + ForeignFolderText(*foreign));
+    } else if (TCompiler::StartProgram({compiledProgram_, opened.Folder({}), QtFileName(executable),
+                                        QtFileName(folder)}) < 0) {
+        const int err = errno;
+        dialog.AddLine(notStarted + Separator() + SystemReason(err));
     }
-    compileFolder_ = nullptr;
-    if (sender == dialog.StartBtn && TCompiler::StartProgram)
-        TCompiler::StartProgram(QtFileName(executable), QtFileName(folder));
 }
 
 bool TForm1::PrepareTargetFolder(const AnsiString& folder)
@@ -348,6 +398,11 @@ bool TForm1::PrepareTargetFolder(const AnsiString& folder)
     const TOpenedFolder existing(QByteArray::fromStdString(LocalFileName(path)));
     if (existing.Error() == ELOOP || existing.Error() == EINVAL) {
         RefuseTargetFolder(path, existing.Error());
+        return false;
+    }
+    // In a project's folder whose name leads elsewhere now: nothing is made there.
+    if (existing.Error() == ESTALE) {
+        RefuseUnwritableFolder(path, ESTALE);
         return false;
     }
     if (DirectoryExists(path)) {
@@ -382,7 +437,7 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
     } restore{*this};
 
     const AnsiString folder = ExtractFilePath(exeFileName);
-    CopyFileLogged(QStringToAnsi(TCompiler::ProgramExecutable()), exeFileName);
+    CopyFileLogged(QStringToAnsi(TCompiler::ProgramExecutable()), exeFileName, &compiledProgram_);
 
     const AnsiString program = ProgramFolder();
     // The port mapping goes along: the copy's serial devices are the ones
@@ -560,7 +615,7 @@ void TForm1::CopyPanelFiles(TDesign& design, const AnsiString& folder)
     }
 }
 
-bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
+bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target, int* held)
 {
     TCompiler& dialog = CompilerDialog();
     dialog.AddLine(QtFileName(ExtractFileName(target)).toLower() + QStringLiteral(" ... "));
@@ -615,12 +670,22 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
         // executable) and is dated now.
         const qint64 now = DateTimeToQDateTime(Now()).toMSecsSinceEpoch();
         const struct timespec times[2] = {{now / 1000, (now % 1000) * 1000000}, {now / 1000, (now % 1000) * 1000000}};
+        // The copy held is the file written, opened through its own
+        // descriptor: whatever its name leads to later.
+        int copy = -1;
         if (failed.isEmpty() && (::fchmod(fd, status.st_mode & 07777) != 0 || ::futimens(fd, times) != 0 ||
-                                 ::fsync(fd) != 0 || !save.Commit()))
+                                 ::fsync(fd) != 0 ||
+                                 (held && (copy = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(),
+                                                         O_RDONLY | O_CLOEXEC)) < 0) ||
+                                 !save.Commit()))
             fail(targetName);
+        if (held && failed.isEmpty())
+            *held = copy;
+        else if (copy >= 0)
+            ::close(copy);
     }
     const bool copied = failed.isEmpty();
-    const QString separator = ByLanguage(Q(": "), Q(": "), Q(" : "));
+    const QString separator = Separator();
     dialog.AppendToLastLine(copied ? QStringLiteral("OK")
                                    : ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
                                          separator + failed + separator +

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/types.h>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -61,8 +63,18 @@ public:
     // The running program's executable, which the compile copies (tests
     // name the program's build).
     static std::function<QString()> ProgramExecutable;
-    // Starts a compiled program in its folder, detached (tests take it over).
-    static std::function<void(const QString& program, const QString& folder)> StartProgram;
+    // A compiled program to start: the file written, open for reading, and
+    // its folder, open; their names for telling the user.
+    struct TStart {
+        int Program = -1;
+        int Folder = -1;
+        QString ProgramName;
+        QString FolderName;
+    };
+    // Starts a compiled program detached, exactly the file written, in the
+    // folder written into (StartHeldProgram of platform/HeldProgram.h; tests
+    // take it over): the process id, or -1 with errno set.
+    static std::function<pid_t(const TStart& start)> StartProgram;
 
 protected:
     void BeforeShow() override;

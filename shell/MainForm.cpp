@@ -20,6 +20,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/HeldFolder.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -245,6 +246,7 @@ TForm1::~TForm1()
     MainBoard = nullptr;
     if (Form1 == this)
         Form1 = nullptr;
+    LetGoOfProjectFolder(heldFolder_);
 }
 
 void TForm1::CreateControls()

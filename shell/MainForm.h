@@ -323,6 +323,8 @@ private:
     QPointer<TObjektliste> overviewWindow_;
     QPointer<TCompiler> compiler_;
     TOpenedFolder* compileFolder_ = nullptr;   // the folder a compile writes into, while it runs
+    int heldFolder_ = 0;                       // this window's hold of its project's folder (platform/HeldFolder.h)
+    int compiledProgram_ = -1;                 // the program a compile wrote, open for reading, until its start
     QPointer<TInfoDlg> startupPicture_;
     TCompiler& CompilerDialog();
 
@@ -420,7 +422,8 @@ private:
     // its Linux names found there.
     void CopyProgramLibrary(const AnsiString& name, const AnsiString& folder);
     // Logs the target's name with "OK" or the error mark; true when copied.
-    bool CopyFileLogged(const AnsiString& source, const AnsiString& target);
+    // held: the copy, open for reading once written (-1 when it failed).
+    bool CopyFileLogged(const AnsiString& source, const AnsiString& target, int* held = nullptr);
     // The name to write a file of the compile folder under: through the
     // folder opened once, never through a link (platform/OpenedFolder.h);
     // empty when a folder on the way is a link. Other names stay.

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
 #include "platform/FreedMemory.h"
+#include "platform/HeldFolder.h"
 #include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
 #include "platform/Paths.h"
@@ -178,6 +179,7 @@ void TForm1::ResetProject()
     Frontplatte->ResetToNewProject();
     CurrentDesign = Frontplatte->RootDesign();
     SetProjectName("");
+    LetGoOfProjectFolder(heldFolder_);
     openedRescue_.clear();
     savedProject_.clear();
     ProjectModified = false;
@@ -400,6 +402,11 @@ bool TForm1::Speichernals1Click()
         try {
             if (project)
                 ProjectSaved();
+            // Another folder is the project's from now on, held as an
+            // opened one is.
+            const QString folder = QDir::cleanPath(QtFileName(FolderOf(fileName)));
+            if (project && QFile::encodeName(folder) != HeldProjectFolder())
+                heldFolder_ = HoldProjectFolder(QFile::encodeName(folder));
             ProjectFolder = FolderOf(fileName);
             SaveRunState(*MainBoard, Frontplatte.get(), ProjectFileName);
         } catch (const std::exception& error) {
@@ -453,6 +460,12 @@ bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiSt
         throw;
     }
     reading.Keep();
+    // The project's folder is held from the open on: whoever may write the
+    // folder above it can put another in its place, and every save into it
+    // goes to the folder opened or is refused (platform/HeldFolder.h).
+    if (!LibraryLoading)
+        heldFolder_ =
+            HoldProjectFolder(projectName.empty() ? QByteArray() : QFile::encodeName(QtFileName(FolderOf(projectName))));
 
     CloseMacroTabs();
     TPlatine* replaced = MainBoard;

@@ -14,7 +14,6 @@
 #include "platform/NamedFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cmath>
@@ -63,12 +62,6 @@ const TFileRow FileRowTable[] = {
 const TFileRow& Own(const TComponentRow& row)
 {
     return FamilyRow<TFileRow>(row);
-}
-
-// A plain file: devices and pipes would block the step or never end.
-bool IsPlainFile(const AnsiString& name)
-{
-    return QFileInfo(QtFileName(name)).isFile();
 }
 
 // A line of a UTF-8 file. A character cut by the end of the last line of a
@@ -229,8 +222,6 @@ bool TBTFileWrite::Open(QFile& file, int how)
     if (FileName.empty())
         return false;
     const AnsiString name = Target();
-    if (FileExists(name) && !IsPlainFile(name))
-        return false;
     MakeFileFolder(name);
     const QByteArray path = QFile::encodeName(QtFileName(ResolvePath(name)));
     const int fd = OpenInPlace(path, how);

@@ -75,8 +75,8 @@ private:
     void Empty();
     // The file opened for writing where it lies (OpenInPlace with how:
     // O_APPEND or O_TRUNC), its folder made when missing; false for no name,
-    // no plain file, a link at the name, or a file that cannot be opened
-    // (reported).
+    // or when the name is no regular file (a pipe, a device, a link) or cannot
+    // be opened (reported once per run).
     bool Open(QFile& file, int how);
 };
 

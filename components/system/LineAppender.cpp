@@ -188,7 +188,7 @@ bool TLineAppender::Create(const AnsiString& fileName, TCreate how)
     name_ = fileName;
     path_ = path;
     utf8_ = false;
-    return OpenByName(O_CREAT | (how == TCreate::New ? O_EXCL : O_TRUNC));
+    return OpenByName(how == TCreate::New ? O_EXCL : O_TRUNC);
 }
 
 // Whether the open file begins with UTF-8's byte-order mark.
@@ -211,9 +211,8 @@ TLineAppender::~TLineAppender()
 
 bool TLineAppender::OpenByName(int flags)
 {
-    do
-        fd_ = ::open(path_.constData(), flags | O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
-    while (fd_ < 0 && errno == EINTR);
+    // Made when missing; a link, a pipe or a device at the name is refused.
+    fd_ = OpenInPlace(path_, flags | O_RDWR | O_APPEND);
     if (fd_ < 0)
         error_ = errno;
     return fd_ >= 0;
@@ -288,7 +287,7 @@ bool TLineAppender::Reopen()
     if (::fstat(fd_, &st) != 0 || st.st_nlink > 0)
         return true;
     ::close(fd_);
-    if (!OpenByName(O_CREAT))
+    if (!OpenByName(0))
         return false;
     utf8_ = ReadsUtf8();
     return true;

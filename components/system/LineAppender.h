@@ -7,7 +7,9 @@
 // while it is open (by the user, by another program) is opened again by its
 // name for the next line, which would otherwise go where nobody finds it. A
 // link at the name is refused (ELOOP): the file rewritten beside would take
-// the link's place, and the file it points to would stop getting lines.
+// the link's place, and the file it points to would stop getting lines; a
+// pipe or a device there is refused too (ENODEV, OpenInPlace): a line would
+// wait for a reader, or land on a disk's first bytes.
 //
 // The file is for other programs and carries the letters themselves: it
 // keeps the Windows-1252 bytes of its lines while every character has one

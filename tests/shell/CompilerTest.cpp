@@ -64,6 +64,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <thread>
 
@@ -108,14 +109,16 @@ protected:
         QFile::setPermissions(Path("zentrika40"), QFile::permissions(Path("zentrika40")) | QFileDevice::ExeOwner);
         TCompiler::ProgramExecutable = [this] { return Path("zentrika40"); };
         started_.clear();
-        TCompiler::StartProgram = [this](const QString& program, const QString& folder) {
-            started_.push_back({program, folder});
+        realStart_ = TCompiler::StartProgram;
+        TCompiler::StartProgram = [this](const TCompiler::TStart& start) {
+            started_.push_back({start.ProgramName, start.FolderName});
+            return pid_t(1);
         };
     }
     void TearDown() override
     {
         TCompiler::ProgramExecutable = [] { return QCoreApplication::applicationFilePath(); };
-        TCompiler::StartProgram = nullptr;
+        TCompiler::StartProgram = realStart_;
         TShellFixture::TearDown();
     }
 
@@ -143,6 +146,8 @@ protected:
     }
 
     std::vector<std::pair<QString, QString>> started_;
+    // The program's own start, which the tests take over.
+    std::function<pid_t(const TCompiler::TStart&)> realStart_;
 };
 
 // ---- Proposals -------------------------------------------------------------------
@@ -904,6 +909,178 @@ TEST_F(CompilerTest, CompileAndRunStartsTheCopyInItsFolder)
     EXPECT_EQ(started_.size(), 1u);
 }
 
+// The program a compile writes runs exactly as written, in the folder
+// written into: a name swapped before the start (here the whole folder moved
+// aside and another put in its place, with another program at the
+// program's name) starts nothing of the other.
+TEST_F(CompilerTest, TheStartRunsTheFileWrittenInTheFolderWrittenInto)
+{
+    WriteFile("zentrika40", "#!/bin/sh\necho ours > ran\n");
+    WriteFile("other", QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(Path("other-ran")).toUtf8());
+    for (const char* name : {"zentrika40", "other"})
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(name)).constData(), 0755), 0);
+    TForm1& form = Create();
+    pid_t pid = -1;
+    TCompiler::StartProgram = [&](const TCompiler::TStart& start) {
+        EXPECT_TRUE(QDir().rename(Path("Ziel"), Path("Ziel.alt")));
+        EXPECT_TRUE(QDir().mkpath(Path("Ziel")));
+        EXPECT_TRUE(QFile::copy(Path("other"), Path("Ziel/anlage")));
+        return pid = realStart_(start);
+    };
+    const QStringList log = CompileInto(form, Path("Ziel/"), "anlage", true);
+    EXPECT_GT(pid, 0) << log.join('\n').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Path("Ziel.alt/ran")); }, 30000));
+    EXPECT_EQ(ReadFile("Ziel.alt/ran"), "ours\n");
+    EXPECT_FALSE(QFile::exists(Path("other-ran")));
+    EXPECT_FALSE(QFile::exists(Path("Ziel/ran")));
+}
+
+// Another account that may change the compile's folder, or the folder it
+// lies in (an archive unpacked by root keeps mode 0777; a folder made first by
+// another account), swaps its own program in between the write and the
+// start: the program file, or the whole folder. Ten times each, the start is
+// refused and the log says why, naming the folder; nothing of the other's
+// runs; and the log says the folder stays open to others for later starts.
+TEST_F(CompilerTest, AStartFromAFolderAnotherAccountMayChangeRunsNothingOfTheirs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    WriteFile("zentrika40", "#!/bin/sh\necho ours > ran\n");
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Fremd"));
+    WriteFile("Fremd/theirs", QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(Path("theirs-ran")).toUtf8());
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("zentrika40")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Fremd/theirs")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    enum TSwap { TheProgram, TheFolder };
+    const struct {
+        const char* Name;
+        mode_t ProjectFolder;   // Fremd/
+        uid_t CompileFolderOwner;
+        mode_t CompileFolder;   // 0: made by the compile
+        TSwap Swap;
+        const char* Foreign;    // the folder the log names
+    } rows[] = {
+        {"ProgramSwappedInAFolderAnotherMadeFirst", 0755, 65534, 0755, TheProgram, "Fremd/compilation_anlage"},
+        {"ProgramSwappedInAnArchivesOpenFolder", 0755, 0, 0777, TheProgram, "Fremd/compilation_anlage"},
+        {"FolderSwappedInAnArchivesOpenProjectFolder", 0777, 0, 0, TheFolder, "Fremd"},
+    };
+    const QString target = Path("Fremd/compilation_anlage/");
+    for (const auto& row : rows) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(std::string(row.Name) + " " + std::to_string(run));
+            QProcess::execute("rm", {"-rf", Path("Fremd/compilation_anlage"), Path("Fremd/old")});
+            QFile::remove(Path("theirs-ran"));
+            ASSERT_EQ(::chmod(QFile::encodeName(Path("Fremd")).constData(), row.ProjectFolder), 0);
+            if (row.CompileFolder != 0) {
+                ASSERT_TRUE(QDir().mkpath(target));
+                ASSERT_EQ(::chown(QFile::encodeName(target).constData(), row.CompileFolderOwner, row.CompileFolderOwner), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), row.CompileFolder), 0);
+            }
+            TForm1& form = Create();
+            TModalHook answers([](const TModalRequest& request) {
+                return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+            });
+            int starts = 0;
+            TCompiler::StartProgram = [&](const TCompiler::TStart& start) {
+                ++starts;
+                // The other account's step, in the window between the write
+                // and the start.
+                QProcess other;
+                other.setWorkingDirectory(Path("Fremd"));
+                other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                        row.Swap == TheProgram
+                                            ? "cp theirs compilation_anlage/.x && mv -f compilation_anlage/.x "
+                                              "compilation_anlage/anlage"
+                                            : "mv compilation_anlage old && mkdir compilation_anlage && "
+                                              "cp theirs compilation_anlage/anlage"});
+                EXPECT_TRUE(other.waitForFinished(60000));
+                EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+                return realStart_(start);
+            };
+            const QStringList log = CompileInto(form, target, "anlage", true);
+            if (starts > 0)
+                (void)QTest::qWaitFor([&] { return QFile::exists(Path("theirs-ran")); }, 10000);
+            EXPECT_FALSE(QFile::exists(Path("theirs-ran"))) << "the other account's program ran";
+            EXPECT_EQ(starts, 0);
+            const QString foreign = Path(row.Foreign);
+            EXPECT_FALSE(log.filter("anlage ... *** NOT STARTED ***: Other accounts may change the folder " + foreign +
+                                    " (owner ")
+                             .isEmpty())
+                << log.join('\n').toStdString();
+            EXPECT_FALSE(log.filter("Other accounts may change the folder " + foreign + " (owner ")
+                             .filter("the program there runs whatever they put in it")
+                             .isEmpty())
+                << log.join('\n').toStdString();
+            form_.reset();
+        }
+    }
+}
+
+// Another account may change the compile folder, or the folder it lies in,
+// without any bit for all accounts: through its group (a team's group), or
+// as the owner of the folder above (which may rename the compile folder and
+// put its own in its place). It may change what the started program reads
+// from its folder, so the start is refused as for a folder open to all, and
+// the log names the folder.
+TEST_F(CompilerTest, AStartFromAFolderAnotherAccountMayChangeWithoutBitsForAllIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    const struct {
+        const char* Name;
+        const char* Changed;   // the folder another account may change
+        uid_t Owner;
+        gid_t Group;
+        mode_t Mode;
+    } rows[] = {
+        {"CompileFolderOfTheOthersGroup", "Team/compilation_anlage", 0, 65534, 0775},
+        {"FolderAboveOwnedByTheOther", "Team", 65534, 65534, 0755},
+        {"FolderAboveOfTheOthersGroup", "Team", 0, 65534, 0775},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    const QString target = Path("Team/compilation_anlage/");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QProcess::execute("rm", {"-rf", Path("Team")});
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("Team/compilation_anlage"));
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("Team")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+        const QByteArray changed = QFile::encodeName(Path(row.Changed));
+        ASSERT_EQ(::chown(changed.constData(), row.Owner, row.Group), 0);
+        ASSERT_EQ(::chmod(changed.constData(), row.Mode), 0);
+        started_.clear();
+        TForm1& form = Create();
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        const QStringList log = CompileInto(form, target, "anlage", true);
+        EXPECT_TRUE(started_.empty()) << log.join('\n').toStdString();
+        EXPECT_FALSE(log.filter("Other accounts may change the folder " + Path(row.Changed) + " (").isEmpty())
+            << log.join('\n').toStdString();
+        form_.reset();
+    }
+}
+
+// The user's own folder (mode 0755) inside a folder all accounts share with
+// the sticky bit (as /tmp): no other account may rename or replace what the
+// user owns there, so Compile + Start starts the program.
+TEST_F(CompilerTest, AStartFromTheUsersOwnFolderInAStickySharedFolderStarts)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Geteilt/Meins"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Geteilt")).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("Geteilt/Meins")).constData(), 0755), 0);
+    TForm1& form = Create();
+    TModalHook answers([](const TModalRequest& request) {
+        return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+    });
+    const QStringList log = CompileInto(form, Path("Geteilt/Meins/"), "anlage", true);
+    EXPECT_EQ(started_.size(), 1u) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("NOT STARTED").isEmpty()) << log.join('\n').toStdString();
+}
+
 // The panel's close of a compiled program only asks the main window to close;
 // once that close is through, the panel goes too, so the program ends.
 TEST_F(CompilerTest, CompiledProgramsPanelGoesWithItsMainWindow)
@@ -1146,9 +1323,10 @@ TEST_F(CompilerTest, CompiledProgramStartsOnItsOwnRunsTheProjectAndKeepsItsState
 
     QProcess program;
     PrepareProgramProcess(program);
-    TCompiler::StartProgram = [&program](const QString& executable, const QString& folder) {
-        program.setWorkingDirectory(folder);
-        program.start(executable, {});
+    TCompiler::StartProgram = [&program](const TCompiler::TStart& start) {
+        program.setWorkingDirectory(start.FolderName);
+        program.start(start.ProgramName, {});
+        return pid_t(1);
     };
     const QStringList log = CompileInto(form, Path("Stand-alone/"), "gatter", true);
     ASSERT_TRUE(log.contains("gatter ... OK")) << log.join('\n').toStdString();
@@ -1160,6 +1338,202 @@ TEST_F(CompilerTest, CompiledProgramStartsOnItsOwnRunsTheProjectAndKeepsItsState
         << states;
     // A compiled program writes no backup of its project.
     EXPECT_FALSE(QFile::exists(Path("Stand-alone/Backup.prj")));
+}
+
+// Compile + Start in the user's own folder with the program's own start:
+// the real program written there starts on its own, in its folder, runs
+// the project (its flip-flop's state kept when it is asked to end), and
+// inherits no blocked signal of this program's.
+TEST_F(CompilerTest, CompileAndStartRunsTheRealProgramInTheUsersOwnFolder)
+{
+    {
+        TTestBoard test;
+        RegisterRows(GateRows());
+        RegisterRows(FlipFlopRows());
+        auto* gate = test.Place("TBTAnd", 100, 100);
+        auto* inverter = test.Place("TBTInverter", 400, 300);
+        auto* flipFlop = test.Place("TBTRSFF", 700, 100);
+        test.Connect(gate, 0, flipFlop, 0);
+        test.Connect(gate, 0, inverter, 0);
+        test.Connect(inverter, 0, flipFlop, 1);
+        TFileStream file(QtFileName(Program() + "Gatter.prj").toStdString(), TFileMode::fmCreate);
+        TWriter writer(file);
+        WriteFileHeader(writer, false);
+        test.Board().WriteObjects(file, writer, false);
+        TFrontplatte panel;
+        panel.RootDesign()->WriteToStream(file, writer);
+        panel.WriteToStream(file, writer);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+    TForm1& form = Create();
+    form.OpenProject(Program() + "Gatter.prj");
+    TCompiler::ProgramExecutable = [] { return QStringLiteral(ZK_PROGRAM_DIR "/zentrika40"); };
+    pid_t pid = -1;
+    TCompiler::StartProgram = [&](const TCompiler::TStart& start) {
+        // The started program shows its window where this test's does.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return pid = realStart_(start);
+    };
+    const QStringList log = CompileInto(form, Path("Stand-alone/"), "gatter", true);
+    ASSERT_TRUE(log.contains("gatter ... OK")) << log.join('\n').toStdString();
+    ASSERT_GT(pid, 0) << log.join('\n').toStdString();
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(proc + "exe").symLinkTarget() == Path("Stand-alone/gatter"); },
+                                30000))
+        << QFileInfo(proc + "exe").symLinkTarget().toStdString();
+    EXPECT_EQ(QFileInfo(proc + "cwd").symLinkTarget(), QFileInfo(Path("Stand-alone")).canonicalFilePath());
+    QFile status(proc + "status");
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromLatin1(status.readAll());
+    EXPECT_TRUE(lines.contains(QRegularExpression("SigBlk:\\s*0+\n"))) << lines.toStdString();
+    // Once its window is up it has read its project; then it is asked to end.
+    QTest::qWait(3000);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(proc); }, 30000)) << "the program did not end";
+    const std::string states = ReadFile("Stand-alone/COMP_Default.set");
+    EXPECT_TRUE(QRegularExpression(R"(\[MAIN\.RS\d+\]\r?\n(?:[^\[]*\n)?Q=1)").match(QString::fromStdString(states)).hasMatch())
+        << states;
+}
+
+// A project in a folder any account may write (an archive unpacked by root
+// kept mode 0777). After the open, another account (uid 65534) lays a link
+// to another folder of the user's where the compile writes: at the compile
+// folder's name, or at its Settings folder's name in a compile folder it made
+// first. Compile + Start (every question answered yes) writes nothing into
+// the user's other folder.
+TEST_F(CompilerTest, ACompileFolderSwappedForALinkGetsNothingWrittenThroughIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    WriteFile("Settings/Speed.ini", "[Speed]\r\n");
+    WriteFile("Settings/Colors.dat", "colors");
+    const struct {
+        const char* Name;
+        const char* Step;
+    } rows[] = {
+        {"CompileFolder", "rm -rf compilation_anlage; ln -s ../../Eigen compilation_anlage"},
+        {"SettingsFolder", "rm -rf compilation_anlage; mkdir compilation_anlage && "
+                           "ln -s ../../../Eigen/Settings compilation_anlage/Settings"},
+    };
+    const std::map<QString, QByteArray> mine = {
+        {"anlage", "#!/bin/sh\necho my own tool\n"},
+        {"anlage.prj", "my own project"},
+        {"comp.mod", "my own"},
+        {"Sprache.ini", "[mine]\r\n"},
+        {"Settings/HARDWARE.INI", "[mine]\r\n"},
+        {"Settings/Speed.ini", "[mine]\r\n"},
+        {"Settings/Colors.dat", "mine"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QProcess::execute("rm", {"-rf", Path("Team"), Path("Eigen")});
+        for (const char* folder : {"Team/Anlage", "Eigen/Settings"})
+            ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+        for (const auto& [name, bytes] : mine)
+            WriteFile("Eigen/" + name, bytes);
+        {
+            TForm1& writer = Create();
+            ASSERT_NE(Paste(*writer.MainBoard, "TBTRSFF"), nullptr);
+            writer.SaveProject(Program() + "Team/Anlage/Anlage.prj");
+            form_.reset();
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("Team")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("Team/Anlage")).constData(), 0777), 0);
+        const QStringList before = QDir(Path("Eigen")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(Program() + "Team/Anlage/Anlage.prj"));
+        QProcess other;
+        other.setWorkingDirectory(Path("Team/Anlage"));
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", row.Step});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        started_.clear();
+        const QStringList log = CompileInto(form, Path("Team/Anlage/compilation_anlage/"), "anlage", true);
+        for (const auto& [name, bytes] : mine)
+            EXPECT_EQ(FileBytes(Path("Eigen/" + name)), bytes) << name.toStdString() << "\n" << log.join('\n').toStdString();
+        EXPECT_EQ(QDir(Path("Eigen")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(started_.empty());
+        form_.reset();
+    }
+}
+
+// The compile folder lies in a folder any account may write (a team's
+// shared folder, or the project's own folder unpacked with mode 0777). Once
+// the compile has made its folder, another account (uid 65534) moves it
+// aside and puts its own in its place, with a link to the user's other
+// Settings folder in it. The copies that follow write nothing into the
+// user's other folder.
+TEST_F(CompilerTest, ACompileFolderReplacedDuringTheCompileGetsNothingWrittenThroughItsLinks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=1\r\n");
+    WriteFile("Settings/Speed.ini", "[Speed]\r\n");
+    WriteFile("Settings/Colors.dat", "colors");
+    const std::map<QString, QByteArray> mine = {
+        {"Settings/HARDWARE.INI", "[mine]\r\n"},
+        {"Settings/Speed.ini", "[mine]\r\n"},
+        {"Settings/Colors.dat", "mine"},
+    };
+    const struct {
+        const char* Name;
+        const char* Shared;    // the folder any account may write
+        const char* Project;   // the project's folder
+    } rows[] = {
+        {"InASharedFolder", "Team", "Meins"},
+        {"InTheProjectsOpenFolder", "Team", "Team"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QProcess::execute("rm", {"-rf", Path("Team"), Path("Eigen"), Path("Meins")});
+        for (const char* folder : {row.Shared, row.Project, "Eigen/Settings"})
+            ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+        for (const auto& [name, bytes] : mine)
+            WriteFile("Eigen/" + name, bytes);
+        const AnsiString project = Program() + row.Project + "/Anlage.prj";
+        {
+            TForm1& writer = Create();
+            ASSERT_NE(Paste(*writer.MainBoard, "TBTRSFF"), nullptr);
+            writer.SaveProject(project);
+            form_.reset();
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(row.Shared)).constData(), 0777), 0);
+        TModalHook answers([](const TModalRequest& request) {
+            return TModalAnswer::Button((request.Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(project));
+        int swaps = 0;
+        TCompiler::ProgramExecutable = [&] {
+            if (swaps++ == 0) {
+                QProcess other;
+                other.setWorkingDirectory(Path(row.Shared));
+                other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                        "mv compilation_anlage old && mkdir compilation_anlage && "
+                                        "ln -s ../../Eigen/Settings compilation_anlage/Settings"});
+                EXPECT_TRUE(other.waitForFinished(60000));
+                EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+            }
+            return Path("zentrika40");
+        };
+        started_.clear();
+        const QStringList log =
+            CompileInto(form, Path(QString(row.Shared) + "/compilation_anlage/"), "anlage", true);
+        EXPECT_GT(swaps, 0);
+        for (const auto& [name, bytes] : mine)
+            EXPECT_EQ(FileBytes(Path("Eigen/" + name)), bytes) << name.toStdString() << "\n" << log.join('\n').toStdString();
+        EXPECT_EQ(QDir(Path("Eigen/Settings")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(started_.empty());
+        form_.reset();
+    }
 }
 
 } // namespace

@@ -297,7 +297,6 @@ TEST_F(RenameSavesTest, NoFileIsWrittenButThroughTheSaveBesideOrSomewhereOfItsOw
         {"components/system/BT_Sampler.cpp", "a QFile on TSaveBeside's descriptor"},
         {"panel/framework/FP_Element.cpp", "a QFile on TSaveBeside's descriptor; a picture's buffer in memory"},
         {"shell/OnlineUpdate.cpp", "a QFile on TSaveBeside's descriptor"},
-        {"components/system/LineAppender.cpp", "the recorder's file, opened at its start; its rewrite through TSaveBeside"},
         {"platform/LibraryFiles.cpp", "private copies in a fresh folder of the user's runtime folder"},
         {"webaddon/WebServer.cpp", "the link's lock in the user's runtime folder"},
         {"ui/controls/BitmapButton.cpp", "the hover sound in a private temporary folder"},

@@ -7,6 +7,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Formats.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeSave.h"
 #include "support/FileBytes.h"
 #include "support/SmallTmpfs.h"
 #include "platform/AnsiText.h"
@@ -14,7 +15,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -477,6 +485,134 @@ TEST_F(DataFilesTest, ALinkAtTheRecordersNameIsNeverWrittenThrough)
             EXPECT_TRUE(asked.empty());
             EXPECT_EQ(recorder->FileName, Program() + "Data/Rec2.TXT");
             EXPECT_TRUE(ReadFile("Data/Rec2.TXT").endsWith("plain\r\n"));
+        }
+    }
+}
+
+// A loop device over a file of 64 KiB of 'L's, detached at the end; none
+// where the system offers none (not root, no loop devices).
+class TLoopDevice {
+public:
+    explicit TLoopDevice(const QString& backing)
+    {
+        QFile file(backing);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(65536, 'L')) != 65536)
+            return;
+        file.close();
+        QProcess losetup;
+        losetup.start("losetup", {"-f", "--show", backing});
+        if (losetup.waitForFinished(30000) && losetup.exitCode() == 0)
+            device_ = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+    }
+    ~TLoopDevice()
+    {
+        if (!device_.isEmpty())
+            QProcess::execute("losetup", {"-d", device_});
+    }
+    const QString& Device() const { return device_; }
+
+private:
+    QString device_;
+};
+
+// What a stranger's archive can carry at a data file's name besides a file
+// (a named pipe, a device node), or what a project can name itself (a disk,
+// /dev/sdX): every writer that writes its file where it lies refuses it, says
+// so once with the reason, writes nothing to it and never waits for it.
+TEST_F(DataFilesTest, NothingButARegularFileIsWrittenWhereItLies)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "device nodes need root";
+    TLoopDevice loop(Path("disk.img"));
+    struct stat disk {};
+    const bool haveDisk = !loop.Device().isEmpty() && ::stat(QFile::encodeName(loop.Device()).constData(), &disk) == 0;
+    enum TKind { PipeWithoutReader, PipeWithReader, CharacterDevice, BlockDeviceNode, NamedDisk, Link };
+    const struct {
+        const char* Name;
+        TKind Kind;
+    } kinds[] = {{"PipeWithoutReader", PipeWithoutReader}, {"PipeWithReader", PipeWithReader},
+                 {"CharacterDevice", CharacterDevice},     {"BlockDeviceNode", BlockDeviceNode},
+                 {"NamedDisk", NamedDisk},                 {"Link", Link}};
+    WriteFile("elsewhere.bin", "kept");
+    TToldBoxes asked;
+    for (const auto& kind : kinds) {
+        if ((kind.Kind == BlockDeviceNode || kind.Kind == NamedDisk) && !haveDisk) {
+            ADD_FAILURE() << kind.Name << ": no loop device here (losetup)";
+            continue;
+        }
+        for (TWriter& writer : Writers()) {
+            if (writer.Name == std::string("sampler"))
+                continue;   // written beside and renamed over the name
+            if (kind.Kind == NamedDisk && writer.Name != std::string("byte writer"))
+                continue;   // only the byte writer takes any name
+            SCOPED_TRACE(std::string(kind.Name) + ", " + writer.Name);
+            asked.clear();
+            ASSERT_TRUE(QDir().mkpath(Path("Data")));
+            const QByteArray at = QFile::encodeName(Path(writer.File));
+            ::unlink(at.constData());
+            int reader = -1;
+            switch (kind.Kind) {
+            case PipeWithoutReader:
+            case PipeWithReader:
+                ASSERT_EQ(::mkfifo(at.constData(), 0666), 0);
+                if (kind.Kind == PipeWithReader)
+                    reader = ::open(at.constData(), O_RDONLY | O_NONBLOCK);
+                break;
+            case CharacterDevice:   // as /dev/null
+                ASSERT_EQ(::mknod(at.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                break;
+            case BlockDeviceNode:
+                ASSERT_EQ(::mknod(at.constData(), S_IFBLK | 0666, disk.st_rdev), 0);
+                break;
+            case NamedDisk:
+                dynamic_cast<TBTFileWrite&>(*writer.Component).FileName = QStringToAnsi(loop.Device());
+                break;
+            case Link:
+                ASSERT_EQ(::symlink("../elsewhere.bin", at.constData()), 0);
+                break;
+            }
+            // A writer that waited for a reader is let go after a while, so
+            // that the test ends and says so.
+            std::atomic<bool> done = false, released = false;
+            std::thread watchdog([&] {
+                for (int i = 0; i < 300 && !done; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (done || (kind.Kind != PipeWithoutReader))
+                    return;
+                released = true;
+                const int late = ::open(at.constData(), O_RDONLY | O_NONBLOCK);
+                while (!done)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ::close(late);
+            });
+            writer.Component->ResetForStart();
+            writer.Write();
+            writer.Write();
+            done = true;
+            watchdog.join();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(released) << "the step waited for a reader of the pipe";
+            if (reader >= 0) {
+                char byte = 0;
+                EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes went into the pipe";
+                ::close(reader);
+            }
+            if (haveDisk) {
+                QFile backing(Path("disk.img"));
+                ASSERT_TRUE(backing.open(QIODevice::ReadOnly));
+                QFile device(loop.Device());
+                ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+                EXPECT_EQ(device.read(16), QByteArray(16, 'L')) << "the disk's first bytes were written";
+            }
+            EXPECT_EQ(ReadFile("elsewhere.bin"), "kept");
+            EXPECT_EQ(asked.size(), 1u) << "not told once";
+            const QString reason = asked.empty() ? QString() : AnsiToQString(asked[0].Details);
+            if (kind.Kind != Link) {
+                EXPECT_TRUE(reason.startsWith(SystemReason(ENODEV))) << reason.toStdString();
+            }
+            if (kind.Kind != NamedDisk)
+                ::unlink(at.constData());
         }
     }
 }
