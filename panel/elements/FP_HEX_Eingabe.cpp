@@ -61,6 +61,8 @@ void THexInput::SetStand(Integer value)
         value = Highest();
     else if (value == Highest() + 1)
         value = 0;
+    else if (value < 0 || value > Highest())
+        return;   // no digit (a stranger's run state): the digit stays
     Stand = value;
     update();
 }
