@@ -13,6 +13,7 @@
 #include "hardware/framework/IO_HID.h"
 #include "platform/Stream.h"
 #include "platform/StoredLimits.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/TestNames.h"
 
@@ -118,7 +119,7 @@ TEST_P(HidDeviceChoice, ARecordsDeviceNumberBeyondSixteenBitsIsRefused)
             bench.ReadRecord(recordWith(number));
             ADD_FAILURE() << "read as device " << device.ChosenDevice.Ordinal;
         } catch (const EStoredOutside& refused) {
-            EXPECT_NE(std::string(refused.what()).find("Gerät"), std::string::npos) << refused.what();
+            EXPECT_NE(std::string(refused.what()).find("Gerät"_utf8), std::string::npos) << refused.what();
             EXPECT_NE(std::string(refused.what()).find(std::to_string(number)), std::string::npos) << refused.what();
         }
     }
