@@ -624,8 +624,9 @@ TEST_F(EveryComponentTest, EachRunTimeNumberAtTheLimitsOfTheIntegersStartsAndRun
     TForm1& form = Create();
     QTemporaryDir saved;
     ASSERT_TRUE(saved.isValid());
-    // The integers' ends, one below the lowest count, one beyond 32 bits.
-    const char* const limits[] = {"-2147483648", "-1", "2147483647", "2147483648"};
+    // The integers' ends (each start takes seconds: the values just beyond
+    // a class's own limits are its unit tests').
+    const char* const limits[] = {"-2147483648", "2147483647"};
     std::size_t swept = 0;
     for (const TClassInfo* info : ComponentClassTable()) {
         if (NotPlaced.count(info->Name))
