@@ -182,6 +182,5 @@ void THID_DMM::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     ReadChosenIds(reader);
-    ChosenDevice.Ordinal = Word(Address);
     SetType(ModelToType(PortName));
 }

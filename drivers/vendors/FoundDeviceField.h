@@ -18,7 +18,7 @@ constexpr TDeviceField FoundDeviceField(const std::vector<AnsiString>& (*choices
     return {
         .Access = access,
         .Place = TFieldPlace::InBaseRecord,
-        .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+        .Caption = {FoundDeviceCaption[0], FoundDeviceCaption[1], FoundDeviceCaption[2]},
         .Width = width,
         .Choices = choices,
         .OutsideShowsFirst = true,

@@ -5,6 +5,7 @@
 // A family writes by hand only what the list cannot say.
 #pragma once
 
+#include "engine/AnsiLiteral.h"
 #include "engine/Formats.h"
 #include "platform/StoredLimits.h"
 #include "platform/SysTypes.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -32,6 +34,9 @@ class TWriter;
 // InBaseRecord: a base family's record holds the field, or the device keeps
 // the value elsewhere (its address, a channel's setting); the list gives its row only.
 // Heading: no value, a heading among the rows (its Caption).
+// The row that chooses an attached device; a record keeps its choice as an ordinal.
+inline constexpr const char* FoundDeviceCaption[3] = {"Gerät"_ansi, "Device", "Appareil"};
+
 enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord, Heading };
 
 // What the record holds: a typed integer (a number or a choice's index), a
@@ -103,6 +108,17 @@ void Assign(TIOPort& device, const T& value)
         std::invoke(Setter, holder, value);
 }
 
+// Whether a member of type T holds the number as it is (an enumeration by
+// its underlying type).
+template <class T>
+constexpr bool Holds(Integer value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return std::in_range<std::underlying_type_t<T>>(value);
+    else
+        return std::in_range<T>(value);
+}
+
 // A named function, not a lambda: its address is one in the whole program
 // (a lambda in a variable template may be a copy per source file), so a
 // field is found by its access (AddressFieldOf, SameField).
@@ -151,8 +167,9 @@ constexpr TFieldAccess FieldIn = [] {
             .Set = [](TIOPort& device, Integer value) {
                 if constexpr (kind == TFieldKind::Boolean)
                     FieldDetail::Assign<D, Object, Value, Setter>(device, value != 0);
-                else
+                else if (FieldDetail::Holds<T>(value))
                     FieldDetail::Assign<D, Object, Value, Setter>(device, static_cast<T>(value));
+                // A number its member cannot hold would be cut to another: it changes nothing.
             },
             .Kind = kind,
         };

@@ -1,9 +1,12 @@
 #include "hardware/framework/IO_HID.h"
 
 #include "engine/Language.h"
+#include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/DeviceRow.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -175,6 +178,8 @@ void THIDInterface::ReadChosenIds(TReader& reader)
     reader.Read(ids, sizeof ids);
     ChosenDevice.VendorId = Word(ids[0] | ids[1] << 8);
     ChosenDevice.ProductId = Word(ids[2] | ids[3] << 8);
+    ChosenDevice.Ordinal = Word(StoredWithin(Address, 0, std::numeric_limits<Word>::max(), TOutside::Refuse,
+                                             [] { return RowText(FoundDeviceCaption); }));
 }
 
 void THIDInterface::openDevice()

@@ -75,7 +75,9 @@ public:
     void ChooseListedDevice(Integer entry);
 
     // The chosen device's vendor and product ids as a record keeps them
-    // after the device record: 2 raw bytes each, low byte first.
+    // after the device record: 2 raw bytes each, low byte first. The read
+    // takes the chosen device's ordinal from the base record's address,
+    // refusing one no device can have.
     void WriteChosenIds(TWriter& writer) const;
     void ReadChosenIds(TReader& reader);
 

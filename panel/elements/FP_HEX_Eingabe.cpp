@@ -59,8 +59,10 @@ void THexInput::SetStand(Integer value)
 {
     if (value == -1)
         value = Highest();
-    else if (value == Highest() + 1)
-        value = 0;
+    else if (value == Highest() + 1 || value > LastDigit)
+        value = 0;   // up from F in 0..9 too: a step never leaves the digits
+    else if (value < 0)
+        return;   // no digit: the digit stays
     Stand = value;
     update();
 }
@@ -197,7 +199,7 @@ void THexInput::ReadData(TStream& stream, TReader& reader, Byte version)
     HintergrundFarbe = ReadRawLong(reader);
     // A default outside the digits damages the record: it would show no
     // digit, or be read as a digit nobody chose.
-    Vorgabe = reader.ReadIntegerWithin(0, 15, [] { return Translate("Vorgabe"); });
+    Vorgabe = reader.ReadIntegerWithin(0, LastDigit, [] { return Translate("Vorgabe"); });
     SetStand(Vorgabe);
     if (version >= fvPages)
         DecimalMode = reader.ReadBoolean();
@@ -214,7 +216,9 @@ bool THexInput::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
     const AnsiString section = StateSection(prefix);
     if (checkOnly)
         return file.ValueExists(section, "Value");
-    SetStand(file.ReadInteger(section, "Value", Vorgabe));
+    // A number that is no digit (a stranger's file) leaves the digit as it is.
+    if (const Integer stored = file.ReadInteger(section, "Value", Vorgabe); stored >= 0 && stored <= LastDigit)
+        SetStand(stored);
     return true;
 }
 

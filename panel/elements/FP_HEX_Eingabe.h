@@ -23,6 +23,7 @@ public:
 
     TUCLSpeedButton* PlusButton = nullptr;    // child
     TUCLSpeedButton* MinusButton = nullptr;   // child
+    static constexpr Integer LastDigit = 15;
     Integer Stand = 0;
     TColor ZeichenFarbe = 0x00FF00;
     Integer Vorgabe = 0;        // 0..15
@@ -30,7 +31,9 @@ public:
     char ShownChar = '0';
 
     // One step below the lowest digit becomes the highest and one above the
-    // highest becomes 0; any other value is stored as it is.
+    // highest becomes 0; any other value within 0..LastDigit is stored as it
+    // is (in 0..9 a digit kept from 0..15 goes on up to F), one above F
+    // becomes 0 and one below 0 changes nothing.
     void SetStand(Integer value);
     void SetZeichenFarbe(TColor color);
     Integer Highest() const { return DecimalMode ? 9 : 15; }

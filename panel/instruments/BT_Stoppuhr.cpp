@@ -148,6 +148,9 @@ void TBTStopUhr::LoadState(TCustomIniFile& ini, const AnsiString& section, Integ
     const auto high = static_cast<Cardinal>(ini.ReadInteger(name, "TimeH", 0));
     const auto low = static_cast<Cardinal>(ini.ReadInteger(name, "TimeL", 0));
     const auto counts = static_cast<Int64>((static_cast<std::uint64_t>(high) << 32) | low);
+    // No elapsed time a stop writes (a stranger's file): the watch stays as it is.
+    if (counts < 0)
+        return;
     watch->StartCount = now - counts;
     watch->NowCount = now;
     watch->Running = ini.ReadBool(name, "Running", false);

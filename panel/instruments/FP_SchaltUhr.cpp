@@ -201,8 +201,12 @@ bool TSchaltUhr::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool 
     // Keys missing (a state file written before the element existed) keep
     // the alarm as it is.
     const QTime time = TimeOf(AlarmTime);
-    SetAlarm(file.ReadInteger(section, "Hour", time.hour()), file.ReadInteger(section, "Minute", time.minute()),
-             file.ReadInteger(section, "Second", time.second()));
+    const Integer hour = file.ReadInteger(section, "Hour", time.hour());
+    const Integer minute = file.ReadInteger(section, "Minute", time.minute());
+    const Integer second = file.ReadInteger(section, "Second", time.second());
+    // A time no clock shows (a stranger's file) leaves the alarm as it is.
+    if (QTime::isValid(hour, minute, second))
+        SetAlarm(hour, minute, second);
     AlarmTime = TimeOfDayOnly(AlarmTime);
     AlarmDay = file.ReadInteger(section, "Day", AlarmDay);
     update();

@@ -18,24 +18,33 @@
 #include "dialogs/ModalForm.h"
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"
+#include "engine/GrundBT.h"
 #include "engine/Platine.h"
 #include "fakes/FakePortSpace.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "panel/framework/Design.h"
+#include "panel/framework/FP_Element.h"
+#include "panel/framework/Frontplatte.h"
 #include "project/ProjectFile.h"
 #include "project/RunStateFile.h"
 #include "shell/ComponentClasses.h"
 #include "platform/AnsiUtf8.h"
 #include "support/ByteSweep.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTest>
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -343,12 +352,151 @@ TEST_F(EveryComponentTest, EachClassRunsWithItsInputsAtTheLimitsOfTheNumbersAndO
     }
 }
 
+// A received byte at or above 0x80, as one that spells no UTF-8 sequence
+// (a continuation byte alone): a class that takes the bytes as bytes counts,
+// finds and compares them alike; one that reads UTF-8 letters out of them
+// does not.
+std::string NoUtf8(std::string bytes)
+{
+    for (char& byte : bytes)
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            byte = '\xA4';
+    return bytes;
+}
+
+// Planted faults of the byte sweep's kind: a length that counts received
+// bytes as UTF-8 letters, spelled three ways.
+class TPlantedUtf8Length : public TGrundBT {
+    ZK_CLASS(TPlantedUtf8Length, TGrundBT)
+public:
+    TPlantedUtf8Length()
+    {
+        SetInputCount(1);
+        SetOutputCount(1);
+        Designator = "PL";
+    }
+    void InputsCreated() override { Inputs[0].Name = "$"; }
+    void Calculate() override { SetOutputValue(0, Extended(QString::fromUtf8(InputString(0)).size())); }
+    AnsiString GetTypeName() const override { return "Planted"; }
+};
+class TPlantedLeadByteCount : public TPlantedUtf8Length {
+    ZK_CLASS(TPlantedLeadByteCount, TPlantedUtf8Length)
+public:
+    void Calculate() override
+    {
+        const AnsiString text = InputString(0);
+        SetOutputValue(0, Extended(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; })));
+    }
+};
+class TPlantedCodePointCount : public TPlantedUtf8Length {
+    ZK_CLASS(TPlantedCodePointCount, TPlantedUtf8Length)
+public:
+    void Calculate() override
+    {
+        SetOutputValue(0, Extended(QString::fromStdString(std::string(InputString(0))).toUcs4().size()));
+    }
+};
+// Classes whose numbers measure each received byte's value (a check sum, a
+// byte's code), so a byte replaced changes them; every other number of a
+// class that takes text stays.
+const std::map<std::string, const char*> NumbersOfEachByte = {
+    {"TBTStrASCII", "its number is the first byte's code (LettersTest holds it for every byte)"},
+    {"TBTStrBytes", "its numbers are the bytes' codes (LettersTest holds them for every byte)"},
+    {"TBTStrCRC", "its number is the bytes' check sum (LettersTest holds it against the bytes)"},
+};
+
+// What the outputs of a class show after each step of the sweep: each text,
+// each number.
+using TOutputsSeen = std::vector<std::pair<AnsiString, Extended>>;
+
+// The class placed, every text input fed each run of received bytes in its
+// kept form as `shape` gives it, every other input switching between 5 and
+// 0 so that triggers and clocks act on them: the outputs after each step;
+// none for a class without a text input.
+std::optional<std::vector<TOutputsSeen>> OutputsOnBytes(TForm1& form, const std::function<TBauteil*()>& place,
+                                                        const std::function<std::string(const std::string&)>& shape)
+{
+    auto* component = dynamic_cast<TIOBauteil*>(place());
+    TPlatine* board = form.MainBoard;
+    const auto clear = [&] {
+        board->Objects.SelectAll(true);
+        board->DeleteSelected();
+    };
+    bool takesText = false;
+    for (Integer i = 0; component && i < component->InputCount; ++i)
+        takesText = takesText || component->Inputs[i].IsTextPin();
+    if (!takesText) {
+        clear();
+        return std::nullopt;
+    }
+    TBauteilPin text;
+    text.Name = "$";
+    TBauteilPin number;
+    board->PrepareSimulation();
+    for (Integer i = 0; i < component->InputCount; ++i)
+        component->Inputs[i].Source = component->Inputs[i].IsTextPin() ? &text : &number;
+    PinLinksChanged();
+    std::vector<TOutputsSeen> seen;
+    for (const std::string& bytes : DeviceByteRuns()) {
+        text.SetText(AnsiFromDeviceBytes(shape(bytes)));
+        for (const Extended level : {5.0L, 0.0L}) {
+            number.SetValue(level);
+            board->Step();
+            TOutputsSeen outputs;
+            for (Integer o = 0; o < component->OutputCount; ++o)
+                outputs.emplace_back(component->Outputs[o].IsTextPin() ? component->Outputs[o].Text : AnsiString(),
+                                     component->Outputs[o].IsTextPin() ? 0.0L : component->Outputs[o].Value);
+            seen.push_back(std::move(outputs));
+        }
+    }
+    board->StopSimulation();
+    for (Integer i = 0; i < component->InputCount; ++i)
+        component->Inputs[i].Source = nullptr;
+    PinLinksChanged();
+    clear();
+    return seen;
+}
+
+// What the byte sweep finds wrong with a class: a text output holding a
+// letter made of received bytes (each stays a byte, as a door of single
+// bytes sends it back), or a number output that changes when the received
+// bytes spell no UTF-8 sequence; nothing for a class without a text input.
+std::vector<std::string> ByteFaults(TForm1& form, const std::string& name, const std::function<TBauteil*()>& place,
+                                    bool& swept)
+{
+    const auto asReceived = OutputsOnBytes(form, place, [](const std::string& bytes) { return bytes; });
+    swept = asReceived.has_value();
+    if (!swept)
+        return {};
+    const auto noUtf8 = NumbersOfEachByte.count(name) ? asReceived : OutputsOnBytes(form, place, NoUtf8);
+    std::vector<std::string> faults;
+    const std::vector<std::string> runs = DeviceByteRuns();
+    for (std::size_t step = 0; step < asReceived->size(); ++step) {
+        const std::string after =
+            " after " + QByteArray::fromStdString(runs[step / 2]).toHex(' ').toStdString() + (step % 2 ? " at 0" : " at 5");
+        const TOutputsSeen& seen = (*asReceived)[step];
+        for (std::size_t o = 0; o < seen.size(); ++o) {
+            const AnsiString& out = seen[o].first;
+            if (AnsiFromDeviceBytes(AnsiToDeviceBytes(out)) != out)
+                faults.push_back(name + ": text output " + std::to_string(o) + " holds a letter made of bytes" + after);
+            const Extended value = seen[o].second;
+            const Extended other = noUtf8 && step < noUtf8->size() && o < (*noUtf8)[step].size() ? (*noUtf8)[step][o].second : value;
+            if (!(value == other || (value != value && other != other)))
+                faults.push_back(name + ": number output " + std::to_string(o) + " is " +
+                                 QString::number(double(value), 'g', 17).toStdString() + ", " +
+                                 QString::number(double(other), 'g', 17).toStdString() +
+                                 " for bytes that spell no UTF-8" + after);
+        }
+    }
+    return faults;
+}
+
 // Bytes a device or peer sent (tests/support/ByteSweep.h) on every text
 // input of every class, every other input switching between 5 and 0 so that
 // triggers and clocks act on them: no text output holds a letter made of the
-// bytes; each stays a byte, as a door of single bytes sends it back.
-// Reaching the class through the registry, a new class is swept without
-// being listed here.
+// bytes, and no number output changes when the same bytes spell no UTF-8
+// sequence. Reaching the class through the registry, a new class is swept
+// without being listed here.
 TEST_F(EveryComponentTest, EachClassTakesReceivedBytesOnItsTextInputsAsBytes)
 {
     InstallFakeLibraries();
@@ -357,60 +505,52 @@ TEST_F(EveryComponentTest, EachClassTakesReceivedBytesOnItsTextInputsAsBytes)
     RavlinNet().AnswerMs = 20;
     TModalHook person(SaveAsAnswers());
     TForm1& form = Create();
-    TBauteilPin text;
-    text.Name = "$";
-    TBauteilPin number;
     std::vector<std::string> swept;
     for (const auto& [name, reason] : NotSweptWithBytes)
+        EXPECT_TRUE(GetClass(name)) << name << " is no class of the program";
+    for (const auto& [name, reason] : NumbersOfEachByte)
         EXPECT_TRUE(GetClass(name)) << name << " is no class of the program";
     for (const TClassInfo* info : ComponentClassTable()) {
         if (NotPlaced.count(info->Name) || NotSweptWithBytes.count(info->Name))
             continue;
-        SCOPED_TRACE(info->Name);
-        auto* component = dynamic_cast<TIOBauteil*>(Place(form, info->Name));
-        if (!component) {
-            DeleteAll(*form.MainBoard);
-            continue;
-        }
         bool takesText = false;
-        for (Integer i = 0; i < component->InputCount; ++i)
-            takesText = takesText || component->Inputs[i].IsTextPin();
-        if (!takesText) {
-            DeleteAll(*form.MainBoard);
-            continue;
-        }
-        swept.push_back(info->Name);
-        TPlatine* board = form.MainBoard;
-        board->PrepareSimulation();
-        for (Integer i = 0; i < component->InputCount; ++i)
-            component->Inputs[i].Source = component->Inputs[i].IsTextPin() ? &text : &number;
-        PinLinksChanged();
-        for (const std::string& bytes : DeviceByteRuns()) {
-            text.SetText(AnsiFromDeviceBytes(bytes));
-            for (const Extended level : {5.0L, 0.0L}) {
-                number.SetValue(level);
-                board->Step();
-                for (Integer o = 0; o < component->OutputCount; ++o) {
-                    const AnsiString& out = component->Outputs[o].Text;
-                    if (component->Outputs[o].IsTextPin()) {
-                        EXPECT_EQ(AnsiFromDeviceBytes(AnsiToDeviceBytes(out)), out)
-                            << "output " << o << " after " << QByteArray::fromStdString(bytes).toHex(' ').toStdString();
-                    }
-                }
-            }
-        }
-        board->StopSimulation();
-        for (Integer i = 0; i < component->InputCount; ++i)
-            component->Inputs[i].Source = nullptr;
-        PinLinksChanged();
-        DeleteAll(*board);
+        const std::vector<std::string> found =
+            ByteFaults(form, info->Name, [&] { return Place(form, info->Name); }, takesText);
+        // The first of a class's faults, and how many there are.
+        if (!found.empty())
+            ADD_FAILURE() << found.front() << " (" << found.size() << " in all)";
+        if (takesText)
+            swept.push_back(info->Name);
     }
     // Text components, the mail, the I2C master, DDE and the browser among them.
     for (const char* name : {"TBT_Str_Value", "TBTStrCRC", "TBTStrBytes", "TBTStrReplace", "TBTEmailSenden",
-                             "TBT_I2C_Master", "TBT_DDE_Client_Poke", "TBTBrowser"})
+                             "TBT_I2C_Master", "TBT_DDE_Client_Poke", "TBTBrowser", "TBTStrLength"})
         EXPECT_NE(std::find(swept.begin(), swept.end(), name), swept.end()) << name;
 }
 
+// The sweep against classes built for it, each counting received bytes as
+// UTF-8 letters in a way of its own: each is reported.
+TEST_F(EveryComponentTest, TheByteSweepSeesALengthOfUtf8LettersHoweverItIsCounted)
+{
+    TModalHook person(SaveAsAnswers());
+    TForm1& form = Create();
+    for (const TClassInfo* info : {&TPlantedUtf8Length::StaticClass(), &TPlantedLeadByteCount::StaticClass(),
+                                   &TPlantedCodePointCount::StaticClass()}) {
+        RegisterClass(*info);
+        bool swept = false;
+        const auto place = [&]() -> TBauteil* {
+            auto* planted = dynamic_cast<TIOBauteil*>(CreateLibraryObject(info->Name));
+            planted->X = 100;
+            planted->Y = 100;
+            planted->LayoutPins();
+            form.MainBoard->InsertObject(planted);
+            return planted;
+        };
+        const std::vector<std::string> faults = ByteFaults(form, info->Name, place, swept);
+        EXPECT_TRUE(swept) << info->Name;
+        EXPECT_FALSE(faults.empty()) << info->Name;
+    }
+}
 // Every class whose component or panel element keeps a run-time state: the
 // state changed twice while running (so a list grows beyond what the project
 // file holds and its new entries change too), the run stopped, the project
@@ -465,6 +605,74 @@ TEST_F(EveryComponentTest, EachRunTimeStateChangedWhileRunningIsBackAfterTheProj
     // Components and panel elements alike, the timers with their lists among them.
     for (const char* name : {"TBTWochenSchaltuhr", "TBTTagesSchaltuhr", "TBTCounter", "TBTRSFF", "TBTIntegrierer"})
         EXPECT_NE(std::find(swept.begin(), swept.end(), name), swept.end()) << name;
+}
+
+// Every run-time state kept as a whole number, found in the project's file
+// at a limit of the integers or just beyond it (a stranger's file), the
+// project started and run, every panel element stepped up and down as an
+// operator steps it: the start takes the number or leaves the state, and
+// nothing computed from it afterwards leaves what its type holds (the
+// checked build sees each overflow and each index outside its table).
+TEST_F(EveryComponentTest, EachRunTimeNumberAtTheLimitsOfTheIntegersStartsAndRuns)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    RavlinNet().AnswerMs = 20;
+    TModalHook person(SaveAsAnswers());
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");   // a start returns to the test
+    TForm1& form = Create();
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    // The integers' ends (each start takes seconds: the values just beyond
+    // a class's own limits are its unit tests').
+    const char* const limits[] = {"-2147483648", "2147483647"};
+    std::size_t swept = 0;
+    for (const TClassInfo* info : ComponentClassTable()) {
+        if (NotPlaced.count(info->Name))
+            continue;
+        SCOPED_TRACE(info->Name);
+        if (!Place(form, info->Name)) {
+            ADD_FAILURE() << "not placed";
+            continue;
+        }
+        const TKeptStates kept = KeptStates(form);
+        saveAs_ = QDir(saved.path()).filePath(QString(info->Name) + ".prj");
+        ASSERT_TRUE(form.Speichernals1Click());
+        // Every whole number of the class's states at the limit at once.
+        const auto whole = [](const AnsiString& value) {
+            long long number = 0;
+            const char* const end = value.data() + value.size();
+            const auto read = std::from_chars(value.data(), end, number);
+            return read.ec == std::errc() && read.ptr == end;
+        };
+        if (std::none_of(kept.begin(), kept.end(), [&](const auto& state) { return whole(state.second); })) {
+            DeleteAll(*form.MainBoard);
+            continue;
+        }
+        ++swept;
+        for (const char* limit : limits) {
+            SCOPED_TRACE(limit);
+            {
+                TRunStateFile file(QStringToAnsi(saveAs_));
+                for (const auto& [name, value] : kept)
+                    file.WriteString(name.first, name.second, whole(value) ? AnsiString(limit) : value);
+            }
+            form.StartSimulation();
+            ASSERT_TRUE(SimulationRunning);
+            for (TFP_Element* element : static_cast<TFrontplatte&>(*form.Frontplatte).Root->Elements)
+                for (const Qt::Key key : {Qt::Key_PageUp, Qt::Key_Up, Qt::Key_Right, Qt::Key_Plus, Qt::Key_PageDown,
+                                          Qt::Key_Down, Qt::Key_Left, Qt::Key_Minus}) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QCoreApplication::sendEvent(element, &press);
+                }
+            QTest::qWait(10);
+            form.SB_StopClick();
+            ASSERT_FALSE(SimulationRunning);
+        }
+        DeleteAll(*form.MainBoard);
+    }
+    EXPECT_GT(swept, 0u);
 }
 
 } // namespace

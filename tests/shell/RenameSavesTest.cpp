@@ -19,6 +19,7 @@
 #include "platform/SafeSave.h"
 #include "shell/MaterialsList.h"
 #include "support/AsOrdinaryUser.h"
+#include "support/FileOpeningCalls.h"
 #include "support/TestNames.h"
 #include "ui/controls/UCLWave.h"
 
@@ -27,10 +28,13 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -283,50 +287,99 @@ TEST_F(RenameSavesTest, EveryRenameBasedSaveOfTheProgramIsARowOrCoveredElsewhere
         EXPECT_TRUE(found.count(path)) << path.toStdString() << " is listed but saves no more";
 }
 
-// The search for the raw ways to write a file (Qt's and the system's): each
-// source that uses one writes through platform/SafeSave's save or place, or
-// writes somewhere of its own, named here with where.
+// What a source whose object calls a function that opens, creates, renames
+// or links a file (support/FileOpeningCalls.h) does with it: writes through
+// platform/SafeSave's save or place, writes somewhere of its own, or reads.
+const std::map<QString, const char*> OpeningSources = {
+    {"components/system/BT_Files.cpp", "a QFile on OpenInPlace's descriptor"},
+    {"components/system/BT_Sampler.cpp", "a QFile on TSaveBeside's descriptor; its work file in a private temporary folder; reads its own descriptor"},
+    {"components/system/LineAppender.cpp", "the recorder's file, opened at its start with O_NOFOLLOW; its rewrite through TSaveBeside"},
+    {"components/system/LineFile.cpp", "reads a descriptor opened by NamedFile"},
+    {"components/system/LineFile.h", "reads (the line reader's QFile)"},
+    {"dialogs/ColorChooser.cpp", "reads the colour file"},
+    {"drivers/vendors/quorin/DLG_KalvoConfig.cpp", "reads a configuration file"},
+    {"drivers/vendors/quorin/DLG_Mardo_Config.cpp", "reads a configuration file"},
+    {"drivers/vendors/quorin/Ravlin.cpp", "reads the module list"},
+    {"engine/Bibo.cpp", "reads a library file"},
+    {"hardware/links/ModbusRequest.cpp", "TSaveBeside's temporary file; reads a request list"},
+    {"panel/elements/FP_Schalter.cpp", "a picture's buffer in memory"},
+    {"panel/framework/FP_Element.cpp", "a QFile on TSaveBeside's descriptor; a picture's buffer in memory"},
+    {"panel/instruments/FP_Stiftplotter.cpp", "a picture's buffer in memory"},
+    {"platform/CpuUsage.cpp", "reads the system's counters"},
+    {"platform/Hid.cpp", "reads a device's report descriptor"},
+    {"platform/LibraryFiles.cpp", "private copies in a fresh folder of the user's runtime folder; reads a library's list"},
+    {"platform/NamedFile.cpp", "the one way to read a named file"},
+    {"platform/OpenedFolder.cpp", "opens folders, read-only"},
+    {"platform/PortIO.cpp", "the port device; reads the system's port list"},
+    {"platform/PrinterDevice.cpp", "the printer's device node"},
+    {"platform/Printing.cpp", "a print job's file through TSaveBeside's descriptor; reads a finished job"},
+    {"platform/SafeSave.cpp", "the one way itself"},
+    {"platform/SerialLine.cpp", "the serial line's device node"},
+    {"platform/StartedWindows.cpp", "reads a process's status"},
+    {"platform/Stream.cpp", "TFileStream: reads, or creates the memory files and TSaveBeside's temporary files its callers name"},
+    {"platform/WebLinkKey.cpp", "reads the link's key"},
+    {"project/ProjectFile.cpp", "TSaveBeside's temporary file; a memory file (the project's bytes); reads a project"},
+    {"shell/Macros.cpp", "a memory file (the macro library); reads a macro"},
+    {"shell/MaterialsList.cpp", "reads the materials list"},
+    {"shell/OnlineUpdate.cpp", "a QFile on TSaveBeside's descriptor; reads a file to check its hash"},
+    {"ui/controls/BitmapButton.cpp", "the hover sound in a private temporary folder"},
+    {"ui/controls/UCLContainer.cpp", "reads a container file"},
+    {"ui/controls/UCLStreamUtils.cpp", "a picture's buffer in memory"},
+    {"ui/controls/UCLSysInfo.cpp", "reads the system's state"},
+    {"ui/controls/UCLWave.cpp", "TSaveBeside's temporary file; reads a sound"},
+    {"webaddon/WebServer.cpp", "the link's lock in the user's runtime folder; reads the published pages"},
+};
+
+// The calls of the objects that no source is listed for, one a source, and
+// the listed sources whose objects call none.
+std::vector<std::string> UnlistedOpenings(const std::vector<TFileOpeningCall>& calls,
+                                          const std::map<QString, const char*>& listed, bool everyListedCalls)
+{
+    std::map<QString, QStringList> found;
+    for (const TFileOpeningCall& call : calls)
+        found[call.Source].push_back(QStringLiteral("%1 at line %2").arg(call.Function).arg(call.Line));
+    std::vector<std::string> faults;
+    for (const auto& [source, where] : found)
+        if (!listed.count(source))
+            faults.push_back(source.toStdString() + " opens a file in a way of its own: " +
+                             where.join(QStringLiteral(", ")).toStdString());
+    if (everyListedCalls)
+        for (const auto& [source, what] : listed)
+            if (!found.count(source))
+                faults.push_back(source.toStdString() + " is listed but opens no file that way any more");
+    return faults;
+}
+
+// Every object of the program, its libraries and programs beside it, read
+// for the calls it makes (however the source spells them): each source
+// that opens a file is listed with what it does with it.
 TEST_F(RenameSavesTest, NoFileIsWrittenButThroughTheSaveBesideOrSomewhereOfItsOwn)
 {
-    const std::map<QString, const char*> ownPlaces = {
-        {"platform/SafeSave.cpp", "the one way itself"},
-        {"platform/Stream.cpp", "TFileStream's creation, used on memory files only"},
-        {"project/ProjectFile.cpp", "a memory file (the project's bytes); the file through TSaveBeside"},
-        {"shell/Macros.cpp", "a memory file (the macro library)"},
-        {"components/system/BT_Files.cpp", "a QFile on OpenInPlace's descriptor"},
-        {"components/system/BT_Sampler.cpp", "a QFile on TSaveBeside's descriptor"},
-        {"panel/framework/FP_Element.cpp", "a QFile on TSaveBeside's descriptor; a picture's buffer in memory"},
-        {"shell/OnlineUpdate.cpp", "a QFile on TSaveBeside's descriptor"},
-        {"platform/LibraryFiles.cpp", "private copies in a fresh folder of the user's runtime folder"},
-        {"webaddon/WebServer.cpp", "the link's lock in the user's runtime folder"},
-        {"ui/controls/BitmapButton.cpp", "the hover sound in a private temporary folder"},
-        {"engine/PlatineZoom.cpp", "a buffer in memory"},
-        {"panel/elements/FP_Schalter.cpp", "a buffer in memory"},
-        {"panel/instruments/FP_Stiftplotter.cpp", "a buffer in memory"},
-        {"ui/controls/UCLStreamUtils.cpp", "a buffer in memory"},
-        {"platform/WaveIn.cpp", "a queue in memory"},
-    };
-    const QRegularExpression raw(QStringLiteral(
-        "QSaveFile|std::ofstream|fopen\\([^)]*\"[wa]|O_CREAT|TFileMode::fmCreate|QIODevice::(WriteOnly|Append)|"
-        "\\bcreat\\(|QFile::copy|std::rename|::rename\\("));
-    const QDir root(QStringLiteral(ZK_SOURCE_DIR));
-    std::set<QString> found;
-    for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (folder == "tests" || folder == "bench" || folder == "tools" || folder.startsWith("build"))
-            continue;
-        QDirIterator files(root.filePath(folder), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = root.relativeFilePath(files.next());
-            QFile source(root.filePath(path));
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-            if (raw.match(QString::fromUtf8(source.readAll())).hasMatch())
-                found.insert(path);
-        }
-    }
-    for (const QString& path : found)
-        EXPECT_TRUE(ownPlaces.count(path)) << path.toStdString() << " writes a file in a way of its own";
-    for (const auto& [path, where] : ownPlaces)
-        EXPECT_TRUE(found.count(path)) << path.toStdString() << " is listed but writes that way no more";
+    const QStringList objects = ObjectsListedIn(QStringLiteral(ZK_PRODUCT_OBJECTS));
+    ASSERT_GT(objects.size(), 20);
+    const std::vector<TFileOpeningCall> calls = FileOpeningCalls(objects, QStringLiteral(ZK_SOURCE_DIR));
+    if (std::all_of(calls.begin(), calls.end(), [](const TFileOpeningCall& call) { return call.Line == 0; }))
+        GTEST_SKIP() << "the objects hold no debug lines (a build without them): nothing places the calls";
+    EXPECT_EQ(UnlistedOpenings(calls, OpeningSources, true), std::vector<std::string>{});
+}
+
+// The check against objects built for it, each writing a file in a way of
+// its own (tests/shell/planted/): a mode of QFile's flags, the base class's
+// read-write flag, the system's open. Each is reported at its line.
+TEST_F(RenameSavesTest, TheCheckSeesAFileWriteHoweverItIsSpelled)
+{
+    const std::vector<TFileOpeningCall> calls =
+        FileOpeningCalls(ObjectsListedIn(QStringLiteral(ZK_PLANTED_WRITES)), QStringLiteral(ZK_SOURCE_DIR));
+    if (std::all_of(calls.begin(), calls.end(), [](const TFileOpeningCall& call) { return call.Line == 0; }))
+        GTEST_SKIP() << "the objects hold no debug lines (a build without them): nothing places the calls";
+    const std::vector<std::string> faults = UnlistedOpenings(calls, OpeningSources, false);
+    for (const char* planted : {"tests/shell/planted/TruncatingWrite.cpp", "tests/shell/planted/ReadWriteOpen.cpp",
+                                "tests/shell/planted/PosixWrite.cpp"})
+        EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
+                                [&](const std::string& fault) { return fault.rfind(planted, 0) == 0; }),
+                  1)
+            << planted;
+    EXPECT_EQ(faults.size(), 3u);
 }
 
 } // namespace

@@ -15,11 +15,13 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
+#include "dialogs/SettingFields.h"
 #include "dialogs/Props.h"
 #include "engine/Bauteil.h"
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"
 #include "engine/Globals.h"
+#include "engine/GrundBT.h"
 #include "engine/ObjectTree.h"
 #include "engine/Segment.h"
 #include "engine/TermTable.h"
@@ -40,8 +42,8 @@
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Printing.h"
-#include "platform/Stream.h"
 #include "platform/StoredLimits.h"
+#include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
@@ -1610,6 +1612,13 @@ protected:
         return text;
     }
 
+    // Every choice and number row of the object's sheet set at each end of
+    // its list or limits and confirmed, the project saved in the file and
+    // read back by the project reader: what differs (the ends read back are
+    // counted).
+    static void CheckRowEnds(TForm1& form, const AnsiString& file, const std::string& name, TBauteil* object,
+                             TFP_Element* element, std::vector<std::string>& differences, std::size_t& ends);
+
 private:
     // What the sweeps' dialogs save in the user's folders (a device's
     // configuration confirmed in its save dialog) lands in a home of the
@@ -2934,12 +2943,168 @@ TDefault_Dlg* SharedSheet(TModalForm& form)
 
 } // namespace
 
+namespace {
+
+// Planted faults of the ends sweep's kind: a value the sheet offers that the
+// record's reader refuses, three ways: limits narrower than the sheet's, a
+// choice's first entry left out, a refusal by hand.
+class TPlantedNarrowReader : public TGrundBT {
+    ZK_CLASS(TPlantedNarrowReader, TGrundBT)
+public:
+    TPlantedNarrowReader()
+    {
+        SetInputCount(1);
+        SetOutputCount(1);
+        Designator = "PN";
+        HasPropertyDialog = true;
+    }
+    Integer Number = 0;
+    Integer EditProperties() override
+    {
+        TSettingsSheet sheet(*this);
+        return ShowSettingRows(sheet, *this, Offered());
+    }
+    void WriteData(TStream& stream, TWriter& writer) override
+    {
+        TGrundBT::WriteData(stream, writer);
+        writer.WriteInteger(Number);
+    }
+    void ReadData(TStream& stream, TReader& reader, Byte version) override
+    {
+        TGrundBT::ReadData(stream, reader, version);
+        Number = Read(reader);
+    }
+    AnsiString GetTypeName() const override { return "Planted"; }
+
+protected:
+    virtual std::span<const TSettingField> Offered() const
+    {
+        static const TSettingField spin[] = {
+            {.Caption = "Zahl", .Value = SettingOf<TPlantedNarrowReader, &TPlantedNarrowReader::Number>, .Max = 10,
+             .Literal = true}};
+        return spin;
+    }
+    virtual Integer Read(TReader& reader) { return reader.ReadIntegerWithin(0, 9, [] { return AnsiString("Zahl"); }); }
+};
+class TPlantedNarrowChoice : public TPlantedNarrowReader {
+    ZK_CLASS(TPlantedNarrowChoice, TPlantedNarrowReader)
+protected:
+    std::span<const TSettingField> Offered() const override
+    {
+        static const char* const items[] = {"A", "B", "C"};
+        static const TSettingField combo[] = {
+            {.Caption = "Wahl", .Value = SettingOf<TPlantedNarrowReader, &TPlantedNarrowReader::Number>, .Items = items,
+             .Max = 2, .Literal = true}};
+        return combo;
+    }
+    Integer Read(TReader& reader) override
+    {
+        return StoredWithin(reader.ReadInteger(), 1, 2, TOutside::Refuse, [] { return AnsiString("Wahl"); });
+    }
+};
+class TPlantedHandRefusal : public TPlantedNarrowReader {
+    ZK_CLASS(TPlantedHandRefusal, TPlantedNarrowReader)
+protected:
+    Integer Read(TReader& reader) override
+    {
+        const Integer number = reader.ReadInteger();
+        if (number == 10)
+            throw EReadError(SInvalidPropertyValue);
+        return number;
+    }
+};
+
+} // namespace
+
 // Every choice and number row of every component's and element's sheet, set
 // at each end of its list or limits and confirmed, the project saved and
 // read back by the project reader: the sheet of the object read shows what
-// the sheet showed before the save, or the read is refused with a message
-// that names the row. A value a sheet offers never comes back as another
-// one. (The devices' pages: tests/drivers/vendors/StoredEndsTest.cpp.)
+// the sheet showed before the save. A value a sheet offers never comes back
+// as another one, and never makes the project refused. (The devices' pages:
+// tests/drivers/vendors/StoredEndsTest.cpp.)
+void SettingsRowsSweep::CheckRowEnds(TForm1& form, const AnsiString& file, const std::string& name, TBauteil* object,
+                                     TFP_Element* element, std::vector<std::string>& differences, std::size_t& ends)
+{
+    if (object && DeviceOf(object))
+        return;
+    std::vector<TSettingsRow> rows;
+    OpenSheet(object, element, [&](TModalForm& form) {
+        if (TDefault_Dlg* sheet = SharedSheet(form))
+            rows = TSettingsPage(*sheet).Rows();
+        ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
+    });
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TSettingsRow& row = rows[r];
+        std::vector<Integer> rowEnds;
+        if (row.Kind == TSettingsRow::TKind::Combo && !row.Items.empty())
+            rowEnds = {0, Integer(row.Items.size()) - 1};
+        else if (row.Kind == TSettingsRow::TKind::Spin)
+            rowEnds = {row.Min, row.Max};
+        for (const Integer end : rowEnds) {
+            const std::string where =
+                name + ": " + AnsiToQString(row.Caption).toStdString() + " at " + std::to_string(end);
+            try {
+                OpenSheet(object, element, [&](TModalForm& form) {
+                    TDefault_Dlg* sheet = SharedSheet(form);
+                    if (!sheet || sheet->Props->Rows.size() != rows.size())
+                        return;
+                    TPropEditor* editor = sheet->Props->Rows[r]->Editor;
+                    if (auto* combo = dynamic_cast<TComboPropEditor*>(editor))
+                        combo->Combo->setCurrentIndex(end);
+                    else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
+                        spin->Spin->SetValue(end);
+                    ClickIfShown(FormButton(form, "OKBtn", {"OK"}));
+                });
+            } catch (const EConvertError&) {
+                continue;   // a sheet that refuses the combination of its rows changes nothing
+            }
+            std::vector<std::string> before;
+            OpenSheet(object, element, [&](TModalForm& form) {
+                if (TDefault_Dlg* sheet = SharedSheet(form))
+                    before = ShownRows(*sheet);
+                ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
+            });
+            QFile out(QString::fromStdString(file));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(SavedBytes(form));
+            out.close();
+            TProjectRig project(false);
+            try {
+                ReadProjectFile(file, *project.board, &project.panel, project.links);
+            } catch (const std::exception& error) {
+                // The sheet offered it: a project saved so must open again.
+                differences.push_back(where + ": the project saved so is refused: " + error.what());
+                continue;
+            }
+            ++ends;
+            // The object read: the board's of that class, or the panel's element.
+            TBauteil* readObject = nullptr;
+            TFP_Element* readElement = nullptr;
+            if (object) {
+                for (TBauteil* read : project.board->Objects)
+                    if (std::string_view(read->ClassName()) == object->ClassName())
+                        readObject = read;
+            } else {
+                for (TFP_Element* read : project.Root().Elements)
+                    if (std::string_view(read->ClassName()) == element->ClassName())
+                        readElement = read;
+            }
+            if (!readObject && !readElement) {
+                differences.push_back(where + ": not in the project read");
+                continue;
+            }
+            std::vector<std::string> after;
+            OpenSheet(readObject, readElement, [&](TModalForm& form) {
+                if (TDefault_Dlg* sheet = SharedSheet(form))
+                    after = ShownRows(*sheet);
+                ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
+            });
+            if (after != before)
+                differences.push_back(where + ": " + Listed(before) + "\n  read back as" + Listed(after));
+        }
+    }
+}
+
 TEST_F(SettingsRowsSweep, EveryChoiceAndNumberAtTheEndsOfItsRowComesBackFromTheProject)
 {
     TFakePortSpaceScope ports;
@@ -2947,90 +3112,35 @@ TEST_F(SettingsRowsSweep, EveryChoiceAndNumberAtTheEndsOfItsRowComesBackFromTheP
     const AnsiString file = Program() + "Enden.prj";
     std::vector<std::string> differences;
     std::size_t ends = 0;
-    const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-        if (object && DeviceOf(object))
-            return;
-        std::vector<TSettingsRow> rows;
-        OpenSheet(object, element, [&](TModalForm& form) {
-            if (TDefault_Dlg* sheet = SharedSheet(form))
-                rows = TSettingsPage(*sheet).Rows();
-            ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
-        });
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const TSettingsRow& row = rows[r];
-            std::vector<Integer> rowEnds;
-            if (row.Kind == TSettingsRow::TKind::Combo && !row.Items.empty())
-                rowEnds = {0, Integer(row.Items.size()) - 1};
-            else if (row.Kind == TSettingsRow::TKind::Spin)
-                rowEnds = {row.Min, row.Max};
-            for (const Integer end : rowEnds) {
-                const std::string where =
-                    name + ": " + AnsiToQString(row.Caption).toStdString() + " at " + std::to_string(end);
-                try {
-                    OpenSheet(object, element, [&](TModalForm& form) {
-                        TDefault_Dlg* sheet = SharedSheet(form);
-                        if (!sheet || sheet->Props->Rows.size() != rows.size())
-                            return;
-                        TPropEditor* editor = sheet->Props->Rows[r]->Editor;
-                        if (auto* combo = dynamic_cast<TComboPropEditor*>(editor))
-                            combo->Combo->setCurrentIndex(end);
-                        else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
-                            spin->Spin->SetValue(end);
-                        ClickIfShown(FormButton(form, "OKBtn", {"OK"}));
-                    });
-                } catch (const EConvertError&) {
-                    continue;   // a sheet that refuses the combination of its rows changes nothing
-                }
-                std::vector<std::string> before;
-                OpenSheet(object, element, [&](TModalForm& form) {
-                    if (TDefault_Dlg* sheet = SharedSheet(form))
-                        before = ShownRows(*sheet);
-                    ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
-                });
-                QFile out(QString::fromStdString(file));
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                out.write(SavedBytes(form));
-                out.close();
-                TProjectRig project(false);
-                try {
-                    ReadProjectFile(file, *project.board, &project.panel, project.links);
-                } catch (const EStoredOutside& refused) {
-                    if (std::string(refused.what()).find(AnsiToUtf8(row.Caption)) == std::string::npos)
-                        differences.push_back(where + ": refused without naming the row: " + refused.what());
-                    continue;
-                } catch (const std::exception& error) {
-                    differences.push_back(where + ": refused: " + error.what());
-                    continue;
-                }
-                ++ends;
-                // The object read: the board's of that class, or the panel's element.
-                TBauteil* readObject = nullptr;
-                TFP_Element* readElement = nullptr;
-                if (object) {
-                    for (TBauteil* read : project.board->Objects)
-                        if (std::string_view(read->ClassName()) == object->ClassName())
-                            readObject = read;
-                } else {
-                    for (TFP_Element* read : project.Root().Elements)
-                        if (std::string_view(read->ClassName()) == element->ClassName())
-                            readElement = read;
-                }
-                if (!readObject && !readElement) {
-                    differences.push_back(where + ": not in the project read");
-                    continue;
-                }
-                std::vector<std::string> after;
-                OpenSheet(readObject, readElement, [&](TModalForm& form) {
-                    if (TDefault_Dlg* sheet = SharedSheet(form))
-                        after = ShownRows(*sheet);
-                    ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
-                });
-                if (after != before)
-                    differences.push_back(where + ": " + Listed(before) + "\n  read back as" + Listed(after));
-            }
-        }
-    };
-    ForEverySheet(form, check, true);
+    ForEverySheet(
+        form,
+        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            CheckRowEnds(form, file, name, object, element, differences, ends);
+        },
+        true);
     EXPECT_GT(ends, 100u);
     ExpectNoDifferences(differences);
+}
+
+// The sweep against classes built for it, each offering a value on its sheet
+// that its record's reader refuses in a way of its own: each is reported.
+TEST_F(SettingsRowsSweep, TheEndsSweepSeesAnOfferedValueTheReaderRefusesHoweverItIsRefused)
+{
+    TForm1& form = CreateInLanguage(0);
+    const AnsiString file = Program() + "Enden.prj";
+    for (const TClassInfo* info : {&TPlantedNarrowReader::StaticClass(), &TPlantedNarrowChoice::StaticClass(),
+                                   &TPlantedHandRefusal::StaticClass()}) {
+        RegisterClass(*info);
+        auto* planted = dynamic_cast<TIOBauteil*>(CreateLibraryObject(info->Name));
+        planted->X = 100;
+        planted->Y = 100;
+        planted->LayoutPins();
+        form.MainBoard->InsertObject(planted);
+        std::vector<std::string> differences;
+        std::size_t ends = 0;
+        CheckRowEnds(form, file, info->Name, planted, nullptr, differences, ends);
+        EXPECT_EQ(differences.size(), 1u) << info->Name << Listed(differences);
+        form.MainBoard->Objects.SelectAll(true);
+        form.MainBoard->DeleteSelected();
+    }
 }

@@ -110,9 +110,14 @@ TEST_F(StoredLimitsMessageTest, TheBoxNamesTheComponentTheFieldTheValueAndTheLim
     }
 }
 
-// Every device field that a record refuses outside its limits, one past its
-// highest value in a project, opened by the project reader: the refusal names
-// the hardware component, the field's row, the value and the limits.
+// Every number field of every registered device class, given by its setter
+// each value one past either end of its limits and each limit of the
+// integers, the project saved and opened by the project reader: a setter
+// that keeps its own limits changes nothing; a value stored so is refused
+// by the read, naming the hardware component, the field's row, the value
+// and the limits (or, for a field that limits or keeps what it finds, read
+// within its limits or as the device has it). Nothing on the way indexes or
+// computes with the value before it is judged (the checked build sees it).
 TEST_F(StoredLimitsMessageTest, EveryRefusedDeviceFieldIsNamedInTheRefusal)
 {
     Create();
@@ -130,45 +135,68 @@ TEST_F(StoredLimitsMessageTest, EveryRefusedDeviceFieldIsNamedInTheRefusal)
             const bool number = field.Access.Kind == TFieldKind::Integer || field.Access.Kind == TFieldKind::RawByte;
             const bool inRecord = field.Place == TFieldPlace::BeforeDevice || field.Place == TFieldPlace::AfterDevice;
             const Integer highest = std::max(field.Max, field.RecordMax);
-            // A field of the widest limits (AnyInteger) takes every stored number.
-            if (!number || !inRecord || field.Outside != TOutside::Refuse || field.Min >= highest ||
-                highest == std::numeric_limits<Integer>::max() ||
-                (field.Access.Kind == TFieldKind::RawByte && highest >= 255) ||
+            if (!number || !inRecord || field.Min >= highest ||
                 (field.Present && !field.Present(*device, device->Version)))
                 continue;
-            const Integer past = highest + 1;
-            AnsiString component;
-            bool stored = false;
-            const AnsiString file = SavedProject({info->Name}, [&](TIOBauteil& placed) {
-                TIOInterface& placedDevice = DeviceOf(placed);
-                field.Access.Set(placedDevice, past);
-                // A setter that keeps its own limits stores no damage.
-                stored = field.Access.Get(placedDevice) == past;
-                component = AnsiString(placed.Designator) + "1";
-            });
-            if (!stored)
-                continue;
-            const std::string where = std::string(info->Name) + " " + RowText(field.Caption);
-            TModalHook boxes([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
-            TProjectRig project(false);
-            try {
-                ReadProjectFile(file, *project.board, &project.panel, project.links);
-                faults.push_back(where + ": read");
-            } catch (const EStoredOutside& refused) {
-                ++named;
-                const std::string text = refused.what();
-                for (const std::string& part :
-                     {AnsiToUtf8(component) + ":", AnsiToUtf8(RowText(field.Caption)), std::to_string(past),
-                      std::to_string(field.Min) + " bis " + std::to_string(highest)})
-                    if (text.find(part) == std::string::npos)
-                        faults.push_back(where + ": '" + part + "' is not in: " + text);
-            } catch (const std::exception& error) {
-                faults.push_back(where + ": refused without naming: " + error.what());
+            std::vector<Integer> outside;
+            for (const Int64 value : {Int64(field.Min) - 1, Int64(highest) + 1, Int64(std::numeric_limits<Integer>::min()),
+                                      Int64(std::numeric_limits<Integer>::max())}) {
+                // One byte in the record holds no more than a byte.
+                const bool fits = field.Access.Kind == TFieldKind::RawByte ? value >= 0 && value <= 255
+                                                                            : value >= std::numeric_limits<Integer>::min() &&
+                                                                                  value <= std::numeric_limits<Integer>::max();
+                if (fits && (value < field.Min || value > highest) &&
+                    std::find(outside.begin(), outside.end(), Integer(value)) == outside.end())
+                    outside.push_back(Integer(value));
+            }
+            for (const Integer past : outside) {
+                const std::string where = std::string(info->Name) + " " + RowText(field.Caption) + " at " +
+                                          std::to_string(past);
+                AnsiString component;
+                Integer stored = 0;
+                const AnsiString file = SavedProject({info->Name}, [&](TIOBauteil& placed) {
+                    TIOInterface& placedDevice = DeviceOf(placed);
+                    field.Access.Set(placedDevice, past);
+                    stored = field.Access.Get(placedDevice);
+                    component = AnsiString(placed.Designator) + "1";
+                });
+                // A setter that keeps its own limits (or limits the value) stores no damage.
+                if (stored >= field.Min && stored <= highest)
+                    continue;
+                if (stored != past)
+                    faults.push_back(where + ": the setter made it " + std::to_string(stored));
+                TModalHook boxes([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+                TProjectRig project(false);
+                try {
+                    ReadProjectFile(file, *project.board, &project.panel, project.links);
+                    if (field.Outside == TOutside::Refuse)
+                        faults.push_back(where + ": read");
+                    else if (field.Outside == TOutside::Clamp) {
+                        for (TBauteil* object : project.board->Objects)
+                            if (auto* hardware = dynamic_cast<IHardwareComponent*>(object))
+                                if (auto* read = dynamic_cast<TIOInterface*>(hardware->Driver());
+                                    read && field.Access.Get(*read) != std::clamp(field.Access.Get(*read), field.Min, highest))
+                                    faults.push_back(where + ": read as " + std::to_string(field.Access.Get(*read)));
+                    }
+                } catch (const EStoredOutside& refused) {
+                    ++named;
+                    const std::string text = refused.what();
+                    if (field.Outside != TOutside::Refuse)
+                        faults.push_back(where + ": refused: " + text);
+                    for (const std::string& part :
+                         {AnsiToUtf8(component) + ":", AnsiToUtf8(RowText(field.Caption)), std::to_string(stored),
+                          std::to_string(field.Min) + " bis " + std::to_string(highest)})
+                        if (text.find(part) == std::string::npos)
+                            faults.push_back(where + ": '" + part + "' is not in: " + text);
+                } catch (const std::exception& error) {
+                    faults.push_back(where + ": refused without naming: " + error.what());
+                }
             }
         }
     }
     EXPECT_GT(named, 20);
-    EXPECT_EQ(faults, std::vector<std::string>{});
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
 }
 
 } // namespace

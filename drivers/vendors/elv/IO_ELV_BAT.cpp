@@ -355,5 +355,4 @@ void TELV_BAT::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     ReadChosenIds(reader);
-    ChosenDevice.Ordinal = Word(Address);
 }

@@ -55,6 +55,9 @@ constexpr Integer HT8841LastMode = Integer(std::size(HT8841Modes)) - 1;
 const TDeviceField HT8841Fields[] = {
     {.Access = {[](const TIOPort& device) { return Integer(static_cast<const THT_USB_8841&>(device).AIn().Mode); },
                 [](TIOPort& device, Integer mode) {
+                    // A mode beyond the list is no mode: the record refuses it before.
+                    if (mode < 0 || mode > HT8841LastMode)
+                        return;
                     THT_USB_8841AInPort& port = static_cast<THT_USB_8841&>(device).AIn();
                     port.Mode = Byte(mode);
                     if (port.Pins.size() != HT8841Modes[mode].Count) {

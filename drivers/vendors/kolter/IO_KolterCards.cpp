@@ -41,7 +41,7 @@ const TDeviceField KolterCardFields[] = {
                     return Integer(static_cast<const TKolterCard&>(device).Counters()->Oscillator);
                 },
                 .Set = [](TIOPort& device, Integer oscillator) {
-                    if (oscillator >= 0)
+                    if (oscillator >= 0 && oscillator < TKolterCounterPort::Oscillators)
                         static_cast<TKolterCard&>(device).Counters()->Oscillator = Byte(oscillator);
                 }},
      .Caption = {"Oszillator", "Oscillator", "Oscillateur"},

@@ -49,6 +49,9 @@ const TDeviceField PciAnalogFields[] = {
                     return Integer(static_cast<const TPCIAnalogkarte&>(device).CardType);
                 },
                 .Set = [](TIOPort& device, Integer type) {
+                    // A type beyond the table is none: the record refuses it before.
+                    if (type < 0 || type >= TPCIAnalogkarte::CardTypes)
+                        return;
                     auto& card = static_cast<TPCIAnalogkarte&>(device);
                     card.CardType = Byte(type);
                     card.BuildPorts(type);

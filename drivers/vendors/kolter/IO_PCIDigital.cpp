@@ -20,6 +20,9 @@ const TDeviceField PciDigitalFields[] = {
                     return Integer(static_cast<const TPCIDigitalkarte&>(device).CardType);
                 },
                 .Set = [](TIOPort& device, Integer type) {
+                    // A type beyond the table is none: the record refuses it before.
+                    if (type < 0 || type >= TPCIDigitalkarte::CardTypes)
+                        return;
                     auto& card = static_cast<TPCIDigitalkarte&>(device);
                     card.CardType = Byte(type);
                     card.BuildPorts(type);

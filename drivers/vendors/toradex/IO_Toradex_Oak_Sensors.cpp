@@ -399,5 +399,4 @@ void THID_OAK::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     ReadChosenIds(reader);
-    ChosenDevice.Ordinal = Word(Address);
 }

@@ -11,10 +11,16 @@
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
 #include "hardware/framework/IO_HID.h"
+#include "platform/Stream.h"
+#include "platform/StoredLimits.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -81,6 +87,42 @@ TEST_P(HidDeviceChoice, AnUnpluggedDeviceKeepsItsChoiceThroughItsSettings)
     bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.Set(c.Row, 1); });
     EXPECT_EQ(device.ChosenDevice.Ordinal, 1);
     EXPECT_NE(bench.Record(), chosen);
+}
+
+// A stranger's record whose chosen device's number no device can have (a
+// number of 16 bits holds it): refused, naming the row, never read as the
+// device whose number its low bits spell.
+TEST_P(HidDeviceChoice, ARecordsDeviceNumberBeyondSixteenBitsIsRefused)
+{
+    const THidClass& c = GetParam();
+    hid.Add("/dev/hidraw1", "Maker", c.VendorId, c.ProductId, "Device");
+    TDriverBench bench(c.Name);
+    auto& device = bench.DeviceAs<THIDInterface>();
+    const auto recordWith = [&](Integer number) {
+        TMemoryStream stream;
+        {
+            TWriter writer(stream);
+            device.Address = number;
+            device.TIOInterface::writeToStream(stream, writer);
+            device.WriteChosenIds(writer);
+        }
+        return stream.Bytes();
+    };
+    for (const Integer number : {0, 1, 65535}) {
+        bench.ReadRecord(recordWith(number));
+        EXPECT_EQ(device.ChosenDevice.Ordinal, number);
+    }
+    for (const Integer number : {65536, 65537, 131074, -1, -65535, std::numeric_limits<Integer>::max(),
+                                 std::numeric_limits<Integer>::min()}) {
+        SCOPED_TRACE(number);
+        try {
+            bench.ReadRecord(recordWith(number));
+            ADD_FAILURE() << "read as device " << device.ChosenDevice.Ordinal;
+        } catch (const EStoredOutside& refused) {
+            EXPECT_NE(std::string(refused.what()).find("Gerät"_utf8), std::string::npos) << refused.what();
+            EXPECT_NE(std::string(refused.what()).find(std::to_string(number)), std::string::npos) << refused.what();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UsbDevices, HidDeviceChoice, ::testing::ValuesIn(HidClasses), TRowName());

@@ -50,8 +50,8 @@ TEST_F(Hex, StepsWrapInBothRanges)
     };
     for (const TCase& c : {TCase{false, 15, 1, 0, '0'}, TCase{false, 0, -1, 15, 'F'}, TCase{true, 9, 1, 0, '0'},
                            TCase{true, 0, -1, 9, '9'}, TCase{false, 9, 1, 10, 'A'},
-                           // Switched to 0..9 while at C: the wrap is only at exactly 10.
-                           TCase{true, 12, 1, 13, 'D'}, TCase{true, 15, 1, 16, 'F'}}) {
+                           // Switched to 0..9 while at C: the wrap is at 10, and above F.
+                           TCase{true, 12, 1, 13, 'D'}, TCase{true, 15, 1, 0, '0'}}) {
         SCOPED_TRACE(testing::Message() << c.Decimal << " " << c.From << " " << c.Delta);
         THexInput input;
         input.DecimalMode = c.Decimal;
@@ -244,6 +244,18 @@ TEST_F(Hex, TheStateValue)
     EXPECT_TRUE(other.LoadState(file, "MAIN", true));
     other.LoadState(file, "MAIN", false);
     EXPECT_EQ(other.Stand, 11);
+    // A stranger's file with a number that is no digit: the digit stays, and
+    // steps on from there in both directions.
+    for (const char* stored : {"16", "-2", "2147483647", "-2147483648"}) {
+        SCOPED_TRACE(stored);
+        file.WriteString("MAIN.HI1", "Value", stored);
+        other.LoadState(file, "MAIN", false);
+        EXPECT_EQ(other.Stand, 11);
+        other.Step(+1);
+        EXPECT_EQ(other.Stand, 12);
+        other.Step(-1);
+        EXPECT_EQ(other.Stand, 11);
+    }
 }
 
 TEST_F(Hex, TheSettingsSheets)
