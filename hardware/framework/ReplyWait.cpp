@@ -57,6 +57,13 @@ void TReplyWait::Forget(Cardinal now)
     std::move(askings_.begin() + std::ptrdiff_t(stale), askings_.begin() + std::ptrdiff_t(askingsKept_),
               askings_.begin());
     askingsKept_ -= stale;
+    outlasted_ = outlasted_ || stale > 0;
+}
+
+void TReplyWait::NewAskings()
+{
+    askingsKept_ = 0;
+    outlasted_ = false;
 }
 
 void TReplyWait::Start()
@@ -67,7 +74,7 @@ void TReplyWait::Start()
     askingAgain_ = false;
     heard_ = false;
     reasked_ = false;
-    askingsKept_ = 0;
+    NewAskings();
     twins_ = 0;
     refused_ = 0;
     unanswered_ = 0;
@@ -154,9 +161,12 @@ void TReplyWait::ExpectTwins(Cardinal now, Cardinal marginMs)
     Forget(now);
     const Cardinal first = FirstAsking();
     twins_ = std::max(Askings() - 1, 0);
-    // Never longer than the quiet's bound: a device that was off for a while
-    // is asked again soon after a stray byte.
-    holdMs_ = std::min(now - quietFrom_ + (askedAt_ - first) + marginMs, quietCapMs_);
+    holdMs_ = now - quietFrom_ + (askedAt_ - first) + marginMs;
+    // A device unanswered for longer than any answer takes was off, not
+    // slow: it is asked again within the quiet's bound, never held for as
+    // long as the outage lasted.
+    if (outlasted_)
+        holdMs_ = std::min(holdMs_, quietCapMs_);
     twinsHeld_ = false;
 }
 
@@ -172,7 +182,7 @@ void TReplyWait::Await()
     // Once an answer came for the given-up askings, a re-ask's answer is
     // its own: it is a first asking.
     if (!reasked_)
-        askingsKept_ = 0;
+        NewAskings();
     else
         Forget(since_);
     if (askingsKept_ == askings_.size()) {
@@ -350,7 +360,7 @@ bool TReplyWait::Expired(TTransport& line)
     // An answer had begun: the askings before were answered, no twin of
     // theirs is to come.
     if (begun_)
-        askingsKept_ = 0;
+        NewAskings();
     return true;
 }
 

@@ -195,8 +195,9 @@ private:
     void GiveUp();
     // The first asking's answer came now (taken or heard): the re-asks'
     // answers are still to come, the last by the hold's end, margin added;
-    // only askings whose answers may still come count, and the hold ends
-    // with the quiet's three time-outs at the latest.
+    // only askings whose answers may still come count, and where the
+    // askings outlasted that (the device was off), the hold ends with the
+    // quiet's three time-outs at the latest.
     void ExpectTwins(Cardinal now, Cardinal marginMs);
     // The time-out of a device whose answer took answerMs.
     Cardinal Following(Cardinal answerMs) const;
@@ -206,6 +207,8 @@ private:
     // The askings of the awaited request older than ReachMs at now are
     // forgotten: their answers can no longer come.
     void Forget(Cardinal now);
+    // The awaited request is a first asking.
+    void NewAskings();
     // The first asking left (the last asking when none is).
     Cardinal FirstAsking() const { return askingsKept_ > 0 ? askings_[0] : askedAt_; }
     int Askings() const { return int(askingsKept_); }
@@ -273,6 +276,7 @@ private:
     // oldest first (the oldest go when it is full).
     std::array<Cardinal, 16> askings_{};
     std::size_t askingsKept_ = 0;
+    bool outlasted_ = false;         // askings of it were forgotten unanswered
     int twins_ = 0;                  // answers of its re-asks still to come
     Cardinal holdMs_ = 0;            // since quietFrom_, the longest they are waited for
     bool cameBefore_ = false;        // bytes came by the last look in the quiet
