@@ -706,7 +706,9 @@ void TModbusRTU::GiveUp(TTransport& line)
 {
     const Cardinal now = GetTickCount();
     if (!heard_)
-        owed_ = TOwed{.Unit = UnitAddress, .Until = now + (now - sentAt_), .Arrived = line.Arrived()};
+        owed_ = TOwed{.Unit = UnitAddress,
+                      .Until = now + (now - sentAt_) + Cardinal(std::max<Integer>(ResponseTimeout, 0)),
+                      .Arrived = line.Arrived()};
     Core.Finish(TModbusFunction::NoReply);
 }
 

@@ -247,7 +247,8 @@ private:
     Cardinal sentAt_ = 0;
     bool heard_ = false;        // a byte came for the request
     // A request given up before a byte of its reply came: its answer may
-    // still come, as long again as it was waited for. A read's reply to the
+    // still come, as long again as it was waited for and the quiet after
+    // it (a response time-out). A read's reply to the
     // unit's next request, asked before any byte came, may be that answer:
     // it is not shown (ERR 512), and the line's quiet drops its twin.
     struct TOwed {
