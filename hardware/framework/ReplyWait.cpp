@@ -39,7 +39,31 @@ TReplyWait TReplyWait::Answering(Cardinal answerMs)
 
 Cardinal TReplyWait::Following(Cardinal answerMs) const
 {
-    return std::clamp(answerMs + LatencyMs, boundMs_, std::max(PatientMs, 2 * boundMs_));
+    return std::clamp(answerMs + LatencyMs, boundMs_, ReachMs());
+}
+
+Cardinal TReplyWait::ReachMs() const
+{
+    return boundMs_ > 0 ? std::max(PatientMs, 2 * boundMs_) : timeoutMs_;
+}
+
+void TReplyWait::Forget(Cardinal now)
+{
+    // A device that was off for a while was asked again and again: only the
+    // askings its answer could still be are waited for, never the outage.
+    std::size_t stale = 0;
+    while (stale < askingsKept_ && now - askings_[stale] > ReachMs())
+        ++stale;
+    std::move(askings_.begin() + std::ptrdiff_t(stale), askings_.begin() + std::ptrdiff_t(askingsKept_),
+              askings_.begin());
+    askingsKept_ -= stale;
+    outlasted_ = outlasted_ || stale > 0;
+}
+
+void TReplyWait::NewAskings()
+{
+    askingsKept_ = 0;
+    outlasted_ = false;
 }
 
 void TReplyWait::Start()
@@ -50,7 +74,7 @@ void TReplyWait::Start()
     askingAgain_ = false;
     heard_ = false;
     reasked_ = false;
-    askings_ = 0;
+    NewAskings();
     twins_ = 0;
     refused_ = 0;
     unanswered_ = 0;
@@ -94,7 +118,8 @@ bool TReplyWait::Ready(TTransport& line)
         // answers this late is waited for as long. The first bytes answer
         // its first asking, and each re-ask's answer may follow as late
         // after it; of what comes later, a burst is one of those.
-        const Cardinal asked = heard_ ? askedAt_ : firstAsk_;
+        Forget(now);
+        const Cardinal asked = heard_ ? askedAt_ : FirstAsking();
         bool answer = true;
         if (!heard_) {
             ExpectTwins(now, timeoutMs_);
@@ -133,8 +158,15 @@ void TReplyWait::ExpectTwins(Cardinal now, Cardinal marginMs)
     // The device answers in order, each asking as late as the first: the
     // last re-ask's answer comes as long after it as the first's came after
     // the first asking.
-    twins_ = std::max(askings_ - 1, 0);
-    holdMs_ = now - quietFrom_ + (askedAt_ - firstAsk_) + marginMs;
+    Forget(now);
+    const Cardinal first = FirstAsking();
+    twins_ = std::max(Askings() - 1, 0);
+    holdMs_ = now - quietFrom_ + (askedAt_ - first) + marginMs;
+    // A device unanswered for longer than any answer takes was off, not
+    // slow: it is asked again within the quiet's bound, never held for as
+    // long as the outage lasted.
+    if (outlasted_)
+        holdMs_ = std::min(holdMs_, quietCapMs_);
     twinsHeld_ = false;
 }
 
@@ -149,11 +181,15 @@ void TReplyWait::Await()
     since_ = GetTickCount();
     // Once an answer came for the given-up askings, a re-ask's answer is
     // its own: it is a first asking.
-    if (!reasked_) {
-        firstAsk_ = since_;
-        askings_ = 0;
+    if (!reasked_)
+        NewAskings();
+    else
+        Forget(since_);
+    if (askingsKept_ == askings_.size()) {
+        std::move(askings_.begin() + 1, askings_.end(), askings_.begin());
+        --askingsKept_;
     }
-    ++askings_;
+    askings_[askingsKept_++] = since_;
     askingAgain_ = false;
     priorAsk_ = askedAt_;
     askedAt_ = since_;
@@ -184,8 +220,9 @@ void TReplyWait::Taken()
     // answer to a re-ask may be the first asking's, so it counts from
     // there), down again by a prompt one.
     const Cardinal began = begun_ ? begunAt_ : now;
+    Forget(now);
     if (boundMs_ > 0)
-        timeoutMs_ = Following(began - (reasked_ ? firstAsk_ : askedAt_));
+        timeoutMs_ = Following(began - (reasked_ ? FirstAsking() : askedAt_));
     // A request asked twice on a stream may be answered twice: the other
     // answer is dropped while the line stays quiet, never read as the next
     // request's. (A whole wait is its link's exchange as the link's own
@@ -215,7 +252,7 @@ void TReplyWait::Taken()
     // last could have come. (Where none comes, or asked twice, the answer
     // may as well be the last re-ask's own, the others lost: the quiet
     // alone is the cost.)
-    if (askings_ > 2) {
+    if (Askings() > 2) {
         ExpectTwins(now, timeoutMs);
         // Bytes dropped while it was awaited: another answer came with it.
         if (dropped_ != droppedAtAsk_)
@@ -257,6 +294,8 @@ bool TReplyWait::Overfull(TTransport& line, std::size_t rest)
 void TReplyWait::Rejected()
 {
     ++refused_;
+    // It was its request's answer: the re-ask's answer is its own.
+    heard_ = true;
     state_ = TState::Idle;
     askingAgain_ = true;
 }
@@ -321,7 +360,7 @@ bool TReplyWait::Expired(TTransport& line)
     // An answer had begun: the askings before were answered, no twin of
     // theirs is to come.
     if (begun_)
-        askings_ = 0;
+        NewAskings();
     return true;
 }
 

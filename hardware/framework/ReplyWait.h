@@ -20,6 +20,7 @@
 #include "hardware/framework/RefusedBytes.h"
 #include "hardware/framework/Transport.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -193,10 +194,24 @@ private:
     // Counted and given up; the quiet counts from since_.
     void GiveUp();
     // The first asking's answer came now (taken or heard): the re-asks'
-    // answers are still to come, the last by the hold's end, margin added.
+    // answers are still to come, the last by the hold's end, margin added;
+    // only askings whose answers may still come count, and where the
+    // askings outlasted that (the device was off), the hold ends with the
+    // quiet's three time-outs at the latest.
     void ExpectTwins(Cardinal now, Cardinal marginMs);
     // The time-out of a device whose answer took answerMs.
     Cardinal Following(Cardinal answerMs) const;
+    // The latest an answer may follow its asking: the most the time-out
+    // follows a slow device, or the device's own time-out.
+    Cardinal ReachMs() const;
+    // The askings of the awaited request older than ReachMs at now are
+    // forgotten: their answers can no longer come.
+    void Forget(Cardinal now);
+    // The awaited request is a first asking.
+    void NewAskings();
+    // The first asking left (the last asking when none is).
+    Cardinal FirstAsking() const { return askingsKept_ > 0 ? askings_[0] : askedAt_; }
+    int Askings() const { return int(askingsKept_); }
     // Whether a request may go out: not while one is awaited, nor while the
     // answer of a given-up one may still come (for three time-outs at most);
     // what comes meanwhile is dropped from line (and counted).
@@ -257,8 +272,11 @@ private:
     Cardinal quietCapMs_ = 0;        // the longest it holds a request back
     Cardinal askedAt_ = 0;           // the tick count of the last request
     Cardinal priorAsk_ = 0;          // and of the one before it
-    Cardinal firstAsk_ = 0;          // and of the awaited request's first asking
-    int askings_ = 0;                // the awaited request's askings since its first
+    // The tick counts of the awaited request's askings since its first,
+    // oldest first (the oldest go when it is full).
+    std::array<Cardinal, 16> askings_{};
+    std::size_t askingsKept_ = 0;
+    bool outlasted_ = false;         // askings of it were forgotten unanswered
     int twins_ = 0;                  // answers of its re-asks still to come
     Cardinal holdMs_ = 0;            // since quietFrom_, the longest they are waited for
     bool cameBefore_ = false;        // bytes came by the last look in the quiet

@@ -430,7 +430,7 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
     return waiting;
 }
 
-bool TModbusDevice::TakeReply(bool& foreign)
+bool TModbusDevice::TakeReply(bool& foreign, bool shown)
 {
     switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
     case Modbus::TSplit::Incomplete:
@@ -441,7 +441,7 @@ bool TModbusDevice::TakeReply(bool& foreign)
     case Modbus::TSplit::Frame:
         break;
     }
-    Finish(function_.ApplyReply(pdu_, DataPort(), decoded_));
+    Finish(shown ? function_.ApplyReply(pdu_, DataPort(), decoded_) : TModbusFunction::NoReply);
     return true;
 }
 
@@ -593,6 +593,8 @@ void TModbusRTU::SimStart()
     Wait = TReplyWait::Whole(static_cast<Cardinal>(std::max<Integer>(ResponseTimeout, 0)));
     Wait.Start();
     AwaitingFirstByte = false;
+    owed_.reset();
+    doubtful_ = false;
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
 }
@@ -620,7 +622,7 @@ void TModbusRTU::MachEsJetzt()
         // The line's wait ends with the phase: should it see the time-out
         // first (a tick later in the same step), the request ends with it.
         if (turn == TReplyWait::TTurn::Refused && Core.Outstanding())
-            Core.Finish(TModbusFunction::NoReply);
+            GiveUp(line);
         if (sent)
             return;
     }
@@ -632,6 +634,10 @@ void TModbusRTU::SendRequest(TTransport& line)
 {
     // A broadcast gets no reply.
     const bool broadcast = UnitAddress == 0;
+    const Cardinal now = GetTickCount();
+    doubtful_ = owed_ && owed_->Unit == UnitAddress && Modbus::IsReadFunction(Byte(Function.FunctionCode)) &&
+                line.Arrived() == owed_->Arrived && Integer(owed_->Until - now) >= 0;
+    owed_.reset();
     bool sent = false;
     try {
         sent = Core.Send(line, static_cast<Byte>(UnitAddress), !broadcast);
@@ -642,7 +648,8 @@ void TModbusRTU::SendRequest(TTransport& line)
         Wait.Await();
         AwaitingFirstByte = true;
         frameBegun_ = false;
-        phaseStart_ = GetTickCount();
+        heard_ = false;
+        phaseStart_ = sentAt_ = GetTickCount();
     }
     if (!sent) {
         StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
@@ -662,11 +669,16 @@ void TModbusRTU::ReadReply(TTransport& line)
         return;
     }
     const std::size_t held = Core.ReplyBytes();
-    if (held > 0)
+    if (held > 0) {
         StatusPort().setPinValue(TRTUInPort::CN, 5.0L);
+        heard_ = true;
+    }
     bool foreign = false;
-    if (Core.TakeReply(foreign)) {
-        Wait.Taken();
+    if (Core.TakeReply(foreign, !doubtful_)) {
+        if (doubtful_)
+            Wait.Refuse();
+        else
+            Wait.Taken();
         return;
     }
     // Each phase of the reply waits the response time-out: its first byte,
@@ -686,8 +698,18 @@ void TModbusRTU::ReadReply(TTransport& line)
         NextPhase(now);
     } else if (expired) {
         Wait.Refuse();
-        Core.Finish(TModbusFunction::NoReply);
+        GiveUp(line);
     }
+}
+
+void TModbusRTU::GiveUp(TTransport& line)
+{
+    const Cardinal now = GetTickCount();
+    if (!heard_)
+        owed_ = TOwed{.Unit = UnitAddress,
+                      .Until = now + (now - sentAt_) + Cardinal(std::max<Integer>(ResponseTimeout, 0)),
+                      .Arrived = line.Arrived()};
+    Core.Finish(TModbusFunction::NoReply);
 }
 
 void TModbusRTU::NextPhase(Cardinal now)

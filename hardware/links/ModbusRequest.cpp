@@ -31,22 +31,35 @@ Modbus::TTransactionCounter RequestCounter;
 const bool CounterReset = AddGlobalsReset([] { RequestCounter.Reset(); });
 
 // The units of serial lines (COM number, unit) whose last request went
-// unanswered, with the tick count it went out: its answer may still come,
-// and an RTU or ASCII reply does not say which request it answers. Shared
-// by the workers of every list.
+// unanswered: its answer may still come, and an RTU or ASCII reply says
+// only its unit and function. Shared by the workers of every list.
+struct TOwed {
+    Cardinal Since = 0;   // the tick count the request went out
+    Byte Function = 0;
+    // Looked for as long again as it was waited for.
+    Cardinal ForMs = 0;
+};
+
 class TOwedReplies {
 public:
-    std::optional<Cardinal> Since(Integer com, Integer unit)
+    // The unit's owed answer, unless its time passed.
+    std::optional<TOwed> Of(Integer com, Integer unit)
     {
         std::lock_guard lock(lock_);
         const auto owed = owed_.find({com, unit});
-        return owed == owed_.end() ? std::nullopt : std::optional<Cardinal>(owed->second);
+        if (owed == owed_.end())
+            return std::nullopt;
+        if (GetTickCount() - owed->second.Since > owed->second.ForMs) {
+            owed_.erase(owed);
+            return std::nullopt;
+        }
+        return owed->second;
     }
-    void Set(Integer com, Integer unit, std::optional<Cardinal> since)
+    void Set(Integer com, Integer unit, std::optional<TOwed> owed)
     {
         std::lock_guard lock(lock_);
-        if (since)
-            owed_[{com, unit}] = *since;
+        if (owed)
+            owed_[{com, unit}] = *owed;
         else
             owed_.erase({com, unit});
     }
@@ -58,7 +71,7 @@ public:
 
 private:
     std::mutex lock_;
-    std::map<std::pair<Integer, Integer>, Cardinal> owed_;
+    std::map<std::pair<Integer, Integer>, TOwed> owed_;
 };
 
 TOwedReplies OwedReplies;
@@ -346,7 +359,8 @@ bool TModbusConnectData::Send(const Modbus::TRequestKey& key, std::string_view p
     }
 }
 
-std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered)
+std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered,
+                                                       std::string_view echo)
 {
     answered = false;
     if (!transport_)
@@ -364,6 +378,10 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
             bool foreign = false;
             switch (Modbus::TakeReply(kind, input, key, pdu, foreign, CheckChecksum)) {
             case Modbus::TSplit::Frame:
+                // The echo of another write is another request's answer.
+                if (!echo.empty() && (Byte(pdu[0]) & Modbus::ExceptionBit) == 0 &&
+                    std::string_view(pdu).substr(1) != echo)
+                    continue;
                 answered = true;
                 return pdu;
             case Modbus::TSplit::Invalid:
@@ -663,39 +681,52 @@ AnsiString TModbusRequest::Execute()
     }
     AnsiString result;
     const bool tcp = connection.Kind == TModbusConnectData::Tcp;
-    // A unit whose last request went unanswered may still send that answer,
-    // and a serial reply does not say which request it answers. What comes
-    // before the request is dropped while the line stays quiet for a
-    // time-out since that request or its last byte; where none of it came,
-    // an answer now may be the earlier one: it is not shown, its twin is
-    // dropped while the line goes quiet, and the request is asked once more.
-    // A unit that never answers costs its time-out, no more.
-    const std::optional<Cardinal> owed = tcp ? std::nullopt : OwedReplies.Since(connection.ComNumber, UnitId);
+    const Byte function = FunctionCode();
+    // A unit whose last request went unanswered may still send that answer
+    // within its time, and a serial reply names only its unit and function.
+    // What comes before the request is dropped while the line stays quiet
+    // for a time-out since that request or its last byte. Where none of it
+    // came, a read's answer of the same function now may be the earlier
+    // one: it is not shown, its twin is dropped while the line goes quiet,
+    // and the read is asked once more. A write is sent once: its answer
+    // echoes what it wrote, and another write's echo is passed over. A unit
+    // that never answers costs its time-out, no more.
+    const std::optional<TOwed> owed = tcp ? std::nullopt : OwedReplies.Of(connection.ComNumber, UnitId);
     bool doubtful = false;
     if (owed) {
-        const TModbusConnectData::TQuiet quiet = connection.AwaitQuiet(ResponseTimeout, *owed);
-        doubtful = !quiet.Heard || !quiet.Quiet;
+        const TModbusConnectData::TQuiet quiet = connection.AwaitQuiet(ResponseTimeout, owed->Since);
+        doubtful = (!quiet.Heard || !quiet.Quiet) && owed->Function == function && IsRead();
     }
     const Modbus::TRequestKey key{
-        .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = FunctionCode()};
+        .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = function};
+    const std::string request = Pdu();
+    const std::string_view echo = IsRead() || request.size() < 5 ? std::string_view() : std::string_view(request).substr(1, 4);
+    const auto owe = [&](Cardinal since) {
+        if (!tcp)
+            OwedReplies.Set(connection.ComNumber, UnitId,
+                            TOwed{.Since = since, .Function = function, .ForMs = 2 * (GetTickCount() - since)});
+    };
     bool sent = false;
     std::optional<std::string> pdu;
     for (bool again = true; again;) {
         again = false;
         const Cardinal asked = GetTickCount();
-        sent = connection.Send(key, Pdu());
+        sent = connection.Send(key, request);
         if (!sent)
             break;
         bool answered = false;
-        pdu = connection.Receive(key, ResponseTimeout, answered);
-        if (!tcp)
-            OwedReplies.Set(connection.ComNumber, UnitId, answered ? std::nullopt : std::optional<Cardinal>(asked));
+        pdu = connection.Receive(key, ResponseTimeout, answered, echo);
+        if (!answered)
+            owe(asked);
+        else if (!tcp)
+            OwedReplies.Set(connection.ComNumber, UnitId, std::nullopt);
         if (answered && doubtful) {
             pdu.reset();
             doubtful = false;
-            again = connection.AwaitQuiet(ResponseTimeout, GetTickCount()).Quiet;
+            const Cardinal dropped = GetTickCount();
+            again = connection.AwaitQuiet(ResponseTimeout, dropped).Quiet;
             if (!again)
-                OwedReplies.Set(connection.ComNumber, UnitId, GetTickCount());
+                owe(dropped);
         }
     }
     if (!sent) {

@@ -58,9 +58,12 @@ public:
     // dropped first); false when it cannot be written.
     bool Send(const Modbus::TRequestKey& key, std::string_view pdu);
     // The PDU of the key's reply (a whole frame of another unit, function or
-    // transaction is passed over), or nothing after timeoutMs or for a
-    // damaged frame; answered: a whole frame of the key came, damaged or not.
-    std::optional<std::string> Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered);
+    // transaction is passed over, and where echo is given, a write's reply
+    // whose echo after its function is not echo), or nothing after timeoutMs
+    // or for a damaged frame; answered: a whole frame of the key came,
+    // damaged or not.
+    std::optional<std::string> Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered,
+                                       std::string_view echo = {});
     // A serial line: drops what comes until none came for quietMs since the
     // tick count since or the last byte (at most three times quietMs from
     // now, for a line that never goes quiet): whether a byte came, and
@@ -116,10 +119,11 @@ public:
     Integer RegisterCount() const;
     Word WireAddress() const;
     // Opens, sends, receives, closes and pauses: the result text. On a
-    // serial line a unit whose last request went unanswered is asked only
-    // once the line stayed quiet for the time-out since that request or the
-    // last byte; an answer that may be that request's is not shown, and the
-    // request is asked once more when the line went quiet.
+    // serial line a unit whose last request went unanswered (within twice
+    // its time-out) is asked only once the line stayed quiet for the
+    // time-out since that request or the last byte; a read's answer that may
+    // be that request's is not shown, and the read is asked once more when
+    // the line went quiet. A write goes out once.
     AnsiString Execute();
     // The settings (and the connection's, unless the source is a preset).
     void AssignFrom(const TModbusRequest& source);

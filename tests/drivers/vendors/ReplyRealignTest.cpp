@@ -1214,6 +1214,44 @@ private:
     std::size_t seen_ = 0;
 };
 
+// A family's device at the bench, its line's far end the peer: a pty, or the
+// fake FTDI board the family names.
+class TFamilyRig {
+public:
+    TFamilyRig(const TReplyFamily& family, TPtyPair& pty)
+        : ftdi_(family.Board ? std::make_unique<TFakeD2xx>() : nullptr),
+          board_(ftdi_ ? &ftdi_->Attach(family.Board, "S1") : nullptr), bench_(family.Class)
+    {
+        // Reports that earlier runs left queued are not this run's.
+        QCoreApplication::processEvents();
+        earlierBoxes_ = bench_.Boxes().size();
+        if (board_) {
+            family.Choose(bench_);
+            peer_ = std::make_unique<TBoardPeer>(*board_);
+            return;
+        }
+        folder_.Map({{LineCom, pty.PortName()}});
+        auto& serial = dynamic_cast<TSerialInterface&>(bench_.Device());
+        serial.SetComPort(LineCom);
+        if (family.Prepare)
+            family.Prepare(serial);
+        peer_ = std::make_unique<TPtyPeer>(pty.Device, serial.GetComm());
+    }
+
+    TDriverBench& Bench() { return bench_; }
+    TPeer& Peer() { return *peer_; }
+    // The boxes this run showed.
+    std::size_t Told() const { return bench_.Boxes().size() - earlierBoxes_; }
+
+private:
+    std::unique_ptr<TFakeD2xx> ftdi_;
+    TFakeD2xxBoard* board_;
+    TDriverBench bench_;
+    std::size_t earlierBoxes_ = 0;
+    TComPortFolder folder_;
+    std::unique_ptr<TPeer> peer_;
+};
+
 class ReplyRealign : public ::testing::TestWithParam<std::tuple<TReplyFamily, TByteEventRow>> {
 protected:
     void SetUp() override
@@ -1237,29 +1275,9 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     // judged by it.
     ASSERT_GT(family.BoundMs, 0) << family.Name << " names no bound";
     const auto model = family.Model();
-    std::unique_ptr<TFakeD2xx> ftdi;
-    TFakeD2xxBoard* board = nullptr;
-    if (family.Board) {
-        ftdi = std::make_unique<TFakeD2xx>();
-        board = &ftdi->Attach(family.Board, "S1");
-    }
-    TDriverBench bench(family.Class);
-    // Reports that earlier runs left queued are not this run's.
-    QCoreApplication::processEvents();
-    const std::size_t earlierBoxes = bench.Boxes().size();
-    TComPortFolder folder;
-    std::unique_ptr<TPeer> peer;
-    if (board) {
-        family.Choose(bench);
-        peer = std::make_unique<TBoardPeer>(*board);
-    } else {
-        folder.Map({{LineCom, pty_.PortName()}});
-        auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
-        serial.SetComPort(LineCom);
-        if (family.Prepare)
-            family.Prepare(serial);
-        peer = std::make_unique<TPtyPeer>(pty_.Device, serial.GetComm());
-    }
+    TFamilyRig rig(family, pty_);
+    TDriverBench& bench = rig.Bench();
+    TPeer* const peer = &rig.Peer();
     bench.Start();
     ASSERT_TRUE(bench.Device().Running);
     TIOInterface& device = bench.Device();
@@ -1429,7 +1447,7 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     bench.Stop();
     // The run's report comes as a queued call after the step.
     QCoreApplication::processEvents();
-    const std::size_t told = bench.Boxes().size() - earlierBoxes;
+    const std::size_t told = rig.Told();
     EXPECT_LE(told, 1u);
     const TTold expected = Told(family, event);
     if (expected == TTold::Yes) {
@@ -1441,6 +1459,162 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
 
 INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
                          ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(ByteEvents)),
+                         TRowPairName());
+
+// A device that was off for a while (every asking given up, none heard), or
+// whose every reply for a minute was refused by its content (each byte
+// flipped), then one stray byte on its line (a power-up glitch, another
+// module's traffic) half a bound after a request (while its reply is
+// awaited) or a step after the bound (in the quiet after it was given
+// up), and from
+// then on its answers as ever: it is asked again within its bound's quiet,
+// never held for as long as it was off, and read.
+// Every output shows its start value or the device's at every step (after
+// the refused minute, once the device's values came back).
+struct TOutageRow {
+    const char* Name;
+    Integer OffMs;
+    bool InTheQuiet;        // the stray byte after the request's give-up, else half a bound after it
+    bool Refused = false;   // every reply flipped instead of none
+};
+
+void PrintTo(const TOutageRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+const TOutageRow Outages[] = {
+    {"Off30sStrayInTheWait", 30'000, false},
+    {"Off30sStrayInTheQuiet", 30'000, true},
+    {"Off2minStrayInTheWait", 120'000, false},
+    {"Off2minStrayInTheQuiet", 120'000, true},
+    {"RefusedFor1minStrayInTheWait", 60'000, false, true},
+    {"RefusedFor1minStrayInTheQuiet", 60'000, true, true},
+};
+
+class ReplyAfterOutage : public ::testing::TestWithParam<std::tuple<TReplyFamily, TOutageRow>> {
+protected:
+    void SetUp() override
+    {
+        std::get<0>(GetParam()).Register();
+        SetModuleSleep([](Cardinal) {});
+    }
+    void TearDown() override { SetModuleSleep(nullptr); }
+
+    TPtyPair pty_;
+    TPtyModemLines modemLines_;   // the meter line mode's DTR and RTS on a pty
+};
+
+TEST_P(ReplyAfterOutage, IsAskedAgainSoonAfterAStrayByteAndReadAgain)
+{
+    const auto& [family, outage] = GetParam();
+    for (const char* open : {"CompuLab", "Sios", "USBIO24"})
+        if (std::string_view(family.Name) == open)
+            GTEST_SKIP() << "open: " << StrayIsAWholeReply;
+    const auto model = family.Model();
+    TFamilyRig rig(family, pty_);
+    TDriverBench& bench = rig.Bench();
+    bench.Start();
+    ASSERT_TRUE(bench.Device().Running);
+    TIOInterface& device = bench.Device();
+    const TOutputChecks outputs = model->Outputs(device);
+    std::vector<Extended> startValues;
+    for (const TOutputCheck& output : outputs)
+        startValues.push_back(output.Read());
+    const auto nowMs = [&] { return bench.Clock().Nanoseconds() / 1'000'000; };
+    enum class TPhase { Reading, Off, Back } phase = TPhase::Reading;
+    Int64 rightAt = -1;
+    Int64 offAt = -1;
+    Int64 strayAt = -1;
+    Int64 strayDue = -1;   // once the outage's time passed: after the next request
+    Int64 askedAfterMs = -1;   // from the stray byte to the next request
+    Int64 lastRequestMs = nowMs();
+    Int64 paceMs = 0;   // the longest between two requests while it was read
+    bool rightAgain = false;
+    int answeredAfter = 0;
+    std::string arrived;
+    // Its quiet after a give-up and the line's pace, as the stray-byte rows
+    // of the table allow; then a few exchanges to read it again.
+    const auto allowedMs = [&] { return 200 + 4 * family.BoundMs + 2 * paceMs; };
+    for (int step = 0; step < 100'000; ++step) {
+        // The outage passes in steps of a slow board.
+        const bool passing = phase == TPhase::Off && nowMs() - offAt < outage.OffMs;
+        bench.Clock().AdvanceMs(passing ? 100 : 20);
+        bench.Step();
+        if (phase == TPhase::Back && model->ReadsRight(device))
+            rightAgain = true;
+        const bool looked = !outage.Refused || phase == TPhase::Reading || rightAgain;
+        for (std::size_t i = 0; i < outputs.size() && looked; ++i) {
+            const Extended shown = outputs[i].Read();
+            if (shown != startValues[i] && shown != outputs[i].Right) {
+                ADD_FAILURE() << "at " << nowMs() << " ms: " << outputs[i].Pin->ShortName << " shows "
+                              << double(shown) << ", the device's value is " << double(outputs[i].Right);
+                bench.Stop();
+                return;
+            }
+        }
+        const std::string written = rig.Peer().Written();
+        if (!written.empty()) {
+            if (phase == TPhase::Reading && rightAt >= 0)
+                paceMs = std::max(paceMs, nowMs() - lastRequestMs);
+            if (phase == TPhase::Back && askedAfterMs < 0)
+                askedAfterMs = nowMs() - strayAt;
+            if (phase == TPhase::Off && nowMs() - offAt >= outage.OffMs && strayDue < 0)
+                strayDue = nowMs() + (outage.InTheQuiet ? family.BoundMs + 20 : family.BoundMs / 2);
+            lastRequestMs = nowMs();
+        }
+        arrived += written;
+        std::string replies = model->Answer(arrived);
+        switch (phase) {
+        case TPhase::Reading:
+            if (rightAt < 0 && model->ReadsRight(device))
+                rightAt = nowMs();
+            // Read for a few seconds more, so its pace is known.
+            if (rightAt >= 0 && nowMs() - rightAt > 3000) {
+                phase = TPhase::Off;
+                offAt = nowMs();
+            } else if (nowMs() > 30'000) {
+                FAIL() << "the device's values never came";
+            }
+            break;
+        case TPhase::Off:
+            // Refused for the outage's time, then silent for a request.
+            if (outage.Refused && nowMs() - offAt < outage.OffMs) {
+                for (char& byte : replies)
+                    byte = char(~Byte(byte));
+            } else {
+                replies.clear();
+            }
+            if (nowMs() - offAt > outage.OffMs + 60'000)
+                FAIL() << "not asked for a minute after the outage's time";
+            if (strayDue >= 0 && nowMs() >= strayDue) {
+                phase = TPhase::Back;
+                strayAt = nowMs();
+                replies += StrayByte;
+            }
+            break;
+        case TPhase::Back:
+            answeredAfter += !replies.empty();
+            break;
+        }
+        if (!replies.empty())
+            rig.Peer().Deliver(replies);
+        if (phase == TPhase::Back && nowMs() - strayAt > allowedMs() + 10'000)
+            break;
+    }
+    EXPECT_GE(askedAfterMs, 0) << "never asked again after the stray byte";
+    EXPECT_LE(askedAfterMs, allowedMs()) << "asked again only " << askedAfterMs << " ms after the stray byte (its pace "
+                                         << paceMs << " ms)";
+    EXPECT_GT(answeredAfter, 0);
+    EXPECT_TRUE(model->ReadsRight(device)) << "the device's values did not come back";
+    bench.Stop();
+    QCoreApplication::processEvents();
+    // Told once at most.
+    EXPECT_LE(rig.Told(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReplyAfterOutage,
+                         ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(Outages)),
                          TRowPairName());
 
 // What the run tells of a device, once per run and device, with the device's

@@ -483,6 +483,85 @@ TEST_F(ReplyWaitTest, AQuietWaitEndsAfterThreeTimeOutsOnALineThatNeverGoesQuiet)
     }
 }
 
+// A device that was off for a while, every asking given up and none heard
+// (30 s, 2 min), or whose every answer for a minute was refused by its
+// content, then one stray byte on its line (a power-up glitch, another
+// module's traffic) while a request is awaited or in the quiet after one was
+// given up: it is asked again within three of its time-outs and a reply's
+// pace, never held for as long as it was off, and its answers from then on
+// are read.
+TEST_F(ReplyWaitTest, ADeviceBackFromAnOutageIsAskedAgainSoonAfterAStrayByte)
+{
+    struct TCase {
+        const char* Name;
+        TReplyWait Wait;
+    };
+    const TCase waits[] = {
+        {"a fixed time-out", TReplyWait()},
+        {"a prompt device's", TReplyWait::Answering(50)},
+        {"the patient wait", TReplyWait::Patient()},
+    };
+    const struct {
+        const char* Name;
+        int OffMs;
+        bool Refused;
+    } outages[] = {{"off 30 s", 30'000, false}, {"off 2 min", 120'000, false}, {"refused for 1 min", 60'000, true}};
+    for (const TCase& c : waits)
+        for (const auto& outage : outages)
+            for (const bool inTheQuiet : {false, true}) {
+                // Refused answers leave no request awaited for long.
+                if (outage.Refused && !inTheQuiet)
+                    continue;
+                SCOPED_TRACE(std::string(c.Name) + ", " + outage.Name + (inTheQuiet ? ", in the quiet" : ", in the wait"));
+                line_.Purge();
+                requests_ = 0;
+                TReplyWait wait = c.Wait;
+                wait.Start();
+                const int timeoutMs = int(wait.TimeoutMs());
+                int askedAt = -1;
+                int strayAt = -1;
+                int askedAfterStray = -1;
+                int taken = 0;
+                int ms = 0;
+                for (; ms <= outage.OffMs + 60'000 && (strayAt < 0 || ms <= strayAt + 5 * timeoutMs + 5000); ms += 10) {
+                    const int before = requests_;
+                    const TTurn turn = AskOr(wait, [&] {
+                        if (line_.Available() == 0)
+                            return;
+                        line_.Read(16);
+                        if (strayAt < 0) {
+                            wait.Rejected();
+                        } else {
+                            ++taken;
+                            wait.Taken();
+                        }
+                    });
+                    if (requests_ != before) {
+                        askedAt = ms;
+                        if (strayAt >= 0 && askedAfterStray < 0)
+                            askedAfterStray = ms - strayAt;
+                        // Refused for the outage's time, then silent until the stray byte.
+                        if (strayAt >= 0 || (outage.Refused && ms < outage.OffMs))
+                            DeviceSends("A");
+                    }
+                    // One stray byte once the outage's time passed: half a
+                    // time-out after a request, or after its give-up.
+                    if (strayAt < 0 && ms >= outage.OffMs &&
+                        (inTheQuiet ? turn == TTurn::Refused : ms == askedAt + timeoutMs / 2 / 10 * 10)) {
+                        if (inTheQuiet)
+                            clock_.AdvanceMs(Cardinal(timeoutMs / 2));
+                        DeviceSends("\x33");
+                        strayAt = ms;
+                    }
+                    clock_.AdvanceMs(10);
+                }
+                ASSERT_GE(strayAt, 0) << "no give-up after the outage";
+                EXPECT_GE(askedAfterStray, 0) << "never asked again after the stray byte";
+                EXPECT_LE(askedAfterStray, 4 * timeoutMs + 20);
+                EXPECT_GT(taken, 0);
+            }
+}
+
 // A prompt device answering later than its bound is slow, not lost: the
 // answer to its re-ask raises the time-out to what that answer took since
 // the first asking (the patient wait at most), so its next answer as late
@@ -525,7 +604,9 @@ TEST_F(ReplyWaitTest, APromptDevicesTimeOutFollowsTheTimeItsAnswersTake)
     DeviceSends("3");
     EXPECT_EQ(AskOr(wait, take), TTurn::Over);
     EXPECT_EQ(wait.TimeoutMs(), bound);
-    // Answered 5 s after its first asking: raised to the patient wait.
+    // Answered 5 s after its first asking: beyond the patient wait, so it
+    // answers a later asking (one within it); raised near the patient wait,
+    // never beyond.
     AskOrWait(wait);
     for (int ms = 0; ms < 5000; ms += 50) {
         clock_.AdvanceMs(50);
@@ -537,7 +618,8 @@ TEST_F(ReplyWaitTest, APromptDevicesTimeOutFollowsTheTimeItsAnswersTake)
     }
     DeviceSends("4");
     EXPECT_EQ(AskOr(wait, take), TTurn::Over);
-    EXPECT_EQ(wait.TimeoutMs(), TReplyWait::PatientMs);
+    EXPECT_GT(wait.TimeoutMs(), TReplyWait::PatientMs - 2 * bound);
+    EXPECT_LE(wait.TimeoutMs(), TReplyWait::PatientMs);
     // A new run begins with the bound.
     wait.Start();
     EXPECT_EQ(wait.TimeoutMs(), bound);

@@ -637,6 +637,77 @@ TEST_F(ModbusRtuTest, UnitZeroIsABroadcastWithoutReplyAndUnitsAreClamped)
     device->SimStop();
 }
 
+// A slow unit on the line: it takes its registers when a request comes and
+// answers late, one request after the other, while the device gives up
+// after 300 ms a phase: late by every 100 ms from the time-out to 3 s, its
+// first reply alone or every reply of the first four requests. The unit
+// holds other registers for every request. After every step the registers
+// show what they showed before the request or this request's; a request
+// that ends without them sets ERR 512. Once the unit answers at once again
+// and its late answers came, every request shows its own registers.
+class ModbusRtuLate : public ModbusRtuTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
+{
+    const auto [lateMs, slowRounds] = GetParam();
+    TModbusPeer peer(pty_.Device.Fd(), 1);
+    peer.LateMs = lateMs;
+    peer.SetMode(TModbusPeer::TMode::Late);
+    auto device = Rtu("TModbusRTU_ReadRegs", 2, 1.0L);
+    device->ResponseTimeout = 300;
+    device->SimStart();
+    const auto shows = [&](Extended first, Extended second) {
+        return Value(device->DataPort(), 0) == first && Value(device->DataPort(), 1) == second;
+    };
+    const auto settled = std::chrono::milliseconds(lateMs + 1000);
+    std::chrono::steady_clock::time_point prompt{};
+    const auto deadline = std::chrono::steady_clock::now() + settled * 4 + 10s;
+    int ownAfter = 0;
+    for (int round = 1; ownAfter < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the unit's own registers never came back";
+        if (round == slowRounds + 1) {
+            peer.SetMode(TModbusPeer::TMode::Normal);
+            prompt = std::chrono::steady_clock::now();
+        }
+        peer.WithMemory([&](modbus_mapping_t& m) {
+            m.tab_registers[0] = Word(round);
+            m.tab_registers[1] = Word(100 + round);
+        });
+        const Extended before[2] = {Value(device->DataPort(), 0), Value(device->DataPort(), 1)};
+        const bool judged = round > slowRounds && std::chrono::steady_clock::now() - prompt > settled;
+        const auto busy = [&] { return Value(device->StatusPort(), TRTUInPort::BSY) != 0.0L; };
+        const auto look = [&] {
+            device->MachEsJetzt();
+            EXPECT_TRUE(shows(before[0], before[1]) || shows(round, 100 + round))
+                << "shows " << double(Value(device->DataPort(), 0)) << ";" << double(Value(device->DataPort(), 1));
+        };
+        Set(device->ControlPort(), TRTUOutPort::CLK, 5.0L);
+        device->MachEsJetzt();
+        Set(device->ControlPort(), TRTUOutPort::CLK, 0.0L);
+        // The request goes out once the line stayed quiet after a given-up
+        // one, then ends.
+        ASSERT_TRUE(Eventually(busy, look));
+        ASSERT_TRUE(Eventually([&] { return !busy(); }, look));
+        if (!shows(round, 100 + round)) {
+            EXPECT_EQ(Err(*device), 512.0L);
+            EXPECT_FALSE(judged) << "a request after the late answers came went without the unit's registers";
+        }
+        if (judged)
+            ++ownAfter;
+        if (HasFailure())
+            break;
+    }
+    device->SimStop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, ModbusRtuLate,
+                         ::testing::Combine(::testing::Range(300, 3001, 100), ::testing::Values(1, 4)),
+                         [](const auto& info) {
+                             return "Late" + std::to_string(std::get<0>(info.param)) + "ms" +
+                                    (std::get<1>(info.param) == 1 ? "Once" : "FourRequests");
+                         });
+
 // ---- Records
 
 TEST_F(ModbusDeviceTest, RecordsReadBackAndADamagedOneIsRefused)

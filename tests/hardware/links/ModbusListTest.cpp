@@ -238,74 +238,207 @@ TEST_F(ModbusListTest, RenamedChannelsReadBack)
     EXPECT_EQ(DeviceRecord(copy), saved);
 }
 
-// A slow unit on a line (RTU, then ASCII; libmodbus answers): it takes its
-// registers when a request comes and answers 700 ms, 1 s or 2 s later, one
-// request after the other, while the list gives up after 300 ms. The unit
-// holds other registers in every round. After every step the result shows
-// what it showed before the round or this round's registers; a round that
-// ends without them raised ERR. Once the unit answers at once again, its own
-// registers show within a few rounds (the late answers it still owes come
-// first) and from then on in every round: no late reply of a round before
-// is taken for them.
-TEST_F(ModbusListTest, ASlowUnitsLateReplyIsNeverShownForALaterRequest)
+// A slow unit on a line (RTU or ASCII; libmodbus answers): it takes its
+// registers when a request comes and answers late, one request after the
+// other, while the list gives up after 300 ms: late by every 100 ms from the
+// time-out to 3 s (ten rounds), its first reply alone or every reply of the
+// first four rounds. The unit holds other registers in every round. After
+// every step the result shows what it showed before the round or this
+// round's registers; a round that ends without them raised ERR. Once the
+// unit answers at once again and its late answers came, its own registers
+// show in every round: no late reply of a round before is taken for them.
+struct TLateRow {
+    Byte Kind;
+    int LateMs;
+    int SlowRounds;   // the rounds whose requests the unit answers late
+};
+
+std::vector<TLateRow> LateRows()
 {
+    std::vector<TLateRow> rows;
+    for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii})
+        for (int lateMs = 300; lateMs <= 3000; lateMs += 100)
+            for (const int slowRounds : {1, 4})
+                rows.push_back({kind, lateMs, slowRounds});
+    return rows;
+}
+
+std::string LateRowName(const ::testing::TestParamInfo<TLateRow>& info)
+{
+    return std::string(info.param.Kind == TModbusConnectData::Rtu ? "Rtu" : "Ascii") + "Late" +
+           std::to_string(info.param.LateMs) + "ms" + (info.param.SlowRounds == 1 ? "Once" : "FourRounds");
+}
+
+class ModbusListLate : public ModbusListTest, public ::testing::WithParamInterface<TLateRow> {};
+
+TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
+{
+    const TLateRow& row = GetParam();
     constexpr Integer Com = 6;
-    for (const Integer lateMs : {700, 1000, 2000}) {
-        for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii}) {
-            SCOPED_TRACE((kind == TModbusConnectData::Rtu ? "RTU, " : "ASCII, ") + std::to_string(lateMs) + " ms late");
-            TComPortFolder folder;
-            TPtyPair line;
-            folder.Map({{Com, line.PortName()}});
-            TModbusPeer unit(line.Device.Fd(), 1,
-                             kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
-            unit.LateMs = lateMs;
-            unit.SetMode(TModbusPeer::TMode::Late);
-            TModbusList device;
-            TModbusRequest& request = Add(device, "Slow", 2, 1);
-            request.VarCount = 2;
-            request.ResponseTimeout = 300;
-            request.Connection->Kind = kind;
-            request.Connection->ComNumber = Com;
-            device.RebuildPorts();
-            device.SimStart();
-            const TPin& result = *device.ReadPort().Pins[0];
-            constexpr int SlowRounds = 4;
-            constexpr int Rounds = SlowRounds + 8;
-            int firstOwn = 0;
-            for (int round = 1; round <= Rounds; ++round) {
-                SCOPED_TRACE(round);
-                if (round > SlowRounds)
-                    unit.SetMode(TModbusPeer::TMode::Normal);
-                unit.WithMemory([&](modbus_mapping_t& m) {
-                    m.tab_registers[0] = Word(round);
-                    m.tab_registers[1] = Word(100 + round);
-                });
-                const AnsiString before = result.Text;
-                const AnsiString own = std::to_string(round) + ";" + std::to_string(100 + round);
-                TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
-                clock.SetValue(5.0L);
-                device.MachEsJetzt();
-                clock.SetValue(0.0L);
-                device.MachEsJetzt();
-                ASSERT_TRUE(Eventually(
-                    [&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; },
-                    [&] {
-                        device.MachEsJetzt();
-                        EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
-                    }));
-                if (result.Text != own) {
-                    EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
-                    EXPECT_EQ(firstOwn, 0) << "a round after the unit was read again went without its registers";
-                } else if (round > SlowRounds && firstOwn == 0) {
-                    firstOwn = round;
-                }
-            }
-            EXPECT_GT(firstOwn, 0) << "the unit's own registers never came back";
-            EXPECT_LE(firstOwn, SlowRounds + 4);
-            device.SimStop();
+    TComPortFolder folder;
+    TPtyPair line;
+    folder.Map({{Com, line.PortName()}});
+    TModbusPeer unit(line.Device.Fd(), 1,
+                     row.Kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
+    unit.LateMs = row.LateMs;
+    unit.SetMode(TModbusPeer::TMode::Late);
+    TModbusList device;
+    TModbusRequest& request = Add(device, "Slow", 2, 1);
+    request.VarCount = 2;
+    request.ResponseTimeout = 300;
+    request.Connection->Kind = row.Kind;
+    request.Connection->ComNumber = Com;
+    device.RebuildPorts();
+    device.SimStart();
+    const TPin& result = *device.ReadPort().Pins[0];
+    // The unit's late answers all came this long after it answers at once
+    // again; three rounds then show its own registers.
+    const auto settled = std::chrono::milliseconds(row.LateMs + 1000);
+    std::chrono::steady_clock::time_point prompt{};
+    const auto deadline = std::chrono::steady_clock::now() + settled * 4 + 10s;
+    int ownAfter = 0;
+    for (int round = 1; ownAfter < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the unit's own registers never came back";
+        if (round == row.SlowRounds + 1) {
+            unit.SetMode(TModbusPeer::TMode::Normal);
+            prompt = std::chrono::steady_clock::now();
         }
+        unit.WithMemory([&](modbus_mapping_t& m) {
+            m.tab_registers[0] = Word(round);
+            m.tab_registers[1] = Word(100 + round);
+        });
+        const AnsiString before = result.Text;
+        const AnsiString own = std::to_string(round) + ";" + std::to_string(100 + round);
+        const bool judged = round > row.SlowRounds && std::chrono::steady_clock::now() - prompt > settled;
+        TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
+        clock.SetValue(5.0L);
+        device.MachEsJetzt();
+        clock.SetValue(0.0L);
+        device.MachEsJetzt();
+        ASSERT_TRUE(Eventually([&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; },
+                               [&] {
+                                   device.MachEsJetzt();
+                                   EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
+                               }));
+        if (result.Text != own) {
+            EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
+            EXPECT_FALSE(judged) << "a round after the late answers came went without the unit's registers";
+        }
+        if (judged)
+            ++ownAfter;
+        if (HasFailure())
+            break;
+    }
+    device.SimStop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, ModbusListLate, ::testing::ValuesIn(LateRows()), LateRowName);
+
+// A unit on a line (RTU, then ASCII) that let one request go unanswered,
+// then answers as ever: the next request to it, a write of each function
+// right after, a write 500 ms or ten time-outs later, from the same list or
+// from another on the line, reaches the unit once and is written; a read
+// ten time-outs later goes out once too (the unanswered one's answer had its
+// time). The list gives up after 300 ms.
+struct TAfterLossRow {
+    const char* Name;
+    Byte Lost;          // the function index of the unanswered request
+    Byte Next;          // and of the next one
+    Integer AfterMs;    // between the two
+    bool OtherList;     // the next one from another list on the line
+};
+
+void PrintTo(const TAfterLossRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+const TAfterLossRow AfterLossRows[] = {
+    {"ReadThenWriteSingleCoil", 2, 4, 0, false},
+    {"ReadThenWriteSingleRegister", 2, 5, 0, false},
+    {"ReadThenWriteCoils", 2, 6, 0, false},
+    {"ReadThenWriteRegisters", 2, 7, 0, false},
+    {"WriteRegisterThenItAgain", 5, 5, 0, false},
+    {"WriteCoilsThenThemAgain", 6, 6, 0, false},
+    {"WriteRegistersThenThemAgain", 7, 7, 0, false},
+    {"WriteRegisterThenItAgainHalfASecondLater", 5, 5, 500, false},
+    {"WriteRegisterThenItAgainTenTimeOutsLater", 5, 5, 3000, false},
+    {"WriteRegisterThenItAgainFromAnotherList", 5, 5, 0, true},
+    {"ReadThenWriteRegisterFromAnotherListHalfASecondLater", 2, 5, 500, true},
+    {"ReadThenReadTenTimeOutsLater", 2, 2, 3000, false},
+    {"ReadThenReadTenTimeOutsLaterFromAnotherList", 2, 2, 3000, true},
+};
+
+class ModbusListAfterALoss : public ModbusListTest, public ::testing::WithParamInterface<TAfterLossRow> {};
+
+TEST_P(ModbusListAfterALoss, TheNextRequestReachesTheUnitOnce)
+{
+    const TAfterLossRow& row = GetParam();
+    constexpr Integer Com = 7;
+    constexpr Byte Codes[8] = {1, 2, 3, 4, 5, 6, 15, 16};
+    for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii}) {
+        SCOPED_TRACE(kind == TModbusConnectData::Rtu ? "RTU" : "ASCII");
+        ResetGlobals();
+        TComPortFolder folder;
+        TPtyPair line;
+        folder.Map({{Com, line.PortName()}});
+        TModbusPeer unit(line.Device.Fd(), 1,
+                         kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
+        unit.WithMemory([](modbus_mapping_t& m) { m.tab_registers[20] = 77; });
+        const auto request = [&](TModbusList& list, const char* name, Byte function) -> TModbusRequest& {
+            TModbusRequest& added = Add(list, name, function, 21);
+            added.VarCount = 2;
+            added.ResponseTimeout = 300;
+            added.Connection->Kind = kind;
+            added.Connection->ComNumber = Com;
+            return added;
+        };
+        TModbusList first;
+        TModbusList other;
+        request(first, "Lost", row.Lost).PauseAfter = row.OtherList ? 0 : row.AfterMs;
+        TModbusList& next = row.OtherList ? other : first;
+        // A coil on, or 1234 in each register.
+        request(next, "Next", row.Next).DefaultWriteValue = row.Next == 4 || row.Next == 6 ? "1" : "1234";
+        first.RebuildPorts();
+        other.RebuildPorts();
+        first.SimStart();
+        other.SimStart();
+        // Silent for the first request alone.
+        unit.SetMode(TModbusPeer::TMode::Silent);
+        const auto answerAgain = [&] {
+            if (!unit.Functions().empty())
+                unit.SetMode(TModbusPeer::TMode::Normal);
+        };
+        TPin& clock = *first.ControlPort().Pins[TMB_ControlPort::CLK];
+        clock.SetValue(5.0L);
+        first.MachEsJetzt();
+        clock.SetValue(0.0L);
+        first.MachEsJetzt();
+        ASSERT_TRUE(Eventually([&] { return Control(first, TMB_ControlPort::BSY) == 0.0L; }, [&] {
+            answerAgain();
+            first.MachEsJetzt();
+        }));
+        if (row.OtherList) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(row.AfterMs));
+            ASSERT_TRUE(Run(other));
+        }
+        EXPECT_EQ(unit.Functions(), (std::vector<int>{Codes[row.Lost], Codes[row.Next]}));
+        if (row.Next >= 4) {
+            unit.WithMemory([&](modbus_mapping_t& m) {
+                EXPECT_EQ(row.Next == 4 || row.Next == 6 ? int(m.tab_bits[20]) : int(m.tab_registers[20]),
+                          row.Next == 4 || row.Next == 6 ? 1 : 1234);
+            });
+        } else {
+            EXPECT_EQ(next.ReadPort().Pins[row.OtherList ? 0 : 1]->Text, "77;0");
+        }
+        first.SimStop();
+        other.SimStop();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, ModbusListAfterALoss, ::testing::ValuesIn(AfterLossRows),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A unit that never answers, asked by a list again and again on its line:
 // each request costs about its time-out (3 s), not a time-out for the
