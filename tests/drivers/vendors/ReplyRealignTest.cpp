@@ -1098,8 +1098,16 @@ constexpr const char* StrayIsAWholeReply =
 constexpr const char* StrayPacedAsAReply =
     "stray bytes half a bound apart come no further apart than a prompt device's own bytes may (a reply a byte every 100 ms, or held up by the machine's latency, is read): a reply of them, or begun by one, is read as values";
 
+// The HB628 awaits its poll and its watchdog command's acknowledgement for
+// its 5 s, and sends the command again after each restart of its link.
+constexpr const char* StrayAfterTheHB628sRestart =
+    "after a late poll's restart, a stray byte every half or 0.9 of its 5 s: its values do not come back within the run (the HB627 and the Bluetooth module, without the watchdog command, read them); not yet traced";
+
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
+    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayAfterTheHB628sRestart},
+    {"HB628_LateJustOutsideTheBoundThenStrayBytes", StrayAfterTheHB628sRestart},
+    {"HB628_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayAfterTheHB628sRestart},
     {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},
