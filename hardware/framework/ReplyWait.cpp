@@ -34,7 +34,7 @@ TReplyWait TReplyWait::Patient()
 {
     TReplyWait wait = Within(PatientMs);
     wait.boundMs_ = PatientMs;
-    wait.pace_ = TReplyPace::Line();
+    wait.pace_ = TReplyPace::Whole(PatientMs);
     return wait;
 }
 
@@ -63,7 +63,8 @@ Cardinal TReplyWait::PauseMs(TTransport& line) const
 
 bool TReplyWait::Overdue(Cardinal now) const
 {
-    return pace_.Kind == TReplyPace::TKind::SinceRequest && now - askedAt_ > pace_.Ms;
+    // A slow device's time-out, raised beyond its rules' time, covers its reply.
+    return pace_.Kind == TReplyPace::TKind::SinceRequest && now - askedAt_ > std::max(pace_.Ms, timeoutMs_);
 }
 
 Cardinal TReplyWait::Following(Cardinal answerMs) const

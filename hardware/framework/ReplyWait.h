@@ -71,11 +71,9 @@ public:
     static TReplyWait ByRequest(Cardinal timeoutMs);
     // The wait of a device whose own rules give no time-out: PatientMs since
     // the request, so a slow reply is read as its own (the device keeps its
-    // phase and the step goes on meanwhile); once the reply began, its rest
-    // comes at the line's pace (its replies have no mark): the device's own
-    // time is spent before it answers, and bytes far apart
-    // (a stray byte, then another in place of a lost one or ahead of a late
-    // reply) are no reply of a device without a mark or check. A reply that stopped coming, or none at all, is then given up, told
+    // phase and the step goes on meanwhile); its rules wait for a reply's
+    // length, so a begun reply's rest is read within that time too, however
+    // it pauses. A reply that stopped coming, or none at all, is then given up, told
     // once per run and asked again once the line stayed as long quiet. A
     // device slower than that is followed as a prompt one is (below), up to
     // twice PatientMs.

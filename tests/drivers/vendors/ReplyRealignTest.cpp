@@ -830,9 +830,10 @@ struct TReplyFamily {
     Integer TurnWaitMs = 0;
     // The longest pause inside a begun reply that the device's rules allow
     // (the reply is its own up to it): the line's pace (a character and an
-    // adapter's 200 ms latency) for replies without a mark; the time-out
-    // since the last byte for marked ones; the device's own time where its
-    // rules give one.
+    // adapter's 200 ms latency) for prompt replies without a mark; the
+    // time-out since the last byte for marked ones; the device's own time
+    // where its rules give one (a patient device's: its wait since the
+    // request, here the least of all).
     Integer PauseMs = 200;
 };
 

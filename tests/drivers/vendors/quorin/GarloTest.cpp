@@ -172,7 +172,7 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForItsRestThenAskedAgain)
         bench.Step();
     }
     EXPECT_FALSE(garlo.Awaiting()) << "a reply that stopped short stalled the module";
-    EXPECT_LT(waitedMs, 3000) << "a reply's rest was awaited as long as a reply not begun";
+    EXPECT_LE(waitedMs, Integer(TReplyWait::PatientMs)) << "a reply's rest was awaited beyond the patient wait";
     for (int i = 0; i < 100 && !garlo.Awaiting(); ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
