@@ -34,7 +34,7 @@ TReplyWait TReplyWait::Patient()
 {
     TReplyWait wait = Within(PatientMs);
     wait.boundMs_ = PatientMs;
-    wait.pace_ = TReplyPace::Whole(PatientMs);
+    wait.pace_ = TReplyPace::Line();
     return wait;
 }
 

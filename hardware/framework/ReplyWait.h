@@ -71,9 +71,10 @@ public:
     static TReplyWait ByRequest(Cardinal timeoutMs);
     // The wait of a device whose own rules give no time-out: PatientMs since
     // the request, so a slow reply is read as its own (the device keeps its
-    // phase and the step goes on meanwhile); its rules wait for a reply's
-    // length, so a begun reply's rest is read within that time too, however
-    // it pauses. A reply that stopped coming, or none at all, is then given up, told
+    // phase and the step goes on meanwhile); once the reply began, its rest
+    // comes at the line's pace (its replies have neither mark nor check: a
+    // stray byte, then another in place of a lost one, is no reply of it).
+    // A reply that stopped coming, or none at all, is then given up, told
     // once per run and asked again once the line stayed as long quiet. A
     // device slower than that is followed as a prompt one is (below), up to
     // twice PatientMs.

@@ -582,9 +582,9 @@ TEST_F(ReplyWaitTest, APatientWaitReadsAReplyThreeSecondsLateAndGivesUpALostOne)
     EXPECT_EQ(requests_, 3) << "never asked again";
 }
 
-// A patient wait covers the device's time before it answers and a begun
-// reply's rest within it; a reply still short then is given up, and a byte
-// after that completes nothing.
+// A patient wait covers the device's time before it answers; a reply that
+// began comes at the line's pace, so a byte 1.5 s after its first (a stray
+// in place of a lost one) ends the wait instead of completing the reply.
 TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
 {
     TReplyWait wait = TReplyWait::Patient();
@@ -603,7 +603,7 @@ TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
     DeviceSends("A");
     EXPECT_EQ(turn(), TTurn::Waiting) << "a reply 2 s late is the device's own";
     TTurn last = TTurn::Waiting;
-    for (int ms = 0; ms < 2000 && last == TTurn::Waiting; ms += 50) {
+    for (int ms = 0; ms < 1500 && last == TTurn::Waiting; ms += 50) {
         clock_.AdvanceMs(50);
         last = turn();
     }
@@ -639,8 +639,7 @@ TEST_F(ReplyWaitTest, ABegunRepliesRestIsWaitedForAsItsDeviceFramesIt)
          {{300, true}, {1000, true}, {2000, true}, {2020, false}}},
         {"the whole reply's time since the request", TReplyWait::ByRequest(5000), 100,
          {{300, true}, {1000, true}, {4880, true}, {4920, false}}},
-        {"the patient wait: a length within its time", TReplyWait::Patient(), 3000,
-         {{100, true}, {500, true}, {600, false}}},
+        {"the patient wait: no mark", TReplyWait::Patient(), 3000, {{100, true}, {200, true}, {300, false}}},
     };
     for (const auto& c : cases) {
         for (const TPause& pause : c.Pauses) {

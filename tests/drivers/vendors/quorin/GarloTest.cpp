@@ -149,7 +149,8 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForItsRestThenAskedAgain)
     waitQueued(10);
     bench.Step(10);
     ASSERT_EQ(garlo.Reply.size(), 10u);
-    for (int i = 0; i < 8; ++i) {
+    // Paused within the line's pace (its replies have no mark).
+    for (int i = 0; i < 1; ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
     }
@@ -172,7 +173,7 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForItsRestThenAskedAgain)
         bench.Step();
     }
     EXPECT_FALSE(garlo.Awaiting()) << "a reply that stopped short stalled the module";
-    EXPECT_LE(waitedMs, Integer(TReplyWait::PatientMs)) << "a reply's rest was awaited beyond the patient wait";
+    EXPECT_LT(waitedMs, 3000) << "a reply's rest was awaited as long as a reply not begun";
     for (int i = 0; i < 100 && !garlo.Awaiting(); ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
