@@ -88,6 +88,16 @@ void TReplyWait::Start()
     reported_ = false;
 }
 
+void TReplyWait::LineRenewed()
+{
+    state_ = TState::Idle;
+    askingAgain_ = false;
+    reasked_ = false;
+    heard_ = false;
+    askings_ = 0;
+    twins_ = 0;
+}
+
 void TReplyWait::Drop(TTransport& line)
 {
     const Integer stray = line.Available();

@@ -101,9 +101,10 @@ public:
     // report armed, a prompt device's time-out its bound again.
     void Start();
     // The line was opened anew inside the run: no answer of a request on
-    // the old one can come, so nothing is awaited or given up (the counts
-    // stay for the run's report).
-    void LineRenewed() { state_ = TState::Idle; }
+    // the old one can come, so nothing is awaited or given up, and the next
+    // request is a first asking, its answer its own (the counts stay for the
+    // run's report).
+    void LineRenewed();
     // A request is out and its reply not yet taken or given up.
     bool Awaiting() const { return state_ == TState::Awaiting; }
     // The request about to go out asks again for a reply given up or

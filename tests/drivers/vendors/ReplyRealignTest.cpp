@@ -1099,11 +1099,6 @@ constexpr const char* StrayIsAWholeReply =
 constexpr const char* StrayPacedAsAReply =
     "stray bytes half a bound apart come no further apart than a prompt device's own bytes may (a reply a byte every 100 ms, or held up by the machine's latency, is read): a reply of them, or begun by one, is read as values";
 
-// The HB628 awaits its poll and its watchdog command's acknowledgement for
-// its 5 s, and sends the command again after each restart of its link.
-constexpr const char* StrayAfterTheHB628sRestart =
-    "after a late poll's restart, a stray byte every half or 0.9 of its 5 s: its values do not come back within the run (the HB627 and the Bluetooth module, without the watchdog command, read them); not yet traced";
-
 // The LCR 4080 and the Kalvo wait 2 s without a byte for their line's rest.
 constexpr const char* StrayWithinTheOwnSilence =
     "a stray byte every second (half its bound) is within the 2 s its rules wait without a byte: kept as the begun line's characters, its wait holds until the line's limit, and the values do not come back within the run";
@@ -1115,9 +1110,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"Kalvo_TwoRepliesWaitingThenStrayBytes", StrayWithinTheOwnSilence},
     {"LCR4080_LateJustAfterTheReaskThenStrayBytes", StrayWithinTheOwnSilence},
     {"LCR4080_TwoRepliesWaitingThenStrayBytes", StrayWithinTheOwnSilence},
-    {"HB628_LateJustAfterTheReaskThenStrayBytes", StrayAfterTheHB628sRestart},
-    {"HB628_LateJustOutsideTheBoundThenStrayBytes", StrayAfterTheHB628sRestart},
-    {"HB628_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayAfterTheHB628sRestart},
     {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},

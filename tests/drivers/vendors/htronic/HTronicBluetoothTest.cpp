@@ -63,6 +63,11 @@ protected:
     void SetUp() override
     {
         ModuleBenchTest::SetUp();
+        CountPauses();
+    }
+    // A bench's end resets the module pause: each bench counts its own.
+    void CountPauses()
+    {
         SetModuleSleep([this](Cardinal ms) {
             ++pauses_;
             if (bench_)
@@ -73,6 +78,7 @@ protected:
     {
         bench_ = Bench(deviceClass);
         device_ = &bench_->DeviceAs<THTronic_BT_Modul>();
+        CountPauses();
     }
     // Steps, the model answering in time, until done (5 s of real time at most).
     bool StepUntil(THTronicModel& model, const std::function<bool()>& done)
@@ -217,9 +223,9 @@ TEST_F(HTronicTest, APollAnsweredLateOrPausedWithinFiveSecondsIsReadWhenItComes)
     }
 }
 
-// An acknowledgement that never comes: awaited for 5 s, then the command
-// goes again (an output command with the outputs as they are by then), and
-// the polls wait until one is acknowledged.
+// An acknowledgement that does not come: awaited for 5 s, then the link
+// restarts and the command goes again on it (an output command with the
+// outputs as they are by then); the polls wait until one is acknowledged.
 TEST_F(HTronicTest, AnUnacknowledgedCommandGoesAgainOnceItsFiveSecondsPassed)
 {
     const struct {
@@ -249,22 +255,23 @@ TEST_F(HTronicTest, AnUnacknowledgedCommandGoesAgainOnceItsFiveSecondsPassed)
         }
         EXPECT_EQ(model.Commands.size(), 1u) << "asked again within the acknowledgement's 5 s";
         EXPECT_EQ(pauses_, 0);
+        // Acknowledged from now on. Just past the 5 s the link restarts, and
+        // on the new one the command goes again.
+        model.HoldAcks = false;
         for (int i = 0; i < 3; ++i) {
             bench_->Clock().AdvanceMs(100);
             StepServed(*bench_, model, device_->AIn(), 5);
         }
+        EXPECT_EQ(pauses_, 1) << "an acknowledgement 5 s overdue restarts the link";
         ASSERT_GE(model.Commands.size(), 2u);
         EXPECT_EQ(Hex(model.Commands[1]), c.Again);
-        for (const std::string& command : model.Commands)
-            EXPECT_NE(command, "c09");
-        // Acknowledged from now on: the polls go, at the latest once the
-        // command went again after the next restart.
-        model.HoldAcks = false;
-        for (int i = 0; i < 120 && model.Commands.back() != "c09"; ++i) {
+        // Its acknowledgement came: the polls go at once.
+        for (int i = 0; i < 3 && model.Commands.back() != "c09"; ++i) {
             bench_->Clock().AdvanceMs(100);
             StepServed(*bench_, model, device_->AIn(), 5);
         }
         EXPECT_EQ(model.Commands.back(), "c09");
+        EXPECT_EQ(pauses_, 1);
         bench_.reset();
     }
 }
