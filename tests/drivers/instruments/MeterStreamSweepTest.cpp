@@ -174,18 +174,16 @@ TEST_P(MeterStartSweep, AFrameCutByAPulledCableIsForgottenWhenItsRestComesSecond
         if (start) {
             EXPECT_TRUE(Deliver(frame.substr(0, cut)));
         }
+        // The watchdog's ticks as its timer gives them, each once the clock
+        // moved on by its period: until the line counts as silent, twice
+        // more, and seven seconds at least.
+        const Cardinal period = decoder.WatchdogTimer.Interval();
         Cardinal silent = 0;
-        // Each tick seen by the count of silent ticks, or, once that is at
-        // its limit, by the time its timer takes to look (a tenth of the
-        // period, 100 ms at most).
-        for (int after = 0; after < 3; silent += decoder.WatchdogTimer.Interval()) {
-            const Integer before = decoder.MissCount;
-            after += before == decoder.Row().SilentLimit;
-            clock_.AdvanceMs(decoder.WatchdogTimer.Interval());
-            WaitFor([&] { return decoder.MissCount != before; }, 150);
+        for (Integer ticks = 0; ticks < decoder.Row().SilentLimit + 3 || silent < 7000; ++ticks) {
+            clock_.AdvanceMs(period);
+            silent += period;
+            decoder.WatchdogTick();
         }
-        if (silent < 7000)
-            clock_.AdvanceMs(7000 - silent);
         EXPECT_TRUE(Deliver(frame.substr(cut)));
         return std::pair{ShowsGolden(device, decoder, golden), atStart};
     };
