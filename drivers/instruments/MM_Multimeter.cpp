@@ -285,6 +285,7 @@ void TSerialMultimeter::SetPort(Integer n)
     FrameText.clear();
     FrameSeen = false;
     MissCount = 0;
+    quietTicks_ = 0;
     decoder_->Reset();
     ClearFramesRefused();
     for (Byte k = 0; k < row_->RequestsOnOpen; ++k)
@@ -375,6 +376,15 @@ void TSerialMultimeter::WatchdogTick()
             Decode();
         }
     }
+    // Without a byte for the row's silent limit, the meter is gone (a cable
+    // pulled): a frame it had begun is no frame with what comes once it is
+    // back. The window's end is the only other writer, and none is open.
+    std::size_t arrived = 0;
+    OnLine([&] { arrived = Line.Arrived(); });
+    quietTicks_ = arrived != arrivedAtTick_ ? 0 : std::min(quietTicks_ + 1, row_->SilentLimit);
+    arrivedAtTick_ = arrived;
+    if (quietTicks_ == row_->SilentLimit && !WindowOpen())
+        FrameText.clear();
     if (FrameSeen.exchange(false)) {
         MissCount = 0;
         return;

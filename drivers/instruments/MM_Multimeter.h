@@ -247,7 +247,8 @@ public:
     void Request();
     // Main thread. A polling meter reads what is waiting first. A silent
     // period sets HasData false and sends a request; the row's silent limit
-    // clears the values (a polling meter drops HasData only there).
+    // clears the values (a polling meter drops HasData only there), and as
+    // many ticks without a byte forget a frame half received.
     void WatchdogTick();
     // Main thread, bytes are waiting: by the row's framing, opens the frame
     // window (with the first chunk) unless one is open, or reads and decodes.
@@ -275,6 +276,8 @@ private:
     const TMeterLineRow* row_;
     std::unique_ptr<TMeterDecoder> decoder_;
     std::atomic<bool> windowOpen_{false};
+    std::size_t arrivedAtTick_ = 0;   // the line's bytes by the last watchdog tick
+    Integer quietTicks_ = 0;          // watchdog ticks in a row without a byte
     // Whole frames the row's framer handed over, for the request after them.
     std::atomic<unsigned> framesTaken_{0};
     // Requests come from the frame window's thread and the main thread; the

@@ -19,6 +19,14 @@ TReplyWait TReplyWait::Within(Cardinal timeoutMs)
 {
     TReplyWait wait;
     wait.timeoutMs_ = timeoutMs;
+    wait.pace_ = TReplyPace::Marked(timeoutMs);
+    return wait;
+}
+
+TReplyWait TReplyWait::ByRequest(Cardinal timeoutMs)
+{
+    TReplyWait wait = Within(timeoutMs);
+    wait.pace_ = TReplyPace::Whole(timeoutMs);
     return wait;
 }
 
@@ -26,15 +34,37 @@ TReplyWait TReplyWait::Patient()
 {
     TReplyWait wait = Within(PatientMs);
     wait.boundMs_ = PatientMs;
-    wait.paceMs_ = DefaultTimeoutMs;
+    wait.pace_ = TReplyPace::Line();
     return wait;
 }
 
-TReplyWait TReplyWait::Answering(Cardinal answerMs)
+TReplyWait TReplyWait::Answering(Cardinal answerMs, TReplyPace pace)
 {
     TReplyWait wait = Within(answerMs + LatencyMs);
     wait.boundMs_ = wait.timeoutMs_;
+    wait.pace_ = pace;
     return wait;
+}
+
+Cardinal TReplyWait::PauseMs(TTransport& line) const
+{
+    switch (pace_.Kind) {
+    case TReplyPace::TKind::Line:
+        // A character's time and the adapter's latency, never beyond the
+        // time-out: a line whose baud rate is not known is timed by that.
+        return std::min(timeoutMs_, line.CharacterMs() + LatencyMs);
+    case TReplyPace::TKind::SinceByte:
+        return pace_.Ms > 0 ? pace_.Ms : timeoutMs_;
+    case TReplyPace::TKind::SinceRequest:
+        break;
+    }
+    return timeoutMs_;
+}
+
+bool TReplyWait::Overdue(Cardinal now) const
+{
+    // A slow device's time-out, raised beyond its rules' time, covers its reply.
+    return pace_.Kind == TReplyPace::TKind::SinceRequest && now - askedAt_ > std::max(pace_.Ms, timeoutMs_);
 }
 
 Cardinal TReplyWait::Following(Cardinal answerMs) const
@@ -80,6 +110,16 @@ void TReplyWait::Start()
     unanswered_ = 0;
     dropped_ = 0;
     reported_ = false;
+}
+
+void TReplyWait::LineRenewed()
+{
+    state_ = TState::Idle;
+    askingAgain_ = false;
+    reasked_ = false;
+    heard_ = false;
+    askings_ = 0;
+    twins_ = 0;
 }
 
 void TReplyWait::Drop(TTransport& line)
@@ -337,21 +377,25 @@ bool TReplyWait::Expired(TTransport& line)
     // since the request end it.
     const bool straying = dropped_ != droppedAtAsk_ && now - askedAt_ > 3 * timeoutMs_;
     // Before its reply began the device has its time-out to answer; once it
-    // began, the rest comes at the line's pace (the device's own where it
-    // names one), so a reply that stops for that long is given up: a stray
-    // byte the device kept as a reply's start cannot hold the wait beyond
-    // it. While the device reads bytes that waited at its own pace (a byte
-    // a step), the time-out since the last byte holds.
+    // began, the rest comes at its pace (the line's for a reply without a
+    // mark, so a stray byte kept as a reply's start cannot hold the wait;
+    // the device's own time where its rules give one), and a reply that
+    // stops for longer is given up. While the device reads bytes that
+    // waited at its own pace (a byte a step), the time-out since the last
+    // byte holds.
     const Integer unread = whole_ ? 0 : line.Available();
     const std::size_t arrived = line.Arrived();
     const std::size_t queued = std::size_t(std::max<Integer>(unread, 0));
     const std::size_t read = arrived > queued ? arrived - queued : 0;
     const bool reading = unread > 0 && read != lastRead_;
     lastRead_ = read;
-    const bool atLinePace = begun_ && !whole_ && !reading;
-    const Cardinal pauseMs = atLinePace ? std::min(timeoutMs_, paceMs_ > 0 ? paceMs_ : ReplyGapMs) : timeoutMs_;
-    if (now - since_ <= pauseMs && !straying)
+    const bool atItsPace = begun_ && !whole_ && !reading;
+    if (atItsPace && pace_.Kind == TReplyPace::TKind::SinceRequest) {
+        if (!Overdue(now) && !straying)
+            return false;
+    } else if (now - since_ <= (atItsPace ? PauseMs(line) : timeoutMs_) && !straying) {
         return false;
+    }
     unanswered_ += !begun_;
     // The line has been quiet for the time-out already: the re-ask need not
     // wait as long again. Its answer may still come, whole or its rest.

@@ -4,8 +4,8 @@
 // device's own time to answer and runs on while the bytes the device keeps
 // keep coming (bytes moved, not the count waiting; bytes its framing passes
 // over move nothing); a reply not begun within the time-out, or one whose
-// next byte stays away for ReplyGapMs (a patient device's pace), is given
-// up, and the answer of a given-up request is dropped when it still comes:
+// rest stays away longer than its pace allows (TReplyPace), is given up,
+// and the answer of a given-up request is dropped when it still comes:
 // the next request goes out only once the line stayed quiet for the
 // time-out since its last byte, or after three time-outs on a line that
 // never goes quiet. Where several replies wait, the newest whole
@@ -25,6 +25,28 @@
 #include <optional>
 #include <string>
 
+// How long a begun reply's rest is waited for, as the device's rules frame
+// its replies.
+struct TReplyPace {
+    enum class TKind {
+        // The line's own pace: a reply that neither a mark nor a check tells
+        // from stray bytes comes as one burst, each byte within a character's
+        // time and the adapter's latency of the last.
+        Line,
+        // Its end is marked (an end byte, a frame's marks): the rest may take
+        // Ms since the last byte (0: the wait's time-out).
+        SinceByte,
+        // The device's rules give the whole reply Ms since its request.
+        SinceRequest,
+    };
+    TKind Kind = TKind::SinceByte;
+    Cardinal Ms = 0;
+
+    static constexpr TReplyPace Line() { return {TKind::Line, 0}; }
+    static constexpr TReplyPace Marked(Cardinal ms = 0) { return {TKind::SinceByte, ms}; }
+    static constexpr TReplyPace Whole(Cardinal ms) { return {TKind::SinceRequest, ms}; }
+};
+
 class TReplyWait {
 public:
     // The line's share of the wait: long enough for the slowest reply read
@@ -35,10 +57,6 @@ public:
     // What the machine adds to a prompt device's own answer time: a USB
     // adapter's latency timer and a busy machine's scheduling.
     static constexpr Cardinal LatencyMs = 200;
-    // Once a reply began, the longest its next byte may take: a device sends
-    // its reply whole, so what stays apart longer is the adapter's latency
-    // and the machine's scheduling at most.
-    static constexpr Cardinal ReplyGapMs = LatencyMs;
 
     // ownMs: the device's own time to answer beyond the line's (a module
     // that measures for a while before it answers).
@@ -46,16 +64,18 @@ public:
     // A wait of timeoutMs in all, where a link's Part gives the whole time
     // (a datagram comes whole: no byte moves it on).
     static TReplyWait Whole(Cardinal timeoutMs);
-    // A wait of timeoutMs since the request or the last byte, where a
-    // stream link's Part gives the time.
+    // A wait of timeoutMs since the request or the last byte, where the
+    // device's rules give the time (a begun reply's rest too).
     static TReplyWait Within(Cardinal timeoutMs);
+    // A wait of timeoutMs since the request for the whole reply, where the
+    // device's rules time it so: a reply that pauses is read within it.
+    static TReplyWait ByRequest(Cardinal timeoutMs);
     // The wait of a device whose own rules give no time-out: PatientMs since
     // the request, so a slow reply is read as its own (the device keeps its
     // phase and the step goes on meanwhile); once the reply began, its rest
-    // comes at the line's pace, a byte within DefaultTimeoutMs of the last:
-    // the device's own time is spent before it answers, and bytes far apart
-    // (a stray byte, then another in place of a lost one or ahead of a late
-    // reply) are no reply of a device without a mark or check. A reply that stopped coming, or none at all, is then given up, told
+    // comes at the line's pace (its replies have neither mark nor check: a
+    // stray byte, then another in place of a lost one, is no reply of it).
+    // A reply that stopped coming, or none at all, is then given up, told
     // once per run and asked again once the line stayed as long quiet. A
     // device slower than that is followed as a prompt one is (below), up to
     // twice PatientMs.
@@ -69,8 +89,9 @@ public:
     // answer to a request asked again counts from its first asking), and
     // bytes that come after a give-up raise it to their time since the
     // request, so a slow device is read at its own pace and a prompt one is
-    // given up soon again.
-    static TReplyWait Answering(Cardinal answerMs);
+    // given up soon again. pace: how its replies are framed, and so how long
+    // a begun one's rest is waited for.
+    static TReplyWait Answering(Cardinal answerMs, TReplyPace pace = TReplyPace::Marked());
 
     Cardinal TimeoutMs() const { return timeoutMs_; }
     // A device whose own time to answer changed (a measurement it shows):
@@ -81,9 +102,10 @@ public:
     // report armed, a prompt device's time-out its bound again.
     void Start();
     // The line was opened anew inside the run: no answer of a request on
-    // the old one can come, so nothing is awaited or given up (the counts
-    // stay for the run's report).
-    void LineRenewed() { state_ = TState::Idle; }
+    // the old one can come, so nothing is awaited or given up, and the next
+    // request is a first asking, its answer its own (the counts stay for the
+    // run's report).
+    void LineRenewed();
     // A request is out and its reply not yet taken or given up.
     bool Awaiting() const { return state_ == TState::Awaiting; }
     // The request about to go out asks again for a reply given up or
@@ -218,6 +240,10 @@ private:
     bool Ready(TTransport& line);
     // What waits on line goes, counted.
     void Drop(TTransport& line);
+    // How long a begun reply on line may pause here, and whether it is
+    // overdue since its request by its device's rules.
+    Cardinal PauseMs(TTransport& line) const;
+    bool Overdue(Cardinal now) const;
     // True once no byte came for the time-out since the request or the last
     // byte (a whole wait: since the request), or three time-outs passed
     // since the request while bytes that answer nothing came: the reply is
@@ -264,7 +290,7 @@ private:
     Cardinal timeoutMs_;
     Cardinal boundMs_ = 0;           // the least time-out of one that follows its device; 0: it stays
     bool whole_ = false;             // no byte moves the wait on
-    Cardinal paceMs_ = 0;            // the longest pause inside a begun reply; 0: ReplyGapMs
+    TReplyPace pace_;                // how long a begun reply's rest is waited for
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request or the last byte
     Cardinal quietMs_ = 0;           // the quiet a given-up or doubled request waits for

@@ -117,6 +117,14 @@ std::size_t TComTransport::Arrived()
     return line_ ? std::size_t(std::max(line_->InQueue(), 0)) + line_->BytesRead() : 0;
 }
 
+Cardinal TComTransport::CharacterMs()
+{
+    if (!line_ || line_->BaudRate() < 0 || line_->BaudRate() >= BaudRateCount)
+        return 0;
+    const Cardinal baud = BaudRateTable[line_->BaudRate()];
+    return baud == 0 ? 0 : (10'000 + baud - 1) / baud;
+}
+
 Integer TComTransport::Unsent()
 {
     return line_ ? line_->OutQueue() : 0;

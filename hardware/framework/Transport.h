@@ -62,6 +62,9 @@ public:
     virtual std::size_t Arrived();
     // The line's serial parameters; false for a transport that has none.
     virtual bool SetLine(const TSerialParams&) { return false; }
+    // The time one character takes on the line (ten bits at its baud rate,
+    // whole ms rounded up); 0 where the transport does not know it.
+    virtual Cardinal CharacterMs() { return 0; }
 
 protected:
     // For lines without a wait of their own: asks every millisecond until
@@ -110,6 +113,7 @@ public:
     // line sends (a shared line's other devices would lose their requests).
     void PurgeAll();
     bool SetLine(const TSerialParams& params) override;
+    Cardinal CharacterMs() override;
     // The modem lines, for a device clocked through them rather than bytes;
     // nothing without a line. Set only while open (a break then purges both
     // sides); an escape function goes to the line as it is; a line's state

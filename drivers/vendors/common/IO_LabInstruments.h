@@ -54,8 +54,11 @@ public:
     // The query paired with its reply: asked again only once its reply was
     // given up and the line stayed quiet, so a late reply never answers the
     // next query. The "OK" and "ERROR" lines of the set commands answer no
-    // query and are passed over uncounted.
-    TReplyWait ReplyWait = TReplyWait::Answering(QueryAnswerMs);
+    // query and are passed over uncounted. A line begun is kept for its
+    // rest over later turns, as long as a patient wait since its last byte:
+    // the query is not asked again meanwhile, so its rest never ends
+    // another query's line.
+    TReplyWait ReplyWait = TReplyWait::Answering(QueryAnswerMs, TReplyPace::Marked(TReplyWait::PatientMs));
     std::string LineBuffer;
 
     void SendQuery();

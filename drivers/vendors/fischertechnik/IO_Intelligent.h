@@ -86,8 +86,9 @@ public:
     // longest request (3 bytes) and reply (4) take 7 ms, its measuring of
     // EX or EY some ms more; a reply that never comes whole is given up
     // after that and the machine's latency, and the same request (its motors
-    // as they are now) sent again.
-    TReplyWait ReplyWait = TReplyWait::Answering(40);
+    // as they are now) sent again. Its replies carry no mark: their bytes
+    // come at the line's pace.
+    TReplyWait ReplyWait = TReplyWait::Answering(40, TReplyPace::Line());
     Byte AwaitedCommand = 0;   // the command byte of the request whose reply is awaited
 
     TFT_IntelligentDOutPort& Motors() const { return static_cast<TFT_IntelligentDOutPort&>(*Ports[0]); }

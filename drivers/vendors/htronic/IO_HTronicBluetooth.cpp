@@ -11,12 +11,10 @@
 
 namespace {
 
-// An answer this late since its request's first asking restarts the link.
+// An answer this late since its request's first asking restarts the link;
+// up to then the answer is awaited and read when it comes, however late or
+// paused.
 constexpr Cardinal HTronicOverdueMs = 5000;
-// The module answers at once: "c09" and its 17 bytes take 21 ms at 9600
-// baud, a command and its acknowledgement 12 ms; its conversion and the
-// Bluetooth link's own latency add some tens of ms.
-constexpr Cardinal HTronicReplyMs = 100;
 constexpr Integer HTronicLineTimeoutMs = 3000;
 
 struct THTronicRow {
@@ -215,7 +213,7 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
 THTronic_BT_Modul::THTronic_BT_Modul() : THTronic_BT_Modul(HTronicRows[0].Module.Device) {}
 
 THTronic_BT_Modul::THTronic_BT_Modul(const TDeviceRow& row)
-    : TSerialModule(FamilyRow<TModuleRow>(row)), replyWait_(TReplyWait::Answering(HTronicReplyMs))
+    : TSerialModule(FamilyRow<TModuleRow>(row)), replyWait_(TReplyWait::ByRequest(HTronicOverdueMs))
 {
     auto in = std::make_unique<THTronic_BT_ModulAInPort>();
     in->Wait = &replyWait_;

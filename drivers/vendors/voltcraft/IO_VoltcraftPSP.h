@@ -47,8 +47,9 @@ public:
     Cardinal LastLook = 0;      // the tick count of the last read
     // Bytes passed over and type requests refused, told once per run. The
     // supply answers a frame within the 100 ms its step waits after it
-    // (2400 baud: 25 ms for a frame and its reply): its bound.
-    TReplyWait ReplyWait = TReplyWait::Answering(100);
+    // (2400 baud: 25 ms for a frame and its reply): its bound. A reply's
+    // three bytes come at the line's pace.
+    TReplyWait ReplyWait = TReplyWait::Answering(100, TReplyPace::Line());
 
     // A type request went out.
     void TypeAsked();

@@ -152,6 +152,57 @@ TEST_P(MeterStartSweep, AFrameBegunBeforeAStopIsForgottenAtTheNextStart)
     ExpectGoldenReading(device, decoder, golden);
 }
 
+// A cable pulled after any byte of a frame and put back seconds later: the
+// frame's rest then is no frame with its start from before (no meter sends
+// a frame's bytes that far apart): the meter shows what the rest alone
+// shows after that silence. The next whole frames read as sent.
+TEST_P(MeterStartSweep, AFrameCutByAPulledCableIsForgottenWhenItsRestComesSecondsLater)
+{
+    const TGoldenFrame& golden = GetParam().Golden;
+    const std::string& frame = golden.Frames.front();
+    // Started anew, the frame's first `cut` bytes (or none), seven seconds
+    // without a byte (the meter's watchdog ticking until it counts the line
+    // as silent, and twice more), then the rest: whether the golden reading
+    // shows, and whether it showed at the start.
+    const auto pulled = [&](std::size_t cut, bool start) {
+        if (device_)
+            device_->SimStop();
+        TDMMInterface& device = Start(golden.Type);
+        TSerialMultimeter& decoder = device.Decoder();
+        written_ = decoder.Comm().BytesRead();
+        const bool atStart = ShowsGolden(device, decoder, golden);
+        if (start) {
+            EXPECT_TRUE(Deliver(frame.substr(0, cut)));
+        }
+        // The watchdog's ticks as its timer gives them, each once the clock
+        // moved on by its period: until the line counts as silent, twice
+        // more, and seven seconds at least.
+        const Cardinal period = decoder.WatchdogTimer.Interval();
+        Cardinal silent = 0;
+        for (Integer ticks = 0; ticks < decoder.Row().SilentLimit + 3 || silent < 7000; ++ticks) {
+            clock_.AdvanceMs(period);
+            silent += period;
+            decoder.WatchdogTick();
+        }
+        EXPECT_TRUE(Deliver(frame.substr(cut)));
+        return std::pair{ShowsGolden(device, decoder, golden), atStart};
+    };
+    for (std::size_t cut = 1; cut < frame.size(); ++cut) {
+        SCOPED_TRACE("pulled after byte " + std::to_string(cut));
+        const bool restAlone = pulled(cut, false).first;
+        const auto [shown, atStart] = pulled(cut, true);
+        if (!atStart) {
+            EXPECT_EQ(shown, restAlone) << "a frame's start and its rest seven seconds later were read as one";
+        }
+        TDMMInterface& device = *device_;
+        TSerialMultimeter& decoder = device.Decoder();
+        for (int round = 1; round <= 2; ++round)
+            for (const std::string& f : golden.Frames)
+                ASSERT_TRUE(Deliver(f));
+        ExpectGoldenReading(device, decoder, golden);
+    }
+}
+
 // A meter whose frames all come damaged, or that sends only noise, is not
 // read: the error pin says so and its last reading goes as for a silent one,
 // never kept as if it were still being sent. Taken by the decoders that cut

@@ -98,17 +98,17 @@ TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
     } cases[] = {
         {"silent line", 0, TStep::Nothing, {{1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         {"bytes arriving move the wait on", 0, TStep::Nothing,
-         {{900, "abc", TTurn::Waiting}, {900, "de", TTurn::Waiting}, {200, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
+         {{900, "abc", TTurn::Waiting}, {900, "de", TTurn::Waiting}, {1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         // The reader takes each byte as it comes: the queue stays empty,
         // yet the reply moves.
         {"a reply read as fast as it comes", 0, TStep::ReadAll,
          {{900, "a", TTurn::Waiting}, {900, "b", TTurn::Waiting}, {900, "c", TTurn::Waiting}, {900, "d", TTurn::Waiting}}},
         {"the device's own time to answer", 2550, TStep::Nothing, {{3550, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         // Another module's traffic, a byte every half time-out: kept as a
-        // reply's start, it holds the wait no longer than a gap after the
-        // time-out; passed over, it holds nothing.
+        // reply's start, it holds the wait no longer than the time-out after
+        // the last; passed over, it holds nothing.
         {"stray bytes kept", 0, TStep::Nothing,
-         {{500, "x", TTurn::Waiting}, {500, "x", TTurn::Waiting}, {200, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
+         {{500, "x", TTurn::Waiting}, {500, "x", TTurn::Waiting}, {1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         {"stray bytes passed over", 0, TStep::PassOver,
          {{500, "x", TTurn::Waiting}, {500, "x", TTurn::Waiting}, {1, "", TTurn::Refused}}},
     };
@@ -693,6 +693,72 @@ TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
     DeviceSends("B");
     turn();
     EXPECT_EQ(reply, "");
+}
+
+// A begun reply's rest is waited for as its device frames its replies: a
+// reply without a mark at the line's pace (a character and the adapter's
+// latency), a marked one for the time-out since the last byte, one whose
+// device gives a time without bytes for that time, one whose device times
+// the whole reply since the request until then, however it pauses.
+TEST_F(ReplyWaitTest, ABegunRepliesRestIsWaitedForAsItsDeviceFramesIt)
+{
+    struct TPause {
+        Integer AfterMs;   // since the reply's first byte came
+        bool Read;         // its rest is read, else the reply was given up
+    };
+    const struct {
+        const char* Name;
+        TReplyWait Wait;
+        Integer BeginsMs;   // the reply's first byte, since the request
+        std::vector<TPause> Pauses;
+    } cases[] = {
+        // The line: 9600 baud, 2 ms a character, and the latency's 200.
+        {"no mark: the line's pace", TReplyWait::Answering(400, TReplyPace::Line()), 100,
+         {{100, true}, {200, true}, {220, false}, {300, false}, {1000, false}}},
+        {"marked: the time-out since the last byte", TReplyWait::Answering(400), 100,
+         {{100, true}, {300, true}, {600, true}, {620, false}, {1000, false}}},
+        {"its own time without bytes", TReplyWait::Within(2000), 100,
+         {{300, true}, {1000, true}, {2000, true}, {2020, false}}},
+        {"the whole reply's time since the request", TReplyWait::ByRequest(5000), 100,
+         {{300, true}, {1000, true}, {4880, true}, {4920, false}}},
+        {"the patient wait: no mark", TReplyWait::Patient(), 3000, {{100, true}, {200, true}, {300, false}}},
+    };
+    for (const auto& c : cases) {
+        for (const TPause& pause : c.Pauses) {
+            SCOPED_TRACE(std::string(c.Name) + ", paused " + std::to_string(pause.AfterMs) + " ms");
+            line_.Purge();
+            TReplyWait wait = c.Wait;
+            wait.Start();
+            std::string reply;
+            const auto turn = [&] {
+                return AskOr(wait, [&] {
+                    if (line_.Available() < 2)
+                        return;
+                    reply = line_.Read(2);
+                    wait.Taken();
+                });
+            };
+            AskOrWait(wait);
+            clock_.AdvanceMs(c.BeginsMs);
+            DeviceSends("A");
+            ASSERT_EQ(turn(), TTurn::Waiting);
+            // The board steps every 20 ms meanwhile.
+            TTurn last = TTurn::Waiting;
+            for (Integer ms = 20; ms <= pause.AfterMs && last == TTurn::Waiting; ms += 20) {
+                clock_.AdvanceMs(20);
+                last = turn();
+            }
+            if (last == TTurn::Waiting) {
+                DeviceSends("B");
+                last = turn();
+            }
+            EXPECT_EQ(reply == "AB", pause.Read) << "the turn ended " << int(last);
+            // Whatever it was, the next request finds the line anew.
+            clock_.AdvanceMs(20000);
+            line_.Purge();
+            AskOrWait(wait);
+        }
+    }
 }
 
 // A wait whose whole time a link's Part gives: bytes that answer nothing do

@@ -63,6 +63,11 @@ protected:
     void SetUp() override
     {
         ModuleBenchTest::SetUp();
+        CountPauses();
+    }
+    // A bench's end resets the module pause: each bench counts its own.
+    void CountPauses()
+    {
         SetModuleSleep([this](Cardinal ms) {
             ++pauses_;
             if (bench_)
@@ -73,6 +78,7 @@ protected:
     {
         bench_ = Bench(deviceClass);
         device_ = &bench_->DeviceAs<THTronic_BT_Modul>();
+        CountPauses();
     }
     // Steps, the model answering in time, until done (5 s of real time at most).
     bool StepUntil(THTronicModel& model, const std::function<bool()>& done)
@@ -129,7 +135,7 @@ TEST_F(HTronicTest, OutputsGoOncePerChangeAndHoldThePollsUntilAcknowledged)
     EXPECT_EQ(Hex(model.Commands.back()), "63 31 39 01 FE");
 }
 
-TEST_F(HTronicTest, ASilentModuleIsAskedAgainWithinASecondAndItsLinkRestartsOnceTheAnswerIsFiveSecondsOverdue)
+TEST_F(HTronicTest, ASilentModulesPollIsAwaitedFiveSecondsThenItsLinkRestartsAndAsksAgain)
 {
     THTronicModel model(pty_.Device);
     model.Silent = true;
@@ -138,33 +144,89 @@ TEST_F(HTronicTest, ASilentModuleIsAskedAgainWithinASecondAndItsLinkRestartsOnce
     bench_->Start();
     StepServed(*bench_, model, device_->AIn(), 20);
     ASSERT_EQ(model.Commands, std::vector<std::string>{"c09"});
-    // A prompt module's reply is given up well within a second and asked
-    // again, on the same link.
-    for (int i = 0; i < 10; ++i) {
+    // Up to 5 s after the asking its answer is awaited, on the same link.
+    for (int i = 0; i < 49; ++i) {
         bench_->Clock().AdvanceMs(100);
         StepServed(*bench_, model, device_->AIn(), 5);
     }
-    EXPECT_GE(model.Commands.size(), 3u);
+    EXPECT_EQ(model.Commands.size(), 1u);
     EXPECT_EQ(pauses_, 0);
-    // Up to 5 s after the first asking the link stays; just past it, it restarts.
-    for (int i = 0; i < 39; ++i) {
-        bench_->Clock().AdvanceMs(100);
-        StepServed(*bench_, model, device_->AIn(), 5);
-    }
-    EXPECT_EQ(pauses_, 0);
+    // Just past it, the link restarts and the poll goes again.
     for (int i = 0; i < 3; ++i) {
         bench_->Clock().AdvanceMs(100);
         StepServed(*bench_, model, device_->AIn(), 5);
     }
     EXPECT_EQ(pauses_, 1);
+    EXPECT_EQ(model.Commands.size(), 2u);
     for (const std::string& command : model.Commands)
         EXPECT_EQ(command, "c09");
 }
 
-// An acknowledgement that never comes: the command goes again within a
-// second on the same link (an output command with the outputs as they are
-// by then), and the polls wait until one is acknowledged.
-TEST_F(HTronicTest, AnUnacknowledgedCommandGoesAgainWithinASecond)
+// A poll answered late, or paused in the middle, within the module's 5 s is
+// read as it comes, once asked.
+TEST_F(HTronicTest, APollAnsweredLateOrPausedWithinFiveSecondsIsReadWhenItComes)
+{
+    const struct {
+        const char* Name;
+        Integer FirstMs;   // since the poll: its first 8 bytes
+        Integer RestMs;    // since the poll: the other 9
+    } cases[] = {
+        {"at once", 0, 0},
+        {"3 s late", 3000, 3000},
+        {"4.9 s late", 4900, 4900},
+        {"paused 400 ms after its 8th byte", 0, 400},
+        {"paused 4.8 s after its 8th byte", 0, 4800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THTronicModel model(pty_.Device);
+        model.Silent = true;
+        model.Counts = {4095, 0, 1000, 2048, 1, 4094, 3000, 7};
+        Make("THTronic_HB627");
+        bench_->Start();
+        StepServed(*bench_, model, device_->AIn(), 20);
+        ASSERT_EQ(model.Commands.size(), 1u);
+        std::string reply;
+        for (const int count : model.Counts) {
+            reply += static_cast<char>(count >> 8);
+            reply += static_cast<char>(count & 0xFF);
+        }
+        reply += '\x55';
+        // Bytes onto the line, there before the next step looks.
+        const auto send = [&](std::string_view bytes) {
+            const Integer before = device_->AIn().Transport().Available();
+            model.Answer(bytes);
+            QElapsedTimer waited;
+            waited.start();
+            while (device_->AIn().Transport().Available() < before + Integer(bytes.size()) && waited.elapsed() < 2000)
+                QThread::usleep(200);
+        };
+        for (Integer ms = 0; ms <= c.RestMs; ms += 100) {
+            ASSERT_EQ(model.Commands.size(), 1u) << "asked again " << ms << " ms after the poll, its answer on its way";
+            if (ms == c.FirstMs)
+                send(std::string_view(reply).substr(0, 8));
+            if (ms == c.RestMs)
+                send(std::string_view(reply).substr(8));
+            StepServed(*bench_, model, device_->AIn(), 5);
+            // Never a value from another channel's bytes.
+            for (std::size_t i = 0; i < 8; ++i) {
+                const Integer raw = device_->AIn().Pins[i]->GetRawValue();
+                ASSERT_TRUE(raw == 0 || raw == model.Counts[i]) << "channel " << i << " shows " << raw;
+            }
+            bench_->Clock().AdvanceMs(100);
+        }
+        StepServed(*bench_, model, device_->AIn(), 5);
+        for (std::size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(device_->AIn().Pins[i]->GetRawValue(), model.Counts[i]) << "channel " << i;
+        EXPECT_EQ(pauses_, 0);
+        bench_.reset();
+    }
+}
+
+// An acknowledgement that does not come: awaited for 5 s, then the link
+// restarts and the command goes again on it (an output command with the
+// outputs as they are by then); the polls wait until one is acknowledged.
+TEST_F(HTronicTest, AnUnacknowledgedCommandGoesAgainOnceItsFiveSecondsPassed)
 {
     const struct {
         const char* Class;
@@ -178,6 +240,7 @@ TEST_F(HTronicTest, AnUnacknowledgedCommandGoesAgainWithinASecond)
         SCOPED_TRACE(c.Class);
         THTronicModel model(pty_.Device);
         model.HoldAcks = true;
+        pauses_ = 0;
         Make(c.Class);
         device_->Watchdog = true;
         bench_->SetInput(0, true);
@@ -186,18 +249,29 @@ TEST_F(HTronicTest, AnUnacknowledgedCommandGoesAgainWithinASecond)
         ASSERT_EQ(model.Commands.size(), 1u);
         EXPECT_EQ(Hex(model.Commands[0]), c.First);
         bench_->SetInput(3, true);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 49; ++i) {
             bench_->Clock().AdvanceMs(100);
             StepServed(*bench_, model, device_->AIn(), 5);
         }
+        EXPECT_EQ(model.Commands.size(), 1u) << "asked again within the acknowledgement's 5 s";
+        EXPECT_EQ(pauses_, 0);
+        // Acknowledged from now on. Just past the 5 s the link restarts, and
+        // on the new one the command goes again.
+        model.HoldAcks = false;
+        for (int i = 0; i < 3; ++i) {
+            bench_->Clock().AdvanceMs(100);
+            StepServed(*bench_, model, device_->AIn(), 5);
+        }
+        EXPECT_EQ(pauses_, 1) << "an acknowledgement 5 s overdue restarts the link";
         ASSERT_GE(model.Commands.size(), 2u);
         EXPECT_EQ(Hex(model.Commands[1]), c.Again);
-        for (const std::string& command : model.Commands)
-            EXPECT_NE(command, "c09");
-        EXPECT_EQ(pauses_, 0);
-        // Acknowledged at last: the polls go.
-        model.HoldAcks = false;
-        ASSERT_TRUE(StepUntil(model, [&] { return model.Commands.back() == "c09"; }));
+        // Its acknowledgement came: the polls go at once.
+        for (int i = 0; i < 3 && model.Commands.back() != "c09"; ++i) {
+            bench_->Clock().AdvanceMs(100);
+            StepServed(*bench_, model, device_->AIn(), 5);
+        }
+        EXPECT_EQ(model.Commands.back(), "c09");
+        EXPECT_EQ(pauses_, 1);
         bench_.reset();
     }
 }

@@ -94,7 +94,7 @@ public:
     // device's time-out waits until Release finds it due), trickling a byte
     // per 100 ms, twice, or not at all. The board moves the clock while the
     // device waits in its step, as the time of a late or missing answer.
-    enum class THow { AtOnce, Late, Trickle, Twice, Never };
+    enum class THow { AtOnce, Late, Trickle, Twice, Never, Paused };
     struct TAnswering {
         THow How = THow::AtOnce;
         Int64 LateMs = 0;
@@ -180,6 +180,12 @@ private:
             break;
         case THow::Twice:
             Put(answer + answer);
+            break;
+        case THow::Paused:
+            // The line's first half, its end LateMs later.
+            Put(answer.substr(0, answer.size() / 2));
+            clock_->AdvanceMs(how.LateMs);
+            Put(answer.substr(answer.size() / 2));
             break;
         case THow::Trickle:
             for (const char byte : answer) {
@@ -558,6 +564,11 @@ const TAnsweringRow AnsweringRows[] = {
     {"Twice", TAvrBoard::THow::Twice},
     {"AlwaysTwice", TAvrBoard::THow::Twice, 0, true},
     {"TricklingByteEvery100ms", TAvrBoard::THow::Trickle, 0, true},
+    // A line whose end comes after its first half, within the time-out.
+    {"PausedMidway300", TAvrBoard::THow::Paused, 300},
+    {"PausedMidway800", TAvrBoard::THow::Paused, 800},
+    {"AlwaysPausedMidway300", TAvrBoard::THow::Paused, 300, true},
+    {"AlwaysPausedMidway800", TAvrBoard::THow::Paused, 800, true},
     {"Silent", TAvrBoard::THow::Never},
     {"AlwaysSilent", TAvrBoard::THow::Never, 0, true},
 };

@@ -149,7 +149,8 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForItsRestThenAskedAgain)
     waitQueued(10);
     bench.Step(10);
     ASSERT_EQ(garlo.Reply.size(), 10u);
-    for (int i = 0; i < 8; ++i) {
+    // Paused within the line's pace (its replies have no mark).
+    for (int i = 0; i < 1; ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
     }
