@@ -1091,7 +1091,7 @@ const TByteEventRow ByteEvents[] = {
 
 // Why the stray-byte rows below fail.
 constexpr const char* StrayHoldsTheStatusQuery =
-    "a stray byte every half bound (175 ms, within ReplyGapMs) is kept as a value line's character up to the line's limit of 50: the query's wait ends only then, some 9 s on, and the quiet after it lasts three time-outs more";
+    "a stray byte every half bound (175 ms, within the wait for the rest of a begun reply) is kept as a value line's character up to the line's limit of 50: the query's wait ends only then, some 9 s on, and the quiet after it lasts three time-outs more";
 // A reply without a mark or check, where no device could tell the stray
 // bytes from its own: the row asks what the line cannot show.
 constexpr const char* StrayIsAWholeReply =
