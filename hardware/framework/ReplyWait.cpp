@@ -118,7 +118,8 @@ void TReplyWait::LineRenewed()
     askingAgain_ = false;
     reasked_ = false;
     heard_ = false;
-    askings_ = 0;
+    askingsKept_ = 0;
+    outlasted_ = false;
     twins_ = 0;
 }
 

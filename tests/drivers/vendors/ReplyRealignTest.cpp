@@ -1108,6 +1108,8 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"Kalvo_NoiseThenStrayBytes", StrayWithinTheOwnSilence},
     {"Kalvo_LateJustAfterTheReaskThenStrayBytes", StrayWithinTheOwnSilence},
     {"Kalvo_TwoRepliesWaitingThenStrayBytes", StrayWithinTheOwnSilence},
+    {"Kalvo_LateJustOutsideTheBoundThenStrayBytes", StrayWithinTheOwnSilence},
+    {"Kalvo_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayWithinTheOwnSilence},
     {"LCR4080_LateJustAfterTheReaskThenStrayBytes", StrayWithinTheOwnSilence},
     {"LCR4080_TwoRepliesWaitingThenStrayBytes", StrayWithinTheOwnSilence},
     {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
