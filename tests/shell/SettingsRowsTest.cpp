@@ -2462,6 +2462,7 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberStaysOpenWithEveryRow
             auto* component = dynamic_cast<TIOBauteil*>(object);
             const bool adjustable = component->RuntimeAdjustable;
             const QByteArray before = form.ProjectBytes();
+            bool stayed = false;
             const auto refuse = [&](TModalForm& form) {
                 auto* sheet = dynamic_cast<TDefault_Dlg*>(&form);
                 if (!sheet)
@@ -2517,6 +2518,7 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberStaysOpenWithEveryRow
                     differences.push_back(name + ": the sheet closed");
                     return;
                 }
+                stayed = true;
                 if (person.Requests().size() != 1)
                     differences.push_back(name + ": " + std::to_string(person.Requests().size()) + " boxes");
                 if (rows() != changed)
@@ -2529,9 +2531,10 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberStaysOpenWithEveryRow
             } catch (const EConvertError& error) {
                 differences.push_back(name + ": the sheet closed, refused as a whole: " + error.what());
             }
-            if (component->RuntimeAdjustable != adjustable)
+            // Left open, the sheet is cancelled: nothing is taken.
+            if (stayed && component->RuntimeAdjustable != adjustable)
                 differences.push_back(name + ": the cancelled run-time row is taken");
-            if (form.ProjectBytes() != before)
+            if (stayed && form.ProjectBytes() != before)
                 differences.push_back(name + ": the cancelled sheet changes the project");
         },
         true);
