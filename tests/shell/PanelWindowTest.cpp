@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabBar>
@@ -145,6 +146,29 @@ TEST_F(PanelWindowTest, RunModeAroundARunAndTheStateKeptWhenThePanelRemembersIt)
     }
     // The unnamed project keeps its panel in the program folder.
     EXPECT_EQ(TIniFile(Program() + "UNSAVED_Default.set").ReadInteger("MainModul.Frontplatte.S1", "Status", -1), 1);
+}
+
+// Ctrl+S with the panel window in front saves the project as the main
+// window's Ctrl+S does (an unnamed one asks for its name); during a run the
+// panel's Ctrl keys are its hotkeys'.
+TEST_F(PanelWindowTest, CtrlSOnThePanelSavesTheProject)
+{
+    TForm1& form = Create();
+    form.show();
+    TFrontplatte& panel = Panel(form);
+    PlaceSwitch(form);
+    panel.show();
+    const std::string file = Program() + "Panel saved.prj";
+    TModalHook hook({TModalAnswer::File(file)});
+    QTest::keyClick(&panel, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(hook.Requests().size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+    EXPECT_EQ(form.ProjectFileName, file);
+    const QByteArray saved = Bytes("Panel saved.prj");
+    PlaceSwitch(form);
+    QTest::keyClick(&panel, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(hook.Requests().size(), 1u) << "a named project asks for no name";
+    EXPECT_NE(Bytes("Panel saved.prj"), saved);
 }
 
 // A panel that keeps its last settings runs where its last run left it (the
