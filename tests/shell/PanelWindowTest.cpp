@@ -21,6 +21,7 @@
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
+#include "support/RealXServer.h"
 #include "support/StateElement.h"
 
 #include <QAction>
@@ -33,8 +34,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +120,63 @@ TEST_F(PanelWindowTest, PanelCommandsAreEnabledByTheirRulesAndF12ShowsTheWindow)
     panel.hide();
     QTest::mouseClick(form.findChild<TUCLSpeedButton*>("SB_Front"), Qt::LeftButton);
     EXPECT_TRUE(panel.isVisible());
+}
+
+// The windows bottom to top as the window manager stacks them.
+std::vector<xcb_window_t> Stacking(xcb_connection_t* x)
+{
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    auto atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::strlen(name), name), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    std::vector<xcb_window_t> windows;
+    if (atom) {
+        auto reply = xcb_get_property_reply(
+            x, xcb_get_property(x, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (reply) {
+            const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            windows.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    std::free(atom);
+    return windows;
+}
+
+// At the start, in every language, the user sees the front panel in front of
+// the main window, which keeps the keys.
+TEST_F(PanelWindowTest, TheStartShowsThePanelInFrontOfTheMainWindow)
+{
+    if (!OnRealXServer())
+        return;
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    for (int language : {1, 0, 2}) {
+        SCOPED_TRACE(language);
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        form.resize(900, 700);
+        form.show();
+        QWidget* panel = Panel(form).Window();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound)) << "the main window has not the keys";
+        const auto main = static_cast<xcb_window_t>(form.winId());
+        const auto front = static_cast<xcb_window_t>(panel->winId());
+        std::vector<xcb_window_t> order;
+        const auto place = [&order](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+        const bool inFront = QTest::qWaitFor(
+            [&] {
+                order = Stacking(x);
+                const auto m = place(main);
+                const auto p = place(front);
+                return m < static_cast<long>(order.size()) && p < static_cast<long>(order.size()) && p > m;
+            },
+            RealXServerBound);
+        ASSERT_TRUE(inFront) << "main window at " << place(main) << ", panel at " << place(front) << " of "
+                             << order.size();
+        EXPECT_EQ(QApplication::activeWindow(), &form);
+        ProjectModified = false;
+    }
+    xcb_disconnect(x);
 }
 
 TEST_F(PanelWindowTest, RunModeAroundARunAndTheStateKeptWhenThePanelRemembersIt)
