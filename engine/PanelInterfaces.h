@@ -171,10 +171,12 @@ public:
     virtual void ApplyEditing(bool, IDesign*) {}
 
     // Installed by the main window: stop and start the simulation (Escape,
-    // F9, closing in run mode), the hardware and configuration dialogs, and
-    // in the run-only program the close of the program.
+    // F9, closing in run mode), the project's save (Ctrl+S while editing),
+    // the hardware and configuration dialogs, and in the run-only program
+    // the close of the program.
     std::function<void()> OnStopKey;
     std::function<void()> OnStartKey;
+    std::function<void()> OnSaveKey;
     std::function<void()> OnHardwareDialog;
     std::function<void()> OnConfiguration;
     std::function<void()> OnCloseRequest;

@@ -185,10 +185,14 @@ void TPlatine::MouseMove(Byte shift, Integer x, Integer y)
             }
         }
     }
-    if (Mode == TBoardMode::Select)
+    if (Mode == TBoardMode::Select) {
         ShowHintAt(x, y);
-    else if (Mode == TBoardMode::Wire)
+    } else if (Mode == TBoardMode::Wire) {
+        // A hint shown over the pin a wire started from would otherwise
+        // stay through the drawing: only the select mode updates it.
+        HideHint();
         MoveCrosshair(x, y);
+    }
     CheckAutoScroll();
 }
 

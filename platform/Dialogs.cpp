@@ -15,7 +15,9 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -142,13 +144,14 @@ QStringList NameFilters(const AnsiString& filter)
 }
 
 // The dialog's type column names a file of the caller's kinds by the
-// filter's description, in the program's language: the system knows no type
-// for them and would call them "unknown" in the desktop's language. Asked
-// from the dialog's file-information thread: it only reads what it was made
-// with.
+// filter's description, and a folder by the program's word, in the
+// program's language: the system knows no type for them and would call them
+// "unknown" and "Folder" in a language of its own. Asked from the dialog's
+// file-information thread: it only reads what it was made with.
 class TFilterFileTypes : public QFileIconProvider {
 public:
     explicit TFilterFileTypes(const AnsiString& filter)
+        : folder_(PlatformText(QStringLiteral("Ordner"), QStringLiteral("Folder"), QStringLiteral("Dossier")))
     {
         for (const TFilterPart& part : FilterParts(filter))
             for (const QString& pattern : part.Patterns)
@@ -158,6 +161,8 @@ public:
     }
     QString type(const QFileInfo& info) const override
     {
+        if (info.isDir())
+            return folder_;
         if (info.isFile())
             for (const auto& [pattern, description] : types_)
                 if (pattern.match(info.fileName()).hasMatch())
@@ -166,10 +171,12 @@ public:
     }
 
 private:
+    QString folder_;
     std::vector<std::pair<QRegularExpression, QString>> types_;
 };
 
-// Whether a name holds a wildcard: it is a filter then, never a file name.
+// Whether a name holds a wildcard: it is a filter then, unless a file of
+// that very name exists (a "?" and a "*" are letters of a name here).
 bool IsNamePattern(const QString& name)
 {
     return name.contains(u'*') || name.contains(u'?');
@@ -178,7 +185,8 @@ bool IsNamePattern(const QString& name)
 // Save or Open (the button or Return) with a pattern in the name box, such
 // as the "*.prj" a dialog opens with, shows the folder's files that match it
 // and keeps the dialog open, as the desktop's own file dialogs do; the
-// filter box chooses again as before.
+// filter box chooses again as before. A file that is there under the name
+// typed or clicked is that file.
 class TFileNameDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -186,8 +194,9 @@ public:
     {
         const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* files = findChild<QFileSystemModel*>();
-        const QString typed = edit ? QFileInfo(edit->text().trimmed()).fileName() : QString();
-        if (!files || !IsNamePattern(typed))
+        const QString text = edit ? edit->text().trimmed() : QString();
+        const QString typed = QFileInfo(text).fileName();
+        if (!files || !IsNamePattern(typed) || QFileInfo::exists(directory().absoluteFilePath(text)))
             return QFileDialog::accept();
         files->setNameFilters(typed.split(u';', Qt::SkipEmptyParts));
     }
@@ -211,6 +220,14 @@ TModalAnswer ShowFileDialog(const TModalRequest& request)
         dialog.selectNameFilter(filters.value(d.FilterIndex - 1, filters.first()));
     }
     dialog.setDefaultSuffix(AnsiToQString(d.DefaultExt));
+    // The detail view's size, type and date as wide as what they show, each
+    // time a folder is read: cut, a size or a type loses its end.
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (auto* files = dialog.findChild<QFileSystemModel*>(); details && files)
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+            for (int column = 1; column < details->header()->count(); ++column)
+                details->resizeColumnToContents(column);
+        });
     if (!d.FileName.empty()) {
         // A name typed into a folder that does not exist (a save that failed
         // there) stays as typed; selected, it would take the dialog into
@@ -348,8 +365,8 @@ AnsiString ExecuteFileDialog(TFileDialog& dialog)
             return AnsiString();
         AnsiString name = answer.FileName;
         // A dialog of the desktop's that took a pattern for a name: asked
-        // again, the pattern shown.
-        if (IsNamePattern(QtFileName(ExtractFileName(name)))) {
+        // again, the pattern shown; a file of that name is that file.
+        if (IsNamePattern(QtFileName(ExtractFileName(name))) && !QFileInfo::exists(QtFileName(name))) {
             request.File.FileName = name;
             continue;
         }

@@ -488,7 +488,8 @@ void TForm1::FormCreate()
 
 void TForm1::setVisible(bool visible)
 {
-    if (visible && !shown_) {
+    const bool first = visible && !shown_;
+    if (first) {
         shown_ = true;
         FormShow();
         if (closed_)
@@ -500,6 +501,13 @@ void TForm1::setVisible(bool visible)
     if (visible && RunOnlyMode)
         return;
     QMainWindow::setVisible(visible);
+    // The panel was shown before this window mapped, and the window manager
+    // puts a new window on top: raised after it, the panel is seen at the
+    // start, without taking the keys from the editor.
+    if (first) {
+        if (QWidget* panel = Frontplatte ? Frontplatte->Window() : nullptr; panel && panel->isVisible())
+            panel->raise();
+    }
 }
 
 void TForm1::FormShow()

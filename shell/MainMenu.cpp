@@ -531,14 +531,19 @@ bool TMainMenu::LibraryWheel(QWidget* target, QWheelEvent& event)
     return true;
 }
 
+void TMainMenu::RunCommand(std::string_view name)
+{
+    UpdateCommandStates();
+    if (QAction* action = Command(name); action && action->isEnabled())
+        action->trigger();
+}
+
 bool TMainMenu::CommandKey(QKeyEvent& event)
 {
     if (const char* name = CtrlKeyAction(event)) {
         if (!event.isAutoRepeat() && !CtrlLatch) {
             CtrlLatch = true;
-            UpdateCommandStates();
-            if (QAction* action = Command(name); action && action->isEnabled())
-                action->trigger();
+            RunCommand(name);
         }
         return true;
     }
@@ -568,6 +573,11 @@ bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
         return LibraryWheel(qobject_cast<QWidget*>(watched), static_cast<QWheelEvent&>(*event));
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
+    // A key released in another window (a long command's progress window,
+    // which took the keys while Ctrl was held) ends the latch too: no key
+    // state stays behind for the main window's next key.
+    if (type == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        CtrlLatch = false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != &form_ || form_.KeysElsewhere())
         return false;
@@ -575,12 +585,9 @@ bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
     // A text control keeps its own editing keys.
     if (TakesText(*widget) && IsTextEditingKey(key))
         return false;
-    if (type == QEvent::KeyRelease) {
-        // X11 repeats a held key as release and press pairs marked as repeats.
-        if (!key.isAutoRepeat())
-            CtrlLatch = false;
+    // X11 repeats a held key as release and press pairs marked as repeats.
+    if (type == QEvent::KeyRelease)
         return false;
-    }
     if (type == QEvent::ShortcutOverride) {
         // The command keys are the window's, before any shortcut or control.
         if (CtrlKeyAction(key)) {

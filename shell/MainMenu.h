@@ -118,6 +118,8 @@ public:
     void SetShowHint(bool show);
     QMenu* BauteilMenu = nullptr;
     bool CtrlLatch = false;
+    // The command of that name as its key runs it, where its rule allows it now.
+    void RunCommand(std::string_view name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -21,6 +21,10 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
 {
     panel.OnStopKey = [this] { StopRequest(); };
     panel.OnStartKey = [this] { StartRequest(); };
+    panel.OnSaveKey = [this] {
+        if (MainMenu)
+            MainMenu->RunCommand("Speichern1");
+    };
     // The board stops for the dialog and starts afresh after it.
     const auto onStoppedBoard = [this](void (*dialog)(TForm1&)) {
         return [this, dialog] {

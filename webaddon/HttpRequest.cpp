@@ -213,8 +213,6 @@ int THttpRequestParser::ReadHeader(const std::string& line)
         request_.Referer = std::string(value);
     } else if (key == "connection") {
         connection_ = LowerAscii(value);
-    } else if (key == "accept-language") {
-        request_.AcceptLanguage = std::string(value);
     }
     return 0;
 }

@@ -13,7 +13,6 @@ struct THttpRequest {
     std::string Method;            // "GET" or "HEAD"
     std::string Path;              // decoded, starts with "/", "\" read as "/"
     std::string Query;             // as sent, after the "?"
-    std::string AcceptLanguage;
     bool KeepAlive = false;
     // As sent; empty when absent.
     std::string Host;

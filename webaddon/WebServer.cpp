@@ -19,7 +19,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <linux/sockios.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -36,7 +35,8 @@
 
 namespace {
 
-// The add-on's own texts in the browser's language: German, English, French.
+// The add-on's own texts in the language of the program it is installed
+// with, as the panels' pages speak it: German, English, French.
 enum TWebTextId { PanelsTitle, NotAvailableTitle, NotAvailableText, NotFoundText, RefusedText };
 
 const char* WebAddOnText(TWebTextId id, int language)
@@ -51,17 +51,6 @@ const char* WebAddOnText(TWebTextId id, int language)
         {"Ung&uuml;ltige Anfrage", "Bad request", "Requ&ecirc;te invalide"},
     }};
     return Texts[id][static_cast<std::size_t>(std::clamp(language, 0, 2))];
-}
-
-// 0 German, 1 English, 2 French, from the browser's first language.
-int BrowserLanguage(const std::string& acceptLanguage)
-{
-    const std::string first = acceptLanguage.substr(0, 2);
-    if (strncasecmp(first.c_str(), "de", 2) == 0)
-        return 0;
-    if (strncasecmp(first.c_str(), "fr", 2) == 0)
-        return 2;
-    return 1;
 }
 
 const char* StatusText(int status)
@@ -217,6 +206,12 @@ __attribute__((no_sanitize("vptr"))) void ResumeAccepting(QTcpServer* listener)
 TWebServerSettings TWebServerSettings::Read(const std::string& iniFile, const std::string& defaultFolder)
 {
     TWebServerSettings settings;
+    // The program's language file, in the folder the add-on's folder lies in.
+    std::string programFolder = defaultFolder;
+    while (!programFolder.empty() && programFolder.back() == '/')
+        programFolder.pop_back();
+    programFolder.erase(programFolder.find_last_of('/') + 1);
+    settings.Language = TIniFile(programFolder + "SPRACHE.INI").ReadInteger("Sprache", "Sprache", settings.Language);
     TIniFile ini(iniFile);
     settings.Address = ini.ReadString("Server", "Address", settings.Address);
     settings.Port = ini.ReadInteger("Server", "Port", settings.Port);
@@ -238,7 +233,6 @@ struct TWebServer::TBrowser {
     bool Closing = false;    // the last answer is written; nothing more is read
     bool Head = false;
     bool KeepAlive = false;
-    int Language = 1;
 };
 
 TWebServer::TWebServer(TWebServerSettings settings, QObject* parent)
@@ -486,7 +480,7 @@ void TWebServer::AcceptBrowser()
             browser->KeepAlive = false;
             browser->Head = false;
             Answer(browser, 408, "text/html",
-                   SimplePage(StatusText(408), WebAddOnText(RefusedText, browser->Language)));
+                   SimplePage(StatusText(408), WebAddOnText(RefusedText, settings_.Language)));
         });
         // The socket's handlers hold the browser; it goes with the socket.
         connect(&browser->Idle, &QTimer::timeout, socket, [this, browser] {
@@ -573,19 +567,18 @@ void TWebServer::ServeNext(const std::shared_ptr<TBrowser>& browser)
         browser->KeepAlive = false;
         browser->Head = false;
         Answer(browser, next.Status, "text/html",
-               SimplePage(StatusText(next.Status), WebAddOnText(RefusedText, browser->Language)));
+               SimplePage(StatusText(next.Status), WebAddOnText(RefusedText, settings_.Language)));
         return;
     }
     browser->KeepAlive = next.Request.KeepAlive;
     browser->Head = next.Request.Method == "HEAD";
-    browser->Language = BrowserLanguage(next.Request.AcceptLanguage);
     Serve(browser, next.Request);
 }
 
 void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request)
 {
     if (request.LeavesFolder) {
-        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
+        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, settings_.Language)));
         return;
     }
     const std::string& path = request.Path;
@@ -593,14 +586,14 @@ void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequ
     // rebinding) would count as the add-on's own page: only requests for
     // the add-on's own names are taken.
     if (!OwnHost(request.Host)) {
-        Answer(browser, 421, "text/html", SimplePage(StatusText(421), WebAddOnText(RefusedText, browser->Language)));
+        Answer(browser, 421, "text/html", SimplePage(StatusText(421), WebAddOnText(RefusedText, settings_.Language)));
         return;
     }
     // Actions change the running board: only the add-on's own pages work
     // them, never a page of another site through its links or forms.
     const bool action = (path == "/Details" && QueryValue(request.Query, "Action")) || path == "/Submit";
     if (action && !(request.Origin.empty() ? OwnPage(request.Referer) : OwnPage(request.Origin))) {
-        Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, browser->Language)));
+        Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, settings_.Language)));
         return;
     }
     if (path == "/") {
@@ -620,7 +613,7 @@ void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequ
     } else if (path.starts_with("/TempFiles/")) {
         ServeFile(browser, path.substr(11));
     } else {
-        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
+        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, settings_.Language)));
     }
 }
 
@@ -667,7 +660,7 @@ void TWebServer::ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgram
         // it, so that the page's refresh, a reload or a second look only
         // show. A HEAD request changes nothing.
         if (QueryValue(request.Query, "Key") != program->ActionKey()) {
-            Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, browser->Language)));
+            Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, settings_.Language)));
             return;
         }
         const std::optional<int> action = QueryNumber(QueryValue(request.Query, "Action").value_or(""));
@@ -727,7 +720,7 @@ void TWebServer::ServeSubmit(const std::shared_ptr<TBrowser>& browser, const THt
             return;
         }
         if (QueryValue(query, "Key") != program->ActionKey()) {
-            Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, browser->Language)));
+            Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, settings_.Language)));
             return;
         }
         program->SendAction(ProgramQuery(QueryWithout(query, "Key")), 12);
@@ -735,14 +728,14 @@ void TWebServer::ServeSubmit(const std::shared_ptr<TBrowser>& browser, const THt
         Answer(browser, 303, "text/html", SimplePage("303", "<a href=\"" + front + "\">" + front + "</a>"), front);
         return;
     }
-    Answer(browser, 400, "text/html", SimplePage(StatusText(400), WebAddOnText(RefusedText, browser->Language)));
+    Answer(browser, 400, "text/html", SimplePage(StatusText(400), WebAddOnText(RefusedText, settings_.Language)));
 }
 
 void TWebServer::ServeFile(const std::shared_ptr<TBrowser>& browser, const std::string& name)
 {
     const std::optional<std::string> bytes = ReadTempFile(settings_.Folder, name, MaxFileSize);
     if (!bytes) {
-        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
+        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, settings_.Language)));
         return;
     }
     Answer(browser, 200, ContentTypeOf(name), *bytes);
@@ -755,7 +748,7 @@ void TWebServer::ServeIndex(const std::shared_ptr<TBrowser>& browser)
         AnswerNotAvailable(browser);
         return;
     }
-    const std::string title = WebAddOnText(PanelsTitle, browser->Language);
+    const std::string title = WebAddOnText(PanelsTitle, settings_.Language);
     std::string body = "<h2>" + title + "</h2>";
     for (const TProgramLink* program : programs) {
         const std::string number = std::to_string(program->ClientNumber());
@@ -768,7 +761,7 @@ void TWebServer::ServeIndex(const std::shared_ptr<TBrowser>& browser)
 void TWebServer::AnswerNotAvailable(const std::shared_ptr<TBrowser>& browser)
 {
     // The program reconnects by itself within ten seconds; the page asks again.
-    const int language = browser->Language;
+    const int language = settings_.Language;
     Answer(browser, 503, "text/html",
            SimplePage(WebAddOnText(NotAvailableTitle, language), WebAddOnText(NotAvailableText, language), 5));
 }

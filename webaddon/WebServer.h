@@ -44,9 +44,14 @@ struct TWebServerSettings {
     // browser is told 408 and the connection closed, so that slow clients
     // cannot hold every connection (not in the settings file either).
     int HeaderTimeoutMs = 10000;
+    // The language of the program the add-on is installed with (0 German,
+    // 1 English, 2 French), from its language file: the add-on's own pages
+    // speak it as the panels' pages do.
+    int Language = 0;
 
     // The [Server] section of the settings file; the folder defaults to the
-    // one given.
+    // one given, the add-on's, and the language is that of the program in
+    // the folder above it.
     static TWebServerSettings Read(const std::string& iniFile, const std::string& defaultFolder);
 };
 

@@ -3,6 +3,7 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/HexAddressField.h"
 #include "hardware/framework/IO_Port.h"
 #include "platform/AnsiChars.h"
 #include "platform/Stream.h"
@@ -39,6 +40,27 @@ Integer ReadRawByte(TReader& reader)
     Byte value = 0;
     reader.Read(&value, 1);
     return value;
+}
+
+bool IsHexAddressRow(const TDeviceField& field)
+{
+    return field.Access.GetText == HexAddressText.GetText && field.TextRow == TTextRow::Edit;
+}
+
+// Why a typed row's text cannot be taken: its reader's message, or the
+// device's for an address beyond its highest.
+std::optional<AnsiString> TypedRefusal(const TDeviceField& field, const TAddressRefusal& addressRefusal,
+                                       const AnsiString& typed)
+{
+    try {
+        if (field.FromText)
+            field.FromText(typed);
+        else if (IsHexAddressRow(field) && addressRefusal)
+            return addressRefusal(HexToWord(typed));
+    } catch (const EConvertError& error) {
+        return AnsiString(error.what());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -189,10 +211,36 @@ const TDeviceField* TFieldRows::FirstFamilyRow(std::span<const TDeviceField> bas
     return nullptr;
 }
 
+bool TFieldRows::IsTyped(const TDeviceField& field) const
+{
+    return field.FromText || (IsHexAddressRow(field) && addressRefusal_);
+}
+
 void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, std::span<const TDeviceField> fields,
-                         TPropScrollbox& props, bool running, const TDeviceField* anchor)
+                         TPropScrollbox& props, bool running, const TDeviceField* anchor,
+                         TAddressRefusal addressRefusal)
 {
     Order(base, fields);
+    if (addressRefusal)
+        addressRefusal_ = std::move(addressRefusal);
+    // A typed row's text is checked at the sheet's OK, as every number row's.
+    // shown: the field's row for the device's model; field: the list's own.
+    const auto addTyped = [&props, this](const AnsiString& caption, TEdit& edit, const TDeviceField& shown) {
+        const TDeviceField& field = *edit.Field;
+        edit.Shown = edit.Text;
+        if (!IsTyped(field)) {
+            props.AddEdit(caption, edit.Text, shown.MaxLength, shown.Width);
+            return;
+        }
+        props.AddNumber(
+            caption, edit.Text, shown.MaxLength, shown.Width,
+            [&field, refusal = addressRefusal_](const AnsiString& typed) {
+                return !TypedRefusal(field, refusal, typed);
+            },
+            [&field, refusal = addressRefusal_](const AnsiString& typed) {
+                return TypedRefusal(field, refusal, typed).value_or(RefusedNumberText(typed));
+            });
+    };
     std::size_t end = order_.size();
     if (anchor) {
         const auto at = std::find_if(order_.begin(), order_.end(),
@@ -221,7 +269,7 @@ void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, st
             edit.Number = field.Access.Get(device);
             if (field.FromText) {
                 edit.Text = std::to_string(edit.Number);
-                props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
+                addTyped(caption, edit, field);
             } else if (field.Choices) {
                 const std::vector<AnsiString>& choices = field.Choices(device);
                 if (field.OutsideShowsFirst && OutsideChoices(edit.Number, choices))
@@ -247,7 +295,7 @@ void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, st
                 edit.Suffix = field.FrameSuffix.GetText(device);
                 props.AddFrame(caption, edit.Text, edit.Suffix);
             } else
-                props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
+                addTyped(caption, edit, field);
             break;
         case TFieldKind::Format:
             edit.Format = field.Access.GetFormat(device);
@@ -263,13 +311,9 @@ void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, st
 std::optional<AnsiString> TFieldRows::Refused() const
 {
     for (const TEdit& edit : edited_)
-        if (edit.Field->FromText) {
-            try {
-                edit.Field->FromText(edit.Text);
-            } catch (const EConvertError& error) {
-                return AnsiString(error.what());
-            }
-        }
+        if (IsTyped(*edit.Field) && edit.Text != edit.Shown)
+            if (std::optional<AnsiString> refused = TypedRefusal(*edit.Field, addressRefusal_, edit.Text))
+                return refused;
     return std::nullopt;
 }
 

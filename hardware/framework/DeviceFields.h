@@ -275,6 +275,10 @@ const TDeviceField* AddressFieldOf(std::span<const TDeviceField> fields);
 // fields it is joined from, so a row is found by the field's constant).
 bool SameField(const TDeviceField& field, const TDeviceField& named);
 
+// Why the device cannot take an address typed into its row of four
+// hexadecimal digits (one above its highest); nothing where it takes it.
+using TAddressRefusal = std::function<std::optional<AnsiString>(Integer typed)>;
+
 // The rows of a field list while the settings are open, on edit copies that
 // OK hands to the setters where they changed; a field without a row is left
 // as the device has it. The rows of a base's own list (a serial device's COM
@@ -290,14 +294,20 @@ public:
     // anchor (exclusive; nullptr: to the end), after the rows the page has:
     // a row that is no field goes between two calls. anchor is a field of
     // either list (SameField); one that is in neither is a fault
-    // (std::logic_error), never a silently misplaced row.
+    // (std::logic_error), never a silently misplaced row. A typed row (a
+    // field's FromText, the address of four hexadecimal digits, which
+    // addressRefusal checks further) is a number row of the sheet: its OK
+    // refuses a text the row cannot take, names it in a box and keeps the
+    // sheet open with the text marked (TPropScrollbox::NumbersTaken).
     void AddUpTo(TIOPort& device, std::span<const TDeviceField> base, std::span<const TDeviceField> fields,
-                 TPropScrollbox& props, bool running, const TDeviceField* anchor);
+                 TPropScrollbox& props, bool running, const TDeviceField* anchor,
+                 TAddressRefusal addressRefusal = {});
     // The family's field whose row stands first (nullptr without one): the
     // base's rows before it are the base's own place.
     const TDeviceField* FirstFamilyRow(std::span<const TDeviceField> base,
                                        std::span<const TDeviceField> fields) const;
-    // The message of the first typed row whose text its field refuses.
+    // The message of the first typed row whose text it cannot take: an OK
+    // that did not come through the sheet's button hands nothing over then.
     std::optional<AnsiString> Refused() const;
     void Apply(TIOPort& device) const;
     // The row of a field while the page shows it, for a row that acts on
@@ -323,6 +333,7 @@ private:
         Integer Number = 0;
         bool Checked = false;
         AnsiString Text;
+        AnsiString Shown;    // a typed row's text as the page showed it
         AnsiString Suffix;   // a frame's
         TFormat Format;
         QPointer<TPropEditor> Editor;   // null once the page frees it
@@ -332,11 +343,15 @@ private:
         bool Base;
     };
     void Order(std::span<const TDeviceField> base, std::span<const TDeviceField> fields);
+    // Whether the row is typed, and why its text cannot be taken.
+    bool IsTyped(const TDeviceField& field) const;
+    std::optional<AnsiString> RefusalOf(const TDeviceField& field, const AnsiString& typed) const;
     void ConnectChanged(TIOPort& device, const TDeviceField& field, TPropEditor* editor) const;
 
     std::vector<TEdit> edited_;          // the rows' copies
     std::vector<TPlace> order_;          // the fields of both lists in row order
     std::size_t next_ = 0;               // the first row not added yet
+    TAddressRefusal addressRefusal_;
     // Lives as long as these rows: the Changed hooks' connections hold it weakly.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -479,14 +479,23 @@ void TIOInterface::AddFieldRows()
 {
     if (KonfigDialog)
         fieldRows_.AddUpTo(*this, BaseFields(), Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun,
-                           nullptr);
+                           nullptr, TypedAddressRefusal());
 }
 
 void TIOInterface::AddFieldRowsUpTo(const TDeviceField& anchor)
 {
     if (KonfigDialog)
         fieldRows_.AddUpTo(*this, BaseFields(), Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun,
-                           &anchor);
+                           &anchor, TypedAddressRefusal());
+}
+
+TAddressRefusal TIOInterface::TypedAddressRefusal() const
+{
+    return [this](Integer typed) -> std::optional<AnsiString> {
+        if (typed > HighestAddress())
+            return AddressRefusal(typed);
+        return std::nullopt;
+    };
 }
 
 void TIOInterface::AddBaseFieldRows()
@@ -536,8 +545,9 @@ Integer TIOInterface::showKonfigDialog()
 
 void TIOInterface::applyKonfigData()
 {
-    // Every typed number is read before any value is handed over: a text
-    // that is none changes nothing, the saved settings come back.
+    // Every typed number is read before any value is handed over. The
+    // sheet's OK has refused a text that is none, the sheet kept open; an
+    // OK that came another way changes nothing, the saved settings back.
     const TFieldRows rows = std::move(fieldRows_);
     fieldRows_ = {};
     if (const std::optional<AnsiString> refused = rows.Refused()) {
@@ -548,8 +558,9 @@ void TIOInterface::applyKonfigData()
     rows.Apply(*this);
     // A typed address beyond the device's (four hex digits for a card whose
     // ports lie above its base) would make a project that cannot be read,
-    // and another address is never taken in its place: refused as a text
-    // that is no number, the saved settings back.
+    // and another address is never taken in its place: its row refuses it at
+    // the sheet's OK; one that came another way is refused as a text that
+    // is no number, the saved settings back.
     if (Address != shown && Address > HighestAddress()) {
         const AnsiString refused = AddressRefusal(Address);
         restoreKonfigData();

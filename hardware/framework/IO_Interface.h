@@ -116,6 +116,8 @@ public:
     // The message that refuses an address typed on the settings page beyond
     // HighestAddress: the row, the typed address and the highest.
     AnsiString AddressRefusal(Integer typed) const;
+    // The address row's check at the sheet's OK: AddressRefusal above HighestAddress.
+    TAddressRefusal TypedAddressRefusal() const;
     // The row's designator (in English and French its other one, where it has one).
     AnsiString Praefix() const;
     virtual AnsiString BiboName() const;

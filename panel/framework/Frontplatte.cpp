@@ -1030,6 +1030,9 @@ void TFrontplatte::FormKeyDown(Word key, Byte shift)
         OnStopKey();
     else if (key == VK_F9_ && OnStartKey)
         OnStartKey();
+    // The main window's save, as there; a run keeps Ctrl keys for its hotkeys.
+    else if (key == 'S' && (shift & (ssCtrl | ssAlt | ssShift)) == ssCtrl && !RunMode && OnSaveKey)
+        OnSaveKey();
     // A run still going after them takes these keys to its hotkeys too.
     if (RunMode) {
         switch (key) {

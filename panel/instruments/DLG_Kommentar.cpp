@@ -14,21 +14,20 @@
 #include <QPushButton>
 
 #include <optional>
-#include <utility>
+#include <tuple>
 
 namespace {
 
 // The point's numbers as the dialog shows them.
-QString NumberText(double value)
+QString NumberText(Extended value)
 {
-    return AnsiToQString(AxisNumberText(value, 4));
+    return AnsiToQString(AxisNumberText(static_cast<double>(value), 4));
 }
 
 // A number as typed (ReadTypedNumber); nullopt for a text that is no number.
-std::optional<double> NumberOf(const QString& text)
+std::optional<Extended> NumberOf(const QString& text)
 {
-    const auto typed = ReadTypedNumber(QStringToAnsi(text));
-    return typed ? std::optional<double>(static_cast<double>(*typed)) : std::nullopt;
+    return ReadTypedNumber(QStringToAnsi(text));
 }
 
 } // namespace
@@ -71,17 +70,22 @@ TKommentarDlg::TKommentarDlg(QWidget* parent) : TModalForm(parent)
 
 void TKommentarDlg::BeforeShow()
 {
-    xEdit->setText(NumberText(PointX));
-    yEdit->setText(NumberText(PointY));
+    shownX_ = NumberText(PointX);
+    shownY_ = NumberText(PointY);
+    xEdit->setText(shownX_);
+    yEdit->setText(shownY_);
     KommentarEdit->setText(AnsiToQString(Text));
 }
 
 void TKommentarDlg::TakeEdits()
 {
-    if (const auto x = NumberOf(xEdit->text()))
-        PointX = *x;
-    if (const auto y = NumberOf(yEdit->text()))
-        PointY = *y;
+    // Only a point the user edited: its shown text is a rounding.
+    const std::tuple<QLineEdit*, const QString&, Extended&> points[] = {{xEdit, shownX_, PointX},
+                                                                        {yEdit, shownY_, PointY}};
+    for (const auto& [edit, shown, value] : points)
+        if (edit->text() != shown)
+            if (const auto typed = NumberOf(edit->text()))
+                value = *typed;
     Text = QStringToAnsi(KommentarEdit->text());
 }
 
@@ -97,9 +101,8 @@ void TKommentarDlg::done(int result)
     // open with the text marked for correcting. A text shown from the
     // point itself always passes.
     if (result == mrOk) {
-        const std::pair<QLineEdit*, double> points[] = {{xEdit, PointX}, {yEdit, PointY}};
-        for (const auto& [edit, value] : points)
-            if (edit->text() != NumberText(value) && !NumberOf(edit->text())) {
+        for (QLineEdit* edit : {xEdit, yEdit})
+            if (edit->text() != (edit == xEdit ? shownX_ : shownY_) && !NumberOf(edit->text())) {
                 MessageBox(RefusedNumberText(QStringToAnsi(edit->text())), Caption(), MB_OK | MB_ICONERROR);
                 edit->setFocus();
                 edit->selectAll();

@@ -17,7 +17,9 @@ public:
 
     explicit TKommentarDlg(QWidget* parent = nullptr);
 
-    double PointX = 0, PointY = 0;
+    // The point as the annotation stores it; a value left as shown is kept
+    // exactly, not as its shown rounding.
+    Extended PointX = 0, PointY = 0;
     AnsiString Text;
     TFont Font;
 
@@ -39,6 +41,7 @@ protected:
     void BeforeShow() override;
 
 private:
+    QString shownX_, shownY_;   // the point's texts as the dialog opened
     void TakeEdits();
     void DefaultText();
 };

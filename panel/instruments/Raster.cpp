@@ -179,8 +179,8 @@ void TKommentar::Edit()
 {
     TKommentarDlg dlg(this);
     dlg.Text = Text();
-    dlg.PointX = static_cast<double>(PointX);
-    dlg.PointY = static_cast<double>(PointY);
+    dlg.PointX = PointX;
+    dlg.PointY = PointY;
     dlg.Font = Font;
     const Integer result = dlg.ShowModal();
     if (result == mrOk) {

@@ -2,10 +2,12 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/TextLanguage.h"
 #include "platform/Utf8Literal.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QHeaderView>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,6 +294,55 @@ TEST(Dialogs, RealFileDialogNamesTheTypesOfItsFiltersFiles)
     }
 }
 
+// In the detail view a folder's type is the program's word for it in each
+// language, and the size and type columns show their texts whole.
+TEST(Dialogs, RealFileDialogNamesFoldersInTheLanguageAndShowsItsColumnsWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Unterordner"));
+    QFile file(dir.filePath("Anlage.prj"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(413 * 1024, 'x'));
+    file.close();
+    static int language = 0;
+    SetTextLanguageSource([] { return language; });
+    const char* folders[3] = {"Ordner", "Folder", "Dossier"};
+    for (language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
+        TFileDialog d{.Filter = "Projektdatei|*.prj|Alle|*.*", .FilterIndex = 2, .InitialDir = QStringToAnsi(dir.path())};
+        QString folder;
+        std::vector<std::pair<QString, int>> cells;   // a file's texts and the widths of their columns
+        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setViewMode(QFileDialog::Detail);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* details = dialog->findChild<QTreeView*>("treeView");
+            ASSERT_TRUE(model && details);
+            const auto cell = [&](const char* name, int column) {
+                return model->index(dir.filePath(name), column).data().toString();
+            };
+            // The model reads the folder on a thread of its own.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !cell("Unterordner", 2).isEmpty() && cell("Anlage.prj", 2) == "Projektdatei"; }, 10000));
+            folder = cell("Unterordner", 2);
+            const auto room = [&](int column) {
+                return details->header()->sectionSize(column) -
+                       details->fontMetrics().horizontalAdvance(cell("Anlage.prj", column));
+            };
+            // The columns follow the folder's reading.
+            if (!QTest::qWaitFor([&] { return room(1) > 0 && room(2) > 0; }, 10000))
+                for (int column : {1, 2})
+                    cells.emplace_back(cell("Anlage.prj", column), room(column));
+            dialog->reject();
+        });
+        EXPECT_EQ(ExecuteFileDialog(d), "");
+        EXPECT_EQ(folder, folders[language]);
+        for (const auto& [text, room] : cells)
+            EXPECT_GT(room, 0) << text.toStdString() << " is cut";
+    }
+    SetTextLanguageSource(nullptr);
+}
+
 // A name with a wildcard is a filter, never a file name: Save or Open with
 // the pattern in the name box (as each caller's dialog opens, or typed)
 // shows the folder's files that match, and the dialog stays open; a name
@@ -372,6 +425,106 @@ TEST(Dialogs, RealFileDialogTakesANameWithAWildcardAsAFilter)
         EXPECT_EQ(shown, d.Shown);
         EXPECT_EQ(QtFileName(chosen), dir.filePath(d.Chosen));
     }
+}
+
+// A file whose name holds "?" or "*" (letters of a name here) is opened as
+// any other: its name typed exactly, a click on it and Open, a double click.
+// A pattern that names no file still filters the list, the dialog open.
+TEST(Dialogs, RealFileDialogOpensAFileWhoseNameHoldsAWildcard)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Was?.prj", "Stern*.prj", "Anlage.prj", "notiz.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    enum TWay { Typed, Clicked, DoubleClicked };
+    const struct {
+        const char* Name;
+        TWay Way;
+        const char* Pattern;   // typed first, or none
+        QStringList Shown;     // what the pattern shows
+    } cases[] = {
+        {"Was?.prj", Typed, nullptr, {}},
+        {"Stern*.prj", Typed, nullptr, {}},
+        {"Was?.prj", Clicked, nullptr, {}},
+        {"Stern*.prj", DoubleClicked, nullptr, {}},
+        {"Stern*.prj", Clicked, "*.prj", {"Anlage.prj", "Stern*.prj", "Was?.prj"}},
+        {"Was?.prj", Typed, "W?s*", {"Was?.prj"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Way) + (c.Pattern ? c.Pattern : ""));
+        TFileDialog dialog{.Kind = TFileDialogKind::Open, .Filter = "Projektdatei|*.prj|Alle|*.*", .FilterIndex = 2,
+                           .DefaultExt = "prj", .InitialDir = QStringToAnsi(dir.path())};
+        bool filtered = false;
+        QStringList shown;
+        WhenShown<QFileDialog>([&](QFileDialog* files) {
+            auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+            auto* view = files->findChild<QListView*>("listView");
+            auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_TRUE(edit && view && buttons);
+            QPushButton* open = buttons->button(QDialogButtonBox::Open);
+            ASSERT_NE(open, nullptr);
+            // The user types into the dialog in front.
+            const auto type = [&](const QString& text) {
+                // The names the box proposed for the last text are gone, the dialog in front.
+                if (QCompleter* names = edit->completer(); names && names->popup())
+                    names->popup()->hide();
+                files->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(files));
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            };
+            const auto row = [&](const QString& name) {
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+                    const QModelIndex index = view->model()->index(r, 0, view->rootIndex());
+                    if (index.data().toString() == name)
+                        return index;
+                }
+                return QModelIndex();
+            };
+            const auto names = [&] {
+                QStringList names;
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+                names.sort();
+                return names;
+            };
+            if (c.Pattern) {
+                type(c.Pattern);
+                QTest::mouseClick(open, Qt::LeftButton);
+                filtered = files->isVisible();
+                // The model reads the folder on a thread of its own.
+                if (!QTest::qWaitFor([&] { return names() == c.Shown; }, 10000))
+                    ADD_FAILURE() << "the files shown: " << names().join(", ").toStdString();
+                shown = names();
+            }
+            if (c.Way == Typed) {
+                type(c.Name);
+                QTest::mouseClick(open, Qt::LeftButton);
+                return;
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return row(c.Name).isValid(); }, 10000)) << "not listed";
+            const QPoint at = view->visualRect(row(c.Name)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            if (c.Way == DoubleClicked)
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            else
+                QTest::mouseClick(open, Qt::LeftButton);
+        });
+        EXPECT_EQ(QtFileName(ExecuteFileDialog(dialog)), dir.filePath(c.Name));
+        if (c.Pattern) {
+            EXPECT_TRUE(filtered) << "the pattern was taken as a name";
+            EXPECT_EQ(shown, c.Shown);
+        }
+    }
+    // A dialog of the desktop's that gives such a file is taken at its word.
+    TModalHook desktop({TModalAnswer::File(QStringToAnsi(dir.filePath("Was?.prj")))});
+    TFileDialog open{.Kind = TFileDialogKind::Open, .DefaultExt = "prj", .InitialDir = QStringToAnsi(dir.path())};
+    EXPECT_EQ(QtFileName(ExecuteFileDialog(open)), dir.filePath("Was?.prj"));
+    EXPECT_EQ(desktop.Requests().size(), 1u);
 }
 
 // A dialog that gives a pattern as the chosen name (a desktop's own) is

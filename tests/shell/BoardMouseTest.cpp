@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 class BoardMouseTest : public TShellFixture {
 protected:
@@ -213,6 +214,44 @@ TEST_F(BoardMouseTest, ComponentHintGoesWhenTheMouseLeavesOrTheBoardChanges)
         c.Change();
         EXPECT_FALSE(hint.isVisible());
     }
+}
+
+// The hint of a gate's pin, shown while the pointer rests on the pin's end,
+// goes once a wire is started there and the pointer moves on, and stays
+// away while the wire is drawn and ended.
+TEST_F(BoardMouseTest, ThePinsHintGoesOnceAWireStartsFromThePin)
+{
+    TForm1& form = Shown();
+    ShowComponentHints = true;
+    QWidget* box = Box(form);
+    THintBox& hint = *form.BoardMouse->PinHintBox;
+    TPlatine& board = *form.CurrentBoard;
+    TIOBauteil* gate = CreateComponent("TBTAnd");
+    board.InsertObject(gate);
+    const TRect r = gate->GetBounds();
+    std::optional<TPoint> end;
+    for (Integer y = r.Top - 20; y <= r.Bottom + 20 && !end; ++y)
+        for (Integer x = r.Left - 20; x <= r.Right + 20 && !end; ++x)
+            for (const TBauteil* o : board.Objects)
+                if (TPoint at; !end && o->HitEndPoint(TPoint{x, y}, at))
+                    end = at;
+    ASSERT_TRUE(end) << "the gate shows no pin end";
+    const QPoint pin = At(form, *end);
+    Move(box, pin);
+    ASSERT_TRUE(hint.isVisible()) << "no hint over the pin";
+    QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, pin);
+    QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, pin);
+    ASSERT_EQ(board.Mode, TBoardMode::Wire);
+    ASSERT_TRUE(board.Tracking);
+    Move(box, pin + QPoint(0, 80));
+    EXPECT_FALSE(hint.isVisible()) << "the hint stayed while the wire was drawn";
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, pin + QPoint(0, 80));
+    Move(box, pin + QPoint(120, 80));
+    EXPECT_FALSE(hint.isVisible());
+    QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, pin + QPoint(120, 80));
+    EXPECT_FALSE(board.Tracking);
+    Move(box, pin + QPoint(140, 100));
+    EXPECT_FALSE(hint.isVisible()) << "the hint came back after the wire was made";
 }
 
 // Leaving the board takes the crosshair and the line of the wire being drawn

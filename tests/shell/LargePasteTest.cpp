@@ -385,6 +385,82 @@ TEST_F(LargePasteTest, AfterAShortCommandsProgressWindowTheMainWindowsKeysAct)
     EXPECT_EQ(board.Objects.size(), before);
 }
 
+// A long command run from a Ctrl key (Ctrl+C of a large selection) whose
+// progress window takes the keys while the user still holds Ctrl: the
+// release of Ctrl goes to that window. The main window's first keys after
+// it act at once: F1 opens the help, then Ctrl+V pastes.
+TEST_F(LargePasteTest, AfterALongCommandFromACtrlKeyTheFirstKeysAct)
+{
+    if (!OnRealXServer())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(0));
+    TForm1& form = *form_;
+    TPlatine& board = *form.MainBoard;
+    for (const char* language : {"de", "en", "fr"}) {
+        const QString index = Path(QString("help/%1/index.html").arg(language));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(index).path()));
+        QFile indexFile(index);
+        ASSERT_TRUE(indexFile.open(QIODevice::WriteOnly));
+    }
+    std::vector<QUrl> pages;
+    SetHtmlHelpBrowser([&](const QUrl& url) {
+        pages.push_back(url);
+        return true;
+    });
+    QWidget* view = View(form);
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    UserPointerTo(centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == centre; }, RealXServerBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, RealXServerBound));
+
+    // The user holds Ctrl and presses C: the selection is copied.
+    board.Objects.SelectAll(true);
+    const std::size_t objects = board.Objects.size();
+    UserInput({"keydown", "ctrl", "keydown", "c"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ClipboardStream && form.ClipboardStream->Size() > 0; },
+                                RealXServerBound))
+        << "Ctrl+C copied nothing; keys go to " << KeyboardAt();
+    board.Objects.SelectAll(false);
+    // The command's long part: its progress window takes the keys, and the
+    // user lets go of C and Ctrl there.
+    int released = 0;
+    TEventHook releases([&](QObject* watched, QEvent* event) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && widget &&
+            widget->window() == &Progress())
+            ++released;
+        return false;
+    });
+    qApp->installEventFilter(&releases);
+    bool shown = false;
+    form.LongOperation(
+        [&] {
+            while (released < 2) {
+                ASSERT_TRUE(form.YieldToWindows());
+                if (!shown && Progress().isVisible() && QApplication::activeWindow() == &Progress()) {
+                    shown = true;
+                    UserInput({"keyup", "c", "keyup", "ctrl"});
+                }
+            }
+        },
+        [] {}, "Kopieren...");
+    qApp->removeEventFilter(&releases);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(Progress().isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, RealXServerBound));
+
+    UserInput({"key", "F1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pages.empty(); }, RealXServerBound))
+        << "the first key after the progress window was lost; keys go to " << KeyboardAt();
+    SetHtmlHelpBrowser({});
+    UserInput({"key", "ctrl+v"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board.Mode == TBoardMode::Placing; }, RealXServerBound))
+        << "Ctrl+V pasted nothing; keys go to " << KeyboardAt();
+    UserInput({"key", "Escape"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board.Mode != TBoardMode::Placing; }, RealXServerBound));
+    EXPECT_EQ(board.Objects.size(), objects);
+}
+
 // A command that may be stopped shows its progress window from half a
 // second in; the user's Escape there stops the command as the window's stop
 // button does, and the window goes.

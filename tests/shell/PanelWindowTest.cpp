@@ -21,19 +21,27 @@
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
+#include "support/RealXServer.h"
 #include "support/StateElement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +122,63 @@ TEST_F(PanelWindowTest, PanelCommandsAreEnabledByTheirRulesAndF12ShowsTheWindow)
     EXPECT_TRUE(panel.isVisible());
 }
 
+// The windows bottom to top as the window manager stacks them.
+std::vector<xcb_window_t> Stacking(xcb_connection_t* x)
+{
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    auto atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::strlen(name), name), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    std::vector<xcb_window_t> windows;
+    if (atom) {
+        auto reply = xcb_get_property_reply(
+            x, xcb_get_property(x, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (reply) {
+            const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            windows.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    std::free(atom);
+    return windows;
+}
+
+// At the start, in every language, the user sees the front panel in front of
+// the main window, which keeps the keys.
+TEST_F(PanelWindowTest, TheStartShowsThePanelInFrontOfTheMainWindow)
+{
+    if (!OnRealXServer())
+        return;
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    for (int language : {1, 0, 2}) {
+        SCOPED_TRACE(language);
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        form.resize(900, 700);
+        form.show();
+        QWidget* panel = Panel(form).Window();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound)) << "the main window has not the keys";
+        const auto main = static_cast<xcb_window_t>(form.winId());
+        const auto front = static_cast<xcb_window_t>(panel->winId());
+        std::vector<xcb_window_t> order;
+        const auto place = [&order](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+        const bool inFront = QTest::qWaitFor(
+            [&] {
+                order = Stacking(x);
+                const auto m = place(main);
+                const auto p = place(front);
+                return m < static_cast<long>(order.size()) && p < static_cast<long>(order.size()) && p > m;
+            },
+            RealXServerBound);
+        ASSERT_TRUE(inFront) << "main window at " << place(main) << ", panel at " << place(front) << " of "
+                             << order.size();
+        EXPECT_EQ(QApplication::activeWindow(), &form);
+        ProjectModified = false;
+    }
+    xcb_disconnect(x);
+}
+
 TEST_F(PanelWindowTest, RunModeAroundARunAndTheStateKeptWhenThePanelRemembersIt)
 {
     TForm1& form = Create();
@@ -145,6 +210,29 @@ TEST_F(PanelWindowTest, RunModeAroundARunAndTheStateKeptWhenThePanelRemembersIt)
     }
     // The unnamed project keeps its panel in the program folder.
     EXPECT_EQ(TIniFile(Program() + "UNSAVED_Default.set").ReadInteger("MainModul.Frontplatte.S1", "Status", -1), 1);
+}
+
+// Ctrl+S with the panel window in front saves the project as the main
+// window's Ctrl+S does (an unnamed one asks for its name); during a run the
+// panel's Ctrl keys are its hotkeys'.
+TEST_F(PanelWindowTest, CtrlSOnThePanelSavesTheProject)
+{
+    TForm1& form = Create();
+    form.show();
+    TFrontplatte& panel = Panel(form);
+    PlaceSwitch(form);
+    panel.show();
+    const std::string file = Program() + "Panel saved.prj";
+    TModalHook hook({TModalAnswer::File(file)});
+    QTest::keyClick(&panel, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(hook.Requests().size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+    EXPECT_EQ(form.ProjectFileName, file);
+    const QByteArray saved = Bytes("Panel saved.prj");
+    PlaceSwitch(form);
+    QTest::keyClick(&panel, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(hook.Requests().size(), 1u) << "a named project asks for no name";
+    EXPECT_NE(Bytes("Panel saved.prj"), saved);
 }
 
 // A panel that keeps its last settings runs where its last run left it (the

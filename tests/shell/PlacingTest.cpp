@@ -285,6 +285,8 @@ TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealW
     TForm1::RegisterComponentClasses();
     WriteLibraryFile(Program() + "mix.bib", {"TBTLed", "TBTInverter", "TFakeCard"});
     TForm1& form = Shown({}, QSize(1100, 800));
+    // The panel comes up in front; the user puts it away to work on the board.
+    form.Frontplatte->Window()->hide();
     form.Bibo->LoadFromFile(Program() + "mix.bib");
     ASSERT_EQ(form.Bibo->Entries.size(), 3u);
     TPlatine& board = *form.MainBoard;

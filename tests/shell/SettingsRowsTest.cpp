@@ -2451,10 +2451,11 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsItsChannelsThroughAnUnchangedOk)
     ExpectNoDifferences(differences);
 }
 
-// A typed number the sheet refuses refuses the whole sheet: with every other
-// row changed and the run-time row ticked, the message comes (the conversion
-// error) and the project stays as it was.
-TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
+// A typed number a device's sheet refuses keeps the sheet open: with every
+// other row changed and the run-time row ticked, the message comes once, the
+// text stays marked in its row and every other row stays as changed; the
+// sheet cancelled then, the project stays as it was.
+TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberStaysOpenWithEveryRowAsChanged)
 {
     InstallFakeLibraries();
     MissingComLines();
@@ -2470,7 +2471,7 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
             auto* component = dynamic_cast<TIOBauteil*>(object);
             const bool adjustable = component->RuntimeAdjustable;
             const QByteArray before = form.ProjectBytes();
-            bool typed = false;
+            bool stayed = false;
             const auto refuse = [&](TModalForm& form) {
                 auto* sheet = dynamic_cast<TDefault_Dlg*>(&form);
                 if (!sheet)
@@ -2489,23 +2490,61 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
                     else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
                         spin->Spin->IncValue(1);
                 }
+                QPointer<QLineEdit> typedEdit;
                 for (auto row = sheet->Props->Rows.rbegin(); row != sheet->Props->Rows.rend(); ++row)
                     if (auto* edit = dynamic_cast<TEditPropEditor*>((*row)->Editor);
-                        !typed && edit && edit->Edit->isVisible() && IsTypedNumber(edit->Edit->text())) {
-                        edit->Edit->setText("12x");
-                        typed = true;
+                        !typedEdit && edit && edit->Edit->isVisible() && IsTypedNumber(edit->Edit->text())) {
+                        edit->Edit->setFocus();
+                        edit->Edit->selectAll();
+                        QTest::keyClicks(edit->Edit, "12x");
+                        typedEdit = edit->Edit;
                     }
+                // Every row as the user left it.
+                const auto rows = [&] {
+                    std::vector<std::string> shown;
+                    for (const auto& row : sheet->Props->Rows) {
+                        TPropEditor* editor = row->Editor;
+                        if (auto* check = dynamic_cast<TCheckPropEditor*>(editor))
+                            shown.push_back(check->Check->isChecked() ? "on" : "off");
+                        else if (auto* combo = dynamic_cast<TComboPropEditor*>(editor))
+                            shown.push_back(combo->Combo->currentText().toStdString());
+                        else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
+                            shown.push_back(std::to_string(spin->Spin->Value()));
+                        else if (auto* edit = dynamic_cast<TEditPropEditor*>(editor))
+                            shown.push_back(edit->Edit->text().toStdString());
+                        else
+                            shown.emplace_back();
+                    }
+                    return shown;
+                };
+                const std::vector<std::string> changed = rows();
+                TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
                 ClickIfShown(FormButton(form, "OKBtn", {"OK"}));
+                if (person.Requests().empty() && !form.isVisible())
+                    return;   // the row takes the text (a hexadecimal address reads it)
+                ++refused;
+                if (!form.isVisible()) {
+                    differences.push_back(name + ": the sheet closed");
+                    return;
+                }
+                stayed = true;
+                if (person.Requests().size() != 1)
+                    differences.push_back(name + ": " + std::to_string(person.Requests().size()) + " boxes");
+                if (rows() != changed)
+                    differences.push_back(name + ": a row lost what the user changed");
+                if (!typedEdit || form.focusWidget() != typedEdit || typedEdit->selectedText() != "12x")
+                    differences.push_back(name + ": the refused text is not marked in its row");
             };
             try {
                 OpenSheet(object, nullptr, refuse);
-            } catch (const EConvertError&) {
-                ++refused;
-                if (component->RuntimeAdjustable != adjustable)
-                    differences.push_back(name + ": the run-time row is taken");
-                if (form.ProjectBytes() != before)
-                    differences.push_back(name + ": changes the project");
+            } catch (const EConvertError& error) {
+                differences.push_back(name + ": the sheet closed, refused as a whole: " + error.what());
             }
+            // Left open, the sheet is cancelled: nothing is taken.
+            if (stayed && component->RuntimeAdjustable != adjustable)
+                differences.push_back(name + ": the cancelled run-time row is taken");
+            if (stayed && form.ProjectBytes() != before)
+                differences.push_back(name + ": the cancelled sheet changes the project");
         },
         true);
     EXPECT_GT(refused, 0u);
@@ -2534,7 +2573,7 @@ TEST_F(SettingsRowsTest, EveryNumberASheetCannotTakeIsToldOnceAndChangesNothing)
     // port, refused with the conversion error as a device's numbers are.
     const std::set<std::string> otherNumbers{"TBTAdressdekoder", "TBTKorrekturtabelle", "TBTEmailSenden"};
     ForEverySheet(form, [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-        // A device's sheet refuses with the conversion error (its own sweep).
+        // A device's sheet names the text as its reader does (its own sweep).
         if ((!element && DeviceOf(object)) || otherNumbers.count(name))
             return;
         for (std::size_t i = 0;; ++i) {

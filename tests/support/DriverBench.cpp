@@ -259,6 +259,7 @@ TFakeControlState& TDriverBench::Control(const char* classId)
 Integer TDriverBench::Settings(TButton button, const std::function<void(TSettingsPage&)>& fill)
 {
     LastRows.clear();
+    StayedOpen = false;
     TFormHook hook({[&](TModalForm& form) {
         auto& dialog = static_cast<TDefault_Dlg&>(form);
         LookAtSettings(dialog, Device().ClassName());
@@ -268,7 +269,11 @@ Integer TDriverBench::Settings(TButton button, const std::function<void(TSetting
             fill(page);
             LastRows = page.Rows();
         }
+        // A page the fill closed already is left as it closed.
+        if (!dialog.isVisible())
+            return;
         QTest::mouseClick(button == Ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
+        StayedOpen = button == Ok && dialog.isVisible();
     }});
     LookAtSymbol(*hardware_, Device().ClassName());
     return hardware_->EditProperties();

@@ -154,6 +154,9 @@ public:
     // Cancel after fill leaves the device's record as it was, byte for byte.
     ::testing::AssertionResult CancelRestores(const std::function<void(TSettingsPage&)>& fill);
     std::vector<TSettingsRow> LastRows;
+    // Whether the last OK left the page open (a row refused its text, which
+    // the last box names); the page was cancelled then.
+    bool StayedOpen = false;
 
     // ---- Record
     std::vector<Byte> Record() const;   // the device's record

@@ -125,9 +125,6 @@ TEST(HttpRequestParser, PipelinedRequestsComeOneAfterAnotherWithTheirConnectionW
         ASSERT_EQ(result.Kind, TKind::Complete) << expected.Path;
         EXPECT_EQ(result.Request.Path, expected.Path);
         EXPECT_EQ(result.Request.KeepAlive, expected.KeepAlive) << expected.Path;
-        if (result.Request.Path == "/b") {
-            EXPECT_EQ(result.Request.AcceptLanguage, "fr-CH, de");
-        }
     }
     EXPECT_EQ(parser.Next().Kind, TKind::More);
     // After a fault nothing more is read.

@@ -188,6 +188,43 @@ TEST(WebAddOnProgram, ItEndsOnceTheProgramsThatStartedItHaveEndedAndNoProgramIsL
     EXPECT_NE(ProcessState(byHand.Pid()), 'Z');
 }
 
+// The add-on installed with a German, English or French program speaks its
+// language on its own pages, the list of published panels and the page
+// shown while no program answers, to a browser that asks for English.
+TEST(WebAddOnProgram, ItsOwnPagesSpeakTheLanguageOfTheProgramItIsInstalledWith)
+{
+    TAddOnCopy copy;
+    ASSERT_TRUE(copy.Valid());
+    const struct {
+        int Language;
+        const char* Panels;
+        const char* NotAvailable;
+    } cases[] = {
+        {0, "Ver&ouml;ffentlichte Frontplatten", "Das Programm ist nicht verf&uuml;gbar."},
+        {1, "Published front panels", "The program is not available."},
+        {2, "Faces avant publi&eacute;es", "Le programme n'est pas disponible."},
+    };
+    const std::string english = "Accept-Language: en-US,en;q=0.9\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        QFile language(QString::fromStdString(copy.ProgramFolder()) + "SPRACHE.INI");
+        ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+        language.write(("[Sprache]\r\nSprache=" + std::to_string(c.Language) + "\r\n").c_str());
+        language.close();
+        TChildProcess addOn(copy.Program, {});
+        int http = 0, link = 0;
+        ASSERT_TRUE(ReadPorts(addOn, http, link));
+        const THttpReply nobody = HttpGet(http, "/", english);
+        EXPECT_EQ(nobody.Status, 503);
+        EXPECT_NE(nobody.Body.find(c.NotAvailable), std::string::npos) << nobody.Body;
+        TLinkPeer program(link);
+        ASSERT_EQ(program.Name("Anlage", 0), 1);
+        const THttpReply list = HttpGet(http, "/", english);
+        EXPECT_EQ(list.Status, 200);
+        EXPECT_NE(list.Body.find(c.Panels), std::string::npos) << list.Body;
+    }
+}
+
 // Local peers on the link port that cannot prove they are a program of this
 // user (another account cannot read the key): none is taken as a program,
 // none is told the add-on's folder, names itself in the list or takes a

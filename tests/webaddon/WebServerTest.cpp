@@ -433,16 +433,12 @@ TEST_F(WebServerTest, AProgramGoneIsNotAvailableUntilItComesBackUnderItsNumber)
     // The program's link ends (its program was killed or stopped publishing).
     Panel->StopWebLink();
     ASSERT_TRUE(WaitUntil([&] { return Server->Programs().empty(); }));
-    struct TLanguageCase {
-        const char* AcceptLanguage;
-        const char* Text;
-    };
-    for (const TLanguageCase& c : {TLanguageCase{"de-DE,de;q=0.9", "Nicht verf&uuml;gbar"},
-                                   {"fr", "Non disponible"}, {"en-GB", "Not available"}, {"", "Not available"}}) {
+    // In the program's language (German here), whatever the browser asks for.
+    for (const char* language : {"de-DE,de;q=0.9", "fr", "en-GB", ""}) {
         const THttpReply gone =
-            HttpGet(Port, Front(), *c.AcceptLanguage ? "Accept-Language: " + std::string(c.AcceptLanguage) + "\r\n" : "");
+            HttpGet(Port, Front(), *language ? "Accept-Language: " + std::string(language) + "\r\n" : "");
         EXPECT_EQ(gone.Status, 503);
-        EXPECT_NE(gone.Body.find(c.Text), std::string::npos) << c.AcceptLanguage << gone.Body;
+        EXPECT_NE(gone.Body.find("Nicht verf&uuml;gbar"), std::string::npos) << language << gone.Body;
         // The browser asks again by itself.
         EXPECT_NE(gone.Body.find("http-equiv=\"refresh\""), std::string::npos);
     }

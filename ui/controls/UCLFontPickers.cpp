@@ -443,6 +443,10 @@ void TUCLFontSizeComboBox::SetFontSize(int Size)
     if (UseNearestSize)
         Size = NearestSize(Size);
     const QString text = QString::number(Size);
+    // Without the editor a size the list lacks (a project's 13 point) is
+    // listed in its place: the list shows it and gives it back.
+    if (!isEditable())
+        InsertSorted(Size);
     SetItemIndex(findText(text, Qt::MatchFixedString));
     if (isEditable())
         setEditText(text);

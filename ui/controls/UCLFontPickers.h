@@ -131,7 +131,7 @@ public:
     void SetEditorEnabled(bool Value);
 
     int GetFontSize() const;   // -1 when the text is no number (digits of any script)
-    void SetFontSize(int Size);
+    void SetFontSize(int Size);   // without the editor a size not listed joins the list
     void Refill() { FillSizeList(); }
     void FillSizeList();
     int NearestSize(int Size) const;

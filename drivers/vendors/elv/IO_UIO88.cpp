@@ -188,8 +188,12 @@ std::span<const TDeviceField> TUIO88::Fields() const
 
 void TUIO88::applyKonfigData()
 {
+    const Integer shown = Address;
     TIOInterface::applyKonfigData();
-    // On every OK, the module at the chosen place now is the one remembered.
+    // A module chosen now is the one remembered; an OK that left the row
+    // keeps the remembered one, whichever module sits at its place now.
+    if (Address == shown)
+        return;
     ListSerials();
     if (Address > 0 && std::size_t(Address) <= SerialList.size())
         PreferedSerialNo = SerialList[Address - 1];

@@ -75,7 +75,7 @@ public:
     // The remembered serial number (the record's) and the module row.
     std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
-    // The chosen module's serial number becomes the remembered one.
+    // A module chosen anew: its serial number becomes the remembered one.
     void applyKonfigData() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;

@@ -66,8 +66,9 @@ INSTANTIATE_TEST_SUITE_P(EveryDevice, ConnectionAddressTest, ::testing::ValuesIn
 // hexadecimal digits (the cards on the PC's port space): the device takes it
 // as typed, and the project it is saved in reads back with it; or, where the
 // device cannot take it, the OK is refused with a message that names the row,
-// the typed address and the device's highest, and nothing changes. Another
-// address is never taken in its place.
+// the typed address and the device's highest, the sheet staying open, and
+// cancelled then, nothing changes. Another address is never taken in its
+// place.
 TEST(ConnectionAddressSheetTest, ATypedBaseAddressIsTakenAsTypedOrRefusedWithAMessage)
 {
     TDriverBench::RegisterRows(EveryRegisteredDeviceRow());
@@ -90,11 +91,10 @@ TEST(ConnectionAddressSheetTest, ATypedBaseAddressIsTakenAsTypedOrRefusedWithAMe
             SCOPED_TRACE(typed);
             const Integer before = bench.Device().Address;
             const std::vector<Byte> recordBefore = bench.Record();
-            try {
-                bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.SetText(hexRow, typed); });
-            } catch (const EConvertError& error) {
+            bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.SetText(hexRow, typed); });
+            if (bench.StayedOpen) {
                 refusedAny = true;
-                const std::string message = error.what();
+                const std::string message = bench.Boxes().back();
                 EXPECT_NE(message.find(hexRow), std::string::npos) << message;
                 EXPECT_NE(message.find(typed), std::string::npos) << message;
                 EXPECT_NE(message.find(AddressHex(bench.Device().HighestAddress())), std::string::npos) << message;

@@ -19,6 +19,7 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/IO_Interface.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/Utf8Literal.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -854,7 +855,10 @@ TEST_F(DeviceFieldsTest, AFieldsRowIsItsOwnEditorAndRowsArePlacedBeforeAFieldOfT
                  std::logic_error);
 }
 
-TEST_F(DeviceFieldsTest, ATypedNumberIsReadBeforeAnythingIsTakenAndATextThatIsNoneRestoresTheSettings)
+// A typed number is read at OK: a text that is none is told once, the sheet
+// stays open with it marked and the other row as changed; cancelled then,
+// the settings are as they were.
+TEST_F(DeviceFieldsTest, ATypedNumberIsReadAtOkAndATextThatIsNoneKeepsTheSheetOpen)
 {
     const struct {
         const char* Typed;
@@ -874,6 +878,11 @@ TEST_F(DeviceFieldsTest, ATypedNumberIsReadBeforeAnythingIsTakenAndATextThatIsNo
         card->Number = 5;
         std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
         std::optional<AnsiString> told;
+        TModalHook person([&](const TModalRequest& request) {
+            EXPECT_FALSE(told) << "told twice";
+            told = request.Text;
+            return TModalAnswer::Button(IDOK);
+        });
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
             auto* number = RowEditor<TEditPropEditor>(dlg, "Nummer");
@@ -882,17 +891,15 @@ TEST_F(DeviceFieldsTest, ATypedNumberIsReadBeforeAnythingIsTakenAndATextThatIsNo
             EXPECT_EQ(number->Edit->text(), "5");
             number->Edit->setText(c.Typed);
             line->Spin->SetValue(4);
-            try {
-                QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
-            } catch (const EConvertError& error) {
-                told = error.what();
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            EXPECT_EQ(dlg.isVisible(), !c.Taken);
+            if (!c.Taken) {
+                EXPECT_EQ(number->Edit->text(), c.Typed);
+                EXPECT_EQ(dlg.focusWidget(), number->Edit);
+                EXPECT_EQ(line->Spin->Value(), 4);
             }
         }});
-        try {
-            hardware->EditProperties();
-        } catch (const EConvertError& error) {
-            told = error.what();
-        }
+        EXPECT_EQ(hardware->EditProperties(), c.Taken ? mrOk : mrCancel);
         EXPECT_EQ(card->Number, c.Number);
         // A refused text changes nothing else either.
         EXPECT_EQ(card->Line, c.Taken ? 4 : 0);

@@ -11,6 +11,7 @@
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "platform/Dialogs.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -423,6 +424,7 @@ TEST_F(ModbusDeviceTest, APortTextThatIsNoNumberIsRefusedAndTheOldPortKept)
     // The port typed and the channels set on the sheet; whether OK refused it.
     const auto edit = [&](const char* port) {
         bool refused = false;
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
             for (const auto& row : dlg.Props->Rows) {
@@ -431,17 +433,12 @@ TEST_F(ModbusDeviceTest, APortTextThatIsNoNumberIsRefusedAndTheOldPortKept)
                 else if (auto* spin = dynamic_cast<TSpinPropEditor*>(row->Editor); spin && row->Caption == "Kanäle"_ansi)
                     spin->Spin->SetValue(4);
             }
-            try {
-                QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
-            } catch (const EConvertError&) {
-                refused = true;
-            }
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            // Refused: the sheet stays open to correct it, then is cancelled.
+            refused = dlg.isVisible();
         }});
-        try {
-            hardware->EditProperties();
-        } catch (const EConvertError&) {
-            refused = true;
-        }
+        hardware->EditProperties();
+        EXPECT_EQ(person.Requests().size(), refused ? 1u : 0u);
         return refused;
     };
     EXPECT_TRUE(edit("50x"));

@@ -10,6 +10,7 @@
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "platform/Dialogs.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -741,24 +742,19 @@ TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
     auto* device = new TPureTCP;
     std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(device));
     bool refused = false;
+    TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
     TFormHook hook({[&](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
         static_cast<TComboPropEditor*>(dlg.Props->Rows[1]->Editor)->Combo->setCurrentIndex(TPureTCP::ServerRole);
         for (const auto& row : dlg.Props->Rows)
             if (row->Caption == "Port [TCP]")
                 row->Editor->findChild<QLineEdit*>()->setText("31x");
-        try {
-            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
-        } catch (const EConvertError&) {
-            refused = true;
-        }
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        refused = dlg.isVisible();
     }});
-    try {
-        hardware->EditProperties();
-    } catch (const EConvertError&) {
-        refused = true;
-    }
+    EXPECT_EQ(hardware->EditProperties(), mrCancel);
     EXPECT_TRUE(refused);
+    EXPECT_EQ(person.Requests().size(), 1u);
     EXPECT_EQ(device->Role, TPureTCP::ClientRole);
     EXPECT_EQ(device->PortNumber, 31000);
 }
@@ -806,8 +802,9 @@ TEST_F(TcpLinkTest, TheFramingRowEnablesItsRowsAndOkTakesTheFramingShown)
 }
 
 // The channel link's signal row rebuilds the channels while the sheet is
-// open; a port text that is no port number refuses the whole sheet, so the
-// role, the signal and the port stay as they were.
+// open; a port text that is no port number is refused at OK, the sheet
+// staying open with the role and the signal as chosen; cancelled, the role,
+// the signal and the port stay as they were.
 TEST_F(TcpLinkTest, TheSignalRowActsAtOnceAndAPortTextThatIsNoNumberChangesNothing)
 {
     RegisterClass(TBTHardware::StaticClass());
@@ -822,24 +819,34 @@ TEST_F(TcpLinkTest, TheSignalRowActsAtOnceAndAPortTextThatIsNoNumberChangesNothi
         std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(new TTCP));
         auto& link = static_cast<TTCP&>(*hardware->Device());
         Integer channelsWhileOpen = 0;
+        bool stayedOpen = false;
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
+            QComboBox* role = nullptr;
+            QComboBox* signal = nullptr;
             for (const auto& row : dlg.Props->Rows) {
-                if (row->Caption == "Typ")
-                    static_cast<TComboPropEditor*>(row->Editor)->Combo->setCurrentIndex(TTCP::ServerRole);
-                else if (row->Caption == "Signal")
-                    static_cast<TComboPropEditor*>(row->Editor)->Combo->setCurrentIndex(TTCP::DigitalSignal);
-                else if (row->Caption == "Port [TCP]")
+                if (row->Caption == "Typ") {
+                    role = static_cast<TComboPropEditor*>(row->Editor)->Combo;
+                    role->setCurrentIndex(TTCP::ServerRole);
+                } else if (row->Caption == "Signal") {
+                    signal = static_cast<TComboPropEditor*>(row->Editor)->Combo;
+                    signal->setCurrentIndex(TTCP::DigitalSignal);
+                } else if (row->Caption == "Port [TCP]")
                     row->Editor->findChild<QLineEdit*>()->setText(c.Port);
             }
+            ASSERT_TRUE(role && signal);
             channelsWhileOpen = link.getPinCount();
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            stayedOpen = dlg.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(role->currentIndex(), TTCP::ServerRole);
+                EXPECT_EQ(signal->currentIndex(), TTCP::DigitalSignal);
+            }
         }});
-        if (c.Taken < 0) {
-            EXPECT_THROW(hardware->EditProperties(), EConvertError);
-        } else {
-            EXPECT_EQ(hardware->EditProperties(), mrOk);
-        }
+        EXPECT_EQ(hardware->EditProperties(), c.Taken < 0 ? mrCancel : mrOk);
+        EXPECT_EQ(stayedOpen, c.Taken < 0);
+        EXPECT_EQ(person.Requests().size(), c.Taken < 0 ? 1u : 0u);
         EXPECT_EQ(channelsWhileOpen, 34);
         const bool taken = c.Taken >= 0;
         EXPECT_EQ(link.Role, taken ? TTCP::ServerRole : TTCP::ClientRole);

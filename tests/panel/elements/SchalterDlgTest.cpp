@@ -625,6 +625,40 @@ TEST_F(SchalterDlg, FontControlsDriveThePreviewButtonAndTheElementsFont)
     EXPECT_EQ(s.Button->font().pixelSize(), 24);
 }
 
+// A size the list does not offer (from a project file) shows in the list
+// and stays: through the dialog untouched, and when another font name is
+// picked. The list's own sizes are still offered.
+TEST_F(SchalterDlg, ASizeTheListDoesNotOfferShowsAndStays)
+{
+    FontSource().Families = [] {
+        return std::vector<std::pair<QString, int>>{{"Alpha Sans", TrueTypeFontType}, {"Beta Serif", TrueTypeFontType}};
+    };
+    FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{TUCLFontFace{}}; };
+    for (const int size : {13, 7, 30}) {
+        SCOPED_TRACE(size);
+        TSchalter s;
+        s.ButtonFont.Name = "Alpha Sans";
+        s.ButtonFont.Height = FontHeightForSize(size);
+        for (const bool otherName : {false, true})
+            Edit(
+                s,
+                [&](TSchalterDlg& dlg) {
+                    dlg.TypCombo->setCurrentIndex(TSchalter::LookButton);
+                    EXPECT_EQ(dlg.cbFontSize->currentText(), QString::number(size));
+                    EXPECT_EQ(dlg.cbFontSize->GetFontSize(), size);
+                    EXPECT_GE(dlg.cbFontSize->findText("18"), 0);
+                    if (otherName)
+                        dlg.cbFontName->setCurrentIndex(dlg.cbFontName->findText("Beta Serif"));
+                    EXPECT_EQ(dlg.cbFontSize->currentText(), QString::number(size));
+                    EXPECT_EQ(dlg.PreviewFont.Height, FontHeightForSize(size));
+                },
+                true);
+        EXPECT_EQ(s.ButtonFont.Name, "Beta Serif");
+        EXPECT_EQ(s.ButtonFont.Height, FontHeightForSize(size));
+    }
+    ResetFontSource();
+}
+
 TEST_F(SchalterDlg, TheLampColourComesFromTheColourChooser)
 {
     QTemporaryDir folder;

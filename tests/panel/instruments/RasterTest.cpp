@@ -344,6 +344,52 @@ TEST_F(RasterTest, TheDialogEditsTheAnnotationAndRefusesAPointWhoseTextIsNoNumbe
     EXPECT_TRUE(label->font().bold());
 }
 
+// The dialog shows the point rounded to four digits; closed with OK
+// untouched or with only its text changed, the point keeps its stored value
+// exactly, so the leader line still ends where it did. An edited value is
+// taken as typed.
+TEST_F(RasterTest, TheDialogKeepsAPointsValueTheUserDidNotEdit)
+{
+    // As a project file brings them; shown, 2.152, 1.283E0004, 5.308E0004.
+    const struct {
+        Extended X, Y;
+    } points[] = {{2.1525L, 12832.5L}, {12832.5L, 53075}, {53075, 2.1525L}, {1.0L / 3, -0.123456789L}};
+    const char* const texts[] = {nullptr, "Peak"};
+    for (const auto& p : points)
+        for (const char* text : texts) {
+            SCOPED_TRACE(testing::Message() << double(p.X) << (text ? " with a text" : " untouched"));
+            TKommentar* label = raster->AddAnnotation(100, 60);
+            label->PointX = p.X;
+            label->PointY = p.Y;
+            EditAnnotation(*label, [&](TKommentarDlg& dlg) {
+                if (text) {
+                    dlg.KommentarEdit->selectAll();
+                    QTest::keyClicks(dlg.KommentarEdit, text);
+                }
+                QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+            });
+            EXPECT_EQ(label->PointX, p.X);
+            EXPECT_EQ(label->PointY, p.Y);
+            if (text) {
+                EXPECT_EQ(label->Text(), text);
+            }
+            // The default text is made of the values, and leaves them too.
+            EditAnnotation(*label, [](TKommentarDlg& dlg) {
+                QTest::mouseClick(dlg.defaultBtn, Qt::LeftButton);
+                QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+            });
+            EXPECT_EQ(label->PointX, p.X);
+            EXPECT_EQ(label->PointY, p.Y);
+            EditAnnotation(*label, [](TKommentarDlg& dlg) {
+                dlg.yEdit->selectAll();
+                QTest::keyClicks(dlg.yEdit, "2.15251");
+                QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+            });
+            EXPECT_EQ(label->PointX, p.X);
+            EXPECT_DOUBLE_EQ(double(label->PointY), 2.15251);
+        }
+}
+
 TEST_F(RasterTest, DeletingFromTheDialogRemovesTheAnnotationATickLater)
 {
     raster->AddAnnotation(100, 60);

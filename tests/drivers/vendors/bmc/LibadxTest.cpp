@@ -432,8 +432,9 @@ TEST_F(LibadxTest, SettingsRowsAndRecord)
     }));
 }
 
-// "Index" and "Range/Line" without a decimal integer refuse the whole page:
-// the function, the name and the other number stay as they were.
+// "Index" and "Range/Line" without a decimal integer refuse the OK: the page
+// stays open to correct it, and cancelled, the function, the name and the
+// other number stay as they were.
 TEST_F(LibadxTest, IndexOrRangeThatIsNoNumberIsRefusedAndNothingTaken)
 {
     const struct {
@@ -446,17 +447,14 @@ TEST_F(LibadxTest, IndexOrRangeThatIsNoNumberIsRefusedAndNothingTaken)
         SCOPED_TRACE(c.Index + std::string("/") + c.RangeLine);
         TDriverBench bench("TBMC_LIBADX", "Libadx");
         const std::vector<Byte> before = bench.Record();
-        try {
-            bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
-                page.SetText("Open", "changed");
-                page.Set("Function", 0);
-                page.SetText("Index", c.Index);
-                page.SetText("Range/Line", c.RangeLine);
-            });
-            ADD_FAILURE() << "taken";
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(AnsiString(error.what()), "'" + std::string(c.Shown) + "' ist kein gültiger Integerwert"_ansi);
-        }
+        bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
+            page.SetText("Open", "changed");
+            page.Set("Function", 0);
+            page.SetText("Index", c.Index);
+            page.SetText("Range/Line", c.RangeLine);
+        });
+        EXPECT_TRUE(bench.StayedOpen) << "taken";
+        EXPECT_EQ(bench.Boxes().back(), "'" + std::string(c.Shown) + "' ist kein gültiger Integerwert"_ansi);
         EXPECT_EQ(bench.Record(), before);
         EXPECT_EQ(Generic(bench).Port().Pins.at(0)->ShortName, "DOUT");
     }

@@ -198,19 +198,17 @@ TEST_F(PC20Test, ACardNumberBelowOneStartsNothingAndTransfersNothing)
 }
 
 // The card number is read as a decimal number; a text that is none refuses
-// the whole dialog: card number, range and directions stay as they were.
+// the OK, the dialog stays open, and cancelled, card number, range and
+// directions stay as they were.
 TEST_F(PC20Test, ACardNumberThatIsNoNumberIsRefusedAndNothingIsTakenOver)
 {
     TDriverBench bench("TBMC_PC20", "PC20Control");
     Configure(bench, "5", 0);
     for (const char* text : {"x1", "", "1.5", "+-1", "1 2", "0x10"}) {
         SCOPED_TRACE(text);
-        try {
-            Configure(bench, text, 2, {1, 1, 1, 1});
-            ADD_FAILURE() << "taken";
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(AnsiString(error.what()), "'" + AnsiString(text) + "' ist kein gültiger Integerwert"_ansi);
-        }
+        Configure(bench, text, 2, {1, 1, 1, 1});
+        EXPECT_TRUE(bench.StayedOpen) << "taken";
+        EXPECT_EQ(bench.Boxes().back(), "'" + AnsiString(text) + "' ist kein gültiger Integerwert"_ansi);
         TBMC_PC20& card = Card(bench);
         EXPECT_EQ(card.Address, 5);
         EXPECT_EQ(card.RangeIndex, 0);

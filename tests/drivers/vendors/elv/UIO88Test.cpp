@@ -166,6 +166,35 @@ TEST_F(UIO88Test, UnchangedOutputsSendNothingButTheTurnStillWaits)
     bench.Stop();
 }
 
+// Two modules plugged in the other order since the choice: an OK without a
+// change keeps the module chosen, which the next run drives; choosing a
+// place anew takes the module that sits there now.
+TEST_F(UIO88Test, AnOkWithoutAChangeKeepsTheChosenModuleWhateverItsPlaceNow)
+{
+    TFakeD2xx ftdi;
+    ftdi.Attach(Module, "U1");
+    TFakeD2xxBoard& second = ftdi.Attach(Module, "U2");
+    TDriverBench bench("TUIO88");
+    Choose(bench, 2);
+    EXPECT_EQ(Uio88(bench).PreferedSerialNo, "U2");
+    const std::vector<Byte> chosen = bench.Record();
+    // Plugged in again: U2 is #1 now, U1 #2.
+    ftdi.Unplug(0);
+    ftdi.Replug(0);
+    EXPECT_EQ(bench.Settings(TDriverBench::Ok), mrOk);
+    EXPECT_EQ(Uio88(bench).PreferedSerialNo, "U2");
+    EXPECT_EQ(bench.Record(), chosen);
+    bench.Start();
+    EXPECT_EQ(ftdi.HandleLog, (std::vector<std::string>{"open 1 board 1"}));
+    bench.Step();
+    EXPECT_EQ(second.Written, InputRequest);
+    bench.Stop();
+    Choose(bench, 1);
+    Choose(bench, 2);
+    EXPECT_EQ(Uio88(bench).PreferedSerialNo, "U1");
+    EXPECT_EQ(ftdi.HandleFault(), "");
+}
+
 TEST_F(UIO88Test, ReplacedModuleIsFoundByItsPlaceAndRemembered)
 {
     TFakeD2xx ftdi;
@@ -184,10 +213,11 @@ TEST_F(UIO88Test, ReplacedModuleIsFoundByItsPlaceAndRemembered)
     EXPECT_EQ(ftdi.HandleFault(), "");
 }
 
-// A sheet closed untouched: OK remembers the module now at the chosen place;
-// a number beyond the list (a module not plugged in) shows "Kein" and stays,
-// through OK and Cancel.
-TEST_F(UIO88Test, AnUntouchedSheetRemembersTheModuleAtItsPlaceAndKeepsANumberBeyond)
+// A sheet closed untouched keeps the module remembered, also where another
+// now sits at its place (the start finds a replaced one there); a number
+// beyond the list (a module not plugged in) shows "Kein" and stays, through
+// OK and Cancel.
+TEST_F(UIO88Test, AnUntouchedSheetKeepsTheRememberedModuleAndANumberBeyond)
 {
     const struct {
         const char* Name;
@@ -197,7 +227,7 @@ TEST_F(UIO88Test, AnUntouchedSheetRemembersTheModuleAtItsPlaceAndKeepsANumberBey
         Integer Address;
         const char* Remembered;
     } cases[] = {
-        {"module replaced, OK", 1, TDriverBench::Ok, 1, 1, "NEW"},
+        {"module replaced, OK", 1, TDriverBench::Ok, 1, 1, "OLD"},
         {"number beyond, OK", 3, TDriverBench::Ok, 0, 3, "OLD"},
         {"number beyond, Cancel", 3, TDriverBench::Cancel, 0, 3, "OLD"},
         {"none chosen, OK", 0, TDriverBench::Ok, 0, 0, "OLD"},

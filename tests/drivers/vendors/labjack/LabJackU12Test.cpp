@@ -238,9 +238,10 @@ TEST_F(LabJackU12Test, ALocalIdThatIsNoNumberIsRefused)
     EXPECT_EQ(Box(bench).Address, 3);
     for (const char* text : {"x", "", "1.5"}) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(bench.Settings(TDriverBench::Ok,
-                                    [&](TSettingsPage& page) { page.SetText("Local ID (LJControlPanel)", text); }),
-                     EConvertError);
+        EXPECT_EQ(bench.Settings(TDriverBench::Ok,
+                                 [&](TSettingsPage& page) { page.SetText("Local ID (LJControlPanel)", text); }),
+                  mrCancel);
+        EXPECT_TRUE(bench.StayedOpen);
         EXPECT_EQ(Box(bench).Address, 3);
     }
     StartAndTransfer(bench);

@@ -294,7 +294,8 @@ TEST_F(PhidgetsTest, SerialNumberRowRefusalAndCompiledRun)
     for (const char* text : {"x", "", "12a", "1.5", "0x10"}) {
         SCOPED_TRACE(text);
         control.Calls.clear();
-        EXPECT_THROW(Serial(bench, text), EConvertError);
+        Serial(bench, text);
+        EXPECT_TRUE(bench.StayedOpen);
         EXPECT_EQ(Device(bench).Address, 4711);
         EXPECT_EQ(PhidgetPinCounts(Device(bench)), PhidgetKind("TPhidgets_Motor").DevicePins);
         EXPECT_TRUE(control.Calls.empty());
