@@ -160,6 +160,7 @@ TEST(ParseValueText, SignsOfOtherScriptsReadAsWhatTheyShow)
     for (const auto& c : TypedNumbers) {
         const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
         EXPECT_EQ(ReadTypedNumber(text), c.Number) << c.Utf8;
+        EXPECT_EQ(ReadValueText(text), c.Number) << c.Utf8;
         EXPECT_EQ(StrToValue(text), c.Number.value_or(0.0L)) << c.Utf8;
         // In a longer text, as a device or a file line brings it.
         EXPECT_EQ(ParseValueText("U = " + text + " V"), c.Number.value_or(0.0L)) << c.Utf8;

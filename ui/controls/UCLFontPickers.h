@@ -130,7 +130,9 @@ public:
     bool EditorEnabled() const { return FEditorEnabled; }
     void SetEditorEnabled(bool Value);
 
-    int GetFontSize() const;   // -1 when the text is no number (digits of any script)
+    int GetFontSize() const;   // -1 when the text is no whole number (digits of any script)
+    // Sizes from 1 to 999; SetFontSize gives any other the default size.
+    static bool IsFontSize(int Size) { return Size >= 1 && Size <= 999; }
     void SetFontSize(int Size);
     void Refill() { FillSizeList(); }
     void FillSizeList();

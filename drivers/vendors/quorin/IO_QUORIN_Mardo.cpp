@@ -7,6 +7,7 @@
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace {
@@ -42,11 +42,8 @@ constexpr TDeviceField MardoFields[] = {
 // A decimal port text, or none.
 std::optional<Integer> MardoPortNumber(const AnsiString& text)
 {
-    Integer value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    const auto value = ReadTypedWhole(text, 0, 65535);
+    return value ? std::optional<Integer>(static_cast<Integer>(*value)) : std::nullopt;
 }
 
 } // namespace
