@@ -3,7 +3,7 @@
 // XTest), with the project's number table, closed by the mouse and by
 // Return: each takes the number the text shows, or tells the refusal once
 // and changes nothing. The constant's sheet, the Modbus request editor's
-// unit, the correction table's output, the memory editor's decimal cells and
+// register address, the correction table's output, the memory editor's decimal cells and
 // the font size of a sheet's font row.
 #include "ShellFixture.h"
 
@@ -150,16 +150,16 @@ TEST_F(TypedNumbersSweep, EveryFieldTakesTheNumberTheTextShowsOrTellsOnceAndChan
              outcome.Boxes = person.Requests().size();
              return outcome;
          }},
-        {"Modbus unit", true,
+        {"Modbus register", true,
          [](const TTypedNumber& c) {
-             return c.Number && IsWhole(*c.Number, 0, 255) ? c.Number : std::nullopt;
+             return c.Number && IsWhole(*c.Number, 0, 65536) ? c.Number : std::nullopt;
          },
          [&](const QString& typed, bool byMouse) {
              TModbusConnectDataList devices;
              TModbusRequestList presets, sequence;
              sequence.push_back(std::make_unique<TModbusRequest>());
              TModbusRequest& request = *sequence.back();
-             request.UnitId = static_cast<Integer>(Before);
+             request.RegisterAddress = static_cast<Integer>(Before);
              TModbusRequestListDlg& dlg = ModbusRequestListDlg();
              dlg.SetLists(devices, presets, sequence);
              TOutcome outcome;
@@ -169,9 +169,9 @@ TEST_F(TypedNumbersSweep, EveryFieldTakesTheNumberTheTextShowsOrTellsOnceAndChan
                  QTreeWidgetItem* node = dlg.NodeOf(TModbusRequestListDlg::Request, &request);
                  ASSERT_NE(node, nullptr);
                  UserClicks(dlg.Tree->viewport(), dlg.Tree->visualItemRect(node).center());
-                 ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.edUnitID->isVisible(); }, RealXServerBound));
-                 ReadyToType(form, dlg.edUnitID);
-                 UserTypes(typed, [&] { return dlg.edUnitID->text(); });
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.edStartRegister->isVisible(); }, RealXServerBound));
+                 ReadyToType(form, dlg.edStartRegister);
+                 UserTypes(typed, [&] { return dlg.edStartRegister->text(); });
                  if (byMouse)
                      UserClicks(dlg.btnOK);
                  else
@@ -180,7 +180,7 @@ TEST_F(TypedNumbersSweep, EveryFieldTakesTheNumberTheTextShowsOrTellsOnceAndChan
                  outcome.StayedOpen = form.isVisible();
              }});
              dlg.ShowModal();
-             outcome.Value = request.UnitId;
+             outcome.Value = request.RegisterAddress;
              outcome.Boxes = person.Requests().size();
              return outcome;
          }},

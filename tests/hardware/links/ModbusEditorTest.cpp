@@ -256,6 +256,9 @@ TEST_F(ModbusEditorTest, EveryTypedNumberIsTheNumberItShowsOrToldAndNothingChang
         for (const bool byMouse : {true, false})
             for (const auto& c : TypedNumbers) {
                 const QString typed = QString::fromUtf8(c.Utf8);
+                // A text longer than the field holds is cut as it is typed.
+                if (typed.size() > (Dlg().*field.Edit)->maxLength())
+                    continue;
                 SCOPED_TRACE(std::string(field.Name) + (byMouse ? ", mouse: " : ", Return: ") + c.Utf8);
                 const Integer before = field.Field(request);
                 const bool takes = c.Number && *c.Number == std::trunc(*c.Number) && *c.Number >= 0 && *c.Number <= field.Max;
@@ -274,7 +277,7 @@ TEST_F(ModbusEditorTest, EveryTypedNumberIsTheNumberItShowsOrToldAndNothingChang
                     else
                         QTest::keyClick(edit, Qt::Key_Return);
                     stayedOpen = form.isVisible();
-                    marked = edit->hasFocus() && edit->selectedText() == typed;
+                    marked = form.focusWidget() == edit && edit->selectedText() == typed;
                 }});
                 EXPECT_EQ(field.Field(request), takes ? static_cast<Integer>(*c.Number) : before);
                 ASSERT_EQ(person.Requests().size(), takes ? 0u : 1u);
@@ -284,7 +287,15 @@ TEST_F(ModbusEditorTest, EveryTypedNumberIsTheNumberItShowsOrToldAndNothingChang
                 EXPECT_TRUE(marked);
                 EXPECT_EQ(AnsiToQString(person.Requests().front().Text),
                           "\"" + typed + "\" is not a valid number. The value stays as it was.");
-            }
+            }    // The unit typed on a Persian keyboard is that unit, never the broadcast 0.
+    Edit({[&](TModalForm&) {
+        Click(Node(K::Request, &request));
+        Type(Dlg().edUnitID, "");
+        for (const QChar letter : QString::fromUtf8("\u06F1\u06F0\u06F0"))
+            QTest::sendKeyEvent(QTest::Click, Dlg().edUnitID, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        QTest::mouseClick(Dlg().btnOK, Qt::LeftButton);
+    }});
+    EXPECT_EQ(request.UnitId, 100);
 }
 
 TEST_F(ModbusEditorTest, ToolButtonsActOnTheSelectionAndThePresetMenusCopySettings)
