@@ -257,8 +257,9 @@ TEST_F(TypedNumbersSweep, EveryFieldTakesTheNumberTheTextShowsOrTellsOnceAndChan
                 const TOutcome outcome = field.Enter(QString::fromUtf8(c.Utf8), byMouse);
                 EXPECT_EQ(outcome.Value, takes.value_or(Before));
                 EXPECT_EQ(outcome.Boxes, takes ? 0u : 1u);
-                if (field.ByReturn)
+                if (field.ByReturn) {
                     EXPECT_EQ(outcome.StayedOpen, !takes);
+                }
             }
         }
 }
