@@ -1,6 +1,6 @@
 // The fields that take a number, typed key by key in a real window as a
-// user's keyboard or input method sends the keys (Xvfb, a window manager,
-// XTest), with the project's number table, closed by the mouse and by
+// user's keyboard or input method sends the keys (Xvfb, a window manager;
+// the pointer, Return and the focus through XTest), with the project's number table, closed by the mouse and by
 // Return: each takes the number the text shows, or tells the refusal once
 // and changes nothing. The constant's sheet, the Modbus request editor's
 // register address, the correction table's output, the memory editor's decimal cells and
@@ -23,6 +23,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -56,18 +57,20 @@ void UserClicks(QWidget* widget)
     UserClicks(widget, widget->rect().center());
 }
 
-// The text typed one key at a time, each key waited for until the field
-// shows it (a busy server may deliver quick input out of order); shown
-// gives what the field holds.
+// The text typed one key at a time into the widget that has the keyboard,
+// each key bringing its character as a keyboard layout or an input method
+// does (XTest can send only the keys of the server's keymap), each waited
+// for until the field shows it; shown gives what the field holds.
 void UserTypes(const QString& typed, const std::function<QString()>& shown)
 {
     for (qsizetype i = 0; i < typed.size(); ++i) {
         const qsizetype n = typed.at(i).isHighSurrogate() ? 2 : 1;
-        // A sign alone would be read as an option.
-        if (typed.at(i) == u'-')
-            UserInput({"key", "minus"});
-        else
-            UserInput({"type", "--delay", "0", typed.mid(i, n).toStdString()});
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(i, n));
+        QApplication::sendEvent(keys, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, typed.mid(i, n));
+        QApplication::sendEvent(keys, &release);
         const QString expected = typed.left(i + n);
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, RealXServerBound))
             << "typed " << typed.toStdString() << ", the field shows " << shown().toStdString();
