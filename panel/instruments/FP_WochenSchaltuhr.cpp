@@ -11,13 +11,13 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "platform/NumberText.h"
 #include "platform/Stream.h"
 
 #include <QDateTime>
 #include <QPainter>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -51,11 +51,18 @@ AnsiString Trimmed(const AnsiString& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A whole number as every number field reads it, nothing else.
+// A whole integer (an optional sign and digits), nothing else.
 std::optional<Integer> WholeNumber(const AnsiString& text)
 {
-    const auto value = ReadTypedWhole(text, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
-    return value ? std::optional<Integer>(static_cast<Integer>(*value)) : std::nullopt;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    Integer value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (first == last || error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
 }
 
 // The lines of a text: CR LF, CR or LF end a line; empty lines are skipped.

@@ -74,6 +74,7 @@ const TAllowed Allowed[] = {
     {"panel/elements/FP_Auswahlliste.cpp", "from_chars", "an option value of the program's own web form"},
     {"panel/framework/WebThread.cpp", "from_chars", "a field of the web add-on's request"},
     {"panel/instruments/FP_SchaltUhr.cpp", "from_chars", "an option value of the program's own web form"},
+    {"panel/instruments/FP_WochenSchaltuhr.cpp", "from_chars", "a part of the switching-times text of the program's own web form"},
     {"panel/instruments/GraphFile.cpp", "strtold_l", "a number of the recorder's data file"},
     {"webaddon/HttpRequest.cpp", "from_chars(value.data()", "an HTTP Content-Length header"},
     {"webaddon/HttpRequest.cpp", "from_chars(text.data()", "a number of an HTTP request line"},
