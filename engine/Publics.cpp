@@ -209,9 +209,16 @@ Extended ParseValueText(const AnsiString& text)
 std::optional<Extended> ReadValueText(const AnsiString& text)
 {
     const auto ascii = AnsiAsciiDigits(text);
-    if (!ascii || !HoldsValue(*ascii))
+    if (!ascii)
         return std::nullopt;
-    return StrToValue(text);
+    // The pins' own notations keep their values; every other text is read
+    // whole, as the panel's number input and the editors read it, so that no
+    // text gives the first digits it holds ("5-3" is no 5, "1'000" no 1).
+    const bool notation = (!ascii->empty() && ((*ascii)[0] == '$' || (*ascii)[0] == '%'))
+                       || ContainsWord(*ascii, "TRUE") || ContainsWord(*ascii, "FALSE");
+    if (!notation)
+        return ReadTypedNumber(text);
+    return HoldsValue(*ascii) ? std::optional<Extended>(StrToValue(text)) : std::nullopt;
 }
 
 Extended StrToValue(const AnsiString& text)

@@ -17,9 +17,10 @@ Extended ParseValueText(const AnsiString& text);
 Extended StrToValue(const AnsiString& text);
 
 // A number typed where the program reads numbers as ParseValueText and
-// StrToValue do (a sheet's number rows, the correction table): their value,
-// or nothing when they would find none and give 0 for it ("abc", "", "-")
-// or when a group sign could be a decimal separator. The strict reader of
+// StrToValue do (a sheet's number rows, the correction table): a text with
+// the pins' notations ("$1A", "%1010", "TRUE", "FALSE") their value, any
+// other text ReadTypedNumber's; nothing for a text that is no number ("abc",
+// "", "-", "5-3", "1e") or where a group sign could be a decimal separator. The strict reader of
 // typed numbers, ReadTypedNumber, is in platform/NumberText.h.
 std::optional<Extended> ReadValueText(const AnsiString& text);
 
@@ -40,11 +41,13 @@ inline bool IsValueText(const AnsiString& text)
 {
     return ReadValueText(text).has_value();
 }
-// The same with the program's number texts (ValueToStr, StrToValue); a text
-// StrToValue does not take keeps the stored number.
+// The same with the program's number texts (ValueToStr, ReadValueText); a text
+// ReadValueText does not take keeps the stored number.
 inline Extended EditedValue(Extended stored, const AnsiString& text)
 {
-    return IsValueText(text) ? EditedNumber(stored, text, ValueToStr, StrToValue) : stored;
+    return IsValueText(text)
+               ? EditedNumber(stored, text, ValueToStr, [](const AnsiString& typed) { return *ReadValueText(typed); })
+               : stored;
 }
 
 // The general number format with "." as separator: at most `precision`
