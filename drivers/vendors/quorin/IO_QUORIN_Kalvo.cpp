@@ -10,6 +10,7 @@
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -290,6 +291,8 @@ void TQUORIN_Kalvo::TakeAddress(const AnsiString& host, const AnsiString& port)
     Host = host;
     if (const auto number = ReadTypedWhole(port, 0, 65535))
         Port = static_cast<Integer>(*number);
+    else
+        MessageBox(RefusedNumberText(port), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
 }
 
 void TQUORIN_Kalvo::WriteProtocol(TWriter& writer) const

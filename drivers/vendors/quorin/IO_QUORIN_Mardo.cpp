@@ -7,6 +7,7 @@
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/Stream.h"
 
@@ -213,9 +214,13 @@ void TQUORIN_Mardo::AfterConfigDialog()
         return;
     TMardoConfigForm& form = MardoConfigForm();
     Host = QStringToAnsi(form.IP_Edit->text());
-    // A port that is no number is refused; the old one stays.
-    if (const auto port = MardoPortNumber(QStringToAnsi(form.Port_Edit->text())))
+    // A port that is no number is refused with the message every number
+    // field gives; the old one stays.
+    const AnsiString portText = QStringToAnsi(form.Port_Edit->text());
+    if (const auto port = MardoPortNumber(portText))
         Port = *port;
+    else
+        MessageBox(RefusedNumberText(portText), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
     ComIndex = form.ComCombo->currentIndex();
     UseCom = form.rbUSB->isChecked();
 }
