@@ -33,12 +33,27 @@ const std::set<std::string> ReaderFiles{"platform/NumberText.cpp", "engine/Publi
 // Conversions of a text to a number.
 const std::regex Conversion(
     R"(\.(toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toShort|toUShort|toFloat|toDouble)\s*\()"
-    R"(|\bstd::sto(i|l|ul|ll|ull|f|d|ld)\s*\()"
-    R"(|\b(strtol|strtoul|strtoll|strtoull|strtod|strtof|strtold|strtold_l|strtod_l|atoi|atol|atoll|atof|sscanf|scanf)\s*\()"
-    R"(|\bfrom_chars\s*\()");
+    R"(|&\w+::(toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toShort|toUShort|toFloat|toDouble)\b)"
+    R"(|\b(std::)?sto(i|l|ul|ll|ull|f|d|ld)\s*\()"
+    R"(|\b(strtol|strtoul|strtoll|strtoull|strtod|strtof|strtold|strtold_l|strtod_l|strtoimax|strtoumax)\s*\()"
+    R"(|\b(wcstol|wcstoul|wcstoll|wcstoull|wcstod|wcstof|wcstold|atoi|atol|atoll|atof)\s*\()"
+    R"(|\b(sscanf|scanf|fscanf|vsscanf|swscanf)\s*\()"
+    R"(|\bfrom_chars\s*\()"
+    // A string stream reads a number with ">>" on a later line: its
+    // declaration is the conversion.
+    R"(|\bw?(i)?stringstream\b|\bQTextStream\b[^;]*>>)");
 // A value the program stored in a widget itself (item data, a property) is
-// a number already, no text.
+// a number already, no text; a cell's edit or display text and a widget's
+// "text" are what the user typed.
 const std::regex StoredVariant(R"(\b(data|itemData|property)\([^()]*\)\s*\.to(Int|UInt|LongLong|Double)\s*\()");
+const std::regex TypedVariant(
+    R"(\b(data|itemData|property)\(\s*(Qt::(EditRole|DisplayRole)|"text")\s*\)\s*\.to(Int|UInt|LongLong|Double)\s*\()");
+
+bool IsConversion(const std::string& code)
+{
+    return std::regex_search(code, Conversion)
+        && (!std::regex_search(code, StoredVariant) || std::regex_search(code, TypedVariant));
+}
 
 struct TAllowed {
     const char* File;
@@ -119,7 +134,7 @@ std::vector<std::pair<std::string, std::string>> Conversions()
                         code += line[i];
                     }
                 }
-                if (std::regex_search(code, Conversion) && !std::regex_search(code, StoredVariant))
+                if (IsConversion(code))
                     found.emplace_back(relative, std::to_string(number) + ": " + code);
             }
         }
@@ -165,14 +180,24 @@ TEST(NumberReadingTest, TheCheckKnowsAConversionFromAStoredValue)
         {"n = atoi(text);", true},
         {"if (std::sscanf(p, \"%d\", &n) == 1)", true},
         {"x = QLocale().toDouble(text);", true},
+        {"std::istringstream in(text);", true},   // then "in >> value"
+        {"QTextStream(&text) >> number;", true},
+        {"n = stoi(digits);", true},             // with "using namespace std"
+        {"if (fscanf(f, \"%d\", &n) == 1)", true},
+        {"value = wcstol(w, nullptr, 10);", true},
+        {"value = std::strtoimax(p, nullptr, 10);", true},
+        {"std::transform(a, b, out, std::mem_fn(&QString::toInt));", true},
+        {"const int v = item->data(Qt::EditRole).toInt();", true},   // what the user typed in a cell
+        {"const double v = edit->property(\"text\").toDouble();", true},
+        {"out << value;", false},
+        {"const Cardinal high = word >> 16;", false},
         {"return it ? it->data(Qt::UserRole).toInt() : 0;", false},
         {"GridSize = b->property(\"Tag\").toInt();", false},
         {"return itemData(Index).toInt();", false},
         {"const QString text = QString::number(size);", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::regex_search(c.Code, Conversion) && !std::regex_search(c.Code, StoredVariant), c.Conversion)
-            << c.Code;
+        EXPECT_EQ(IsConversion(c.Code), c.Conversion) << c.Code;
 }
 
 } // namespace
