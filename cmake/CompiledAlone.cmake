@@ -12,6 +12,7 @@ set(ZK_COMPILED_ALONE
   tests/shell/InstrumentsEndToEndTest.cpp
   tests/shell/PlantedLinksTest.cpp
   tests/shell/StoredLimitsMessageTest.cpp
+  tests/shell/TypedNumbersSweepTest.cpp
   hardware/links/LinkPools.cpp
   panel/instruments/FP_Graf.cpp
   panel/instruments/BT_Oszillograph.cpp

@@ -254,7 +254,8 @@ TFontNamePropEditor* TPropScrollbox::AddFontName(const AnsiString& caption, TFon
         WatchNumber(
             *edit,
             [size](const AnsiString& text) {
-                return text.find_first_not_of(' ') == AnsiString::npos || size->GetFontSize() > 0;
+                return text.find_first_not_of(' ') == AnsiString::npos
+                    || TUCLFontSizeComboBox::IsFontSize(size->GetFontSize());
             },
             RefusedNumberText);
     FinishRow(prop, prop.Ed().SizeCombo->height() + 1);

@@ -71,14 +71,14 @@ locale_t ClassicLocale()
 }
 
 // The first decimal number of the text: commas read as points, blanks
-// ignored, the number starting at the first digit (or at a point directly
+// (no-break ones too, which group digits in many locales) ignored, the number starting at the first digit (or at a point directly
 // followed by a digit) and negative when a "-" stands right before it.
 Extended ParseDecimalText(const AnsiString& text)
 {
     AnsiString s;
     s.reserve(text.size());
     for (char c : text)
-        if (c != ' ')
+        if (c != ' ' && c != '\xA0')
             s += c == ',' ? '.' : c;
     std::size_t start = 0;
     while (start < s.size()
@@ -156,6 +156,27 @@ AnsiString ZeroPadded(qint64 value, int width)
 
 namespace {
 
+bool IsAsciiText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether the rules of ParseAsciiValueText find a value in the text rather
+// than giving 0 for finding none: a word, a hexadecimal or binary number, or
+// a decimal digit where the decimal rule begins.
+bool HoldsValue(const AnsiString& text)
+{
+    if (ContainsWord(text, "TRUE") || ContainsWord(text, "FALSE"))
+        return true;
+    if (!text.empty() && text[0] == '$' && ParseHexText(text))
+        return true;
+    if (!text.empty() && text[0] == '%') {
+        const std::size_t first = text.find_first_not_of(' ', 1);
+        return first != AnsiString::npos && (text[first] == '0' || text[first] == '1');
+    }
+    return std::any_of(text.begin(), text.end(), IsDigit);
+}
+
 Extended ParseAsciiValueText(const AnsiString& text)
 {
     if (!text.empty() && text[0] == '$') {
@@ -172,8 +193,6 @@ Extended ParseAsciiValueText(const AnsiString& text)
     return ParseDecimalText(text);
 }
 
-std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text);
-
 }   // namespace
 
 // Signs of other scripts read as what they show; no other letter holds a
@@ -181,18 +200,25 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text);
 // group sign could be a decimal separator is no number.
 Extended ParseValueText(const AnsiString& text)
 {
-    if (!AnsiHasKeptLetters(text))
+    if (IsAsciiText(text))
         return ParseAsciiValueText(text);
     const auto ascii = AnsiAsciiDigits(text);
     return ascii ? ParseAsciiValueText(*ascii) : 0.0L;
 }
 
-std::optional<Extended> ReadTypedNumber(const AnsiString& text)
+std::optional<Extended> ReadValueText(const AnsiString& text)
 {
-    if (!AnsiHasKeptLetters(text))
-        return ReadAsciiTypedNumber(text);
     const auto ascii = AnsiAsciiDigits(text);
-    return ascii ? ReadAsciiTypedNumber(*ascii) : std::nullopt;
+    if (!ascii)
+        return std::nullopt;
+    // The pins' own notations keep their values; every other text is read
+    // whole, as the panel's number input and the editors read it, so that no
+    // text gives the first digits it holds ("5-3" is no 5, "1'000" no 1).
+    const bool notation = (!ascii->empty() && ((*ascii)[0] == '$' || (*ascii)[0] == '%'))
+                       || ContainsWord(*ascii, "TRUE") || ContainsWord(*ascii, "FALSE");
+    if (!notation)
+        return ReadTypedNumber(text);
+    return HoldsValue(*ascii) ? std::optional<Extended>(StrToValue(text)) : std::nullopt;
 }
 
 Extended StrToValue(const AnsiString& text)
@@ -200,61 +226,6 @@ Extended StrToValue(const AnsiString& text)
     return ContainsWord(text, "TRUE") ? 5.0L : ParseValueText(text);
 }
 
-namespace {
-
-std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
-{
-    // Group separators of the locales' number texts as the 8-bit text holds
-    // them: blank, no-break space, apostrophe and right single quote.
-    const auto isGroup = [](char c) { return OneOf(c, " \xA0'\x92"); };
-    const auto isBlank = [](char c) { return c == ' ' || c == '\xA0'; };
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    AnsiString plain;
-    std::size_t i = begin;
-    if (i < end && (text[i] == '+' || text[i] == '-'))
-        plain += text[i++] == '-' ? "-" : "";
-    bool digits = false;
-    for (; i < end; ++i) {
-        if (IsDigit(text[i])) {
-            plain += text[i];
-            digits = true;
-        } else if (!(digits && isGroup(text[i]) && i + 1 < end && IsDigit(text[i + 1]))) {
-            break;
-        }
-    }
-    if (i < end && (text[i] == '.' || text[i] == ',')) {
-        plain += '.';
-        for (++i; i < end && IsDigit(text[i]); ++i) {
-            plain += text[i];
-            digits = true;
-        }
-    }
-    if (!digits)
-        return std::nullopt;
-    if (i < end && (text[i] == 'E' || text[i] == 'e')) {
-        plain += 'e';
-        ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-'))
-            plain += text[i++];
-        if (i == end || !IsDigit(text[i]))
-            return std::nullopt;
-        while (i < end && IsDigit(text[i]))
-            plain += text[i++];
-    }
-    if (i != end)
-        return std::nullopt;
-    Extended value = 0;
-    const auto [ptr, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (error != std::errc() || ptr != plain.data() + plain.size())
-        return std::nullopt;
-    return value;
-}
-
-}   // namespace
 
 AnsiString ScientificText(Extended value)
 {

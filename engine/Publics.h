@@ -16,13 +16,13 @@ Extended ParseValueText(const AnsiString& text);
 // ParseValueText, but 5 whenever the text contains "TRUE" in any case.
 Extended StrToValue(const AnsiString& text);
 
-// Strict reading of a number the user typed: the whole text (blanks around it
-// aside) is one decimal number with an optional sign, "." or "," as decimal
-// separator, blanks, no-break spaces or apostrophes between digits as group
-// separators ("1 000", "1'000") and an optional exponent ("E"/"e", sign,
-// digits). Nothing for any other text ("1.000,5", "12abc", "") and for a
-// value beyond the range: a text is read whole or not at all.
-std::optional<Extended> ReadTypedNumber(const AnsiString& text);
+// A number typed where the program reads numbers as ParseValueText and
+// StrToValue do (a sheet's number rows, the correction table): a text with
+// the pins' notations ("$1A", "%1010", "TRUE", "FALSE") their value, any
+// other text ReadTypedNumber's; nothing for a text that is no number ("abc",
+// "", "-", "5-3", "1e") or where a group sign could be a decimal separator. The strict reader of
+// typed numbers, ReadTypedNumber, is in platform/NumberText.h.
+std::optional<Extended> ReadValueText(const AnsiString& text);
 
 // General format with 8 significant digits and a four-digit exponent
 // ("1.2345679E0008"), with the locale's decimal separator.
@@ -36,17 +36,18 @@ T EditedNumber(T stored, const AnsiString& text, Print print, Parse parse)
 {
     return text == print(stored) ? stored : static_cast<T>(parse(text));
 }
-// Whether StrToValue takes the text: all but one whose group sign could be a
-// decimal separator (it reads every other text, no number as 0).
+// Whether a typed text is a number StrToValue reads (ReadValueText).
 inline bool IsValueText(const AnsiString& text)
 {
-    return AnsiAsciiDigits(text).has_value();
+    return ReadValueText(text).has_value();
 }
-// The same with the program's number texts (ValueToStr, StrToValue); a text
-// StrToValue does not take keeps the stored number.
+// The same with the program's number texts (ValueToStr, ReadValueText); a text
+// ReadValueText does not take keeps the stored number.
 inline Extended EditedValue(Extended stored, const AnsiString& text)
 {
-    return IsValueText(text) ? EditedNumber(stored, text, ValueToStr, StrToValue) : stored;
+    return IsValueText(text)
+               ? EditedNumber(stored, text, ValueToStr, [](const AnsiString& typed) { return *ReadValueText(typed); })
+               : stored;
 }
 
 // The general number format with "." as separator: at most `precision`

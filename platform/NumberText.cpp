@@ -14,6 +14,8 @@ namespace {
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr char EnDash = '\x96';
+
 // A sign that separates groups of three digits in the scripts that write it:
 // the Arabic thousands separator and the full-width comma of East Asian
 // texts (where the full-width point is the decimal one).
@@ -29,7 +31,18 @@ int AsciiSignOf(char32_t c)
     case 0x066B:                   // Arabic decimal separator
     case 0xFF0E: return '.';       // full-width full stop
     case 0x2212:                   // minus sign
-    case 0xFF0D: return '-';       // full-width hyphen-minus
+    case 0xFF0D:                   // full-width hyphen-minus
+    // The dashes a keyboard, an input method or a word processor's
+    // correction puts where a minus is meant: before a number they show a
+    // minus, and a reader that skipped them would give the number's opposite.
+    case 0x2010:                   // hyphen
+    case 0x2011:                   // non-breaking hyphen
+    case 0x2012:                   // figure dash
+    case 0x2013:                   // en dash (kept as 0x96 in Windows-1252 texts)
+    case 0xFE63:                   // small hyphen-minus
+    case 0x207B:                   // superscript minus
+    case 0x208B:                   // subscript minus
+    case 0x2796: return '-';       // heavy minus sign
     case 0xFF0B: return '+';       // full-width plus sign
     case 0x202F: return 0xA0;      // narrow no-break space
     case 0x061C:                   // Arabic letter mark
@@ -60,7 +73,9 @@ AnsiString AsciiSigns(std::string_view text, std::vector<std::size_t>* groups)
     for (std::size_t at = 0; at < text.size();) {
         const TKeptLetter kept = AnsiKeptLetterAt(text, at);
         if (!kept) {
-            plain.push_back(text[at++]);
+            // The en dash is a Windows-1252 character of its own.
+            plain.push_back(text[at] == EnDash ? '-' : text[at]);
+            ++at;
             continue;
         }
         const int sign = AsciiSignOf(kept.Code);
@@ -115,6 +130,89 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text)
     if (!GroupsOfThree(plain, groups))
         return std::nullopt;
     return plain;
+}
+
+namespace {
+
+std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
+{
+    // Group separators of the locales' number texts as the 8-bit text holds
+    // them: blank, no-break space, apostrophe and right single quote.
+    const auto isGroup = [](char c) { return std::string_view(" \xA0'\x92").find(c) != std::string_view::npos; };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\xA0'; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    AnsiString plain;
+    std::size_t i = begin;
+    if (i < end && (text[i] == '+' || text[i] == '-'))
+        plain += text[i++] == '-' ? "-" : "";
+    bool digits = false;
+    for (; i < end; ++i) {
+        if (IsAsciiDigit(text[i])) {
+            plain += text[i];
+            digits = true;
+        } else if (!(digits && isGroup(text[i]) && i + 1 < end && IsAsciiDigit(text[i + 1]))) {
+            break;
+        }
+    }
+    if (i < end && (text[i] == '.' || text[i] == ',')) {
+        plain += '.';
+        for (++i; i < end && IsAsciiDigit(text[i]); ++i) {
+            plain += text[i];
+            digits = true;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < end && (text[i] == 'E' || text[i] == 'e')) {
+        plain += 'e';
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-'))
+            plain += text[i++];
+        if (i == end || !IsAsciiDigit(text[i]))
+            return std::nullopt;
+        while (i < end && IsAsciiDigit(text[i]))
+            plain += text[i++];
+    }
+    if (i != end)
+        return std::nullopt;
+    Extended value = 0;
+    const auto [ptr, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || ptr != plain.data() + plain.size())
+        return std::nullopt;
+    return value;
+}
+
+}   // namespace
+
+std::optional<Extended> ReadTypedNumber(const AnsiString& text)
+{
+    const auto ascii = AnsiAsciiDigits(text);
+    return ascii ? ReadAsciiTypedNumber(*ascii) : std::nullopt;
+}
+
+std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max)
+{
+    const auto number = ReadTypedNumber(text);
+    if (!number || *number != std::trunc(*number) || *number < static_cast<Extended>(min)
+        || *number > static_cast<Extended>(max))
+        return std::nullopt;
+    return static_cast<Int64>(*number);
+}
+
+std::optional<std::uint64_t> ReadTypedDigits(const AnsiString& text, int base)
+{
+    const auto ascii = AnsiAsciiDigits(text);
+    if (!ascii || ascii->empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(ascii->data(), ascii->data() + ascii->size(), value, base);
+    if (error != std::errc() || end != ascii->data() + ascii->size())
+        return std::nullopt;
+    return value;
 }
 
 AnsiString AsciiDigitsText(const QString& text)

@@ -29,6 +29,23 @@ AnsiString AsciiDigitsText(const QString& text);
 // refused (nothing). Every other character stays as it is.
 std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 
+// The one reader of numbers a user types, after AnsiAsciiDigits:
+// strict reading: the whole text (blanks around it
+// aside) is one decimal number with an optional sign, "." or "," as decimal
+// separator, blanks, no-break spaces or apostrophes between digits as group
+// separators ("1 000", "1'000") and an optional exponent ("E"/"e", sign,
+// digits). Nothing for any other text ("1.000,5", "12abc", "") and for a
+// value beyond the range: a text is read whole or not at all.
+std::optional<Extended> ReadTypedNumber(const AnsiString& text);
+// A typed whole number from min to max (ReadTypedNumber's texts, "1e3"
+// included); nothing for a fraction or a number outside, never the nearest.
+std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max);
+// Typed digits of base 2, 10 or 16 and nothing else (no sign, no blank, no
+// group sign; "A" to "F" of either case for 16), as a cell of digits takes
+// them: nothing for an empty text, any other character or a value beyond
+// 64 bits.
+std::optional<std::uint64_t> ReadTypedDigits(const AnsiString& text, int base);
+
 // The locale's long time format without the time zone ("t"), which means
 // nothing for the clock times the program writes: the zone goes with the
 // brackets around it and the comma or blank that joins it to the time

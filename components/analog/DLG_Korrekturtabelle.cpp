@@ -158,13 +158,14 @@ void TKorrekturtabelleDlg::GridClick()
     UpdateButtons();
 }
 
-// A pair the project file could not hold again (a text that reads as an
-// infinity, such as 1e9999) is refused with the class library's message,
-// naming the text; the list stays as it was.
+// A pair of which a text is no number ("abc", "", a group sign that could
+// be a decimal separator) or one the project file could not hold again (a
+// text that reads as an infinity, such as 1e9999) is refused with the class
+// library's message, naming the text; the list stays as it was.
 bool TKorrekturtabelleDlg::EditsAreNumbers()
 {
     for (QLineEdit* edit : {E_Edit, A_Edit}) {
-        if (std::isfinite(EditValue(edit)))
+        if (const auto value = ReadValueText(QStringToAnsi(edit->text())); value && std::isfinite(*value))
             continue;
         const AnsiString text = QStringToAnsi(edit->text());
         MessageBox(ByLanguage<AnsiString>("'" + text + "' ist kein gültiger Gleitkommawert"_ansi,

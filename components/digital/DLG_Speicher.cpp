@@ -7,6 +7,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "ui/controls/UCLBrowseEdit.h"
@@ -42,36 +43,27 @@ AnsiString A(const char* utf8)
 
 constexpr const char* SizeEntries[] = {"256", "512", "1k", "2k", "4k", "8k", "16k", "32k", "64k"};
 
-bool IsHexDigit(QChar c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // The cell text checked by the view: the byte (or bit) it stands for, or -1.
-int CheckedValue(Integer mode, QString text)
+// Digits of other scripts count as the digits they show.
+int CheckedValue(Integer mode, const QString& typed)
 {
-    if (mode == 0) {
-        if (text.size() > 2)
-            return -1;
-        text = text.toUpper();
-        while (text.size() < 2)
-            text.prepend('0');
-        if (!IsHexDigit(text[0]) || !IsHexDigit(text[1]))
-            return -1;
-        return text.toInt(nullptr, 16);
-    }
+    const auto ascii = AnsiAsciiDigits(QStringToAnsi(typed));
+    if (!ascii)
+        return -1;
+    const AnsiString& text = *ascii;
     if (mode == 1) {
-        if (text.isEmpty() || text == "0")
+        if (text.empty() || text == "0")
             return 0;
         return text == "1" ? 1 : -1;
     }
-    if (text.size() > 3)
+    // Hexadecimal: at most two digits, upper or lower case; decimal: at most
+    // three; empty is 0.
+    if (text.size() > (mode == 0 ? 2u : 3u))
         return -1;
-    for (QChar c : text)
-        if (c < '0' || c > '9')
-            return -1;
-    const int v = text.isEmpty() ? 0 : text.toInt();
-    return v <= 255 ? v : -1;
+    if (text.empty())
+        return 0;
+    const auto value = ReadTypedDigits(text, mode == 0 ? 16 : 10);
+    return value && *value <= 255 ? static_cast<int>(*value) : -1;
 }
 
 void WarnRefused(Integer mode)

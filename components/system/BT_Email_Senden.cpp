@@ -8,6 +8,7 @@
 #include "engine/Language.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 #include "platform/SmtpMail.h"
 #include "platform/Stream.h"
@@ -16,7 +17,7 @@
 #include <QLineEdit>
 
 #include <array>
-#include <charconv>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -70,15 +71,13 @@ std::vector<AnsiString> ReadList(TReader& reader)
     return list;
 }
 
-// A decimal integer with optional sign and surrounding blanks, as the
-// conversion of the class library reads it.
+// A typed whole number, as every number field reads it.
 bool ParseInteger(const AnsiString& text, Integer& value)
 {
-    const AnsiString trimmed = Trimmed(text);
-    const char* first = trimmed.data() + (trimmed.size() > 1 && trimmed[0] == '+');
-    const char* last = trimmed.data() + trimmed.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last && first != last;
+    const auto number = ReadTypedWhole(text, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
+    if (number)
+        value = static_cast<Integer>(*number);
+    return number.has_value();
 }
 
 // The text inputs after the fixed ones. The rows after it are the account's

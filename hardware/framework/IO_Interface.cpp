@@ -10,13 +10,14 @@
 #include "hardware/framework/HexAddressField.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "platform/VendorLibraries.h"
 
 #include <QToolButton>
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
 #include <cstdio>
 
 namespace {
@@ -627,17 +628,8 @@ void TIOInterface::readConnection(TCustomIniFile& ini, const AnsiString& section
 
 Integer DecimalFromText(const AnsiString& text)
 {
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    const std::string_view digits =
-        first == AnsiString::npos ? std::string_view() : std::string_view(text).substr(first, last - first + 1);
-    const char* begin = digits.data() + (digits.size() > 1 && digits.front() == '+');
-    const char* end = digits.data() + digits.size();
-    Integer value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    const bool doubleSign = begin != digits.data() && begin != end && *begin == '-';
-    if (!digits.empty() && !doubleSign && error == std::errc() && stop == end)
-        return value;
+    if (const auto value = ReadTypedWhole(text, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()))
+        return static_cast<Integer>(*value);
     throw EConvertError(ByLanguage<AnsiString>("'" + text + "' ist kein gültiger Integerwert"_ansi,
                                                "'" + text + "' is not a valid integer value",
                                                "'" + text + "' n'est pas une valeur entière valide"_ansi));

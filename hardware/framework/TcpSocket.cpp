@@ -4,6 +4,7 @@
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
 #include "platform/Clock.h"
+#include "platform/NumberText.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -33,17 +34,12 @@ constexpr int CancelCheckMs = 50;
 
 Word PortNumberFromText(const AnsiString& text)
 {
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    const std::string digits = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    long value = -1;
-    if (!digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos)
-        value = std::stol(digits);
-    if (value < 0 || value > 65535)
+    const auto value = ReadTypedWhole(text, 0, 65535);
+    if (!value)
         throw EConvertError(ByLanguage<AnsiString>("\"" + text + "\" ist keine gültige Portnummer (0 bis 65535)."_ansi,
                                                     "\"" + text + "\" is not a valid port number (0 to 65535).",
                                                     "\"" + text + "\" n'est pas un numéro de port valide (0 à 65535)."_ansi));
-    return static_cast<Word>(value);
+    return static_cast<Word>(*value);
 }
 
 bool TRetrySlot::Due()

@@ -2,15 +2,18 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "dialogs/Props.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/links/DLG_ModbusTest.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -63,15 +66,23 @@ bool HasVarType(Byte functionIndex)
     return functionIndex == 2 || functionIndex == 3 || functionIndex == 5 || functionIndex == 7;
 }
 
-// An edit's number: a text that is no number gives 0, a negative one 0, and
-// numbers above what the field can hold (and the file can store) the largest.
-Integer NumberOf(const QLineEdit* edit, Integer max)
+// An edit's number, from 0 to what the field can hold (and the file can
+// store); nothing for any other text, which the requests never take: a unit
+// read as 0 would send a request to every unit on the line.
+std::optional<Integer> NumberOf(const QLineEdit* edit, Integer max)
 {
-    bool ok = false;
-    const qlonglong value = edit->text().trimmed().toLongLong(&ok);
-    if (!ok || value < 0)
-        return 0;
-    return static_cast<Integer>(std::min<qlonglong>(value, max));
+    const auto value = ReadTypedWhole(A(edit->text()), 0, max);
+    return value ? std::optional<Integer>(static_cast<Integer>(*value)) : std::nullopt;
+}
+
+// A number edit whose text the requests did not take shows it in red until
+// a number is typed or the selection is shown anew.
+void MarkRefused(QLineEdit* edit, bool refused)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, refused ? QColor(Qt::red) : QApplication::palette(edit).color(QPalette::Text));
+    edit->setPalette(palette);
+    edit->setProperty("refused", refused);
 }
 
 void SetText(QLineEdit* edit, const AnsiString& text, const QWidget* typing)
@@ -84,6 +95,8 @@ void SetText(QLineEdit* edit, const AnsiString& text, const QWidget* typing)
 void SetNumber(QLineEdit* edit, Integer value, const QWidget* typing)
 {
     SetText(edit, std::to_string(value), typing);
+    if (edit != typing)
+        MarkRefused(edit, false);
 }
 
 QLabel* NewLabel(const QString& text, QWidget* parent)
@@ -96,6 +109,21 @@ W* Named(W* widget, const char* name)
 {
     widget->setObjectName(name);
     return widget;
+}
+
+const void* ObjectOf(const QTreeWidgetItem* node)
+{
+    return reinterpret_cast<const void*>(node->data(0, ObjectRole).value<quintptr>());
+}
+
+TModbusRequest* RequestOf(const QTreeWidgetItem* node)
+{
+    return const_cast<TModbusRequest*>(static_cast<const TModbusRequest*>(ObjectOf(node)));
+}
+
+TModbusConnectData* DeviceOf(const QTreeWidgetItem* node)
+{
+    return const_cast<TModbusConnectData*>(static_cast<const TModbusConnectData*>(ObjectOf(node)));
 }
 
 } // namespace
@@ -507,16 +535,47 @@ void TModbusRequestListDlg::ConnectEdits()
     requestCombo(cbVarType, [](TModbusRequest& r, Byte index) { r.VarType = index; });
     request(edRequestName, [this](TModbusRequest& r) { r.Name = A(edRequestName->text()); });
     requestCheck(cbAddrOffset, &TModbusRequest::OneBased);
-    request(edStartRegister, [this](TModbusRequest& r) { r.RegisterAddress = NumberOf(edStartRegister, 65536); });
+    // Numbers: a text that is no number of the field changes nothing, and
+    // takes back what the number its typing began with became ("1", "12",
+    // then "12x": the requests hold what they held before the "1").
+    using TFields = std::function<std::vector<TTyping::TField>()>;
+    const auto number = [this](QLineEdit* edit, Integer max, TFields fields, std::function<void(Integer)> apply) {
+        numberEdits_.push_back(edit);
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, max, fields, apply] {
+            if (typing_.Edit != edit)
+                typing_ = {edit, fields()};
+            const auto value = NumberOf(edit, max);
+            MarkRefused(edit, !value);
+            if (value) {
+                apply(*value);
+                return;
+            }
+            for (const auto& [field, before] : typing_.Before)
+                *field = before;
+        });
+    };
+    const auto requestNumber = [this, number](QLineEdit* edit, Integer max, Integer TModbusRequest::*field) {
+        const auto fields = [this, field] {
+            std::vector<TTyping::TField> values;
+            for (QTreeWidgetItem* node : SelectedNodes())
+                if (KindOf(node) == Request || KindOf(node) == Preset)
+                    values.push_back({&(RequestOf(node)->*field), RequestOf(node)->*field});
+            return values;
+        };
+        number(edit, max, fields, [this, edit, field](Integer value) {
+            ApplyToRequests(edit, [&](TModbusRequest& r) { r.*field = value; });
+        });
+    };
+    requestNumber(edStartRegister, 65536, &TModbusRequest::RegisterAddress);
     spinNumVars->OnChange = [this](TPersistent*) {
         const Integer count = std::clamp<Integer>(spinNumVars->Value(), 1, 32);
         ApplyToRequests(spinNumVars, [count](TModbusRequest& r) { r.VarCount = count; });
     };
-    request(edTimeout, [this](TModbusRequest& r) { r.ResponseTimeout = NumberOf(edTimeout, 3600000); });
-    request(edUnitID, [this](TModbusRequest& r) { r.UnitId = NumberOf(edUnitID, 255); });
+    requestNumber(edTimeout, 3600000, &TModbusRequest::ResponseTimeout);
+    requestNumber(edUnitID, 255, &TModbusRequest::UnitId);
     requestCheck(cbWordSwap, &TModbusRequest::SwapWords);
     requestCheck(cbByteSwap, &TModbusRequest::SwapBytes);
-    request(edPause, [this](TModbusRequest& r) { r.PauseAfter = NumberOf(edPause, 3600000); });
+    requestNumber(edPause, 3600000, &TModbusRequest::PauseAfter);
     request(edWriteValue, [this](TModbusRequest& r) { r.DefaultWriteValue = A(edWriteValue->text()); });
 
     // Connections: the selected requests' and the selected devices.
@@ -531,13 +590,29 @@ void TModbusRequestListDlg::ConnectEdits()
     };
     connection(edDeviceName, [this](TModbusConnectData& c) { c.Name = A(edDeviceName->text()); });
     connectionCombo(cbConnectType, &TModbusConnectData::Kind);
-    connection(edPort, [this](TModbusConnectData& c) { c.Port = NumberOf(edPort, 65535); });
+    const auto connectionNumber = [this, number](QLineEdit* edit, Integer max, Integer TModbusConnectData::*field) {
+        const auto fields = [this, field] {
+            std::vector<TTyping::TField> values;
+            for (QTreeWidgetItem* node : SelectedNodes()) {
+                TModbusConnectData* c = KindOf(node) == Request ? RequestOf(node)->Connection.get()
+                                      : KindOf(node) == Device  ? DeviceOf(node)
+                                                                : nullptr;
+                if (c)
+                    values.push_back({&(c->*field), c->*field});
+            }
+            return values;
+        };
+        number(edit, max, fields, [this, edit, field](Integer value) {
+            ApplyToConnections(edit, [&](TModbusConnectData& c) { c.*field = value; });
+        });
+    };
+    connectionNumber(edPort, 65535, &TModbusConnectData::Port);
     connect(cbCOM, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             ApplyToConnections(cbCOM, [index](TModbusConnectData& c) { c.ComNumber = index; });
     });
     connection(edHost, [this](TModbusConnectData& c) { c.Host = A(edHost->text().trimmed()); });
-    connection(edConnectTimeout, [this](TModbusConnectData& c) { c.ConnectTimeout = NumberOf(edConnectTimeout, 3600000); });
+    connectionNumber(edConnectTimeout, 3600000, &TModbusConnectData::ConnectTimeout);
     connect(cbChecksum, &QCheckBox::toggled, this, [this](bool on) {
         ApplyToConnections(cbChecksum, [on](TModbusConnectData& c) { c.CheckChecksum = on; });
     });
@@ -588,6 +663,16 @@ void TModbusRequestListDlg::BeforeShow()
 
 void TModbusRequestListDlg::done(int result)
 {
+    // OK with a number the requests did not take: told, and the editor stays
+    // open with the text marked for correcting.
+    for (QLineEdit* edit : numberEdits_) {
+        if (result != mrOk || !edit->isVisible() || !edit->property("refused").toBool())
+            continue;
+        MessageBox(RefusedNumberText(A(edit->text())), A(windowTitle()), MB_OK | MB_ICONERROR);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     TestDlg->SetSequence(nullptr);
     filling_ = true;
     Tree->clear();
@@ -620,21 +705,6 @@ QTreeWidgetItem* TModbusRequestListDlg::NodeOf(TNodeKind kind, const void* objec
 }
 
 namespace {
-
-const void* ObjectOf(const QTreeWidgetItem* node)
-{
-    return reinterpret_cast<const void*>(node->data(0, ObjectRole).value<quintptr>());
-}
-
-TModbusRequest* RequestOf(const QTreeWidgetItem* node)
-{
-    return const_cast<TModbusRequest*>(static_cast<const TModbusRequest*>(ObjectOf(node)));
-}
-
-TModbusConnectData* DeviceOf(const QTreeWidgetItem* node)
-{
-    return const_cast<TModbusConnectData*>(static_cast<const TModbusConnectData*>(ObjectOf(node)));
-}
 
 template <class List>
 std::size_t IndexIn(const List& list, const void* object)
@@ -737,6 +807,8 @@ QTreeWidgetItem* TModbusRequestListDlg::CurrentNode() const
 
 void TModbusRequestListDlg::ShowSelection(const QWidget* typing)
 {
+    if (typing != typing_.Edit)
+        typing_ = {};
     const bool wasFilling = filling_;
     filling_ = true;
     const std::vector<QTreeWidgetItem*> nodes = SelectedNodes();

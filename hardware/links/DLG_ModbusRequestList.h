@@ -190,6 +190,15 @@ private:
     TModbusRequestList* sequence_ = nullptr;
     // The selected nodes in the order they were selected.
     std::vector<QTreeWidgetItem*> selectionOrder_;
+    // The edits of numbers, checked at OK.
+    std::vector<QLineEdit*> numberEdits_;
+    // The number edit being typed in and what its fields held before.
+    struct TTyping {
+        using TField = std::pair<Integer*, Integer>;
+        QLineEdit* Edit = nullptr;
+        std::vector<TField> Before;
+    };
+    TTyping typing_;
     bool filling_ = false;
     // Controls hidden by the functions of the selected requests.
     std::vector<QWidget*> formatRow_, varTypeRow_, countRow_, writeRow_;

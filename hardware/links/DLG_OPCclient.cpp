@@ -6,6 +6,7 @@
 #include "hardware/links/IO_OPC.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 
 namespace {
 
@@ -35,10 +35,12 @@ TOPCclientDlg::TOPCclientDlg(QWidget* parent) : TDefault_Dlg(parent)
     cbServers = Place(new QComboBox(ServerGroup), "cbServers", 10, 24, 380, 23);
     cbServers->setEditable(true);
     RateLabel = Place(new QLabel(ServerGroup), "RateLabel", 400, 27, 90, 17);
-    seUpdateRate = Place(new QSpinBox(ServerGroup), "seUpdateRate", 494, 24, 80, 23);
-    seUpdateRate->setRange(10, 100000);
-    seUpdateRate->setSingleStep(50);
-    seUpdateRate->setValue(500);
+    // The program's spin edit: it reads what is typed as every number field does.
+    seUpdateRate = Place(new TUCLSpinEdit(ServerGroup), "seUpdateRate", 494, 24, 80, 23);
+    seUpdateRate->SetMinValue(10);
+    seUpdateRate->SetMaxValue(100000);
+    seUpdateRate->Step = 50;
+    seUpdateRate->SetValue(500);
     ItemsGroup = Place(new QGroupBox(this), "ItemsGroup", 8, 136, 240, ListsBottom - 144);
     lbItems = Place(new QListWidget(ItemsGroup), "lbItems", 8, 22, 224, ListsBottom - 174);
     UsedGroup = Place(new QGroupBox(this), "UsedGroup", 352, 136, 240, ListsBottom - 144);

@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
+class TUCLSpinEdit;
 
 class TOPCclientDlg : public TDefault_Dlg {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     QGroupBox* ServerGroup;
     QComboBox* cbServers;
     QLabel* RateLabel;
-    QSpinBox* seUpdateRate;
+    TUCLSpinEdit* seUpdateRate;
     QGroupBox* ItemsGroup;
     QListWidget* lbItems;
     QGroupBox* UsedGroup;

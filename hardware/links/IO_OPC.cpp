@@ -7,11 +7,11 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSpinBox>
 
 #include <algorithm>
 #include <set>
@@ -36,6 +36,13 @@ const TDeviceRow Rows[] = {
 };
 
 const TDeviceRow& WriteRow = Rows[1];
+
+// The rate the dialog shows, within its range (a typed one may not have
+// been brought into it yet, as leaving the edit does).
+Integer UpdateRateOf(TOPCclientDlg& dlg)
+{
+    return std::clamp(dlg.seUpdateRate->Value(), dlg.seUpdateRate->MinValue(), dlg.seUpdateRate->MaxValue());
+}
 
 } // namespace
 
@@ -239,7 +246,7 @@ void TOPC_DA2_Client::getKonfigData()
         dlg->lbUsedItems->addItem(AnsiToQString(item.ItemId));
     dlg->HostEdit->setText(AnsiToQString(Host));
     dlg->cbServers->setEditText(AnsiToQString(ServerProgId));
-    dlg->seUpdateRate->setValue(UpdateRate);
+    dlg->seUpdateRate->SetValue(UpdateRate);
     dlg->UpdateButtons();
 }
 
@@ -258,7 +265,7 @@ void TOPC_DA2_Client::applyKonfigData()
         chosen.push_back(QStringToAnsi(dlg->lbUsedItems->item(i)->text()));
     // The same server, items and rate: the channels stay as they are, values included.
     if (progId == ServerProgId && QStringToAnsi(dlg->HostEdit->text()) == Host &&
-        dlg->seUpdateRate->value() == UpdateRate &&
+        UpdateRateOf(*dlg) == UpdateRate &&
         std::ranges::equal(chosen, Items, {}, {}, &TItemData::ItemId))
         return;
     if (progId != ServerProgId) {
@@ -267,7 +274,7 @@ void TOPC_DA2_Client::applyKonfigData()
     }
     Host = QStringToAnsi(dlg->HostEdit->text());
     ServerProgId = progId;
-    UpdateRate = dlg->seUpdateRate->value();
+    UpdateRate = UpdateRateOf(*dlg);
     const bool write = IsWriteClient();
     // The items that are text channels now: a server that tells no type
     // (unreachable, or an item it does not add) leaves them text channels.

@@ -19,31 +19,16 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 bool ParsePreset(const AnsiString& typed, Integer& value)
 {
-    // Digits and signs of other scripts as the ASCII ones they show.
-    const auto ascii = AnsiAsciiDigits(typed);
-    if (!ascii)
-        return false;
-    const AnsiString& text = *ascii;
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == AnsiString::npos)
-        return false;
-    const std::size_t last = text.find_last_not_of(' ');
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+')
-        ++begin;
-    Integer parsed = 0;
-    const auto [stop, error] = std::from_chars(begin, end, parsed);
-    if (error != std::errc() || stop != end)
-        return false;
-    value = parsed;
-    return true;
+    const auto number = ReadTypedWhole(typed, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
+    if (number)
+        value = static_cast<Integer>(*number);
+    return number.has_value();
 }
 
 // ---- The painter

@@ -80,6 +80,6 @@ protected:
     void SizeChanged() override;
 };
 
-// A preset as typed: an optional sign and decimal digits (of any script,
-// AnsiAsciiDigits), blanks around them allowed; false for anything else.
+// A preset as typed: a whole number as ReadTypedWhole reads it (digits of
+// any script); false for anything else.
 bool ParsePreset(const AnsiString& text, Integer& value);

@@ -435,6 +435,52 @@ TEST_F(PropertySheet, FontRowsEditNameSizeAndStyle)
     EXPECT_EQ(font.Style, fsUnderline | fsStrikeOut);
 }
 
+// A size typed key by key in digits of other scripts is the size it shows,
+// whether OK is clicked (the size box loses the keys first) or Return
+// pressed; a size the box cannot take is told once and the font stays.
+TEST_F(PropertySheet, ATypedFontSizeIsTheSizeItShowsOnEitherWayOfClosing)
+{
+    FontSource().Families = [] { return std::vector<std::pair<QString, int>>{{"Outline Sans", TrueTypeFontType}}; };
+    FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{{true, 0}}; };
+    const struct {
+        const char* Typed;   // UTF-8
+        int Size;            // 0: refused
+    } cases[] = {
+        {"\u06F1\u06F2", 12}, {"\uFF12\uFF13", 23}, {"\u0967\u0966", 10}, {"37", 37},
+        {"\u06F1\u066C\u06F2\u06F3\u06F4", 0},   // 1234 (the group sign key goes nowhere)
+        {"-5", 0},
+    };
+    for (const bool byMouse : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(byMouse ? "mouse: " : "Return: ") + c.Typed);
+            TFont font;
+            font.Name = "Outline Sans";
+            font.Height = -16;   // 12 points
+            TDefault_Dlg dlg;
+            dlg.Props->AddFontName("Schrift", font);
+            TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+            bool stayedOpen = false;
+            TFormHook hook({[&](TModalForm& form) {
+                TUCLFontSizeComboBox* size = dynamic_cast<TFontNamePropEditor&>(*dlg.Props->Rows.at(0)->Editor).SizeCombo;
+                size->setFocus();
+                size->lineEdit()->selectAll();
+                const QString typed = QString::fromUtf8(c.Typed);
+                for (const QChar letter : typed)
+                    QTest::sendKeyEvent(QTest::Click, size, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+                if (byMouse)
+                    PressOk(form);
+                else
+                    QTest::keyClick(size, Qt::Key_Return);
+                stayedOpen = form.isVisible();
+            }});
+            dlg.ShowModal();
+            EXPECT_EQ(font.Height, c.Size ? FontHeightForSize(c.Size) : -16);
+            EXPECT_EQ(person.Requests().size(), c.Size ? 0u : 1u);
+            EXPECT_EQ(stayedOpen, c.Size == 0);
+        }
+    ResetFontSource();
+}
+
 // A Windows family the program maps is no installed family: the row shows
 // the family that draws it, and an untouched OK keeps the stored name.
 TEST_F(PropertySheet, FontRowOfAMappedFamilyShowsTheFamilyThatDrawsIt)

@@ -160,12 +160,54 @@ TEST(ParseValueText, SignsOfOtherScriptsReadAsWhatTheyShow)
     for (const auto& c : TypedNumbers) {
         const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
         EXPECT_EQ(ReadTypedNumber(text), c.Number) << c.Utf8;
+        EXPECT_EQ(ReadValueText(text), c.Number) << c.Utf8;
         EXPECT_EQ(StrToValue(text), c.Number.value_or(0.0L)) << c.Utf8;
         // In a longer text, as a device or a file line brings it.
         EXPECT_EQ(ParseValueText("U = " + text + " V"), c.Number.value_or(0.0L)) << c.Utf8;
     }
     // A group sign that touches no digit is no part of the number.
     EXPECT_EQ(StrToValue(QStringToAnsi(QString::fromUtf8("٬ ٥"_utf8))), 5);
+}
+
+// A number row of a sheet reads a typed text as the panel's number input and
+// the editors do: the same number or none, never the first digits of a text
+// that is no number. The sheet's own notations of the pins keep their values.
+TEST(ParseValueText, ASheetReadsTypedTextsAsTheOneReaderDoes)
+{
+    const struct {
+        const char* Utf8;
+        std::optional<Extended> Number;
+    } cases[] = {
+        {"1'000", 1000},              // apostrophe groups (not 1)
+        {"-2.5e3", -2500},
+        {" 7 ", 7},
+        {"5\u2013" "3"_utf8, std::nullopt},   // a dash in the middle (not 5)
+        {"5-3", std::nullopt},
+        {"5-", std::nullopt},          // a trailing minus
+        {"--5", std::nullopt},         // two minus signs
+        {"1e", std::nullopt},          // an exponent without digits (not 1)
+        {"e3", std::nullopt},
+        {"0x10", std::nullopt},        // C's hexadecimal (not 0)
+        {"1.234,5", std::nullopt},     // two decimal separators (not 1.234)
+        {"1,234.5", std::nullopt},
+        {"2,5,5", std::nullopt},
+        {"1\u2009" "234"_utf8, std::nullopt},  // a thin space between digits (not 1)
+        {"5%", std::nullopt},
+        {"12abc", std::nullopt},
+        {"x-5", std::nullopt},
+        {"$1A", 26},                   // the pins' hexadecimal, binary and logic texts
+        {"%1010", 10},
+        {"true", 5},
+        {"FALSE", 0},
+    };
+    for (const auto& c : cases) {
+        const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
+        EXPECT_EQ(ReadValueText(text), c.Number) << c.Utf8;
+        EXPECT_EQ(EditedValue(-1, text), c.Number.value_or(-1)) << c.Utf8;
+        if (text[0] != '$' && text[0] != '%' && std::isdigit(static_cast<unsigned char>(text.back()))) {
+            EXPECT_EQ(ReadTypedNumber(text), c.Number) << c.Utf8;
+        }
+    }
 }
 
 class PublicsInLocale : public InLocale {};

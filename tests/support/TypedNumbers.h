@@ -1,5 +1,5 @@
 // Numbers as users of other scripts type them, with the number each shows or
-// none where a sign could mean two numbers. Every field and pin that reads a
+// none where a sign could mean two numbers or the text is no number. Every field and pin that reads a
 // typed number is tried with the same table: a refused text keeps what the
 // field held (a pin, which cannot refuse, reads no number: 0).
 #pragma once
@@ -26,6 +26,15 @@ inline const TTypedNumber TypedNumbers[] = {
     {"\u2212\u0667"_utf8, -7},                   // the minus sign
     {"＋７"_utf8, 7},                             // full-width plus
     {"१०२४"_utf8, 1024},                          // Devanagari
+    {"\u2013" "5"_utf8, -5},                       // an en dash for a minus (0x96 of Windows-1252)
+    {"\u2010" "5"_utf8, -5},                       // a hyphen
+    {"\u2012" "٣"_utf8, -3},                       // a figure dash before an Arabic-Indic digit
+    {"\uFE63" "5"_utf8, -5},                       // the small hyphen-minus
+    {"\u207B" "5"_utf8, -5},                       // the superscript minus
+    {"\u2796" "2.5"_utf8, -2.5L},                  // the heavy minus sign
+    {"1\u00A0" "234"_utf8, 1234},                  // grouped with a no-break space
+    {"1\u202F" "234"_utf8, 1234},                  // grouped with a narrow no-break space
+    {"\u2013" "1\u00A0" "234,5"_utf8, -1234.5L},  // both, with a decimal comma
     {"١٬٢"_utf8, std::nullopt},                  // a group of one: a decimal separator?
     {"١٬٢٣٤٥"_utf8, std::nullopt},               // a group of four
     {"١٢٣٤٬٥٦٧"_utf8, std::nullopt},             // a first group of four
@@ -33,4 +42,7 @@ inline const TTypedNumber TypedNumbers[] = {
     {"٬١٢٣"_utf8, std::nullopt},                 // a group sign before any digit
     {"١٬٬٢٣٤"_utf8, std::nullopt},               // two group signs
     {"１２，５"_utf8, std::nullopt},                // a full-width comma as a decimal separator?
+    {"abc", std::nullopt},                       // no number at all
+    {"-", std::nullopt},                          // a sign alone
+    {"\u2013"_utf8, std::nullopt},                 // a dash alone
 };

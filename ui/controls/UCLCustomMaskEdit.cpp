@@ -6,7 +6,6 @@
 #include <QFocusEvent>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -60,27 +59,13 @@ Integer TUCLCustomMaskEdit::GetAsInteger()
     const QString t = GetTextWithoutSuffix();
     if (t.isEmpty())
         return 0;
-    // A signed decimal number after leading blanks, as the 64-bit conversion
-    // takes it; digits and signs of other scripts as the ASCII ones they show.
-    const auto ascii = AnsiAsciiDigits(QStringToAnsi(t));
-    if (!ascii) {
+    const auto value = ReadTypedWhole(QStringToAnsi(t), std::numeric_limits<Int64>::min(),
+                                      std::numeric_limits<Int64>::max());
+    if (!value) {
         DoValidationError();
         return 0;
     }
-    const char* first = ascii->data();
-    const char* last = first + ascii->size();
-    while (first != last && *first == ' ')
-        ++first;
-    if (first != last && *first == '+')
-        ++first;
-    long long value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) {
-        DoValidationError();
-        return 0;
-    }
-    return Integer(std::clamp<long long>(value, std::numeric_limits<Integer>::min(),
-                                         std::numeric_limits<Integer>::max()));
+    return Integer(std::clamp<Int64>(*value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
 void TUCLCustomMaskEdit::SetValue(double X)
@@ -125,14 +110,27 @@ void TUCLCustomMaskEdit::ToggleSign()
 
 void TUCLCustomMaskEdit::KeyPress(QChar Key)
 {
+    if (Key.isHighSurrogate()) {
+        FHighSurrogate = Key;
+        return;
+    }
+    QString typed(Key);
+    if (Key.isLowSurrogate() && !FHighSurrogate.isNull())
+        typed.prepend(FHighSurrogate);
+    FHighSurrogate = QChar();
     if (!FSuffix.isEmpty() && NumberLength() + 1 < CaretPos())
         return;
-    if (Key == Minus) {
+    // A digit or minus sign of another script as the ASCII one it shows.
+    const auto ascii = AnsiAsciiDigits(QStringToAnsi(typed));
+    const QChar sign = ascii && ascii->size() == 1 && static_cast<unsigned char>((*ascii)[0]) < 0x80
+                           ? QChar::fromLatin1((*ascii)[0])
+                           : QChar();
+    if (sign == Minus) {
         ToggleSign();
         return;
     }
-    if (Key >= u'0' && Key <= u'9' && (FText.isEmpty() || CharAt(CaretPos()) != Minus)) {
-        TUCLCustomEdit::KeyPress(Key);
+    if (sign >= u'0' && sign <= u'9' && (FText.isEmpty() || CharAt(CaretPos()) != Minus)) {
+        TUCLCustomEdit::KeyPress(sign);
         return;
     }
     if (OnKeyPress)
@@ -162,6 +160,9 @@ void TUCLCustomMaskEdit::BeforeInsert(Integer Position, QString& S)
 {
     if (S.isEmpty())
         return;
+    // Digits and minus signs of other scripts as the ASCII ones they show.
+    if (const auto ascii = AnsiAsciiDigits(QStringToAnsi(S)))
+        S = AnsiToQString(*ascii);
     const bool signedText = S.startsWith(Minus);
     const QString digits = signedText ? S.mid(1) : S;
     // One optionally signed run of digits: a minus only at the front of a

@@ -1,6 +1,7 @@
 // Typed entry between the single-line edit and the spin edits: a signed
 // decimal integer with an optional unit suffix kept at the end of the text.
-// Typing and pasting admit only what fits, a minus key toggles the sign, and
+// Typing and pasting admit only what fits (digits and minus signs of other
+// scripts as the ASCII ones they show), a minus key toggles the sign, and
 // the text converts to and from a number.
 #pragma once
 
@@ -59,4 +60,6 @@ private:
     Integer NumberLength() const { return TextLength() - Integer(FSuffix.size()); }
 
     QString FSuffix;
+    // The first half of a character beyond the 16-bit plane, typed.
+    QChar FHighSurrogate;
 };

@@ -5,6 +5,8 @@
 #include "platform/AnsiText.h"
 #include "platform/NumberText.h"
 
+#include <limits>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -382,7 +384,7 @@ void TUCLFontSizeComboBox::InsertSorted(int Size)
     if (findText(text) >= 0)
         return;
     int at = 0;
-    while (at < count() && itemText(at).toInt() <= Size)
+    while (at < count() && ReadTypedWhole(QStringToAnsi(itemText(at)), 0, Size))
         ++at;
     InsertItem(at, text);
 }
@@ -424,10 +426,9 @@ int TUCLFontSizeComboBox::NearestSize(int Size) const
 int TUCLFontSizeComboBox::GetFontSize() const
 {
     // Digits of other scripts as the ASCII digits they show.
-    const auto ascii = AnsiAsciiDigits(QStringToAnsi(currentText()));
-    bool ok = false;
-    const int size = ascii ? QString::fromLatin1(*ascii).trimmed().toInt(&ok) : 0;
-    return ok ? size : -1;
+    const auto size = ReadTypedWhole(QStringToAnsi(currentText()), std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max());
+    return size ? static_cast<int>(*size) : -1;
 }
 
 void TUCLFontSizeComboBox::SetFontSize(int Size)
@@ -438,7 +439,7 @@ void TUCLFontSizeComboBox::SetFontSize(int Size)
             setEditText(QString());
         return;
     }
-    if (Size < 1 || Size > 999)
+    if (!IsFontSize(Size))
         Size = DefaultSize;
     if (UseNearestSize)
         Size = NearestSize(Size);
@@ -516,6 +517,10 @@ void TUCLFontSizeComboBox::focusOutEvent(QFocusEvent* event)
         setEditText(QString());
         return;
     }
+    // Read as OK reads it; a text that is no size stays for the dialog's
+    // check to refuse, rather than turning into the default size unseen.
     const QString text = currentText();
-    SetFontSize(text.isEmpty() ? -1 : text.toInt());
+    const int size = GetFontSize();
+    if (text.trimmed().isEmpty() || IsFontSize(size))
+        SetFontSize(size);
 }

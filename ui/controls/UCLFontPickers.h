@@ -130,8 +130,11 @@ public:
     bool EditorEnabled() const { return FEditorEnabled; }
     void SetEditorEnabled(bool Value);
 
-    int GetFontSize() const;   // -1 when the text is no number (digits of any script)
-    void SetFontSize(int Size);   // without the editor a size not listed joins the list
+    int GetFontSize() const;   // -1 when the text is no whole number (digits of any script)
+    // Sizes from 1 to 999; SetFontSize gives any other the default size, and
+    // without the editor a size the list does not hold joins it.
+    static bool IsFontSize(int Size) { return Size >= 1 && Size <= 999; }
+    void SetFontSize(int Size);
     void Refill() { FillSizeList(); }
     void FillSizeList();
     int NearestSize(int Size) const;

@@ -10,6 +10,8 @@
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -288,10 +289,10 @@ std::span<const TDeviceField> TQUORIN_Kalvo::Fields() const
 void TQUORIN_Kalvo::TakeAddress(const AnsiString& host, const AnsiString& port)
 {
     Host = host;
-    Integer number = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
-    if (error == std::errc() && end == port.data() + port.size() && !port.empty())
-        Port = number;
+    if (const auto number = ReadTypedWhole(port, 0, 65535))
+        Port = static_cast<Integer>(*number);
+    else
+        MessageBox(RefusedNumberText(port), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
 }
 
 void TQUORIN_Kalvo::WriteProtocol(TWriter& writer) const

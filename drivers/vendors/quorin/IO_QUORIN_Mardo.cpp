@@ -7,6 +7,8 @@
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -14,7 +16,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace {
@@ -42,11 +43,8 @@ constexpr TDeviceField MardoFields[] = {
 // A decimal port text, or none.
 std::optional<Integer> MardoPortNumber(const AnsiString& text)
 {
-    Integer value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    const auto value = ReadTypedWhole(text, 0, 65535);
+    return value ? std::optional<Integer>(static_cast<Integer>(*value)) : std::nullopt;
 }
 
 } // namespace
@@ -216,9 +214,13 @@ void TQUORIN_Mardo::AfterConfigDialog()
         return;
     TMardoConfigForm& form = MardoConfigForm();
     Host = QStringToAnsi(form.IP_Edit->text());
-    // A port that is no number is refused; the old one stays.
-    if (const auto port = MardoPortNumber(QStringToAnsi(form.Port_Edit->text())))
+    // A port that is no number is refused with the message every number
+    // field gives; the old one stays.
+    const AnsiString portText = QStringToAnsi(form.Port_Edit->text());
+    if (const auto port = MardoPortNumber(portText))
         Port = *port;
+    else
+        MessageBox(RefusedNumberText(portText), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
     ComIndex = form.ComCombo->currentIndex();
     UseCom = form.rbUSB->isChecked();
 }

@@ -12,6 +12,7 @@
 #include "engine/Language.h"
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
+#include "support/TypedNumbers.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -379,6 +381,47 @@ TEST_F(CorrectionEditor, ValuesTheRecordCannotHoldAreRefused)
     TReader reader(stream);
     read->ReadData(stream, reader, 46);
     EXPECT_EQ(PairsOf(read->Values), PairsOf(block->Values));
+}
+
+// The project's number table typed key by key into the output and into the
+// input, Add clicked: the pair holds the number the text shows; a text that
+// is no number ("abc", a dash alone, a sign that could mean two numbers) is
+// told once and adds nothing, where it added the point (0, 5) before.
+TEST_F(CorrectionEditor, EveryTypedNumberIsThePairsNumberOrToldAndNothingAdded)
+{
+    for (const bool intoInput : {false, true})
+        for (const auto& c : TypedNumbers) {
+            const QString typed = QString::fromUtf8(c.Utf8);
+            SCOPED_TRACE(std::string(intoInput ? "input " : "output ") + c.Utf8);
+            auto block = Make<TBTKorrekturtabelle>("TBTKorrekturtabelle");
+            block->Values = Table({{0.25L, 0}, {1e6L, 10}});
+            TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+            Edit(*block,
+                 [&](TKorrekturtabelleDlg& dlg) {
+                     (intoInput ? dlg.A_Edit : dlg.E_Edit)->setText("5");
+                     QLineEdit* edit = intoInput ? dlg.E_Edit : dlg.A_Edit;
+                     edit->setFocus();
+                     edit->selectAll();
+                     for (const QChar letter : typed)
+                         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+                     ASSERT_EQ(edit->text(), typed);
+                     ASSERT_TRUE(dlg.AddBtn->isEnabled());
+                     QTest::mouseClick(dlg.AddBtn, Qt::LeftButton);
+                 },
+                 true);
+            if (c.Number) {
+                const std::pair<Extended, Extended> added = intoInput ? std::pair<Extended, Extended>{*c.Number, 5}
+                                                                          : std::pair<Extended, Extended>{5, *c.Number};
+                Pairs expected{{0.25L, 0}, {1e6L, 10}, added};
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(PairsOf(block->Values), expected);
+                EXPECT_TRUE(person.Requests().empty());
+                continue;
+            }
+            EXPECT_EQ(PairsOf(block->Values), (Pairs{{0.25L, 0}, {1e6L, 10}}));
+            ASSERT_EQ(person.Requests().size(), 1u);
+            EXPECT_TRUE(AnsiToQString(person.Requests()[0].Text).contains("'" + typed + "'"));
+        }
 }
 
 TEST_F(CorrectionEditor, TwoPairsCannotBeDeletedOrCleared)

@@ -3,6 +3,8 @@
 // the index, the numbers from their printed texts, an emptied delay line).
 #include "SheetTest.h"
 
+#include "platform/Dialogs.h"
+
 #include "components/analog/BT_Inkretment.h"
 #include "components/analog/BT_Integrierer.h"
 #include "components/analog/BT_PTGlieder.h"
@@ -126,11 +128,16 @@ TEST_F(ZeitDialog, TheControllerRows)
     EXPECT_EQ(pi->IntegralStart, 0.0L);
     EXPECT_EQ(pi->OutputMax, 1e12L);
 
+    // A limit that is no number is told, and the limit stays.
     auto pd = Make<TBT_PD_Regler>("TBT_PD_Regler");
-    Edit(*pd, true, [](TDefault_Dlg& dlg) { Row<TRangePropEditor>(dlg, 2).ToEdit->setText("nonsense"); });
+    {
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+        Edit(*pd, true, [](TDefault_Dlg& dlg) { Row<TRangePropEditor>(dlg, 2).ToEdit->setText("nonsense"); });
+        EXPECT_EQ(person.Requests().size(), 1u);
+    }
     EXPECT_EQ(RowCaptions.mid(0, 7),
               (QStringList{"Sample rate", "Output", "Limit [min/max]", "Filter", "Enable", "Filter fo [Hz]", "Options"}));
-    EXPECT_TRUE(std::isfinite(pd->OutputMax));
+    EXPECT_EQ(pd->OutputMax, 1e12L);
 
     SimulationRunning = true;
     Edit(*pd, true);

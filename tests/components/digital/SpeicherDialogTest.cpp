@@ -122,18 +122,24 @@ TEST_F(SpeicherDialogTest, CellChecksByView)
         {0, "G1", -1, "5A"},   {0, " 1", -1, "5A"},  {2, "007", 7, "7"},  {2, "255", 255, "255"},
         {2, "256", -1, "90"},  {2, "1a", -1, "90"},  {2, "", 0, "0"},    {2, "0255", -1, "90"},
         {1, "", 0x5A, "0"},    {1, "1", 0x5B, "1"},  {1, "2", -1, "0"},  {1, "00", -1, "0"},
+        // Digits of other scripts are the digits they show, as in every
+        // number field; signs and group signs are no digits.
+        {2, "۲۵۵"_utf8, 255, "255"}, {2, "２５"_utf8, 25, "25"}, {0, "۱۲"_utf8, 0x12, "12"},
+        {0, "１ｆ"_utf8, -1, "5A"},   {1, "۱"_utf8, 0x5B, "1"},  {2, "－５"_utf8, -1, "90"},
+        {2, "\u2013" "5"_utf8, -1, "90"}, {2, "۱٬۲"_utf8, -1, "90"},
     };
     const char* const warnings[] = {"Kein g\xFCltiger HEX-Wert", "Kein g\xFCltiger Bin\xE4rwert",
                                     "Kein g\xFCltiger Dezimalwert"};
     for (const TCellCase& c : cases) {
         SCOPED_TRACE(std::string(c.Entry) + " in view " + std::to_string(c.Mode));
+        const QString entry = QString::fromUtf8(c.Entry);
         THexEditor e;
         e.Memory[0] = 0x5A;
         e.SetDisplayMode(c.Mode);
         TModalHook boxes({TModalAnswer::Button(IDOK)});
         QAbstractItemModel* model = e.HexGrid->model();
         const QModelIndex cell = model->index(0, 0);
-        EXPECT_EQ(model->setData(cell, QString::fromLatin1(c.Entry), Qt::EditRole), c.Stored >= 0);
+        EXPECT_EQ(model->setData(cell, entry, Qt::EditRole), c.Stored >= 0);
         EXPECT_EQ(e.Memory[0], c.Stored >= 0 ? c.Stored : 0x5A);
         EXPECT_EQ(model->data(cell, Qt::DisplayRole).toString(), QString::fromLatin1(c.Shown));
         if (c.Stored < 0) {

@@ -19,6 +19,7 @@
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
+#include "support/TypedNumbers.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,10 +214,10 @@ TEST_F(ModbusEditorTest, SeveralSelectedRequestsAreEditedAtOnce)
     for (TModbusRequest* r : {&a, &b}) {
         EXPECT_EQ(r->Name, "Pair");
         EXPECT_EQ(r->UnitId, 17);
-        // "abc" is 0, and a 1-based address 0 is 1.
+        // Texts that are no number of their field change nothing.
         EXPECT_EQ(r->RegisterAddress, 1);
-        EXPECT_EQ(r->ResponseTimeout, 0);
-        EXPECT_EQ(r->Connection->Port, 65535);
+        EXPECT_EQ(r->ResponseTimeout, 500);
+        EXPECT_EQ(r->Connection->Port, peer_.Port());
         EXPECT_TRUE(r->SwapWords);
         EXPECT_EQ(r->FunctionIndex, 4);
         EXPECT_EQ(r->VarCount, 1);
@@ -225,6 +227,75 @@ TEST_F(ModbusEditorTest, SeveralSelectedRequestsAreEditedAtOnce)
     EXPECT_EQ(c.Name, "C");
     EXPECT_EQ(c.UnitId, 1);
     EXPECT_EQ(c.Connection->Port, peer_.Port());
+}
+
+// Every number of the project's table typed key by key into the unit, the
+// register and the port, the editor closed by the mouse and by Return: the
+// request takes the number the text shows where the field can hold it; any
+// other text (no number, a fraction, a number beyond the field, a sign that
+// could mean two numbers) changes nothing, also not by the numbers its first
+// keys made, and OK tells it once and keeps the editor open with the text
+// marked. A unit that read "abc" as 0 sent the request to every unit.
+TEST_F(ModbusEditorTest, EveryTypedNumberIsTheNumberItShowsOrToldAndNothingChanges)
+{
+    LanguageIndex = 1;
+    const struct {
+        const char* Name;
+        QLineEdit* TModbusRequestListDlg::*Edit;
+        Integer Max;
+        std::function<Integer&(TModbusRequest&)> Field;
+    } fields[] = {
+        {"unit", &TModbusRequestListDlg::edUnitID, 255, [](TModbusRequest& r) -> Integer& { return r.UnitId; }},
+        {"register", &TModbusRequestListDlg::edStartRegister, 65536,
+         [](TModbusRequest& r) -> Integer& { return r.RegisterAddress; }},
+        {"port", &TModbusRequestListDlg::edPort, 65535, [](TModbusRequest& r) -> Integer& { return r.Connection->Port; }},
+    };
+    TModbusRequest& request = AddRequest("A", 2, 7);
+    request.UnitId = 3;
+    for (const auto& field : fields)
+        for (const bool byMouse : {true, false})
+            for (const auto& c : TypedNumbers) {
+                const QString typed = QString::fromUtf8(c.Utf8);
+                // A text longer than the field holds is cut as it is typed.
+                if (typed.size() > (Dlg().*field.Edit)->maxLength())
+                    continue;
+                SCOPED_TRACE(std::string(field.Name) + (byMouse ? ", mouse: " : ", Return: ") + c.Utf8);
+                const Integer before = field.Field(request);
+                const bool takes = c.Number && *c.Number == std::trunc(*c.Number) && *c.Number >= 0 && *c.Number <= field.Max;
+                bool stayedOpen = false, marked = false;
+                TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+                Edit({[&](TModalForm& form) {
+                    Click(Node(K::Request, &request));
+                    QLineEdit* edit = Dlg().*field.Edit;
+                    edit->setFocus();
+                    edit->selectAll();
+                    for (const QChar letter : typed)
+                        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+                    ASSERT_EQ(edit->text(), typed);
+                    if (byMouse)
+                        QTest::mouseClick(Dlg().btnOK, Qt::LeftButton);
+                    else
+                        QTest::keyClick(edit, Qt::Key_Return);
+                    stayedOpen = form.isVisible();
+                    marked = form.focusWidget() == edit && edit->selectedText() == typed;
+                }});
+                EXPECT_EQ(field.Field(request), takes ? static_cast<Integer>(*c.Number) : before);
+                ASSERT_EQ(person.Requests().size(), takes ? 0u : 1u);
+                EXPECT_EQ(stayedOpen, !takes);
+                if (takes)
+                    continue;
+                EXPECT_TRUE(marked);
+                EXPECT_EQ(AnsiToQString(person.Requests().front().Text),
+                          "\"" + typed + "\" is not a valid number. The value stays as it was.");
+            }    // The unit typed on a Persian keyboard is that unit, never the broadcast 0.
+    Edit({[&](TModalForm&) {
+        Click(Node(K::Request, &request));
+        Type(Dlg().edUnitID, "");
+        for (const QChar letter : QString::fromUtf8("\u06F1\u06F0\u06F0"))
+            QTest::sendKeyEvent(QTest::Click, Dlg().edUnitID, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        QTest::mouseClick(Dlg().btnOK, Qt::LeftButton);
+    }});
+    EXPECT_EQ(request.UnitId, 100);
 }
 
 TEST_F(ModbusEditorTest, ToolButtonsActOnTheSelectionAndThePresetMenusCopySettings)

@@ -125,7 +125,7 @@ TEST_F(OpcTest, TheDialogChoosesServerAndItems)
             QTest::mouseClick(dlg.DownBtn, Qt::LeftButton);
             EXPECT_EQ(dlg.lbUsedItems->item(1)->text(), "Tank.Name");
             EXPECT_TRUE(dlg.UpBtn->isEnabled());
-            dlg.seUpdateRate->setValue(250);
+            dlg.seUpdateRate->SetValue(250);
             if (!look.isEmpty()) {
                 QCoreApplication::processEvents();
                 dlg.grab().save(look + "/OPCclientDlg-" + QString::number(language) + ".png");
@@ -329,7 +329,7 @@ TEST_F(OpcTest, TheDialogConfirmedDuringARunKeepsTheDeviceRunning)
     SimulationRunning = true;
     TFormHook hook({[](TModalForm& form) {
         auto& dialog = dynamic_cast<TOPCclientDlg&>(form);
-        dialog.seUpdateRate->setValue(20);
+        dialog.seUpdateRate->SetValue(20);
         QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
     }});
     EXPECT_EQ(hardware->EditProperties(), mrOk);

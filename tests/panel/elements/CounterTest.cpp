@@ -265,9 +265,10 @@ TEST_F(Counter, TheSheetAppliesDigitsAndPresetAndRefusesAPresetThatIsNoNumber)
     EXPECT_EQ(counter.GetCZaehlerstand(), 99);
 
     Integer value = 0;
-    for (const char* text : {"", " ", "-", "1e3", "0x10", "99999999999"})
+    // Read as every whole-number field reads: "1e3" is the thousand it shows.
+    for (const char* text : {"", " ", "-", "1.5", "0x10", "99999999999"})
         EXPECT_FALSE(ParsePreset(text, value)) << text;
-    for (const auto& [text, expected] : {std::pair{" 12 ", 12}, {"-3", -3}, {"+7", 7}, {"0", 0}}) {
+    for (const auto& [text, expected] : {std::pair{" 12 ", 12}, {"-3", -3}, {"+7", 7}, {"0", 0}, {"1e3", 1000}}) {
         ASSERT_TRUE(ParsePreset(text, value)) << text;
         EXPECT_EQ(value, expected);
     }

@@ -79,6 +79,42 @@ TEST_F(SpinEdit, OnlyDigitsAreTypedAndNeverBeforeMinus)
     EXPECT_EQ(S->GetText(), "-53");
 }
 
+// Keys bring the characters of the user's keyboard layout or input method:
+// a digit of any script goes in as the digit it shows, a minus or a dash
+// meant as one toggles the sign, anything else goes nowhere (a character
+// beyond the 16-bit plane comes as one key of two halves).
+TEST_F(SpinEdit, DigitsAndMinusSignsOfOtherScriptsAreTypedAsTheDigitsTheyShow)
+{
+    const struct {
+        const char* Typed;   // UTF-8, one key per character
+        const char* Shown;
+    } cases[] = {
+        {"\u06F1\u06F2", "12"},             // Persian
+        {"\uFF12\uFF15\uFF15", "255"},      // full-width
+        {"\uFF0D\u0665", "-5"},             // full-width minus, Arabic-Indic five
+        {"\u2013" "7", "-7"},                // an en dash for a minus
+        {"\u2212\u0969", "-3"},             // the minus sign, Devanagari three
+        {"\U0001E953\U00011067", "31"},     // Adlam three, Brahmi one
+        {"\u0F22\u17E4", "24"},             // Tibetan two, Khmer four
+        {"abc\u066C.", ""},                  // no digits: nothing goes in
+    };
+    for (const auto& c : cases) {
+        Put("", 1);
+        const QString typed = QString::fromUtf8(c.Typed);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const qsizetype n = typed.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, S, Qt::Key_unknown, typed.mid(i, n), Qt::NoModifier);
+            i += n - 1;
+        }
+        EXPECT_EQ(S->GetText(), c.Shown) << c.Typed;
+    }
+    // Pasted the same way.
+    Put("", 1);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\u2013\u06F4\u06F2"));
+    S->PasteFromClipboard();
+    EXPECT_EQ(S->GetText(), "-42");
+}
+
 struct TPasteCase {
     const char* Name;
     const char* Text;

@@ -14,7 +14,9 @@
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -257,10 +259,15 @@ TEST_F(KalvoNetFormTest, TheNetworkDevicesRowTakesHostAndAPortThatIsANumber)
         const char* Host;
         const char* Port;
         Integer Expected;
-    } cases[] = {{"127.0.0.11", "40001", 40001}, {"127.0.0.12", "4x", 40001}};
+        bool Told;   // the port refused with a message
+    } cases[] = {{"127.0.0.11", "40001", 40001, false},
+                 {"127.0.0.12", "4x", 40001, true},
+                 {"127.0.0.13", "\u06F4\u06F0\u06F0\u06F0\u06F2"_utf8, 40002, false},
+                 {"127.0.0.14", "-1", 40002, true}};
     kalvo.Host = "127.0.0.10";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Port);
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
         bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
             TFormHook dialog({[&](TModalForm& shown) {
                 auto& form = dynamic_cast<TKalvoNetConfigForm&>(shown);
@@ -277,6 +284,11 @@ TEST_F(KalvoNetFormTest, TheNetworkDevicesRowTakesHostAndAPortThatIsANumber)
         });
         EXPECT_EQ(kalvo.Host, c.Host);
         EXPECT_EQ(kalvo.Port, c.Expected);
+        // A refused port is told, as every number field tells it.
+        ASSERT_EQ(person.Requests().size(), c.Told ? 1u : 0u);
+        if (c.Told) {
+            EXPECT_EQ(person.Requests().front().Text, RefusedNumberText(c.Port));
+        }
         EXPECT_EQ(kalvo.Kalvo.Config.Channel(1).Mode, kmDigitalOut);
     }
 }

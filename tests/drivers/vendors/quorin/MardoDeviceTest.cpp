@@ -2,6 +2,7 @@
 // the trigger rule against a module model on 127.0.0.x and on a pty, the
 // back-off of a silent module or a missing COM port, the transport chosen
 // at each start, and the address taken from the configuration dialog.
+#include "dialogs/Props.h"
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 #include "drivers/vendors/quorin/IO_QUORIN_Mardo.h"
@@ -10,6 +11,7 @@
 #include "fakes/ComPortFolder.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/Comm.h"
+#include "platform/Dialogs.h"
 #include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 
@@ -277,11 +279,14 @@ TEST_F(MardoDeviceTest, TheConfigurationDialogTakesAndGivesTheAddress)
         Integer ExpectedPort;
         Integer ExpectedCom;
         bool ExpectedUseCom;
+        bool Told = false;   // the port refused with a message
     };
     const TAfterCase cases[] = {
         {"Cancel", mrCancel, "10.0.0.1", "1234", 5, true, "127.0.0.87", port_, 0, false},
         {"Ok", mrOk, "10.0.0.1", "1234", 5, true, "10.0.0.1", 1234, 5, true},
-        {"PortNoNumber", mrOk, "10.0.0.2", "12a", 6, false, "10.0.0.2", 1234, 6, false},
+        {"PortNoNumber", mrOk, "10.0.0.2", "12a", 6, false, "10.0.0.2", 1234, 6, false, true},
+        {"PortPersian", mrOk, "10.0.0.2", "\u06F4\u06F3\u06F2\u06F1"_utf8, 6, false, "10.0.0.2", 4321, 6, false},
+        {"PortBeyondRange", mrOk, "10.0.0.2", "70000", 6, false, "10.0.0.2", 4321, 6, false, true},
         // The host keeps its Windows-1252 bytes both ways.
         {"HostBeyondAscii", mrOk, "Büro"_utf8, "1234", 6, false, "B\xFCro", 1234, 6, false},
     };
@@ -292,9 +297,15 @@ TEST_F(MardoDeviceTest, TheConfigurationDialogTakesAndGivesTheAddress)
         form.ComCombo->setCurrentIndex(c.Com);
         (c.UseCom ? form.rbUSB : form.rbNET)->setChecked(true);
         mardo.DialogResult = c.Result;
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
         mardo.AfterConfigDialog();
         EXPECT_EQ(mardo.Host, c.ExpectedHost);
         EXPECT_EQ(mardo.Port, c.ExpectedPort);
+        // A refused port is told, as every number field tells it.
+        ASSERT_EQ(person.Requests().size(), c.Told ? 1u : 0u);
+        if (c.Told) {
+            EXPECT_EQ(person.Requests().front().Text, RefusedNumberText(c.Port));
+        }
         EXPECT_EQ(mardo.ComIndex, c.ExpectedCom);
         EXPECT_EQ(mardo.UseCom, c.ExpectedUseCom);
     }
