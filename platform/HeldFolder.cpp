@@ -85,21 +85,26 @@ int OpenBeneath(int at, const QByteArray& rest)
     return folder;
 }
 
-// Whether path names the held folder, or a folder below it, by another of
-// its names: as it really lay when held (the project opened through a link
-// of the user's), or through links on its way that lead to the held folder's
-// path or that place (a link of the user's to the project's folder). Once the
-// held folder's path leads elsewhere, such a name leads there too, yet it is
-// the project's folder the user meant. Links are followed as named, up to
-// the system's own limit of 40.
-bool NamesHeld(QByteArray path)
+// Whether path names the held folder, or a folder below it, by any of its
+// names: its path, where it really lay when held (the project opened through
+// a link of the user's), or through links on its way that lead to the held
+// folder's path or that place (a link of the user's to the project's folder
+// or to a folder in it); rest is what of path lies below the held folder
+// then. Once the held folder's path leads elsewhere, such a name leads there
+// too, yet it is the project's folder the user meant; and a folder in it that
+// others may write can be swapped for a link while the folder stays, so what
+// lies below is never followed here. Links above it are followed as named, up
+// to the system's own limit of 40.
+bool NamesHeld(QByteArray path, QByteArray& rest)
 {
-    QByteArray rest;
     for (int links = 0; links <= 40; ++links) {
         path = Cleaned(path);
-        if (BelowHeld(path, rest) ||
-            (!Held.Real.isEmpty() && (path == Held.Real || path.startsWith(Held.Real + '/'))))
+        if (BelowHeld(path, rest))
             return true;
+        if (!Held.Real.isEmpty() && (path == Held.Real || path.startsWith(Held.Real + '/'))) {
+            rest = path.mid(Held.Real.size() + 1);
+            return true;
+        }
         // The first link on the way is replaced by where it leads.
         qsizetype end = 0;
         for (;;) {
@@ -173,19 +178,12 @@ int OpenFolderForWriting(const QByteArray& path)
     {
         QMutexLocker lock(&HeldMutex);
         QByteArray rest;
-        if (BelowHeld(path, rest)) {
+        if (Held.Fd >= 0 && path.startsWith('/') && NamesHeld(path, rest)) {
             if (!HeldPathHolds()) {
                 errno = ESTALE;
                 return -1;
             }
             return rest.isEmpty() ? ::fcntl(Held.Fd, F_DUPFD_CLOEXEC, 0) : OpenBeneath(Held.Fd, rest);
-        }
-    }
-    {
-        QMutexLocker lock(&HeldMutex);
-        if (Held.Fd >= 0 && path.startsWith('/') && !HeldPathHolds() && NamesHeld(path)) {
-            errno = ESTALE;
-            return -1;
         }
     }
     return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -197,7 +195,7 @@ TMovedFolder MovedProjectFolder(const QByteArray& target)
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray rest;
     const QByteArray folder = slash == 0 ? QByteArray("/") : target.left(slash);
-    if (slash < 0 || HeldPathHolds() || !(BelowHeld(folder, rest) || NamesHeld(folder)))
+    if (slash < 0 || HeldPathHolds() || !NamesHeld(folder, rest))
         return {};
     struct stat status {};
     const bool leads = ::stat(Held.Path.constData(), &status) == 0;

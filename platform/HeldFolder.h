@@ -24,13 +24,13 @@ void LetGoOfProjectFolder(int hold);
 QByteArray HeldProjectFolder();
 
 // A descriptor (close-on-exec, the caller closes it) of the folder at path,
-// for writing a file into it: when path is the held project folder or lies
-// below it, opened through the held descriptor (never leaving it) once the
-// held folder's path was found to lead to it still; any other path opened
-// as named. -1 with errno set: ESTALE when the held folder's path leads
-// elsewhere now and path names the held folder, by its path, by where it
-// really lay when held, or through links leading to either (a link of the
-// user's to the project's folder).
+// for writing a file into it: when path names the held project folder or a
+// folder below it, by any of its names (its path, where it really lay when
+// held, or through links leading to either: a link of the user's to the
+// project's folder or to a folder in it), opened through the held descriptor
+// (never leaving it) once the held folder's path was found to lead to it
+// still; any other path opened as named. -1 with errno set: ESTALE when the
+// held folder's path leads elsewhere now and path names the held folder.
 int OpenFolderForWriting(const QByteArray& path);
 
 // For a target refused with ESTALE: the held folder's path when the target

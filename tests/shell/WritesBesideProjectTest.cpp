@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(Doors, WritesBesideProject, ::testing::ValuesIn(LinkDoo
 // its name leads now.
 struct TFolderSwapDoor {
     const char* Name;
-    std::function<void(TForm1& form, const AnsiString& project)> Act;
+    // toldOrWritten: whether the user was told something, or a file of the
+    // user's other folder changed.
+    std::function<void(TForm1& form, const std::function<bool()>& toldOrWritten)> Act;
     const char* DialogAnswer = nullptr;   // the file the save dialog is answered with, in the project's folder
 };
 
@@ -178,24 +180,26 @@ public:
 };
 
 const TFolderSwapDoor FolderSwapDoors[] = {
-    {"Save", [](TForm1& form, const AnsiString&) { form.Speichern1Click(); }},
-    {"SaveAsTheSameName", [](TForm1& form, const AnsiString&) { form.Speichernals1Click(); }, "Anlage.prj"},
-    {"SaveAsAnotherNameInTheFolder", [](TForm1& form, const AnsiString&) { form.Speichernals1Click(); }, "Kopie.prj"},
+    {"Save", [](TForm1& form, const std::function<bool()>&) { form.Speichern1Click(); }},
+    {"SaveAsTheSameName", [](TForm1& form, const std::function<bool()>&) { form.Speichernals1Click(); }, "Anlage.prj"},
+    {"SaveAsAnotherNameInTheFolder", [](TForm1& form, const std::function<bool()>&) { form.Speichernals1Click(); },
+     "Kopie.prj"},
     {"PanelSettingsConfirmed",
-     [](TForm1& form, const AnsiString&) {
+     [](TForm1& form, const std::function<bool()>&) {
          TFormHook ok({[](TModalForm& dialog) { dynamic_cast<TDefault_Dlg&>(dialog).OKBtn->click(); }});
          dynamic_cast<TFrontplatte&>(*form.Frontplatte).SetupBtnClick();
      }},
     {"Compiled",
-     [](TForm1& form, const AnsiString&) {
+     [](TForm1& form, const std::function<bool()>&) {
          TFormHook compile({[](TModalForm& dialog) { dynamic_cast<TCompiler&>(dialog).CompileBtn->click(); }});
          form.CompilierenClick();
      }},
     {"RunStoppedWithItsDataFile",
-     [](TForm1& form, const AnsiString&) {
+     [](TForm1& form, const std::function<bool()>& toldOrWritten) {
          Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
          form.StartSimulation();
-         QCoreApplication::processEvents();
+         // The run's first step writes the data file (or is refused and says so).
+         EXPECT_TRUE(QTest::qWaitFor(toldOrWritten, 10000));
          form.SB_StopClick();
          QCoreApplication::processEvents();
          QCoreApplication::processEvents();
@@ -257,7 +261,14 @@ TEST_P(ProjectFolderSwapped, NothingIsWrittenIntoTheFolderItsNameLeadsToNowAndTh
                                 "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
         ASSERT_TRUE(other.waitForFinished(60000));
         ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
-        door.Act(form, project);
+        door.Act(form, [&] {
+            if (!told.empty())
+                return true;
+            for (const auto& [name, bytes] : mine)
+                if (FileBytes(Path(QString(Mine) + "/" + name)) != bytes)
+                    return true;
+            return false;
+        });
         form_.reset();
     }
     QStringList kept;
@@ -728,6 +739,74 @@ TEST_F(SubFolderSwapped, ADataFileNamedByAnotherNameOfTheProjectFolderGetsNothin
         ASSERT_FALSE(told.empty());
         EXPECT_TRUE(told[0].contains("daten.bin")) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(QFileInfo(Path(Mine)).canonicalFilePath())) << told[0].toStdString();
+    }
+}
+
+// The same two names of the team's project folder, the folder itself left
+// alone: its sub-folder the byte writer writes into was unpacked with mode
+// 0777, and after the open another account (uid 65534) puts a link to
+// another folder of the user's at the sub-folder's name. Whichever name of
+// the project folder the file is named by (the other name, or a link of the
+// user's to the sub-folder itself), a run writes nothing into the user's
+// other folder, and the user is told about the file.
+TEST_F(SubFolderSwapped, ADataFileInASubFolderNamedByAnotherNameOfTheProjectFolderGetsNothingWrittenThroughTheLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    const struct {
+        const char* Opened;
+        const char* Named;
+    } rows[] = {
+        {"home/Team/Anlage/Anlage.prj", "home/Aktuell/Daten/daten.bin"},
+        {"home/Aktuell/Anlage.prj", "home/Team/Anlage/Daten/daten.bin"},
+        {"home/Team/Anlage/Anlage.prj", "home/Messungen/daten.bin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Opened) + " " + row.Named);
+        QProcess::execute("rm", {"-rf", Path("home")});
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(QString(Folder) + "/Daten"));
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(Mine));
+        ASSERT_EQ(::symlink("Team/Anlage", QFile::encodeName(Path("home/Aktuell")).constData()), 0);
+        ASSERT_EQ(::symlink("Team/Anlage/Daten", QFile::encodeName(Path("home/Messungen")).constData()), 0);
+        WriteFile(QString(Mine) + "/daten.bin", "my data");
+        {
+            TForm1& writer = Create();
+            ASSERT_NE(Paste(*writer.MainBoard, "TBTFileWrite",
+                            [&](TIOBauteil& component) {
+                                dynamic_cast<TBTFileWrite&>(component).FileName = Program() + row.Named;
+                            }),
+                      nullptr);
+            writer.SaveProject(Program() + Folder + "/Anlage.prj");
+            form_.reset();
+        }
+        for (const QString& open : {QString(Folder), QString(Folder) + "/Daten"})
+            ASSERT_EQ(::chmod(QFile::encodeName(Path(open)).constData(), 0777), 0);
+        for (const char* above : {"", "home", "home/Team"})
+            ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+        std::vector<QString> told;
+        TModalHook hook([&](const TModalRequest& request) {
+            told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
+            return TModalAnswer::Button((request.Flags & 0xF) == MB_YESNO ? IDYES : IDOK);
+        });
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(Program() + row.Opened));
+        QProcess other;
+        other.setWorkingDirectory(Path(Folder));
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                                "mv Daten Daten.alt && ln -s ../../Eigen Daten"});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+        form.StartSimulation();
+        // The run's first step writes (or is refused and says so).
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !told.empty() || FileBytes(Path(QString(Mine) + "/daten.bin")) != "my data"; }, 10000));
+        form.SB_StopClick();
+        QCoreApplication::processEvents();
+        form_.reset();
+        EXPECT_EQ(FileBytes(Path(QString(Mine) + "/daten.bin")), "my data");
+        EXPECT_FALSE(told.empty());
+        EXPECT_TRUE(!told.empty() && told[0].contains("daten.bin")) << (told.empty() ? "" : told[0].toStdString());
     }
 }
 
