@@ -430,7 +430,7 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
     return waiting;
 }
 
-bool TModbusDevice::TakeReply(bool& foreign, bool shown)
+bool TModbusDevice::TakeReply(bool& foreign)
 {
     switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
     case Modbus::TSplit::Incomplete:
@@ -441,7 +441,7 @@ bool TModbusDevice::TakeReply(bool& foreign, bool shown)
     case Modbus::TSplit::Frame:
         break;
     }
-    Finish(shown ? function_.ApplyReply(pdu_, DataPort(), decoded_) : TModbusFunction::NoReply);
+    Finish(function_.ApplyReply(pdu_, DataPort(), decoded_));
     return true;
 }
 
@@ -593,8 +593,6 @@ void TModbusRTU::SimStart()
     Wait = TReplyWait::Whole(static_cast<Cardinal>(std::max<Integer>(ResponseTimeout, 0)));
     Wait.Start();
     AwaitingFirstByte = false;
-    owed_.reset();
-    doubtful_ = false;
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
 }
@@ -622,7 +620,7 @@ void TModbusRTU::MachEsJetzt()
         // The line's wait ends with the phase: should it see the time-out
         // first (a tick later in the same step), the request ends with it.
         if (turn == TReplyWait::TTurn::Refused && Core.Outstanding())
-            GiveUp(line);
+            Core.Finish(TModbusFunction::NoReply);
         if (sent)
             return;
     }
@@ -634,10 +632,6 @@ void TModbusRTU::SendRequest(TTransport& line)
 {
     // A broadcast gets no reply.
     const bool broadcast = UnitAddress == 0;
-    const Cardinal now = GetTickCount();
-    doubtful_ = owed_ && owed_->Unit == UnitAddress && Modbus::IsReadFunction(Byte(Function.FunctionCode)) &&
-                line.Arrived() == owed_->Arrived && Integer(owed_->Until - now) >= 0;
-    owed_.reset();
     bool sent = false;
     try {
         sent = Core.Send(line, static_cast<Byte>(UnitAddress), !broadcast);
@@ -648,8 +642,7 @@ void TModbusRTU::SendRequest(TTransport& line)
         Wait.Await();
         AwaitingFirstByte = true;
         frameBegun_ = false;
-        heard_ = false;
-        phaseStart_ = sentAt_ = GetTickCount();
+        phaseStart_ = GetTickCount();
     }
     if (!sent) {
         StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
@@ -669,16 +662,11 @@ void TModbusRTU::ReadReply(TTransport& line)
         return;
     }
     const std::size_t held = Core.ReplyBytes();
-    if (held > 0) {
+    if (held > 0)
         StatusPort().setPinValue(TRTUInPort::CN, 5.0L);
-        heard_ = true;
-    }
     bool foreign = false;
-    if (Core.TakeReply(foreign, !doubtful_)) {
-        if (doubtful_)
-            Wait.Refuse();
-        else
-            Wait.Taken();
+    if (Core.TakeReply(foreign)) {
+        Wait.Taken();
         return;
     }
     // Each phase of the reply waits the response time-out: its first byte,
@@ -698,18 +686,8 @@ void TModbusRTU::ReadReply(TTransport& line)
         NextPhase(now);
     } else if (expired) {
         Wait.Refuse();
-        GiveUp(line);
+        Core.Finish(TModbusFunction::NoReply);
     }
-}
-
-void TModbusRTU::GiveUp(TTransport& line)
-{
-    const Cardinal now = GetTickCount();
-    if (!heard_)
-        owed_ = TOwed{.Unit = UnitAddress,
-                      .Until = now + (now - sentAt_) + Cardinal(std::max<Integer>(ResponseTimeout, 0)),
-                      .Arrived = line.Arrived()};
-    Core.Finish(TModbusFunction::NoReply);
 }
 
 void TModbusRTU::NextPhase(Cardinal now)

@@ -15,8 +15,6 @@
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/ModbusFrame.h"
 
-#include <optional>
-
 
 // "Transfer Data": the function's data channels.
 class TModbusDataPort : public TIOPort {
@@ -127,9 +125,8 @@ public:
     Integer Receive(TTransport& link, int pollMs, std::size_t max = std::string::npos);
     std::size_t ReplyBytes() const { return reply_.size(); }
     // The reply so far; true when the request is finished (ERR tells how).
-    // foreign: only another transaction's reply came. A reply not shown
-    // (it may answer an earlier request) finishes it as none.
-    bool TakeReply(bool& foreign, bool shown = true);
+    // foreign: only another transaction's reply came.
+    bool TakeReply(bool& foreign);
     bool TimedOut(Integer timeoutMs) const;
     // The request is over: ERR := error, BSY low, none outstanding.
     void Finish(Extended error);
@@ -239,25 +236,9 @@ public:
 private:
     // A phase of the reply begins: its time-out runs from now.
     void NextPhase(Cardinal now);
-    // The request ends without a reply.
-    void GiveUp(TTransport& line);
 
     bool frameBegun_ = false;   // its first three bytes came
     Cardinal phaseStart_ = 0;
-    Cardinal sentAt_ = 0;
-    bool heard_ = false;        // a byte came for the request
-    // A request given up before a byte of its reply came: its answer may
-    // still come, as long again as it was waited for and the quiet after
-    // it (a response time-out). A read's reply to the
-    // unit's next request, asked before any byte came, may be that answer:
-    // it is not shown (ERR 512), and the line's quiet drops its twin.
-    struct TOwed {
-        Integer Unit = 0;
-        Cardinal Until = 0;
-        std::size_t Arrived = 0;   // the line's bytes when it was given up
-    };
-    std::optional<TOwed> owed_;
-    bool doubtful_ = false;
 };
 
 // The device whose request is outstanding, per transport; none at every start.

@@ -28,6 +28,17 @@
 
 namespace {
 
+// Another account (uid 65534) runs a shell line in a folder: the stranger's
+// move of the moment.
+void AsAnotherAccount(const QString& folder, const QString& script)
+{
+    QProcess other;
+    other.setWorkingDirectory(folder);
+    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c", script});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+}
+
 class WritesBesideProject;
 
 struct TLinkDoor {
@@ -134,12 +145,7 @@ TEST_P(WritesBesideProject, TheUsersFileKeepsItsBytesAndTheUserIsToldWhereTheLin
         TForm1& form = Create();
         ASSERT_TRUE(form.OpenProject(Project()));
         if (door.Swapped) {
-            QProcess other;
-            other.setWorkingDirectory(folder);
-            other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                                    QStringLiteral("rm -f '%1' && ln -s ../../.bashrc '%1'").arg(door.Link)});
-            ASSERT_TRUE(other.waitForFinished(60000));
-            ASSERT_EQ(other.exitCode(), 0);
+            ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(folder, QStringLiteral("rm -f '%1' && ln -s ../../.bashrc '%1'").arg(door.Link)));
         }
         door.Act(*this, form);
         form_.reset();
@@ -255,12 +261,7 @@ TEST_P(ProjectFolderSwapped, NothingIsWrittenIntoTheFolderItsNameLeadsToNowAndTh
         });
         TForm1& form = Create();
         ASSERT_TRUE(form.OpenProject(project));
-        QProcess other;
-        other.setWorkingDirectory(Path(Team));
-        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                                "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
-        ASSERT_TRUE(other.waitForFinished(60000));
-        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Team), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
         door.Act(form, [&] {
             if (!told.empty())
                 return true;
@@ -416,12 +417,7 @@ TEST_F(SubFolderSwapped, ASubFolderSwappedForALinkGetsNothingWrittenThroughIt)
     });
     TForm1& form = Create();
     ASSERT_TRUE(form.OpenProject(project));
-    QProcess other;
-    other.setWorkingDirectory(Path(Folder));
-    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                            "mv Daten Daten.alt && ln -s ../../Eigen Daten"});
-    ASSERT_TRUE(other.waitForFinished(60000));
-    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Folder), "mv Daten Daten.alt && ln -s ../../Eigen Daten"));
     Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
     form.StartSimulation();
     // The run's first step writes (or is refused and says so).
@@ -487,12 +483,7 @@ TEST_P(SavedAsIntoTeamFolder, ThenSwappedSaveWritesNothingWhereTheNameLeadsNow)
     ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
     ASSERT_TRUE(form.Speichernals1Click());
     ASSERT_TRUE(QFile::exists(Path(QString(Folder) + "/Anlage.prj")));
-    QProcess other;
-    other.setWorkingDirectory(Path(Team));
-    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                            "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
-    ASSERT_TRUE(other.waitForFinished(60000));
-    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Team), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
     ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
     form.Speichern1Click();
     form_.reset();
@@ -614,12 +605,7 @@ TEST_P(OpenNotDone, TheOpenProjectsFolderStaysHeld)
     }
     asking = false;
     told.clear();
-    QProcess other;
-    other.setWorkingDirectory(Path(Team));
-    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                            "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
-    ASSERT_TRUE(other.waitForFinished(60000));
-    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Team), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
     ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
     form.Speichern1Click();
     form_.reset();
@@ -664,12 +650,7 @@ TEST_F(SubFolderSwapped, TheRealProgramEndedAfterItsFolderWasSwappedWritesNothin
     ASSERT_TRUE(program.waitForStarted(30000));
     // A run has begun once its backup is there.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Path("Backup.prj")); }, 60000));
-    QProcess other;
-    other.setWorkingDirectory(Path("home/Team"));
-    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                            "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
-    ASSERT_TRUE(other.waitForFinished(60000));
-    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path("home/Team"), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
     EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
     for (const auto& [name, bytes] : mine)
         EXPECT_EQ(FileBytes(Path(QString(Mine) + "/" + name)), bytes) << name.toStdString();
@@ -721,12 +702,7 @@ TEST_F(SubFolderSwapped, ADataFileNamedByAnotherNameOfTheProjectFolderGetsNothin
         });
         TForm1& form = Create();
         ASSERT_TRUE(form.OpenProject(Program() + row.Opened));
-        QProcess other;
-        other.setWorkingDirectory(Path("home/Team"));
-        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                                "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"});
-        ASSERT_TRUE(other.waitForFinished(60000));
-        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path("home/Team"), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
         Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
         form.StartSimulation();
         // The run's first step writes (or is refused and says so).
@@ -790,12 +766,7 @@ TEST_F(SubFolderSwapped, ADataFileInASubFolderNamedByAnotherNameOfTheProjectFold
         });
         TForm1& form = Create();
         ASSERT_TRUE(form.OpenProject(Program() + row.Opened));
-        QProcess other;
-        other.setWorkingDirectory(Path(Folder));
-        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                                "mv Daten Daten.alt && ln -s ../../Eigen Daten"});
-        ASSERT_TRUE(other.waitForFinished(60000));
-        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Folder), "mv Daten Daten.alt && ln -s ../../Eigen Daten"));
         Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
         form.StartSimulation();
         // The run's first step writes (or is refused and says so).
@@ -873,12 +844,7 @@ TEST_F(SubFolderSwapped, SaveAsIntoTheUsersOwnFolderIsNotRefusedAfterTheFolderWa
     });
     TForm1& form = Create();
     ASSERT_TRUE(form.OpenProject(Program() + Folder + "/Anlage.prj"));
-    QProcess other;
-    other.setWorkingDirectory(Path("home/Team"));
-    other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
-                            "mv Anlage Anlage.alt && ln -s / Anlage"});
-    ASSERT_TRUE(other.waitForFinished(60000));
-    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path("home/Team"), "mv Anlage Anlage.alt && ln -s / Anlage"));
     ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
     form.Speichern1Click();
     ASSERT_EQ(told.size(), 1u);

@@ -4,8 +4,7 @@
 // returns and the resident size stays bounded. And against a unit that
 // spoils one reply once (half a reply first, a lost, an extra or a garbage
 // byte, no reply): that request ends with the error value, and the whole
-// replies after it read right (after no reply, from the second on: the
-// first may be the late answer). And against replies late, duplicated, of
+// replies after it read right. And against replies late, duplicated, of
 // another unit or trickling, on the program's clock: a reply is read within
 // the response time-out, one after it never, and never for the next request.
 #include "hardware/links/IO_Modbus.h"
@@ -188,13 +187,6 @@ TEST_P(SpoiledRtuReply, TheRequestEndsInErrorAndTheWholeRepliesAfterItReadRight)
             if (std::string_view(GetParam().Name) != "Extra") {
                 EXPECT_EQ(error(), TModbusFunction::NoReply);
             }
-            continue;
-        }
-        // After a request no byte answered, the next reply may be its late
-        // answer (a reply names only unit and function): it is not shown.
-        if (request == 1 && std::string_view(GetParam().Name) == "Silence") {
-            EXPECT_EQ(error(), TModbusFunction::NoReply);
-            EXPECT_NE(device->DataPort().Pins[0]->Value, 0x1234);
             continue;
         }
         EXPECT_EQ(error(), TModbusFunction::ReplyOk);
