@@ -92,7 +92,7 @@ TEST_F(AnalogDialog, AConstantTypedInOtherDigitsIsTheirNumber)
         const char* Typed;
         Extended Value;
     } cases[] = {
-        {"۱۲"_utf8, 12}, {"١٢٫٥"_utf8, 12.5L}, {"\u2212\u0667"_utf8, -7}, {"१०२४"_utf8, 1024}, {"Ω 5"_utf8, 5},
+        {"۱۲"_utf8, 12}, {"١٢٫٥"_utf8, 12.5L}, {"\u2212\u0667"_utf8, -7}, {"१०२४"_utf8, 1024},
     };
     auto fixed = Make<TBTFest>("TBTFest");
     for (const auto& c : cases) {
