@@ -178,12 +178,37 @@ struct TFolderSwapDoor {
     const char* DialogAnswer = nullptr;   // the file the save dialog is answered with, in the project's folder
 };
 
-class ProjectFolderSwapped : public TShellFixture, public ::testing::WithParamInterface<TFolderSwapDoor> {
+// A project's folder in a team folder any account may write (Folder inside
+// Team), and another folder of the user's (Mine) the stranger links to.
+class TeamFolder : public TShellFixture {
 public:
     static constexpr const char* Team = "home/Team";
     static constexpr const char* Folder = "home/Team/Anlage";
     static constexpr const char* Mine = "home/Eigen";
+
+    // The team folder open to every account, the folders above it to none.
+    void OpenTheTeamFolderToOthers()
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(Path(Team)).constData(), 0777), 0);
+        for (const char* above : {"", "home"})
+            ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    }
+
+    // The stranger puts a link to the user's other folder at the project
+    // folder's name; File > Save then leaves the user's project there as it
+    // was, and the user is told.
+    void SwappedSaveLeavesMineAndTells(TForm1& form, const std::vector<QString>& told, const QByteArray& mine)
+    {
+        ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Team), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
+        ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
+        form.Speichern1Click();
+        form_.reset();
+        EXPECT_EQ(FileBytes(Path(QString(Mine) + "/Anlage.prj")), mine);
+        EXPECT_FALSE(told.empty());
+    }
 };
+
+class ProjectFolderSwapped : public TeamFolder, public ::testing::WithParamInterface<TFolderSwapDoor> {};
 
 const TFolderSwapDoor FolderSwapDoors[] = {
     {"Save", [](TForm1& form, const std::function<bool()>&) { form.Speichern1Click(); }},
@@ -241,9 +266,7 @@ TEST_P(ProjectFolderSwapped, NothingIsWrittenIntoTheFolderItsNameLeadsToNowAndTh
         writer.SaveProject(project);
         form_.reset();
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(Path(Team)).constData(), 0777), 0);
-    for (const char* above : {"", "home"})
-        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenTheTeamFolderToOthers());
     const QString mineFolder = QFileInfo(Path(Mine)).canonicalFilePath();
 
     std::vector<QString> told;
@@ -441,12 +464,7 @@ struct TSavedAsIntoTeam {
     bool Opened;   // opened from the user's own folder first; else a new project
 };
 
-class SavedAsIntoTeamFolder : public TShellFixture, public ::testing::WithParamInterface<TSavedAsIntoTeam> {
-public:
-    static constexpr const char* Team = "home/Team";
-    static constexpr const char* Folder = "home/Team/Anlage";
-    static constexpr const char* Mine = "home/Eigen";
-};
+class SavedAsIntoTeamFolder : public TeamFolder, public ::testing::WithParamInterface<TSavedAsIntoTeam> {};
 
 const TSavedAsIntoTeam SavedAsIntoTeamRows[] = {{"NewProject", false}, {"OpenedFromTheUsersOwnFolder", true}};
 
@@ -463,9 +481,7 @@ TEST_P(SavedAsIntoTeamFolder, ThenSwappedSaveWritesNothingWhereTheNameLeadsNow)
         writer.SaveProject(Program() + "home/Meins/Anlage.prj");
         form_.reset();
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(Path(Team)).constData(), 0777), 0);
-    for (const char* above : {"", "home"})
-        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenTheTeamFolderToOthers());
     std::vector<QString> told;
     int named = 0;
     TModalHook hook([&](const TModalRequest& request) {
@@ -483,12 +499,7 @@ TEST_P(SavedAsIntoTeamFolder, ThenSwappedSaveWritesNothingWhereTheNameLeadsNow)
     ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
     ASSERT_TRUE(form.Speichernals1Click());
     ASSERT_TRUE(QFile::exists(Path(QString(Folder) + "/Anlage.prj")));
-    ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Team), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
-    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
-    form.Speichern1Click();
-    form_.reset();
-    EXPECT_EQ(FileBytes(Path(QString(Mine) + "/Anlage.prj")), mine);
-    EXPECT_FALSE(told.empty());
+    SwappedSaveLeavesMineAndTells(form, told, mine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SavedAsIntoTeamFolder, ::testing::ValuesIn(SavedAsIntoTeamRows), TRowName());
@@ -553,12 +564,7 @@ struct TOpenNotDone {
     bool Damaged;   // else the save question is cancelled
 };
 
-class OpenNotDone : public TShellFixture, public ::testing::WithParamInterface<TOpenNotDone> {
-public:
-    static constexpr const char* Team = "home/Team";
-    static constexpr const char* Folder = "home/Team/Anlage";
-    static constexpr const char* Mine = "home/Eigen";
-};
+class OpenNotDone : public TeamFolder, public ::testing::WithParamInterface<TOpenNotDone> {};
 
 const TOpenNotDone OpenNotDoneRows[] = {{"DamagedProject", true}, {"SaveQuestionCancelled", false}};
 
@@ -578,9 +584,7 @@ TEST_P(OpenNotDone, TheOpenProjectsFolderStaysHeld)
     }
     if (GetParam().Damaged)
         WriteFile("home/Andere/Andere.prj", "no project at all");
-    ASSERT_EQ(::chmod(QFile::encodeName(Path(Team)).constData(), 0777), 0);
-    for (const char* above : {"", "home"})
-        ASSERT_EQ(::chmod(QFile::encodeName(Path(above)).constData(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenTheTeamFolderToOthers());
     std::vector<QString> told;
     bool asking = true;
     TModalHook hook([&](const TModalRequest& request) {
@@ -605,12 +609,7 @@ TEST_P(OpenNotDone, TheOpenProjectsFolderStaysHeld)
     }
     asking = false;
     told.clear();
-    ASSERT_NO_FATAL_FAILURE(AsAnotherAccount(Path(Team), "mv Anlage Anlage.alt && ln -s ../Eigen Anlage"));
-    ASSERT_NE(Paste(*form.MainBoard, "TBTRSFF"), nullptr);
-    form.Speichern1Click();
-    form_.reset();
-    EXPECT_EQ(FileBytes(Path(QString(Mine) + "/Anlage.prj")), mine);
-    EXPECT_FALSE(told.empty());
+    SwappedSaveLeavesMineAndTells(form, told, mine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, OpenNotDone, ::testing::ValuesIn(OpenNotDoneRows), TRowName());
