@@ -6,6 +6,7 @@
 
 #include "platform/ClassWindows.h"
 #include "platform/ShellExecute.h"
+#include "support/SharedMachine.h"
 
 #include <QDir>
 #include <QComboBox>
@@ -19,7 +20,6 @@
 
 #include <optional>
 
-#include <pwd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -335,25 +335,10 @@ TEST_F(ExeTest, AWindowClassTakenByAnotherAccountInTheSharedFolderGetsNoMessage)
     SetWindowMessageTransport(nullptr);
     for (const bool sessionFolderOfAnother : {false, true}) {
         SCOPED_TRACE(sessionFolderOfAnother ? "XDG_RUNTIME_DIR of another account" : "XDG_RUNTIME_DIR unset");
-        QTemporaryDir machine;
-        ASSERT_TRUE(machine.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(machine.path()).constData(), 0755), 0);
-        for (const char* folder : {"tmp", "home/.cache"})
-            ASSERT_TRUE(QDir(machine.path()).mkpath(folder));
-        const QString shared = machine.filePath("tmp");
-        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-        const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
-        std::optional<QByteArray> kept[3];
-        for (int i = 0; i < 3; ++i)
-            if (qEnvironmentVariableIsSet(names[i]))
-                kept[i] = qgetenv(names[i]);
-        qputenv("TMPDIR", QFile::encodeName(shared));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(machine.filePath("home/.cache")));
-        if (sessionFolderOfAnother)
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared + "/theirs"));
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-        const QString runtimeName = shared + "/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        TSharedMachine machine(sessionFolderOfAnother);
+        ASSERT_TRUE(machine.Valid());
+        const QString shared = machine.Shared();
+        const QString runtimeName = machine.SharedRuntimeName();
         QProcess other;
         other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
                                 QStringLiteral(R"(
@@ -377,7 +362,7 @@ import time; time.sleep(0.3)
 print("READY", flush=True)
 threading.Event().wait()
 )"),
-                                runtimeName, shared + "/theirs", shared});
+                                runtimeName, machine.TheirRuntime(), shared});
         QElapsedTimer started;
         started.start();
         while (!other.canReadLine() && started.elapsed() < 20000)
@@ -391,7 +376,7 @@ threading.Event().wait()
         // The user's own window of the class, where the program looks.
         const QString socketPath = WindowClassSocketPath("TSonvela");
         ASSERT_FALSE(socketPath.isEmpty());
-        EXPECT_TRUE(socketPath.startsWith(machine.filePath("home/.cache/"))) << socketPath.toStdString();
+        EXPECT_TRUE(socketPath.startsWith(machine.Cache() + "/")) << socketPath.toStdString();
         QDir().mkpath(QFileInfo(socketPath).path());
         QLocalServer mine;
         ASSERT_TRUE(mine.listen(socketPath));
@@ -400,8 +385,6 @@ threading.Event().wait()
         mine.close();
         other.kill();
         other.waitForFinished();
-        for (int i = 0; i < 3; ++i)
-            kept[i] ? qputenv(names[i], *kept[i]) : qunsetenv(names[i]);
     }
 }
 

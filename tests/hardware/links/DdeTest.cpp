@@ -5,6 +5,7 @@
 // input here.
 #include "hardware/links/BT_DDE.h"
 
+#include "support/SharedMachine.h"
 #include "support/ByteSweep.h"
 #include "support/ChildProcess.h"
 #include "support/TestBoard.h"
@@ -43,7 +44,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,33 +346,10 @@ TEST_F(DdeTest, AServiceNameTakenByAnotherAccountFirstReachesNothingOfTheUsers)
         GTEST_SKIP() << "another account needs root";
     for (const bool sessionFolderOfAnother : {false, true}) {
         SCOPED_TRACE(sessionFolderOfAnother ? "XDG_RUNTIME_DIR of another account" : "XDG_RUNTIME_DIR unset");
-        QTemporaryDir machine;
-        ASSERT_TRUE(machine.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(machine.path()).constData(), 0755), 0);
-        for (const char* folder : {"tmp", "home/.cache"})
-            ASSERT_TRUE(QDir(machine.path()).mkpath(folder));
-        const QString shared = machine.filePath("tmp");
-        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-        struct TKeptVariables {
-            std::vector<std::pair<const char*, std::optional<QByteArray>>> Kept;
-            explicit TKeptVariables(std::initializer_list<const char*> names)
-            {
-                for (const char* name : names)
-                    Kept.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-            }
-            ~TKeptVariables()
-            {
-                for (const auto& [name, value] : Kept)
-                    value ? qputenv(name, *value) : qunsetenv(name);
-            }
-        } kept{"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
-        qputenv("TMPDIR", QFile::encodeName(shared));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(machine.filePath("home/.cache")));
-        const QString theirs = shared + "/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
-        if (sessionFolderOfAnother)
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared + "/theirs"));
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
+        TSharedMachine machine(sessionFolderOfAnother);
+        ASSERT_TRUE(machine.Valid());
+        const QString shared = machine.Shared();
+        const QString theirs = machine.SharedRuntimeName();
         const std::string service = DdeServiceName();
         const std::string script = R"(
 import os, socket, struct, sys, threading
@@ -412,7 +389,7 @@ print("READY", flush=True)
 threading.Event().wait()
 )";
         TChildProcess other("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script,
-                                        theirs.toStdString(), (shared + "/theirs").toStdString(), shared.toStdString(),
+                                        theirs.toStdString(), machine.TheirRuntime().toStdString(), shared.toStdString(),
                                         service});
         std::string heard;
         ASSERT_TRUE(Eventually([&] {
