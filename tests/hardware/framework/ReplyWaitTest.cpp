@@ -67,6 +67,16 @@ protected:
     {
         return AskOr(wait, [] {});
     }
+    // A turn of a device whose reply is two bytes: taken into reply once both came.
+    TTurn AskOrTakeTwo(TReplyWait& wait, std::string& reply)
+    {
+        return AskOr(wait, [&] {
+            if (line_.Available() < 2)
+                return;
+            reply = line_.Read(2);
+            wait.Taken();
+        });
+    }
     // The text of the report the wait gives now, empty when it gives none.
     static std::string ReportText(TReplyWait& wait)
     {
@@ -672,14 +682,7 @@ TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
     TReplyWait wait = TReplyWait::Patient();
     wait.Start();
     std::string reply;
-    const auto turn = [&] {
-        return AskOr(wait, [&] {
-            if (line_.Available() < 2)
-                return;
-            reply = line_.Read(2);
-            wait.Taken();
-        });
-    };
+    const auto turn = [&] { return AskOrTakeTwo(wait, reply); };
     AskOrWait(wait);
     clock_.AdvanceMs(2000);
     DeviceSends("A");
@@ -730,14 +733,7 @@ TEST_F(ReplyWaitTest, ABegunRepliesRestIsWaitedForAsItsDeviceFramesIt)
             TReplyWait wait = c.Wait;
             wait.Start();
             std::string reply;
-            const auto turn = [&] {
-                return AskOr(wait, [&] {
-                    if (line_.Available() < 2)
-                        return;
-                    reply = line_.Read(2);
-                    wait.Taken();
-                });
-            };
+            const auto turn = [&] { return AskOrTakeTwo(wait, reply); };
             AskOrWait(wait);
             clock_.AdvanceMs(c.BeginsMs);
             DeviceSends("A");
