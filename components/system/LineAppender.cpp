@@ -149,17 +149,22 @@ struct TLineAppender::TSwitch {
             // whether or not the sync can be done.
             SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(Path)).path()));
         } else {
-            Save.reset();   // the file beside goes
-            std::lock_guard lock(Mutex);
-            State = Failed;
-            Error = error;
-            // The step tells its own file's lines at its next line; those of
-            // a file it has left are told from here.
-            if (Left && !Stop && TellLost)
-                if (QCoreApplication* application = QCoreApplication::instance())
-                    PostQueuedCall(application, [tell = TellLost, name = Name, error, lost = std::move(Lines)] {
-                        tell(name, error, lost);
-                    });
+            {
+                std::lock_guard lock(Mutex);
+                State = Failed;
+                Error = error;
+                // The step tells its own file's lines at its next line; those
+                // of a file it has left are told from here.
+                if (Left && !Stop && TellLost)
+                    if (QCoreApplication* application = QCoreApplication::instance())
+                        PostQueuedCall(application, [tell = TellLost, name = Name, error, lost = std::move(Lines)] {
+                            tell(name, error, lost);
+                        });
+            }
+            // The file beside goes only once the failure is known: whoever
+            // sees it gone sees the switch ended, and its next line is not
+            // handed to a switch that can no longer write it.
+            Save.reset();
         }
         Ended = true;
     }
