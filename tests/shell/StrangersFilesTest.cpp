@@ -315,6 +315,9 @@ const TPlantedLibrary PlantedLibraries[] = {
      nullptr, {}, "rm team/libUserHelper.so && mkdir -p team/tls/x86_64 && cp other/libUserHelper.so team/tls/x86_64/"},
     {"PlatformSubfolderOfAnotherProcessor", "Team", "", "", {}, "team/tls/haswell/libUserHelper.so", "team", false,
      0755, nullptr, {}, "mkdir -p team/tls/haswell && cp other/libUserHelper.so team/tls/haswell/"},
+    // Its program headers counted where a reader finds them and the loader does not.
+    {"ProgramHeadersCountedInTheFirstSection", "Team", "", "", {}, "Fremd/bin/libRegler.so: e_phnum", "team", false,
+     0755, ProgramHeadersCountedInTheFirstSection},
     {"LibTokenInANeededName", "Team", "cp other/libUserHelper.so Fremd/lib/x86_64-linux-gnu", "", {},
      "Fremd/bin/libRegler.so: DT_NEEDED $LIB", "team", false, 0755, NeedingLibToken},
     // Files each within the bound of one, beyond it together.

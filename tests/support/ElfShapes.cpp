@@ -17,6 +17,23 @@ QByteArray WithoutSections(QByteArray library)
     return library;
 }
 
+QByteArray ProgramHeadersCountedInTheFirstSection(QByteArray library)
+{
+    Elf64_Ehdr header;
+    if (library.size() < qsizetype(sizeof header))
+        return library;
+    std::memcpy(&header, library.constData(), sizeof header);
+    Elf64_Shdr first;
+    if (header.e_shoff == 0 || header.e_shoff + sizeof first > std::size_t(library.size()))
+        return library;
+    std::memcpy(&first, library.constData() + header.e_shoff, sizeof first);
+    first.sh_info = header.e_phnum;
+    header.e_phnum = PN_XNUM;
+    std::memcpy(library.data() + header.e_shoff, &first, sizeof first);
+    std::memcpy(library.data(), &header, sizeof header);
+    return library;
+}
+
 QByteArray EndlessDynamicTable(std::size_t entries, std::size_t dynamicSections)
 {
     static constexpr char Strings[] = "\0libUserHelper.so\0";

@@ -11,6 +11,12 @@
 // index in the ELF header zero, as a section stripper leaves it.
 QByteArray WithoutSections(QByteArray library);
 
+// The library's bytes with its program header count moved to the first
+// section header's sh_info and PN_XNUM in the ELF header, as the format
+// allows for many headers: a reader takes the count from the section, the
+// loader takes the header's 65,535.
+QByteArray ProgramHeadersCountedInTheFirstSection(QByteArray library);
+
 // A 64-bit shared object whose one loaded segment is the whole file and whose
 // dynamic segment is a table of entries (a string table, then "needed"
 // entries naming libUserHelper.so) without an end entry, and as many section
