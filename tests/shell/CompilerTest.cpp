@@ -929,8 +929,9 @@ TEST_F(CompilerTest, TheStartRunsTheFileWrittenInTheFolderWrittenInto)
     };
     const QStringList log = CompileInto(form, Path("Ziel/"), "anlage", true);
     EXPECT_GT(pid, 0) << log.join('\n').toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Path("Ziel.alt/ran")); }, 30000));
-    EXPECT_EQ(ReadFile("Ziel.alt/ran"), "ours\n");
+    // The shell makes the file before it writes the line.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFile("Ziel.alt/ran") == "ours\n"; }, 30000))
+        << ReadFile("Ziel.alt/ran");
     EXPECT_FALSE(QFile::exists(Path("other-ran")));
     EXPECT_FALSE(QFile::exists(Path("Ziel/ran")));
 }

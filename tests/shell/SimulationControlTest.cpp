@@ -323,11 +323,14 @@ TEST_F(SimulationTest, FirstStepFollowsTheResetAndTheRetainedStates)
     sinceStart.start();
     form.StartRequest();
     ASSERT_TRUE(SimulationRunning);
-    EXPECT_EQ(probe->Steps, 0);   // nothing stepped inside the start
+    // Nothing stepped or ticked inside the start. (The slow speed's first
+    // timer turn takes the messages due before its step: on a loaded machine
+    // a 50 ms tick may be one of them.)
+    EXPECT_EQ(probe->Steps, 0);
+    EXPECT_EQ(probe->Ticks, 0);
     ASSERT_TRUE(ProcessUntil([&] { return probe->Steps >= 3; }));
     EXPECT_EQ(probe->AtFirstStep.Resets, 1);
     EXPECT_EQ(probe->AtFirstStep.Loaded, 42);
-    EXPECT_EQ(probe->AtFirstStep.Ticks, 0);
     EXPECT_TRUE(probe->AtFirstStep.Running);
     // No rate before a whole second has passed (a loaded machine may take
     // that long for three steps).

@@ -101,6 +101,9 @@ TEST_F(RangeMetersTest, ThePolledFramesRealignAfterAStartInsideAFrame)
         TMeterRun run(c.Type);
         ASSERT_TRUE(run.SendAndWait(c.Frame.substr(3)));
         run.Poll();
+        // The poll has taken the half frame before the meter sends the next:
+        // a poll taking part of that one too leaves less than a frame queued.
+        ASSERT_TRUE(WaitFor([&] { return run.Decoder().Comm().InQueue() == 0; }));
         ASSERT_TRUE(run.SendAndWait(c.Frame));
         run.Poll();
         ASSERT_TRUE(run.WaitChannel(1, c.Value));
