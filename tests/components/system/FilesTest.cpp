@@ -340,7 +340,7 @@ TEST_F(FilesTest, LineReaderReadsTheRecordersBytesAsTheyWereSent)
     const QByteArray sent[] = {
         QByteArray::fromStdString(HexBytes("EF BB BF 41")),   // the mark's bytes, then "A"
         QByteArray::fromStdString(HexBytes("C4 9B")),         // the bytes of U+011B
-        "Strau\xDF\x92 Walzer",                                // UTF-8 by chance
+        "Strau" + QByteArray::fromStdString(HexBytes("DF 92")) + " Walzer",   // UTF-8 by chance
     };
     for (const QByteArray& bytes : sent) {
         SCOPED_TRACE(bytes.toHex(' ').toStdString());
