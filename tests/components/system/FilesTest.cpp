@@ -327,7 +327,9 @@ TEST_F(FilesTest, LineReaderTellsUtf8FromTheWholeFile)
 
 // What the recorder writes, the line reader reads back: the file says it is
 // Windows-1252, so the bytes a device sent stay those bytes even where they
-// spell UTF-8 (a mark, a letter) or a text in Windows-1252 is UTF-8 by chance.
+// spell UTF-8 (a mark, a letter) or a text in Windows-1252 is UTF-8 by
+// chance; once a letter beyond Windows-1252 has turned it into UTF-8, the
+// same bytes and the letter read back as well.
 TEST_F(FilesTest, LineReaderReadsTheRecordersBytesAsTheyWereSent)
 {
     {
@@ -337,29 +339,38 @@ TEST_F(FilesTest, LineReaderReadsTheRecordersBytesAsTheyWereSent)
         if (::fsetxattr(probe.handle(), "user.charset", "x", 1, 0) != 0)
             GTEST_SKIP() << "the file system keeps no attributes";
     }
-    const QByteArray sent[] = {
-        QByteArray::fromStdString(HexBytes("EF BB BF 41")),   // the mark's bytes, then "A"
-        QByteArray::fromStdString(HexBytes("C4 9B")),         // the bytes of U+011B
-        "Strau" + QByteArray::fromStdString(HexBytes("DF 92")) + " Walzer",   // UTF-8 by chance
-    };
-    for (const QByteArray& bytes : sent) {
-        SCOPED_TRACE(bytes.toHex(' ').toStdString());
+    const AnsiString mark = AnsiFromDeviceBytes(HexBytes("EF BB BF 41"));   // the mark's bytes, then "A"
+    const AnsiString letter = AnsiFromDeviceBytes(HexBytes("C4 9B"));       // the bytes of U+011B
+    const AnsiString chance = "Strau" + AnsiFromDeviceBytes(HexBytes("DF 92")) + " Walzer";   // UTF-8 by chance
+    const AnsiString letters = QStringToAnsi(QString::fromUtf8("M\u011B\u0159en\u00ED"_utf8));
+    const std::vector<AnsiString> runs[] = {{mark}, {letter}, {chance}, {mark, letter, chance, letters}};
+    for (const std::vector<AnsiString>& sent : runs) {
+        SCOPED_TRACE(QByteArray::fromStdString(sent.front()).toHex(' ').toStdString() + ", " +
+                     std::to_string(sent.size()) + " lines");
         auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
         recorder->FilePrefix = "Sent";
         recorder->RecordTime = false;
         recorder->Formats[0].Options = {TFormatOption::Unformatted};
         recorder->ResetForStart();
-        const AnsiString text = AnsiFromDeviceBytes(bytes.toStdString());
-        FeedText(*recorder, 0, text);
-        Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
-        Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+        for (const AnsiString& text : sent) {
+            FeedText(*recorder, 0, text);
+            Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
+            Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+        }
         recorder->SimulationStopped();
-        ASSERT_EQ(ReadFile("Data/Sent.TXT"), bytes + "\r\n");
+        ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
+        if (sent.size() == 1) {
+            ASSERT_EQ(ReadFile("Data/Sent.TXT").toStdString(), AnsiToDeviceBytes(sent[0]) + "\r\n");
+        }
         auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
         lines->FileName = Program() + "Data/Sent.TXT";
         lines->ResetForStart();
-        Step(*lines, {{0, 0.0L}, {1, 5.0L}});
-        EXPECT_EQ(lines->Outputs[1].GetText(), text);
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            // The index as a text: the pin carried the recorder's texts.
+            FeedText(*lines, 0, std::to_string(k));
+            Step(*lines, {{1, 5.0L}});
+            EXPECT_EQ(lines->Outputs[1].GetText(), sent[k]) << k;
+        }
     }
 }
 
