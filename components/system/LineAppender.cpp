@@ -132,8 +132,9 @@ struct TLineAppender::TSwitch {
 
     // On the step, under Mutex: the line waits on disk, or in memory when
     // the disk takes it not (the switch then fails); beyond MaxHeldBytes the
-    // step waits until the switch has given them back.
-    void Hand(const AnsiString& line, std::unique_lock<std::mutex>& lock)
+    // step waits until the switch has given them back (not before its
+    // worker runs: the first line is handed before it starts).
+    void Hand(const AnsiString& line, std::unique_lock<std::mutex>& lock, bool running = true)
     {
         if (SpillError == 0) {
             const std::uint64_t size = line.size();
@@ -152,7 +153,8 @@ struct TLineAppender::TSwitch {
         }
         HeldBytes += line.size();
         Held.push_back(line);
-        Changed.wait(lock, [this] { return State != Running || Stop || HeldBytes <= MaxHeldBytes; });
+        if (running)
+            Changed.wait(lock, [this] { return State != Running || Stop || HeldBytes <= MaxHeldBytes; });
     }
 
     // The lines on disk in [from, to), each to each (which returns an error
@@ -476,7 +478,7 @@ bool TLineAppender::StartUtf8(const AnsiString& line)
     running->TellLost = tellLost_;
     {
         std::unique_lock lock(running->Mutex);
-        running->Hand(line, lock);
+        running->Hand(line, lock, false);
     }
     TSwitches& switches = Switches();
     {

@@ -4,6 +4,7 @@
 // the component's caption while the run goes on.
 #include "SystemTestSupport.h"
 
+#include "components/system/LineAppender.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Formats.h"
 #include "platform/Dialogs.h"
@@ -359,6 +360,32 @@ TEST_F(DataFilesTest, ASwitchWithNoRoomGivesThePlainLinesOfItsTimeToTheFileAsItW
     const QString details = AnsiToQString(asked[0].Details);
     EXPECT_TRUE(details.contains("\n" + letters)) << details.toStdString();
     EXPECT_FALSE(details.contains("plain")) << details.toStdString();
+    EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
+}
+
+// A line with letters longer than what a switch holds in memory, on a full
+// disk: the step goes on at once, the earlier file stays, and the line is
+// told lost.
+TEST_F(DataFilesTest, ALongLineOfLettersOnAFullDiskIsToldWithoutAWait)
+{
+    TSmallTmpfs disk;
+    if (!ProgramFolderOn(disk))
+        GTEST_SKIP() << "no tmpfs (not root)";
+    TToldBoxes asked;
+    const auto recorder = RecorderOfLines();
+    AddLine(*recorder, "first");
+    disk.Fill();
+    const AnsiString letters = QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 "_utf8)) +
+                               AnsiString(2 * TLineAppender::MaxHeldBytes, 'x');
+    AddLine(*recorder, letters);
+    recorder->SimulationStopped();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 60000));
+    QCoreApplication::processEvents();
+    QFile file(disk.Path("Data/Rec.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("first\r\n"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].Details.find(letters.substr(0, 40)), AnsiString::npos);
     EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
 }
 
