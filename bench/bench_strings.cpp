@@ -9,9 +9,12 @@
 #include "components/strings/BT_StrOperations.h"
 #include "support/TestBoard.h"
 #include "support/ByteSweep.h"
+#include "platform/AnsiUtf8.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,44 @@ const AnsiString LongLetterText = AnsiString(100 * 1024 - 8, 'x') + "e" + HexByt
 BENCHMARK_CAPTURE(BM_TextComponent, LengthLong, "TBTStrLength", {LongLetterText});
 BENCHMARK_CAPTURE(BM_TextComponent, IndexLong, "TBTStrIndex", {LongLetterText, "102395"});
 BENCHMARK_CAPTURE(BM_TextComponent, CopyLong, "TBTStrCopy", {LongLetterText, "102390", "5"});
+
+// A text of 100 KB that changes in every step (a counter at its start), as
+// a long reply or a log read anew would: without anything beyond
+// Windows-1252, with one byte 0x81 received from a device (a character of
+// its own that joins nothing, so no measure of what the user sees is due),
+// and with one kept letter, the one case that is measured. Run with
+// --benchmark_repetitions for min, median and max; the machine's load
+// beside each run is its "load" counter.
+void BM_ChangingLongText(benchmark::State& state, AnsiString tail)
+{
+    RegisterTextRows();
+    TTestBoard t;
+    auto* source = t.Place<TBTTestTextSource>(100, 100);
+    AnsiString& text = source->Texts[0];
+    text = AnsiString(100 * 1024 - tail.size(), 'x') + tail;
+    TIOBauteil* length = t.Place("TBTStrLength", 600, 100);
+    Link(source, 0, length, 0);
+    t.CalculateAll();
+    unsigned step = 0;
+    for (auto _ : state) {
+        for (unsigned n = ++step, i = 0; i < 8; ++i, n /= 10)
+            text[i] = static_cast<char>('0' + n % 10);
+        source->Calculate();
+        length->Calculate();
+    }
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+        state.counters["load"] = load;
+}
+void MinMedianMax(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+BENCHMARK_CAPTURE(BM_ChangingLongText, CodePage, AnsiString("yz"))->Apply(MinMedianMax);
+BENCHMARK_CAPTURE(BM_ChangingLongText, ReceivedByte, AnsiFromDeviceBytes(HexBytes("81 79 7A")))->Apply(MinMedianMax);
+BENCHMARK_CAPTURE(BM_ChangingLongText, KeptLetter, "e" + HexBytes("81 CC 81") + "yz")->Apply(MinMedianMax);
 
 // The chain: a reading split into its fields, the first field's "=" replaced,
 // two fields joined, compared with the constant, its CRC, a field's number.

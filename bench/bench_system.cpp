@@ -24,6 +24,7 @@
 #include "platform/LibraryFiles.h"
 #include "support/ElfShapes.h"
 #include "platform/AnsiText.h"
+#include "platform/FreedMemory.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -149,6 +151,89 @@ void BM_RecorderSwitchToUtf8(benchmark::State& state)
 }
 BENCHMARK(BM_RecorderSwitchToUtf8)->Arg(10)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The switch of a long recording (100 and 400 MB) flooded with lines, and
+// the recorder deleted right after a stop. Counters: "lines" added during
+// the switch (the step adds plain lines as fast as it can until the
+// rewritten file has taken the name), "peak MB" the process's growth at
+// its peak meanwhile, "kept MB" what it keeps once the switch has ended and
+// freed memory is given back, "delete ms" the deletion of a recorder right
+// after the stop that followed its first letter line (it does not wait for
+// that switch), and "load" beside.
+void BM_RecorderFloodedSwitch(benchmark::State& state)
+{
+    const auto megabytes = state.range(0);
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("Data"));
+    SetProgramFolder(folder.path().toStdString() + "/");
+    RegisterRows(MesswertrekorderRows());
+    const QDir data(folder.path() + QStringLiteral("/Data"));
+    const QByteArray block = ("Gr\xFC\xDF" "e \x80 1234,56;" + QByteArray(40, 'x') + "\r\n").repeated(16384);
+    const AnsiString letters = QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 230"));
+    double lines = 0, peak = 0, kept = 0, deleteMs = 0;
+    for (auto _ : state) {
+        for (const bool flood : {true, false}) {
+            std::unique_ptr<TBTMesswertRecorder> recorder(
+                dynamic_cast<TBTMesswertRecorder*>(CreateComponent("TBTMesswertRecorder")));
+            recorder->FilePrefix = flood ? "Flood" : "Gone";
+            recorder->RecordTime = false;
+            recorder->Formats[0].Options = {TFormatOption::Unformatted};
+            std::array<TBauteilPin, 3> pins;
+            pins[0].Name = "$T";
+            pins[2].SetValue(5.0L);
+            for (std::size_t i = 0; i < pins.size(); ++i)
+                recorder->Inputs[i].Source = &pins[i];
+            const auto line = [&](const AnsiString& text) {
+                pins[0].SetText(text);
+                pins[1].SetValue(5.0L);
+                recorder->Calculate();
+                pins[1].SetValue(0.0L);
+                recorder->Calculate();
+            };
+            recorder->ResetForStart();
+            {
+                QFile file(QString::fromStdString(recorder->FileName));
+                file.open(QIODevice::Append);
+                for (qint64 written = 0; written < megabytes << 20; written += block.size())
+                    file.write(block);
+            }
+            GiveBackFreedMemory();
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long base = StatusKb("VmRSS:");
+            line(letters);
+            if (flood) {
+                for (long n = 0;; ++n) {
+                    if (n % 4096 == 0 &&
+                        data.entryList({QStringLiteral("*.~*")}, QDir::Files | QDir::Hidden).isEmpty())
+                        break;
+                    line("1234,56;plain " + std::to_string(n));
+                    lines = double(n + 1);
+                }
+                peak = double(StatusKb("VmHWM:") - base) / 1024;
+                recorder->SimulationStopped();
+                recorder.reset();
+                TLineAppender::WaitForSwitches();
+                GiveBackFreedMemory();
+                kept = double(StatusKb("VmRSS:") - base) / 1024;
+            } else {
+                recorder->SimulationStopped();
+                const auto start = std::chrono::steady_clock::now();
+                recorder.reset();
+                deleteMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                TLineAppender::WaitForSwitches();
+            }
+        }
+    }
+    state.counters["lines"] = lines;
+    state.counters["peak MB"] = peak;
+    state.counters["kept MB"] = kept;
+    state.counters["delete ms"] = deleteMs;
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+        state.counters["load"] = load;
+    SetProgramFolder("");
+}
+BENCHMARK(BM_RecorderFloodedSwitch)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_LargeLineFileOpened(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -163,7 +248,7 @@ void BM_LargeLineFileOpened(benchmark::State& state)
     }
     for (auto _ : state) {
         TLineFile lines;
-        if (!lines.Open(name) || !lines.IsUtf8())
+        if (!lines.Open(name) || lines.Encoding() != TTextEncoding::Utf8)
             state.SkipWithError("the file was not read as UTF-8");
         benchmark::DoNotOptimize(lines.Count());
     }

@@ -64,9 +64,25 @@ thread_local std::size_t NextMeasured = 0;
 
 TAnsiGraphemes::TAnsiGraphemes(std::string_view text) : size_(text.size())
 {
-    // Code-page characters alone never join: one a byte.
-    if (text.find(AnsiLetterMark) == std::string_view::npos)
+    // Code-page characters and bytes from outside never join: a text of
+    // them needs only the places of its bytes 0x81, found by a walk over
+    // the marks. Only a text with a kept letter is measured, which a text
+    // that changes every step would otherwise pay for in every step.
+    bool letters = false;
+    for (std::size_t at = text.find(AnsiLetterMark); at != std::string_view::npos;) {
+        const std::size_t bytes = AnsiCharBytes(text, at);
+        if (bytes > 1) {
+            if (AnsiCharCode(text, at) != AnsiMarkCode) {
+                letters = true;
+                break;
+            }
+            marks_.push_back(at);
+        }
+        at = text.find(AnsiLetterMark, at + bytes);
+    }
+    if (!letters)
         return;
+    marks_.clear();
     for (const TMeasured& m : Measured)
         if (m.Starts && m.Text == text) {
             starts_ = m.Starts;
@@ -78,11 +94,27 @@ TAnsiGraphemes::TAnsiGraphemes(std::string_view text) : size_(text.size())
     slot.Starts = starts_;
 }
 
+std::size_t TAnsiGraphemes::MarksBefore(std::size_t byte) const
+{
+    return static_cast<std::size_t>(std::lower_bound(marks_.begin(), marks_.end(), byte) - marks_.begin());
+}
+
 std::size_t TAnsiGraphemes::Offset(std::size_t index) const
 {
-    if (!starts_)
-        return std::min(index, size_);
-    return index < starts_->size() ? (*starts_)[index] : size_;
+    if (starts_)
+        return index < starts_->size() ? (*starts_)[index] : size_;
+    // The marks before the character: mark j is character marks_[j] - 2 j.
+    std::size_t before = 0;
+    for (std::size_t count = marks_.size(); count > 0;) {
+        const std::size_t half = count / 2;
+        if (marks_[before + half] - 2 * (before + half) < index) {
+            before += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return std::min(index + 2 * before, size_);
 }
 
 std::string_view TAnsiGraphemes::Mid(std::string_view text, std::size_t index, std::size_t count) const
@@ -94,14 +126,25 @@ std::string_view TAnsiGraphemes::Mid(std::string_view text, std::size_t index, s
 
 bool TAnsiGraphemes::BeginsAt(std::size_t byte) const
 {
-    return !starts_ || byte >= size_ || std::binary_search(starts_->begin(), starts_->end(), byte);
+    if (byte >= size_)
+        return true;
+    if (starts_)
+        return std::binary_search(starts_->begin(), starts_->end(), byte);
+    const std::size_t before = MarksBefore(byte);
+    return before == 0 || byte >= marks_[before - 1] + 3;
 }
 
 std::size_t TAnsiGraphemes::IndexAt(std::size_t byte) const
 {
-    if (!starts_)
-        return std::min(byte, size_);
-    return static_cast<std::size_t>(std::lower_bound(starts_->begin(), starts_->end(), byte) - starts_->begin());
+    if (starts_)
+        return static_cast<std::size_t>(std::lower_bound(starts_->begin(), starts_->end(), byte) - starts_->begin());
+    // Each mark before the byte takes two bytes that begin no character;
+    // the last of them fewer where the byte lies within it.
+    byte = std::min(byte, size_);
+    const std::size_t before = MarksBefore(byte);
+    if (before == 0)
+        return byte;
+    return byte - 2 * (before - 1) - std::min<std::size_t>(byte - marks_[before - 1] - 1, 2);
 }
 
 std::string AnsiDisplayCells(std::string_view text, char replacement)

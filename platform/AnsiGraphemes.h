@@ -18,7 +18,7 @@ public:
     explicit TAnsiGraphemes(std::string_view text);
 
     // The number of characters.
-    std::size_t Count() const { return starts_ ? starts_->size() : size_; }
+    std::size_t Count() const { return starts_ ? starts_->size() : size_ - 2 * marks_.size(); }
     // The byte where character index (0-based) begins; the text's size past
     // the end.
     std::size_t Offset(std::size_t index) const;
@@ -33,8 +33,14 @@ public:
 private:
     std::size_t size_;
     // Shared with the texts last measured (see the constructor); null: one
-    // character a byte.
+    // character a byte but for the byte 0x81 from outside (marks_).
     std::shared_ptr<const std::vector<std::size_t>> starts_;
+    // Where each byte 0x81 from outside begins (three stored bytes, one
+    // character, joined to nothing: it is a control) in a text without a
+    // kept letter; it needs no measure, only its place.
+    std::vector<std::size_t> marks_;
+    // The number of marks_ that begin before the byte.
+    std::size_t MarksBefore(std::size_t byte) const;
 };
 
 // What a display of single-byte cells shows: one cell for each character as

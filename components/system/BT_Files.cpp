@@ -280,27 +280,25 @@ void TBTFileReadLine::ResetForStart()
 {
     Lines.clear();
     LargeFile.Close();
-    Utf8 = false;
+    Encoding = TTextEncoding::Windows1252;
     EndsInACharacter = false;
     LastIndex = -1;
     const AnsiString name = ResolveDataFile(FileName);
     TNamedFile file(name, MaxLoadedBytes);
-    // Whether the file is UTF-8 is told by what all of it shows, so no line
-    // is read in an encoding another part contradicts: UTF-8 behind its
-    // byte-order mark (as this program's recorder and exports write a file
-    // with a letter beyond Windows-1252), or without it when every byte
-    // beyond ASCII is part of a UTF-8 character (as most programs on this
-    // system write), else Windows-1252 (as this program writes every other
-    // file, without a mark). Text in Windows-1252 is almost never UTF-8 as a
-    // whole by chance: a letter such as é is followed by ASCII, not by the
-    // punctuation bytes a UTF-8 character would need. No guess beyond that
-    // is made: one that took such pairs for Windows-1252 would misread real
-    // UTF-8 files, which are far more common. A file still being written may
-    // end inside a character; that does not make it Windows-1252.
+    // The encoding is what the file says (FileEncoding: this program's
+    // writers say it of every text file, others mostly by a mark), else
+    // what all of it shows, so no line is read in an encoding another part
+    // contradicts: UTF-8 when every byte beyond ASCII is part of a UTF-8
+    // character (as most programs on this system write), else
+    // Windows-1252 (as the earlier versions wrote their files). Text in
+    // Windows-1252 is seldom UTF-8 as a whole by chance, but it can be
+    // ("Strau\xDF\x92" is); a file this program writes says so and is never
+    // guessed. A file still being written may end inside a character; that
+    // does not make it Windows-1252.
     if (file.Error() == EFBIG) {
         // Too large to hold: read where it lies.
         LargeFile.Open(QtFileName(ResolvePath(name)));
-        Utf8 = LargeFile.IsUtf8();
+        Encoding = LargeFile.Encoding();
         EndsInACharacter = LargeFile.EndsInACharacter();
         return;
     }
@@ -308,10 +306,16 @@ void TBTFileReadLine::ResetForStart()
     if (!file.ReadAll(bytes))
         return;
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    Encoding = FileEncoding(file.Descriptor(), text);
+    if (Encoding == TTextEncoding::Utf16Le || Encoding == TTextEncoding::Utf16Be) {
+        // Held as UTF-8: its lines end where the units' line ends are.
+        Lines = SplitTextLines(AnsiToUtf8(Utf16LineText(text, Encoding)));
+        Encoding = TTextEncoding::Utf8;
+        return;
+    }
     TUtf8Scan scan;
     scan.Feed(text);
-    Utf8 = text.starts_with(Utf8ByteOrderMark) || scan.IsUtf8BeyondAscii(true);
-    EndsInACharacter = scan.CutBytes() != 0;
+    EndsInACharacter = Encoding == TTextEncoding::Utf8 && scan.CutBytes() != 0;
     Lines = SplitTextLines(text);
 }
 
@@ -340,8 +344,18 @@ void TBTFileReadLine::Calculate()
     const AnsiString line = out                  ? AnsiString()
                             : LargeFile.IsOpen() ? LargeFile.Line(index)
                                                  : Lines[static_cast<std::size_t>(index)];
-    SetOutputString(1, Utf8 ? Utf8LineText(line, EndsInACharacter && index == LineCount() - 1)
-                            : AnsiFromDeviceBytes(line));
+    switch (Encoding) {
+    case TTextEncoding::Utf8:
+        SetOutputString(1, Utf8LineText(line, EndsInACharacter && index == LineCount() - 1));
+        break;
+    case TTextEncoding::Utf16Le:
+    case TTextEncoding::Utf16Be:
+        SetOutputString(1, Utf16LineText(line, Encoding));
+        break;
+    case TTextEncoding::Windows1252:
+        SetOutputString(1, AnsiFromDeviceBytes(line));
+        break;
+    }
     LastIndex = index;
 }
 

@@ -89,7 +89,7 @@ public:
     explicit TBTFileReadLine(const TComponentRow& row) : TFileBT(row) {}
     std::vector<AnsiString> Lines;
     TLineFile LargeFile;
-    bool Utf8 = false;   // the file's lines are UTF-8 (its mark, or its bytes, say so)
+    TTextEncoding Encoding = TTextEncoding::Windows1252;   // of the lines (Lines: UTF-8 for a UTF-16 file)
     bool EndsInACharacter = false;   // a writer was inside a UTF-8 character at its end
     Int64 LastIndex = -1;        // of the line shown; -1 after a reset
     bool LastReset = false;

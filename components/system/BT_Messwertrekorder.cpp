@@ -52,17 +52,17 @@ const TSettingField RecorderSettings[] = {
 
 // The system's reason, then which lines are lost: how many, the first and,
 // when there are more, the last (they follow one another).
-AnsiString LostLinesReason(int error, const std::vector<AnsiString>& lines)
+AnsiString LostLinesReason(int error, const TLineLoss& lines)
 {
     AnsiString reason = QStringToAnsi(SystemReason(error));
-    if (lines.empty())
+    if (lines.Count == 0)
         return reason;
     reason += "\n" +
               ByLanguage<AnsiString>("Nicht geschriebene Zeilen: ", "Lines not written: ",
                                      "Lignes non \u00E9crites : "_ansi) +
-              std::to_string(lines.size()) + "\n" + lines.front();
-    if (lines.size() > 1)
-        reason += "\n\u2026\n"_ansi + lines.back();
+              std::to_string(lines.Count) + "\n" + lines.First;
+    if (lines.Count > 1)
+        reason += "\n\u2026\n"_ansi + lines.Last;
     return reason;
 }
 
@@ -111,7 +111,7 @@ void TBTMesswertRecorder::ResetForStart()
 {
     ArmDataFileReport();
     Output.TellLostLines(
-        [caption = GetCaption()](const AnsiString& fileName, int error, const std::vector<AnsiString>& lines) {
+        [caption = GetCaption()](const AnsiString& fileName, int error, const TLineLoss& lines) {
             ReportUnwritableFile(fileName, caption, LostLinesReason(error, lines));
         });
     ChooseFile();
@@ -136,7 +136,7 @@ void TBTMesswertRecorder::ChooseFile()
     // Said at once rather than at the first line: a link at the name, a
     // file in the folder's place.
     if (!Output.IsOpen())
-        ReportLostLines({});
+        ReportLostLines(TLineLoss());
 }
 
 AnsiString TBTMesswertRecorder::BuildLine() const
@@ -162,7 +162,7 @@ AnsiString TBTMesswertRecorder::BuildLine() const
     return line;
 }
 
-void TBTMesswertRecorder::ReportLostLines(const std::vector<AnsiString>& lines)
+void TBTMesswertRecorder::ReportLostLines(const TLineLoss& lines)
 {
     ReportUnwritableFile(FileName, GetCaption(), LostLinesReason(Output.Error(), lines));
 }
@@ -179,7 +179,7 @@ void TBTMesswertRecorder::Calculate()
     if (reset) {
         if (LastAdd && !add)
             if (const AnsiString line = BuildLine(); !Output.AddLine(line))
-                ReportLostLines({line});
+                ReportLostLines(TLineLoss(line));
     } else if (reset != LastReset) {
         if (Overwrite)
             Output.Truncate();

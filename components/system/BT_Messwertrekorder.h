@@ -60,7 +60,7 @@ private:
     Integer AddPin() const { return InputCount - 2; }
     // Lines that did not reach the file (or a file not made), told once per
     // run with the file, the reason and the lines.
-    void ReportLostLines(const std::vector<AnsiString>& lines);
+    void ReportLostLines(const TLineLoss& lines);
     // The file of this start or reset, created empty.
     void ChooseFile();
 };

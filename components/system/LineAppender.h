@@ -18,14 +18,19 @@
 // and renamed over it, and every later line follows in UTF-8.
 //
 // That switch runs on a worker thread in chunks of bounded size, and nothing
-// waits for it: not the step, not the run's end, not the next file. The
-// line that starts it and those that come meanwhile are held in memory (a
-// killed process loses them) until the rewritten file has them at its end
-// and takes the name, so the file is one encoding at every moment and no
-// line once in it is ever taken back. A
-// switch that fails (full disk, read-only folder) leaves the earlier file as
-// it was, and the lines it held are told as lost (TellLostLines); the next
-// line with such a letter starts the switch again.
+// waits for it: not the step, not the run's end, not the next file, not the
+// owner's end (a recorder deleted right after a stop; the program waits for
+// the switches under way only when it ends). The line that starts it and
+// those that come meanwhile wait on disk, in a file of their own with no
+// name beside the file, until the rewritten file has them at its end and
+// takes the name, so the file is one encoding at every moment, no line once
+// in it is ever taken back, and the memory a switch holds stays small
+// however long it takes. A switch that fails (full disk, read-only folder)
+// leaves the earlier file as it was and gives it the lines that came
+// meanwhile in Windows-1252; those it cannot take (a letter beyond that
+// code page, no room) are told as lost (TellLostLines); the next line with
+// such a letter starts the switch again. While a failed switch gives its
+// lines back, the step waits for it, so no line passes them.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -34,12 +39,22 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
+#include <string_view>
+
+// Lines that did not reach their file, as they are told: how many, the
+// first and the last (however many are lost, a summary of bounded size).
+struct TLineLoss {
+    std::size_t Count = 0;
+    AnsiString First, Last;
+    TLineLoss() = default;
+    explicit TLineLoss(std::string_view line) { Add(line); }
+    void Add(std::string_view line);
+};
 
 class TLineAppender {
 public:
     TLineAppender();
-    // Waits for the switches under way, so their lines reach their files.
+    // A switch under way goes on and ends by itself.
     ~TLineAppender();
     TLineAppender(const TLineAppender&) = delete;
     TLineAppender& operator=(const TLineAppender&) = delete;
@@ -64,26 +79,32 @@ public:
     void Close();
 
     // How the lines of a switch that failed are told, on the main thread:
-    // the file as the caller named it, the system's error and the lines, in
-    // their order (none of them is in the file). Each switch keeps a copy
-    // and may tell after the owner is gone, so it holds values, never the
-    // owner.
-    using TLostLines =
-        std::function<void(const AnsiString& fileName, int error, const std::vector<AnsiString>& lines)>;
+    // the file as the caller named it, the system's error and the lines
+    // (none of them is in the file). Each switch keeps a copy and may tell
+    // after the owner is gone, so it holds values, never the owner.
+    using TLostLines = std::function<void(const AnsiString& fileName, int error, const TLineLoss& lost)>;
     void TellLostLines(TLostLines tell) { tellLost_ = std::move(tell); }
+
+    // The bytes of lines all switches under way hold in memory: lines wait
+    // on disk, and only when that fails (the disk full) are they held, up
+    // to MaxHeldBytes while the switch fails and gives them back.
+    static std::size_t HeldBytes();
+    static constexpr std::size_t MaxHeldBytes = std::size_t(1) << 20;
+    // Waits until every switch under way has ended (the program's end).
+    static void WaitForSwitches();
 
 private:
     struct TSwitch;
+    struct TSwitches;
+    static TSwitches& Switches();
     bool Reopen();
     bool StartUtf8(const AnsiString& line);
-    bool Drop(const std::shared_ptr<TSwitch>& running);
+    static bool Drop(TSwitch& running);
     void Leave();
-    void ReapLeft();
     void CloseFile();
     bool ReadsUtf8() const;
     bool OpenByName(int flags);
     std::shared_ptr<TSwitch> switch_;   // the switch of the open file under way
-    std::vector<std::shared_ptr<TSwitch>> left_;   // those of files closed since, until they end
     TLostLines tellLost_;
     AnsiString name_;
     QByteArray path_;

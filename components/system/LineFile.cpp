@@ -1,10 +1,13 @@
 #include "components/system/LineFile.h"
 #include "platform/AnsiChars.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/AnsiText.h"
 #include "platform/NamedFile.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -12,13 +15,97 @@ namespace {
 constexpr qint64 ChunkBytes = 1 << 20;
 constexpr Int64 MarkLines = 1024;
 constexpr qint64 MarkBytes = 64 * 1024;
+constexpr char CharsetAttribute[] = "user.charset";
 
-bool IsLineEnd(char c)
+bool IsLineEnd(char16_t c)
 {
-    return c == '\r' || c == '\n';
+    return c == u'\r' || c == u'\n';
 }
 
+const char* CharsetName(TTextEncoding encoding)
+{
+    switch (encoding) {
+    case TTextEncoding::Windows1252:
+        return "windows-1252";
+    case TTextEncoding::Utf8:
+        return "utf-8";
+    case TTextEncoding::Utf16Le:
+        return "utf-16le";
+    case TTextEncoding::Utf16Be:
+        return "utf-16be";
+    }
+    return "";
+}
+
+const std::string_view Utf16LeMark("\xFF\xFE", 2);
+const std::string_view Utf16BeMark("\xFE\xFF", 2);
+
 } // namespace
+
+std::optional<TTextEncoding> SaidEncoding(int fd, std::string_view head)
+{
+    char value[32];
+    if (const ssize_t n = ::fgetxattr(fd, CharsetAttribute, value, sizeof value); n > 0) {
+        const QByteArray name = QByteArray(value, n).trimmed().toLower();
+        for (const TTextEncoding encoding : {TTextEncoding::Windows1252, TTextEncoding::Utf8, TTextEncoding::Utf16Le,
+                                             TTextEncoding::Utf16Be})
+            if (name == CharsetName(encoding))
+                return encoding;
+        if (name == "utf-16")
+            return head.starts_with(Utf16LeMark) ? TTextEncoding::Utf16Le : TTextEncoding::Utf16Be;
+    }
+    if (head.starts_with(Utf8ByteOrderMark))
+        return TTextEncoding::Utf8;
+    if (head.starts_with(Utf16LeMark))
+        return TTextEncoding::Utf16Le;
+    if (head.starts_with(Utf16BeMark))
+        return TTextEncoding::Utf16Be;
+    return std::nullopt;
+}
+
+TTextEncoding FileEncoding(int fd, std::string_view bytes)
+{
+    if (const std::optional<TTextEncoding> said = SaidEncoding(fd, bytes))
+        return *said;
+    return IsUtf8BeyondAscii(bytes, true) ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
+}
+
+bool SayEncoding(int fd, TTextEncoding encoding)
+{
+    const char* name = CharsetName(encoding);
+    return ::fsetxattr(fd, CharsetAttribute, name, std::strlen(name), 0) == 0;
+}
+
+AnsiString Utf16LineText(std::string_view bytes, TTextEncoding encoding)
+{
+    const bool little = encoding == TTextEncoding::Utf16Le;
+    QString text(static_cast<qsizetype>(bytes.size() / 2), Qt::Uninitialized);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
+        text[static_cast<qsizetype>(i / 2)] = QChar(char16_t(little ? b0 | b1 << 8 : b0 << 8 | b1));
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return QStringToAnsi(text);
+}
+
+int TLineFile::Unit() const
+{
+    return encoding_ == TTextEncoding::Utf16Le || encoding_ == TTextEncoding::Utf16Be ? 2 : 1;
+}
+
+char16_t TLineFile::UnitAt(const char* p) const
+{
+    const auto b0 = static_cast<unsigned char>(p[0]);
+    switch (encoding_) {
+    case TTextEncoding::Utf16Le:
+        return char16_t(b0 | static_cast<unsigned char>(p[1]) << 8);
+    case TTextEncoding::Utf16Be:
+        return char16_t(b0 << 8 | static_cast<unsigned char>(p[1]));
+    default:
+        return b0;
+    }
+}
 
 bool TLineFile::Open(const QString& fileName)
 {
@@ -37,8 +124,8 @@ bool TLineFile::Open(const QString& fileName)
     qint64 at = 0;
     bool afterCr = false;
     TUtf8Scan scan;
-    std::string head;   // enough to hold the byte-order mark
-    for (;;) {
+    std::optional<TTextEncoding> said;
+    for (bool first = true;; first = false) {
         const qint64 got = file_.read(chunk_.data(), ChunkBytes);
         if (got < 0) {
             Close();
@@ -47,14 +134,18 @@ bool TLineFile::Open(const QString& fileName)
         if (got == 0)
             break;
         const std::string_view piece(chunk_.constData(), std::size_t(got));
+        if (first) {
+            // A chunk holds any mark whole; UTF-16 is read by its units.
+            said = SaidEncoding(fd, piece);
+            encoding_ = said.value_or(TTextEncoding::Windows1252);
+        }
         scan.Feed(piece);
-        if (head.size() < Utf8ByteOrderMark.size())
-            head += piece.substr(0, Utf8ByteOrderMark.size() - head.size());
-        for (qint64 i = 0; i < got; ++i, ++at) {
-            const char c = chunk_[i];
-            if (afterCr && c == '\n') {
+        const int unit = Unit();
+        for (qint64 i = 0; i + unit <= got; i += unit, at += unit) {
+            const char16_t c = UnitAt(chunk_.constData() + i);
+            if (afterCr && c == u'\n') {
                 afterCr = false;
-                start = at + 1;
+                start = at + unit;
                 continue;
             }
             afterCr = false;
@@ -63,14 +154,15 @@ bool TLineFile::Open(const QString& fileName)
                 marks_.push_back({line, start});
             if (IsLineEnd(c)) {
                 ++line;
-                start = at + 1;
-                afterCr = c == '\r';
+                start = at + unit;
+                afterCr = c == u'\r';
             }
         }
     }
     count_ = line + (start < at ? 1 : 0);
-    utf8_ = head == Utf8ByteOrderMark || scan.IsUtf8BeyondAscii(true);
-    endsInACharacter_ = scan.CutBytes() != 0;
+    if (!said)
+        encoding_ = scan.IsUtf8BeyondAscii(true) ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
+    endsInACharacter_ = encoding_ == TTextEncoding::Utf8 && scan.CutBytes() != 0;
     return true;
 }
 
@@ -79,7 +171,7 @@ void TLineFile::Close()
     file_.close();
     marks_.clear();
     count_ = 0;
-    utf8_ = false;
+    encoding_ = TTextEncoding::Windows1252;
     endsInACharacter_ = false;
 }
 
@@ -94,13 +186,14 @@ AnsiString TLineFile::Line(Int64 k)
         return text;
     Int64 line = mark->Line;
     bool afterCr = false;
+    const int unit = Unit();
     for (;;) {
         const qint64 got = file_.read(chunk_.data(), ChunkBytes);
         if (got <= 0)
             return line == k ? text : AnsiString();
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = chunk_[i];
-            if (afterCr && c == '\n') {
+        for (qint64 i = 0; i + unit <= got; i += unit) {
+            const char16_t c = UnitAt(chunk_.constData() + i);
+            if (afterCr && c == u'\n') {
                 afterCr = false;
                 continue;
             }
@@ -109,9 +202,9 @@ AnsiString TLineFile::Line(Int64 k)
                 if (line == k)
                     return text;
                 ++line;
-                afterCr = c == '\r';
+                afterCr = c == u'\r';
             } else if (line == k) {
-                text.push_back(c);
+                text.append(chunk_.constData() + i, std::size_t(unit));
             }
         }
     }

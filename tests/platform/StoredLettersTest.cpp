@@ -156,9 +156,21 @@ TEST_F(StoredLettersFileTest, BytesFromOutsideStayThoseBytes)
         const AnsiString text = AnsiFromDeviceBytes(bytes);
         EXPECT_EQ(AnsiToDeviceBytes(text), bytes);
         EXPECT_EQ(AnsiCharCount(text), bytes.size());
-        EXPECT_EQ(TAnsiGraphemes(text).Count(), bytes.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i)
+        const TAnsiGraphemes seen(text);
+        EXPECT_EQ(seen.Count(), bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
             EXPECT_EQ(AnsiCharCode(text, AnsiCharOffset(text, i)), static_cast<unsigned char>(bytes[i]));
+            // Each byte one character the user sees, wherever its stored form ends.
+            const std::size_t at = AnsiCharOffset(text, i), next = AnsiCharOffset(text, i + 1);
+            EXPECT_EQ(seen.Offset(i), at);
+            EXPECT_EQ(seen.Mid(text, i, 1), text.substr(at, next - at));
+            for (std::size_t b = at; b < next; ++b) {
+                EXPECT_EQ(seen.BeginsAt(b), b == at) << b;
+                EXPECT_EQ(seen.IndexAt(b), b == at ? i : i + 1) << b;
+            }
+        }
+        EXPECT_EQ(seen.Offset(bytes.size()), text.size());
+        EXPECT_EQ(seen.IndexAt(text.size() + 1), bytes.size());
         EXPECT_EQ(AnsiToQString(text), SLCharacters(bytes));
         EXPECT_EQ(QStringToAnsi(SLCharacters(bytes)), text);
         EXPECT_EQ(AnsiToUtf8(text), SLCharacters(bytes).toStdString());

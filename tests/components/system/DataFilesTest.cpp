@@ -4,6 +4,7 @@
 // the component's caption while the run goes on.
 #include "SystemTestSupport.h"
 
+#include "components/system/LineAppender.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Formats.h"
 #include "platform/Dialogs.h"
@@ -11,6 +12,7 @@
 #include "support/FileBytes.h"
 #include "support/SmallTmpfs.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 
 #include <QCoreApplication>
@@ -317,6 +319,73 @@ TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].Text.find("Rec.TXT"), AnsiString::npos) << asked[0].Text;
     EXPECT_FALSE(asked[0].Details.empty());
+    EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
+}
+
+// A switch to UTF-8 with no room for it: the plain lines that came while it
+// ran go into the file as it was, after its earlier lines and in their
+// order; only the line with letters beyond Windows-1252 is lost, and told
+// once; nothing is left beside.
+TEST_F(DataFilesTest, ASwitchWithNoRoomGivesThePlainLinesOfItsTimeToTheFileAsItWas)
+{
+    TSmallTmpfs disk("4m");
+    if (!ProgramFolderOn(disk))
+        GTEST_SKIP() << "no tmpfs (not root)";
+    TToldBoxes asked;
+    const auto recorder = RecorderOfLines();
+    // 2.5 MB, which take 3.5 MB in UTF-8: the disk has 1.5 MB left.
+    const QByteArray earlier = QByteArray("Gr\xFC\xDF" "e \x80\r\n").repeated(250000);
+    {
+        QFile file(disk.Path("Data/Rec.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    const QString letters = QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8);
+    AddLine(*recorder, QStringToAnsi(letters));
+    QByteArray plain;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray line = "plain \xB0" + QByteArray::number(i);
+        AddLine(*recorder, AnsiFromDeviceBytes(line.toStdString()));
+        plain += line + "\r\n";
+    }
+    recorder->SimulationStopped();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 60000));
+    QCoreApplication::processEvents();
+    QFile file(disk.Path("Data/Rec.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith(earlier));
+    EXPECT_EQ(bytes.mid(earlier.size()).toStdString(), plain.toStdString());
+    ASSERT_EQ(asked.size(), 1u);
+    const QString details = AnsiToQString(asked[0].Details);
+    EXPECT_TRUE(details.contains("\n" + letters)) << details.toStdString();
+    EXPECT_FALSE(details.contains("plain")) << details.toStdString();
+    EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
+}
+
+// A line with letters longer than what a switch holds in memory, on a full
+// disk: the step goes on at once, the earlier file stays, and the line is
+// told lost.
+TEST_F(DataFilesTest, ALongLineOfLettersOnAFullDiskIsToldWithoutAWait)
+{
+    TSmallTmpfs disk;
+    if (!ProgramFolderOn(disk))
+        GTEST_SKIP() << "no tmpfs (not root)";
+    TToldBoxes asked;
+    const auto recorder = RecorderOfLines();
+    AddLine(*recorder, "first");
+    disk.Fill();
+    const AnsiString letters = QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 "_utf8)) +
+                               AnsiString(2 * TLineAppender::MaxHeldBytes, 'x');
+    AddLine(*recorder, letters);
+    recorder->SimulationStopped();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 60000));
+    QCoreApplication::processEvents();
+    QFile file(disk.Path("Data/Rec.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("first\r\n"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].Details.find(letters.substr(0, 40)), AnsiString::npos);
     EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
 }
 

@@ -5,11 +5,13 @@
 #include "SystemTestSupport.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
 #include "ui/controls/UCLBrowseEdit.h"
 #include "support/ByteSweep.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -318,6 +320,106 @@ TEST_F(FilesTest, LineReaderTellsUtf8FromTheWholeFile)
                 Step(*lines, {{0, Extended(index)}});
                 EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).toStdString(), text) << index;
             }
+        }
+    }
+    ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));
+}
+
+// What the recorder writes, the line reader reads back: the file says it is
+// Windows-1252, so the bytes a device sent stay those bytes even where they
+// spell UTF-8 (a mark, a letter) or a text in Windows-1252 is UTF-8 by
+// chance; once a letter beyond Windows-1252 has turned it into UTF-8, the
+// same bytes and the letter read back as well.
+TEST_F(FilesTest, LineReaderReadsTheRecordersBytesAsTheyWereSent)
+{
+    {
+        // The attribute by which a file says its encoding is kept here.
+        QFile probe(Path("Data/probe"));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        if (::fsetxattr(probe.handle(), "user.charset", "x", 1, 0) != 0)
+            GTEST_SKIP() << "the file system keeps no attributes";
+    }
+    const AnsiString mark = AnsiFromDeviceBytes(HexBytes("EF BB BF 41"));   // the mark's bytes, then "A"
+    const AnsiString letter = AnsiFromDeviceBytes(HexBytes("C4 9B"));       // the bytes of U+011B
+    const AnsiString chance = "Strau" + AnsiFromDeviceBytes(HexBytes("DF 92")) + " Walzer";   // UTF-8 by chance
+    const AnsiString letters = QStringToAnsi(QString::fromUtf8("M\u011B\u0159en\u00ED"_utf8));
+    const std::vector<AnsiString> runs[] = {{mark}, {letter}, {chance}, {mark, letter, chance, letters}};
+    for (const std::vector<AnsiString>& sent : runs) {
+        SCOPED_TRACE(QByteArray::fromStdString(sent.front()).toHex(' ').toStdString() + ", " +
+                     std::to_string(sent.size()) + " lines");
+        auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+        recorder->FilePrefix = "Sent";
+        recorder->RecordTime = false;
+        recorder->Formats[0].Options = {TFormatOption::Unformatted};
+        recorder->ResetForStart();
+        for (const AnsiString& text : sent) {
+            FeedText(*recorder, 0, text);
+            Step(*recorder, {{1, 5.0L}, {2, 5.0L}});
+            Step(*recorder, {{1, 0.0L}, {2, 5.0L}});
+        }
+        recorder->SimulationStopped();
+        ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
+        if (sent.size() == 1) {
+            ASSERT_EQ(ReadFile("Data/Sent.TXT").toStdString(), AnsiToDeviceBytes(sent[0]) + "\r\n");
+        }
+        auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+        lines->FileName = Program() + "Data/Sent.TXT";
+        lines->ResetForStart();
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            // The index as a text: the pin carried the recorder's texts.
+            FeedText(*lines, 0, std::to_string(k));
+            Step(*lines, {{1, 5.0L}});
+            EXPECT_EQ(lines->Outputs[1].GetText(), sent[k]) << k;
+        }
+    }
+}
+
+// A file with the mark of UTF-16 (as other programs write them) is read by
+// its 16-bit units, in either byte order, whether it is loaded or read where
+// it lies: between its head and its tail lies a filler line, one unit in the
+// small file and zeros past the memory limit in the large one (sparse: no
+// disk).
+TEST_F(FilesTest, LineReaderReadsUtf16FilesByTheirMark)
+{
+    // The mark first (fromUtf8 would take it for UTF-8's own and drop it).
+    const QString head = QChar(0xFEFF) + QString::fromUtf8("M\u011B\u0159en\u00ED\r\n\u041F\u0440\u0438\u0432\u0435\u0442\r\n"_utf8);
+    const QString tail = QString::fromUtf8("\r\n\U0001F600 a\rb"_utf8);
+    const std::vector<std::pair<int, const char*>> expected = {
+        {0, "M\u011B\u0159en\u00ED"_utf8}, {1, "\u041F\u0440\u0438\u0432\u0435\u0442"_utf8},
+        {3, "\U0001F600 a"_utf8}, {4, "b"}};
+    const auto units = [](const QString& text, bool little) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes += little ? QByteArray{&lo, 1} + QByteArray{&hi, 1} : QByteArray{&hi, 1} + QByteArray{&lo, 1};
+        }
+        return bytes;
+    };
+    for (const bool little : {true, false}) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(std::string(little ? "UTF-16LE" : "UTF-16BE") + (large ? ", large" : ", small"));
+            WriteFile("Data/Lines.txt", units(head, little));
+            {
+                QFile file(Path("Data/Lines.txt"));
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                if (large) {
+                    ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 2));
+                }
+                ASSERT_TRUE(file.seek(file.size()));
+                const QByteArray rest = units((large ? QString() : QString("-")) + tail, little);
+                ASSERT_EQ(file.write(rest), rest.size());
+            }
+            auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+            lines->ResetForStart();
+            EXPECT_EQ(lines->Lines.empty(), large);
+            for (const auto& [index, text] : expected) {
+                Step(*lines, {{0, Extended(index)}, {1, 5.0L}});
+                EXPECT_TRUE(High(*lines, 0)) << index;
+                // No more than a line's worth shown where the zeros were read as one.
+                EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).left(16).toStdString(), text) << index;
+            }
+            Step(*lines, {{0, Extended(5)}, {1, 5.0L}});
+            EXPECT_FALSE(High(*lines, 0)) << "five lines";
         }
     }
     ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));

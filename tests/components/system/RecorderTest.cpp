@@ -197,8 +197,9 @@ void ResetPeakMemory()
 // The switch to UTF-8 after a long recording: the step of the first line
 // with a letter beyond Windows-1252 leaves the file as it was (the rewrite
 // runs beside the steps, and the line follows it), the lines added while it
-// runs all arrive in order, the whole file ends as UTF-8 with every earlier
-// line converted, and the memory grows by far less than the file.
+// runs wait on disk, not in memory, and all arrive in order, the whole file
+// ends as UTF-8 with every earlier line converted, and the memory grows by
+// far less than the file.
 TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSteps)
 {
     auto recorder = Recorder(1, "Long", true);
@@ -234,6 +235,8 @@ TEST_F(RecorderTest, TheSwitchToUtf8AfterALongRecordingKeepsEveryLineBesideTheSt
         FeedText(*recorder, 0, QStringToAnsi(text));
         Add(*recorder);
         added += (i % 2 ? text.toUtf8() : latinUtf8 + QByteArray::number(i)) + "\r\n";
+        // They wait on disk, not in memory.
+        ASSERT_EQ(TLineAppender::HeldBytes(), 0u) << i;
     }
     recorder->SimulationStopped();
     ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
@@ -288,6 +291,68 @@ TEST_F(RecorderTest, AStopRightAfterTheFirstLineOfLettersDoesNotWaitForTheSwitch
     EXPECT_TRUE(bytes.startsWith(head));
     EXPECT_TRUE(bytes.endsWith(word.toUtf8() + "\r\n"));
     EXPECT_EQ(QDir(Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList({"Stop.TXT"}));
+}
+
+// Deleting the recorder right after a stop that followed a line of letters
+// (File > New, another project opened, the program quit) does not wait for
+// the switch of a long file: when the recorder is gone, the name still holds
+// the earlier file and the file beside is still being written. The switch
+// then ends by itself with every line; a recorder of the next project that
+// empties the same file at its start keeps it for its own lines.
+TEST_F(RecorderTest, DeletingTheRecorderRightAfterAStopDoesNotWaitForTheSwitch)
+{
+    const QByteArray latin = "Gr\xFC\xDF" "e \x80 " + QByteArray(50, 'x') + "\r\n";
+    const QByteArray latinUtf8 = "Gr\u00FC\u00DFe \u20AC "_utf8 + QByteArray(50, 'x') + "\r\n";
+    constexpr int Blocks = 500;   // 30 MB
+    const QString word = QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8);
+    const QByteArray name = QFile::encodeName(Path("Data/Gone.TXT"));
+    for (const bool nextProjectSameFile : {false, true}) {
+        SCOPED_TRACE(nextProjectSameFile ? "the next project's recorder empties the file" : "no recorder after it");
+        auto recorder = Recorder(1, "Gone", true);
+        recorder->RecordTime = false;
+        recorder->Formats[0].Options = {TFormatOption::Unformatted};
+        recorder->ResetForStart();
+        {
+            QFile file(Path("Data/Gone.TXT"));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            const QByteArray block = latin.repeated(1000);
+            for (int i = 0; i < Blocks; ++i)
+                ASSERT_EQ(file.write(block), block.size());
+        }
+        struct stat before {}, after {};
+        ASSERT_EQ(::stat(name.constData(), &before), 0);
+        FeedText(*recorder, 0, QStringToAnsi(word));
+        Add(*recorder);
+        FeedText(*recorder, 0, "plain");
+        Add(*recorder);
+        recorder->SimulationStopped();
+        recorder.reset();
+        ASSERT_EQ(::stat(name.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the deletion waited for the switch";
+        EXPECT_EQ(QDir(Path("Data")).entryList({"*.~*"}, QDir::Files | QDir::Hidden).size(), 1)
+            << "the deletion waited for the switch";
+        if (nextProjectSameFile) {
+            auto next = Recorder(1, "Gone", true);
+            next->RecordTime = false;
+            next->Formats[0].Options = {TFormatOption::Unformatted};
+            next->ResetForStart();
+            FeedText(*next, 0, "next");
+            Add(*next);
+            next->SimulationStopped();
+        }
+        ASSERT_TRUE(NothingWrittenBeside(Path("Data")));
+        const QByteArray bytes = ReadFile("Data/Gone.TXT");
+        if (nextProjectSameFile) {
+            EXPECT_EQ(bytes, "next\r\n");
+        } else {
+            const QByteArray head = "\uFEFF"_utf8 + latinUtf8.repeated(1000 * Blocks);
+            ASSERT_EQ(bytes.size(), head.size() + word.toUtf8().size() + 2 + 7);
+            EXPECT_TRUE(bytes.startsWith(head));
+            EXPECT_TRUE(bytes.endsWith(word.toUtf8() + "\r\nplain\r\n"));
+        }
+        EXPECT_EQ(QDir(Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList({"Gone.TXT"}));
+        ASSERT_TRUE(QFile::remove(Path("Data/Gone.TXT")));
+    }
 }
 
 // A reset to the next numbered file while the switch of a long one runs:
