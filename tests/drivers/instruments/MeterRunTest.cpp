@@ -10,6 +10,7 @@
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
 #include "platform/AnsiText.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST_F(MeterRunTest, TheDisplayPinShowsEachByteOfTheRecordAsItself)
         if (std::string_view(row->Class.Name) == "TDMMStringInterface")
             textRow = row;
     ASSERT_NE(textRow, nullptr);
-    const std::string record = "DC -1.234\x81\xC4\x9B \r";
+    const std::string record = "DC -1.234" + HexBytes("81 C4 9B") + " \r";
     const char* const recordShown = "DC -1.234\u0081\u00C4\u203A \r";
     const struct {
         const char* Model;
@@ -182,7 +183,7 @@ TEST_F(MeterRunTest, TheDisplayPinShowsEachByteOfTheRecordAsItself)
         {"M 3610 D", record, recordShown},
         {"ME-22", record, recordShown},
         {"VC 630", record, recordShown},
-        {"VC 350 (neu)", " 1.2\x81\xC4\x9B kHz\r", " 1.2\u0081\u00C4\u203A kHz"},
+        {"VC 350 (neu)", " 1.2" + HexBytes("81 C4 9B") + " kHz\r", " 1.2\u0081\u00C4\u203A kHz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Model);

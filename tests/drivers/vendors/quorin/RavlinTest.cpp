@@ -6,6 +6,7 @@
 #include "drivers/vendors/quorin/RavlinModels.h"
 #include "engine/Globals.h"
 #include "platform/AnsiText.h"
+#include "support/ByteSweep.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ TEST_F(RavlinDiscovery, AnsweringModulesAreProbedAndOfferedByType)
 // character, a 0x81 and the bytes after it too.
 TEST_F(RavlinDiscovery, AModulesNameIsListedByteForByte)
 {
-    TRavlinModuleModel halle("127.0.0.61", port_, "Halle \x81\xC4\x9B", rmtDigitalIO);
+    TRavlinModuleModel halle("127.0.0.61", port_, "Halle " + HexBytes("81 C4 9B"), rmtDigitalIO);
     TUdpResponder discovery("127.0.0.60", port_, [](const std::string& request) {
         return request == "Ravlin?" ? std::vector<std::string>{DiscoveryAnswer("127.0.0.61")} : std::vector<std::string>{};
     });
