@@ -1,6 +1,7 @@
 #include "webaddon/HttpRequest.h"
 
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 
 #include <QStringDecoder>
 
@@ -333,12 +334,15 @@ std::string ProgramQuery(std::string_view query)
         const std::optional<std::string> bytes = DecodeQueryComponent(part);
         const bool ascii =
             !bytes || std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = ascii ? QString() : utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
-        if (ascii || utf8.hasError()) {
+        if (ascii) {
             result += part;
         } else {
-            for (const char c : QStringToAnsi(text)) {
+            // Bytes that are no UTF-8 were written in Windows-1252, each byte
+            // one character: a 0x81 among them begins no letter.
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
+            const std::string kept = utf8.hasError() ? AnsiFromDeviceBytes(*bytes) : QStringToAnsi(text);
+            for (const char c : kept) {
                 const auto byte = static_cast<unsigned char>(c);
                 if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
                     result += c;

@@ -71,7 +71,8 @@ std::optional<std::string> DecodeQueryComponent(std::string_view text);
 // A non-negative decimal number of at most nine digits, nothing otherwise.
 std::optional<int> QueryNumber(std::string_view text);
 // A query from a page in UTF-8 in the program's 8-bit texts: each name and
-// value whose decoded bytes are UTF-8 beyond ASCII is carried as the program
-// keeps that text, percent-encoded again; any other part (ASCII, or bytes
-// that are no UTF-8, as an address written by hand) goes as it came.
+// value whose decoded bytes lie beyond ASCII is carried as the program keeps
+// that text, percent-encoded again: UTF-8 as its letters, other bytes (an
+// address written by hand in Windows-1252) each as its own character. ASCII
+// and a broken escape go as they came.
 std::string ProgramQuery(std::string_view query);

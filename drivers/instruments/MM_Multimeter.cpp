@@ -2,6 +2,7 @@
 
 #include "drivers/instruments/MM_MeterText.h"
 #include "engine/Language.h"
+#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -70,12 +71,12 @@ void TMultimeter::FramesRead(bool whole, bool refused)
         framesRefused_.Put(true);
 }
 
-void TMultimeter::SetDisplayText(const AnsiString& text)
+void TMultimeter::SetDisplayText(std::string_view bytes)
 {
-    if (!IsMeterText(text))
+    if (!IsMeterText(bytes))
         return;
-    displayText_.Put(text);
-    overload_.Put(text.find("O.L") != AnsiString::npos);
+    displayText_.Put(AnsiFromDeviceBytes(bytes));
+    overload_.Put(bytes.find("O.L") != std::string_view::npos);
 }
 
 Extended TMultimeter::UnitFactor(const AnsiString& unit)

@@ -56,9 +56,11 @@ public:
     void SetValue(Integer n, Extended value);
     void ClearValues();
     // A text pin shows the display text: one holding a zero byte is no
-    // display, the last one stays.
+    // display, the last one stays. The decoders build it from the meter's
+    // bytes (its record as sent, digits, units), so each byte is one
+    // character here: a byte 0x81 and those after it never read as a letter.
     AnsiString DisplayText() const;
-    void SetDisplayText(const AnsiString& text);
+    void SetDisplayText(std::string_view bytes);
     // "O.L" occurs in the display text.
     bool Overload() const { return overload_.Get(); }
     bool HasData() const { return hasData_.Get(); }

@@ -2,6 +2,7 @@
 
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiUtf8.h"
 
 #include <cerrno>
 #include <cmath>
@@ -83,6 +84,8 @@ public:
         ++line_;
         return line;
     }
+    // A text the recorder wrote: one of an earlier version in today's form.
+    AnsiString StoredText() { return AnsiFromStoredText(Text()); }
     Int64 Int(Int64 low, Int64 high)
     {
         const AnsiString line = Text();
@@ -205,7 +208,7 @@ TGraphFile ParseGraphFile(const std::string& bytes)
     TLineReader in(bytes);
     // The first layout begins with the time label: a first line that reads
     // as no number (and is not "0").
-    const AnsiString first = in.Text();
+    const AnsiString first = in.StoredText();
     const Extended index = std::nearbyint(ParseValueText(first));
     if (index == 0 && first != "0") {
         file.TimebaseIndex = TGraphFile::OldLayoutTimebase;
@@ -216,9 +219,9 @@ TGraphFile ParseGraphFile(const std::string& bytes)
         if (!FitsInteger(index))
             throw EGraphFileError(Damaged(1));
         file.TimebaseIndex = static_cast<Integer>(index);
-        file.TimeLabel = in.Text();
+        file.TimeLabel = in.StoredText();
     }
-    file.UnitLabel = in.Text();
+    file.UnitLabel = in.StoredText();
     file.XStart = in.Double();
     file.XEnd = in.Double();
     file.YStart = in.Double();
@@ -227,7 +230,7 @@ TGraphFile ParseGraphFile(const std::string& bytes)
     file.XMaxLimit = in.Double();
     file.YMinLimit = in.Double();
     file.YMaxLimit = in.Double();
-    const AnsiString headline = in.Text();
+    const AnsiString headline = in.StoredText();
     const std::size_t marker = headline.find(Marker);
     file.Headline = headline.substr(0, marker);
     file.Version = 0;
@@ -243,11 +246,11 @@ TGraphFile ParseGraphFile(const std::string& bytes)
         file.StartZeit = in.Double();
     }
     for (std::size_t n = in.Count(1); n > 0; --n)
-        file.Comment.push_back(in.Text());
+        file.Comment.push_back(in.StoredText());
     file.Traces.resize(in.Count(4));
     for (TGraphTrace& trace : file.Traces) {
-        trace.Text = in.Text();
-        trace.Name = in.Text();
+        trace.Text = in.StoredText();
+        trace.Name = in.StoredText();
         trace.Color = static_cast<TColor>(in.Int(std::numeric_limits<Integer>::min(), std::numeric_limits<Cardinal>::max()));
         for (std::size_t n = in.Count(2); n > 0; --n) {
             const double time = in.Double();
@@ -256,7 +259,7 @@ TGraphFile ParseGraphFile(const std::string& bytes)
     }
     file.Annotations.resize(in.Count(5));
     for (TGraphAnnotation& a : file.Annotations) {
-        a.Text = in.Text();
+        a.Text = in.StoredText();
         a.LabelX = in.Real();
         a.LabelY = in.Real();
         a.PointX = in.Real();

@@ -2,7 +2,7 @@
 // code page, one value a line, lines ended by CR LF. Integers in decimal;
 // reals in the 23-character scientific form (" 1.00000000000000E+0001");
 // texts as they are (a line break inside one is written as a blank, so the
-// file keeps its lines). The layout: sampling index, time-label and
+// file keeps its lines; one an earlier version wrote is read in today's form). The layout: sampling index, time-label and
 // unit-label texts, the view and the axis limits, the print headline with the
 // version marker "#FileVersion40", time mode and start time (version 40 on),
 // the comment lines, the traces with their samples, the annotations. Older

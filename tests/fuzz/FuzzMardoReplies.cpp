@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "drivers/vendors/quorin/Mardo.h"
+#include "platform/AnsiChars.h"
 
 #include <algorithm>
 #include <string>
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(mardo.Vref <= 2);
     for (Integer k = 1; k <= Integer(MardoChannels); ++k)
-        FUZZ_CHECK(mardo.Name(k).size() < MardoNameSize);
+        FUZZ_CHECK(AnsiCharCount(mardo.Name(k)) < MardoNameSize);
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "drivers/instruments/IO_DMM.h"
 #include "drivers/instruments/golden/GoldenFrames.h"
+#include "platform/AnsiChars.h"
 
 #include <cmath>
 #include <functional>
@@ -30,7 +31,7 @@ inline void CheckMeter(const TSerialMultimeter& decoder)
         const Extended overrange = decoder.GetValue(decoder.KanalAnz());
         FUZZ_CHECK(overrange == 0.0L || overrange == 5.0L);
     }
-    FUZZ_CHECK(decoder.DisplayText().size() <= 256);
+    FUZZ_CHECK(AnsiCharCount(decoder.DisplayText()) <= 256);
     // The display goes to a text pin.
     FUZZ_CHECK(IsMeterText(decoder.DisplayText()));
 }

@@ -8,6 +8,7 @@
 
 #include "drivers/vendors/quorin/IO_Garlo.h"
 #include "drivers/vendors/quorin/Ravlin.h"
+#include "platform/AnsiChars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(module.Config.Bytes.data(), rest.data(), config);
         const std::size_t version = std::min(rest.size() - config, module.Version.Bytes.size());
         std::memcpy(module.Version.Bytes.data(), rest.data() + config, version);
-        FUZZ_CHECK(module.Config.Name().size() <= TRavlinConfigRecord::NameSize);
+        FUZZ_CHECK(AnsiCharCount(module.Config.Name()) <= TRavlinConfigRecord::NameSize);
         const AnsiString line = RavlinListLine(module);
         FUZZ_CHECK(line.rfind("Ravln /" + RavlinTypeName(module.Version.Type()), 0) == 0);
         FUZZ_CHECK(RavlinHost(module).size() <= 15);

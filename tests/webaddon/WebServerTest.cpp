@@ -185,7 +185,9 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
 
 // The pages are UTF-8, so a browser sends a form's text as UTF-8, every
 // letter percent-encoded and a blank as "+": each reaches the element as
-// typed. A field a person wrote by hand in Windows-1252 bytes goes as it came.
+// typed. A field a person wrote by hand in Windows-1252 bytes reaches it as
+// those bytes' characters, also where they would spell a letter of the
+// program's own form.
 TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
 {
     Panel->setWindowTitle(QString::fromUtf8("M\u011B\u0159en\u00ED \u041F\u0440\u0438 Z\u0081hler"));
@@ -216,6 +218,7 @@ TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
         {"HandWritten1252", "K%E4se", "K\u00E4se"},
         {"TheByte81", "Z%C2%81hler", "Z\u0081hler"},
         {"HandWrittenByte81", "Z%81hler+%E4", "Z\u0081hler \u00E4"},
+        {"HandWritten1252SpellingAMark", "%81%C4%9B+%81%C2%81", "\u0081\u00C4\u203A \u0081\u00C2\u0081"},
     };
     const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
     for (const TTypedCase& c : cases) {

@@ -6,7 +6,6 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/Comm.h"
-#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -518,11 +517,13 @@ void TMardoConfigForm::NameComboSelect()
     const Integer c = Channel();
     if (c < 0)
         return;
-    const AnsiString text = AnsiLeftStr(QStringToAnsi(NameCombo->currentText()), MardoNameSize - 1, MardoNameSize - 1);
-    if (text == model_.Name(c + 1))
-        return;
-    model_.SetName(c + 1, text);
-    model_.WriteName(c + 1);
+    // The name goes out as the module keeps it, 17 single bytes (a name
+    // that keeps the same bytes does not go again); the box and the grid
+    // then show what the module holds.
+    if (model_.SetName(c + 1, QStringToAnsi(NameCombo->currentText())))
+        model_.WriteName(c + 1);
+    NameCombo->setEditText(AnsiToQString(model_.Name(c + 1)));
+    RefreshGrid();
 }
 
 void TMardoConfigForm::FillNameSuggestions()

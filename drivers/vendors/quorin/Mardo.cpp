@@ -7,7 +7,6 @@
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
-#include "platform/AnsiChars.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
@@ -278,21 +277,22 @@ AnsiString TMardo::Name(Integer channel) const
     if (channel < 1 || channel > Integer(MardoChannels))
         return {};
     const TName& name = Names[std::size_t(channel - 1)];
-    // Earlier versions wrote letters of their own forms into the module.
-    return AnsiFromStoredText(std::string_view(reinterpret_cast<const char*>(name.data()),
-                                               std::size_t(std::find(name.begin(), name.end(), Byte(0)) - name.begin())));
+    return AnsiFromDeviceBytes(std::string_view(reinterpret_cast<const char*>(name.data()),
+                                                std::size_t(std::find(name.begin(), name.end(), Byte(0)) - name.begin())));
 }
 
-void TMardo::SetName(Integer channel, const AnsiString& name)
+bool TMardo::SetName(Integer channel, const AnsiString& name)
 {
     if (channel < 1 || channel > Integer(MardoChannels))
-        return;
+        return false;
+    AnsiString bytes = AnsiToDeviceBytes(name);
+    bytes.resize(std::min(bytes.size(), MardoNameSize - 1));
+    TName kept{};
+    std::copy(bytes.begin(), bytes.end(), kept.begin());
     TName& into = Names[std::size_t(channel - 1)];
-    into.fill(0);
-    // 17 characters at most, each one byte: the module takes single bytes, so
-    // a letter beyond them is '?'.
-    const AnsiString kept = AnsiToDeviceBytes(AnsiLeftStr(name, MardoNameSize - 1));
-    std::copy(kept.begin(), kept.end(), into.begin());
+    const bool changed = kept != into;
+    into = kept;
+    return changed;
 }
 
 AnsiString TMardo::ModeText(Integer channel, Integer mode, bool longForm)

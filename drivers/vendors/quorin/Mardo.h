@@ -132,11 +132,13 @@ public:
     // The 18 names, with the registered progress bar moving.
     void ReadAllNames();
 
-    // The name of channel 1..18 (empty for another number); a name an
-    // earlier version wrote reads with its letters.
+    // The name of channel 1..18 (empty for another number): the module's
+    // bytes, each one character.
     AnsiString Name(Integer channel) const;
-    // Cut to 17 characters, one byte each ('?' for a letter beyond the code page).
-    void SetName(Integer channel, const AnsiString& name);
+    // The module keeps single bytes: each character of the name one byte
+    // ('?' for a letter beyond the code page), the first 17 of them. True
+    // when the channel's name changed.
+    bool SetName(Integer channel, const AnsiString& name);
 
     // "-" for a mode the channel (1..18; 0: any) cannot run, the empty text
     // above the last mode; the short form ends before the first "(".

@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
@@ -85,7 +86,7 @@ Cardinal TRavlinConfigRecord::Address() const
 AnsiString TRavlinConfigRecord::Name() const
 {
     const auto* first = reinterpret_cast<const char*>(Bytes.data() + 22);
-    return AnsiString(first, strnlen(first, NameSize));
+    return AnsiFromDeviceBytes(std::string_view(first, strnlen(first, NameSize)));
 }
 
 // ---- Datagrams

@@ -51,7 +51,7 @@ struct TRavlinConfigRecord {
     Word Port() const { return Word(Bytes[0] | Bytes[1] << 8); }
     // First octet in the low byte.
     Cardinal Address() const;
-    // Bytes 22..39 up to the first zero byte.
+    // Bytes 22..39 up to the first zero byte, each one character.
     AnsiString Name() const;
 };
 

@@ -9,11 +9,15 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
+#include "platform/AnsiText.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -28,10 +32,12 @@ protected:
         }
         ResetGlobals();
     }
-    // The device with the model on COM 3, running.
-    TDMMInterface& Start(const char* model)
+    // The device with the model on COM 3, running; with row, that device row's.
+    TDMMInterface& Start(const char* model, const TDeviceRow* row = nullptr)
     {
-        device_ = std::make_unique<TDMMInterface>();
+        if (device_)
+            device_->SimStop();
+        device_ = row ? std::make_unique<TDMMInterface>(*row) : std::make_unique<TDMMInterface>();
         device_->PortName = model;
         device_->SetType(device_->ModelToType(model));
         device_->SetComPort(MeterCom);
@@ -155,6 +161,44 @@ TEST_F(MeterRunTest, AVC350IsAskedWithItsTwoBytes)
     ASSERT_TRUE(ValueReaches(0, 1234.0L));
     EXPECT_EQ(device.Decoder().DisplayText(), " 1.234  kHz");
     EXPECT_EQ(Requests(2), "\xE0\x0D");
+}
+
+// The meters whose display is their record as sent: the display pin shows
+// each byte the meter sent as one character, a 0x81 and the bytes after it
+// too, never a letter they would spell in the program's own form.
+TEST_F(MeterRunTest, TheDisplayPinShowsEachByteOfTheRecordAsItself)
+{
+    const TDeviceRow* textRow = nullptr;
+    for (const TDeviceRow* row : DMMRows())
+        if (std::string_view(row->Class.Name) == "TDMMStringInterface")
+            textRow = row;
+    ASSERT_NE(textRow, nullptr);
+    const std::string record = "DC -1.234" + HexBytes("81 C4 9B") + " \r";
+    const char* const recordShown = "DC -1.234\u0081\u00C4\u203A \r";
+    const struct {
+        const char* Model;
+        std::string Sent;
+        const char* Shown;   // UTF-8
+    } cases[] = {
+        {"M 3610 D", record, recordShown},
+        {"ME-22", record, recordShown},
+        {"VC 630", record, recordShown},
+        {"VC 350 (neu)", " 1.2" + HexBytes("81 C4 9B") + " kHz\r", " 1.2\u0081\u00C4\u203A kHz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Model);
+        TDMMInterface& device = Start(c.Model, textRow);
+        const auto& pins = device.Port().Pins;
+        ASSERT_EQ(pins.back()->ShortName, "$D");
+        const Integer display = Integer(pins.size() - 1);
+        ASSERT_FALSE(Requests(1).empty());
+        Send(c.Sent);
+        const QString shown = QString::fromUtf8(c.Shown);
+        EXPECT_TRUE(WaitFor([&] { return AnsiToQString(device.getStringInput(display)) == shown; }))
+            << AnsiToQString(device.getStringInput(display)).toStdString();
+        device.SimStop();
+        meter_.pty.Device.Read(64, 0);
+    }
 }
 
 TEST_F(MeterRunTest, AGDMStreamIsPolledWithoutAsking)

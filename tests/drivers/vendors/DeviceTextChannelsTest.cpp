@@ -38,8 +38,8 @@ const std::map<std::string, TTextChannelSweep> TextChannelSweeps = {
 
 const char* const MeterDisplay =
     "\"$D\" is the display the meter's decoder builds from a frame's digits, units and segments, a run of bytes "
-    "being no frame of any meter (the frames are swept by MeterStreamSweepTest); the meters whose display is their "
-    "record as sent speak 7-bit lines, which carry no byte 0x80-0xFF";
+    "being no frame of any meter (the frames are swept by MeterStreamSweepTest); where the display is the record as "
+    "sent, each byte is one character (MeterRunTest.TheDisplayPinShowsEachByteOfTheRecordAsItself)";
 
 // The classes with text channels that the received runs do not reach, each
 // with its reason.

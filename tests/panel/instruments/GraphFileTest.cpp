@@ -7,6 +7,7 @@
 
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 
 #include <QFile>
@@ -192,6 +193,38 @@ TEST_F(GraphFileTest, ReadsTheOlderLayouts)
         EXPECT_EQ(element->Graph->TimeMode(), c.TimeMode);
         EXPECT_DOUBLE_EQ(element->Graph->XScale->XMax, 10);
     }
+}
+
+// The texts of a file an earlier version wrote, which kept a letter beyond
+// the code page as 0x81 and its four hexadecimal digits, read with their
+// letters; the texts this version writes, a device's byte 0x81 among them,
+// read back as they were.
+TEST_F(GraphFileTest, TextsOfAnEarlierVersionReadWithTheirLetters)
+{
+    const std::string earlier = "\x81" "0422emperatura";
+    const QString shown = QString::fromUtf8("\u0422emperatura");
+    const std::string bytes = "2\r\n" + earlier + "\r\n" + earlier + "\r\n" + Reals8 + earlier +
+                              "#FileVersion40\r\n0\r\n 0.0\r\n1\r\n" + earlier + "\r\n1\r\n" + earlier + "\r\n" +
+                              earlier + "\r\n255\r\n0\r\n1\r\n" + earlier + "\r\n0\r\n0\r\n0\r\n0\r\n";
+    element->LoadGraphFile(Write("earlier.grf", bytes));
+    EXPECT_EQ(element->Graph->TimeLabel->text(), shown);
+    EXPECT_EQ(element->Graph->UnitLabel->text(), shown);
+    EXPECT_EQ(AnsiToQString(element->Graph->PrintHeadline), shown);
+    ASSERT_EQ(element->Graph->PrintComment.size(), 1u);
+    EXPECT_EQ(AnsiToQString(element->Graph->PrintComment[0]), shown);
+    EXPECT_EQ(AnsiToQString(element->Graph->Curves[0]->CurveText), shown);
+    EXPECT_EQ(AnsiToQString(element->Graph->Curves[0]->CurveName), shown);
+    ASSERT_EQ(element->Graph->Raster->Annotations.size(), 1u);
+    EXPECT_EQ(AnsiToQString(element->Graph->Raster->Annotations[0]->Text()), shown);
+
+    const AnsiString kept = QStringToAnsi(QString::fromUtf8("Z\u0081hler \u0422emperatura \u011B"));
+    element->Graph->PrintHeadline = kept;
+    element->Graph->Curves[1]->CurveName = kept;
+    element->SaveGraphFile(Path("again.grf"));
+    TFPGraf copy;
+    copy.LoadGraphFile(Path("again.grf"));
+    EXPECT_EQ(copy.Graph->PrintHeadline, kept);
+    EXPECT_EQ(copy.Graph->Curves[1]->CurveName, kept);
 }
 
 TEST_F(GraphFileTest, TracesBeyondFourAreSkippedAndReported)

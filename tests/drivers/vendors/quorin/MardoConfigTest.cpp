@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 #include <iterator>
@@ -230,6 +231,43 @@ TEST_F(MardoConfigTest, EditsGoOutOneFrameEach)
     from = model.Log().size();
     Choose(form, "VrefCombo", 2);
     EXPECT_EQ(Since(model, from), (std::vector<std::string>{"V 3"}));
+}
+
+// The module keeps a name as 17 single bytes: a typed name goes out as its
+// first 17 characters, each letter the module cannot hold as '?', and the
+// box and the grid then show what the module holds.
+TEST_F(MardoConfigTest, ATypedNameGoesOutAsSeventeenCharactersOfOneByteEach)
+{
+    TMardoNetModel model("127.0.0.93", port_);
+    ASSERT_TRUE(model.Module.Bound());
+    TMardoConfigForm form;
+    form.show();
+    Connect(form, "127.0.0.93");
+    Choose(form, "ChannelCombo", 2);
+    auto& name = Child<QComboBox>(form, "NameCombo");
+    const struct {
+        const char* Typed;   // UTF-8
+        std::string Module;
+    } cases[] = {
+        {"\u010Cerpadlo sklep 12", "?erpadlo sklep 12"},
+        {"\u0422\u0435\u043C\u043F\u0435\u0440\u0430\u0442\u0443\u0440\u0430", std::string(11, '?')},
+        {"\u0398\u03B5\u03C1\u03BC\u03BF\u03BA\u03C1\u03B1\u03C3\u03AF\u03B1", std::string(11, '?')},
+        {"Gr\u00FC\u00DFe Halle 1 links", "Gr\xFC\xDF" "e Halle 1 lin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Module);
+        name.lineEdit()->selectAll();
+        // Letters as a keyboard of the script sends them, one key each.
+        for (const QChar letter : QString::fromUtf8(c.Typed)) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(name.lineEdit(), &key);
+        }
+        QTest::keyClick(name.lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(model.Channels().Names[2], c.Module);
+        const QString held = QString::fromLatin1(QByteArray::fromStdString(c.Module));
+        EXPECT_EQ(name.currentText(), held);
+        EXPECT_EQ(Cell(form, 3, 5), held);
+    }
 }
 
 // The grid is refreshed every 2 s on the program's clock, and never while

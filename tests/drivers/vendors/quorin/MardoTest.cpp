@@ -198,8 +198,8 @@ TEST_F(MardoModelTest, EveryCommandOverTheNetwork)
 
 // The module keeps a name as 17 single bytes: a name goes whole up to 17
 // characters, each letter beyond Windows-1252 as '?', never a mark of the
-// program's texts; names earlier versions wrote into the module read back
-// with their letters.
+// program's texts; what the module holds reads back byte for byte, each
+// byte one character.
 TEST_F(MardoModelTest, ANameReachesTheModuleOneByteACharacter)
 {
     TMardoNetModel model("127.0.0.80", port_);
@@ -232,17 +232,23 @@ TEST_F(MardoModelTest, ANameReachesTheModuleOneByteACharacter)
     mardo_.ReadName(2);
     EXPECT_EQ(model.Channels().Names[1], "Z\x81hler");
     EXPECT_EQ(AnsiToQString(mardo_.Name(2)), QString::fromUtf8("Z\u0081hler"_utf8));
+    // The name written as typed comes back as typed, whatever its bytes
+    // would spell in the program's own form.
     const struct {
+        const char* Typed;
         std::string Module;
-        const char* Shown;
-    } earlier[] = {
-        {"\x81" "041D\x81" "0430\x81" "0441 1", "Нас 1"_utf8},
-        {HexBytes("81 D0 96") + " 1", "Ж 1"_utf8},
+    } asBytes[] = {
+        {"Kessel \u0081" "041F"_utf8, "Kessel \x81" "041F"},
+        {"\u0081\u00D0\u2013 1"_utf8, HexBytes("81 D0 96") + " 1"},
+        {"Halle \u0081\u00C4\u203A"_utf8, HexBytes("48 61 6C 6C 65 20 81 C4 9B")},
     };
-    for (const auto& e : earlier) {
-        model.With([&e](TMardoChannels& c, auto&) { c.Names[4] = e.Module; });
+    for (const auto& b : asBytes) {
+        mardo_.SetName(5, typed(b.Typed));
+        mardo_.WriteName(5);
+        mardo_.SetName(5, "");
         mardo_.ReadName(5);
-        EXPECT_EQ(AnsiToQString(mardo_.Name(5)), QString::fromUtf8(e.Shown));
+        EXPECT_EQ(model.Channels().Names[4], b.Module) << b.Typed;
+        EXPECT_EQ(AnsiToQString(mardo_.Name(5)), QString::fromUtf8(b.Typed));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "drivers/vendors/quorin/RavlinModels.h"
 #include "engine/Globals.h"
+#include "platform/AnsiText.h"
+#include "support/ByteSweep.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,22 @@ TEST_F(RavlinDiscovery, AnsweringModulesAreProbedAndOfferedByType)
                                  "Ravln /GARLO: Flag (" + Listed("127.0.0.15") + ")",
                              }));
     EXPECT_EQ(garlo.Requests().back(), "VERSINFO");
+}
+
+// A module's name is its record's bytes: in the selection list each is one
+// character, a 0x81 and the bytes after it too.
+TEST_F(RavlinDiscovery, AModulesNameIsListedByteForByte)
+{
+    TRavlinModuleModel halle("127.0.0.61", port_, "Halle " + HexBytes("81 C4 9B"), rmtDigitalIO);
+    TUdpResponder discovery("127.0.0.60", port_, [](const std::string& request) {
+        return request == "Ravlin?" ? std::vector<std::string>{DiscoveryAnswer("127.0.0.61")} : std::vector<std::string>{};
+    });
+    ASSERT_TRUE(halle.Bound() && discovery.Bound());
+    RavlinNet().DiscoveryAddress = "127.0.0.60";
+    const std::vector<std::string> lines = Lines(rmtAny);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AnsiToQString(lines[0]),
+              QString::fromUtf8("Ravln /GARLO: Halle \u0081\u00C4\u203A (" + Listed("127.0.0.61") + ")"));
 }
 
 TEST_F(RavlinDiscovery, ADuplicateAnswerIsProbedTwiceAndALongOneEndsTheCollection)
