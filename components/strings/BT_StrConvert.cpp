@@ -200,9 +200,10 @@ void TStrJoin::InputsCreated()
 void TStrJoin::Calculate()
 {
     result_.clear();
+    const AnsiString separator = join_.Separated ? SeparatorText(Separator) : AnsiString();
     for (Integer i = 0; i < InputCount; ++i) {
-        if (join_.Separated && i > 0)
-            result_ += static_cast<char>(Separator);
+        if (i > 0)
+            result_ += separator;
         result_ += InputText(i);
     }
     SetOutputString(0, result_);
