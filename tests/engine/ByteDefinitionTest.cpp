@@ -75,9 +75,9 @@ TEST(ByteDefinition, TypedLettersAndDigitsOfOtherScriptsGiveTheBytesTheySpell)
         std::vector<Byte> Bytes;
     } rows[] = {
         {"\"Měř\""_utf8, {0x4D, 0x3F, 0x3F}},
-        {"\"\xC2\x81\"", {0x81}},                       // U+0081 typed
-        {"\"a\xC2\x81" "b\" $81", {0x61, 0x81, 0x62, 0x81}},
-        {"\"€ä\"", {0x80, 0xE4}},
+        {"\"\xC2\x81\""_utf8, {0x81}},                       // U+0081 typed
+        {"\"a\xC2\x81" "b\" $81"_utf8, {0x61, 0x81, 0x62, 0x81}},
+        {"\"€ä\""_utf8, {0x80, 0xE4}},
         {"\"😀\" 13"_utf8, {0x3F, 0x0D}},
         {"١٢٧"_utf8, {0x7F}},                               // Arabic-Indic 127
         {"۲۵۵ ۰"_utf8, {0xFF, 0x00}},                        // Persian 255 and 0

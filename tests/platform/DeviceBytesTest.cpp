@@ -39,7 +39,7 @@ TEST(DeviceBytes, TypedTextsGoAsAReceiverOfSingleBytesReadsThem)
 {
     const auto typed = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
     EXPECT_EQ(TDeviceBytes::FromText(typed("Měř"_utf8)).View(), HexBytes("4D 3F 3F"));
-    EXPECT_EQ(TDeviceBytes::FromText(typed("\xC2\x81")).View(), HexBytes("81"));
+    EXPECT_EQ(TDeviceBytes::FromText(typed("\xC2\x81"_utf8)).View(), HexBytes("81"));
     EXPECT_EQ(TDeviceBytes::FromText(typed("€ÿ"_utf8)).View(), HexBytes("80 FF"));
     EXPECT_EQ(TDeviceBytes::FromText(typed("Měř"_utf8), '_').View(), "M__");
     for (const TSweepText& t : SweepTexts)

@@ -344,7 +344,7 @@ TEST_F(TcpLinkTest, TypedFramesAndDelimitersAreTheBytesTheySpell)
     device.PortNumber = peer.Listen();
     device.Prefix = typed("\"Měř\" ٢"_utf8);
     device.Suffix = typed("\"\xC2\x81\" ۱۳"_utf8);
-    device.Delimiter = typed("\"\xC2\x81\"");
+    device.Delimiter = typed("\"\xC2\x81\""_utf8);
     device.setStringValue(0, "x");
     device.SimStart();
     ASSERT_TRUE(peer.Accept());

@@ -347,7 +347,7 @@ TEST_F(ComInterfaceTest, DelimitersOfTheValueReception)
     } cases[] = {
         {"13", "12.5\r", true, 12.5L},
         // Typed in other scripts: the bytes they spell for a single-byte line.
-        {Typed("\"\xC2\x81\""), "12\x81", true, 12},
+        {Typed("\"\xC2\x81\""_utf8), "12\x81", true, 12},
         {Typed("١٣"_utf8), "4\r", true, 4},
         {Typed("\"Ω\""_utf8), "6?", true, 6},
         {"", "12.5\r", false, 0},           // an empty delimiter never matches
