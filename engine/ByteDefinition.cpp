@@ -58,10 +58,14 @@ Integer ParseByteDefinition(std::string_view text, Byte* buffer, std::size_t buf
 namespace {
 
 // The token with other scripts' decimal digits as the ASCII digits they
-// spell, so that they count as the number they show.
+// spell, so that they count as the number they show. A group sign that a
+// number reader refuses as ambiguous is dropped here like any other sign:
+// the digits still count, as ASCII digits around a comma do.
 AnsiString AsciiDigitsOf(std::string_view token)
 {
-    return AnsiAsciiDigits(token).value_or(AnsiString(token));
+    if (std::optional<AnsiString> ascii = AnsiAsciiDigits(token))
+        return std::move(*ascii);
+    return AsciiDigitsText(AnsiToQString(token));
 }
 
 }   // namespace

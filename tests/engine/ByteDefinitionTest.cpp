@@ -86,6 +86,7 @@ TEST(ByteDefinition, TypedLettersAndDigitsOfOtherScriptsGiveTheBytesTheySpell)
         {"$١٢"_utf8, {0x12}},
         {"$٠D $٠A"_utf8, {0x0D, 0x0A}},
         {"٣٠٠"_utf8, {0x00}},                               // above 255, as "300"
+        {"١٬٢ ١,٢"_utf8, {0x0C, 0x0C}},                     // a group sign between digits, as "1,2"
     };
     for (const auto& row : rows)
         EXPECT_EQ(Parse(QStringToAnsi(QString::fromUtf8(row.Typed))), row.Bytes) << row.Typed;
