@@ -252,6 +252,18 @@ const TSendCase SendCases[] = {
          d.FrameSuffix = Typed("\"Ω\" $٠D"_utf8);
      },
      "\x81\x0Cx?\r"},
+    // Every script in a sequence and in a frame.
+    {"TComBytefolgeSenden", {0, 0, 0, 0, 0, 0, 0, 0}, {},
+     [](TComInterface& d) {
+         static_cast<TComBytefolgeOutPort&>(d.Port()).Sequences[1] = "\"" + EveryScript.first + "\"";
+     },
+     EveryScript.second + "\r\n"},
+    {"TComStringSenden", {0}, "x",
+     [](TComInterface& d) {
+         d.FramePrefix = "\"" + EveryScript.first + "\"";
+         d.FrameSuffix = "\"" + EveryScript.first + "\"";
+     },
+     EveryScript.second + "x" + EveryScript.second},
     // A text longer than any fixed buffer goes out whole.
     {"TComStringSenden", {0}, LongText, [](TComInterface&) {}, LongText + "\r\n"},
     // Letters beyond single bytes go as one '?' each; received bytes as themselves.
