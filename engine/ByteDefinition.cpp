@@ -1,6 +1,8 @@
 #include "engine/ByteDefinition.h"
 
 #include "platform/AnsiText.h"
+#include "platform/DeviceBytes.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -30,11 +32,14 @@ Integer ParseByteDefinition(std::string_view text, Byte* buffer, std::size_t buf
         if (c == ' ') {
             ++i;
         } else if (c == '"') {
-            // No closing quote: the constant takes the rest of the text.
+            // No closing quote: the constant takes the rest of the text. Its
+            // characters go as a receiver of single bytes takes them, never
+            // in the program's stored form.
             const std::size_t close = text.find('"', i + 1);
             const std::size_t end = close == std::string_view::npos ? text.size() : close;
-            for (std::size_t k = i + 1; k < end; ++k)
-                put(static_cast<unsigned char>(text[k]));
+            const TDeviceBytes constant = TDeviceBytes::FromText(text.substr(i + 1, end - i - 1));
+            for (std::size_t k = 0; k < constant.Size(); ++k)
+                put(constant[k]);
             i = close == std::string_view::npos ? end : close + 1;
         } else if (c == '$') {
             const std::size_t end = TokenEnd(text, i);
@@ -50,11 +55,26 @@ Integer ParseByteDefinition(std::string_view text, Byte* buffer, std::size_t buf
     return static_cast<Integer>(count);
 }
 
+namespace {
+
+// The token with other scripts' decimal digits as the ASCII digits they
+// spell, so that they count as the number they show. A group sign that a
+// number reader refuses as ambiguous is dropped here like any other sign:
+// the digits still count, as ASCII digits around a comma do.
+AnsiString AsciiDigitsOf(std::string_view token)
+{
+    if (std::optional<AnsiString> ascii = AnsiAsciiDigits(token))
+        return std::move(*ascii);
+    return AsciiDigitsText(AnsiToQString(token));
+}
+
+}   // namespace
+
 Integer ParseHexByte(std::string_view token)
 {
     Integer value = 0;
     int digits = 0;
-    for (char c : token) {
+    for (char c : AsciiDigitsOf(token)) {
         const int d = AnsiHexDigit(c);
         if (d < 0)
             continue;
@@ -68,7 +88,7 @@ Integer ParseHexByte(std::string_view token)
 Integer ParseDecimalByte(std::string_view token)
 {
     Integer value = 0;
-    for (char c : token) {
+    for (char c : AsciiDigitsOf(token)) {
         if (c < '0' || c > '9')
             continue;
         value = value * 10 + (c - '0');

@@ -1,7 +1,10 @@
 // Byte sequences typed as text by the serial and network components: text
 // constants in double quotes, decimal numbers and "$" hexadecimal bytes,
-// separated by blanks. No definition is rejected; what cannot be read becomes
-// a 0 byte, and the user sees the result in the dialogs' previews.
+// separated by blanks. A text constant gives the bytes a receiver of single
+// bytes gets for its characters (TDeviceBytes::FromText: '?' for a letter
+// beyond Windows-1252), and a number's digits may be any script's. No
+// definition is rejected; what cannot be read becomes a 0 byte, and the user
+// sees the result in the dialogs' previews.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -26,11 +29,11 @@ Integer ParseByteDefinition(std::string_view text, std::array<Byte, N>& buffer)
     return ParseByteDefinition(text, buffer.data(), N);
 }
 
-// The first two hexadecimal digits of the token, the other characters
-// dropped; 0 when there is none.
+// The first two hexadecimal digits of the token (any script's decimal
+// digits among them), the other characters dropped; 0 when there is none.
 Integer ParseHexByte(std::string_view token);
-// The decimal digits of the token as one number, the other characters
-// dropped; 0 when there is none or the number is above 255.
+// The decimal digits of the token (any script's) as one number, the other
+// characters dropped; 0 when there is none or the number is above 255.
 Integer ParseDecimalByte(std::string_view token);
 
 inline Byte HighNibble(Byte value) { return static_cast<Byte>(value >> 4); }

@@ -1,7 +1,6 @@
 #include "platform/Dde.h"
 
 #include "platform/AnsiText.h"
-#include "platform/AnsiUtf8.h"
 #include "platform/RuntimeFolder.h"
 
 #include <QCoreApplication>
@@ -44,20 +43,20 @@ constexpr int ConnectWaitMs = 1000;
 
 // ---- Frames
 
-std::string TDdeMessage::Encode() const
+TDeviceBytes TDdeMessage::Encode() const
 {
     // The peer takes single bytes: a letter beyond them goes as '?'.
-    const std::string name = AnsiToDeviceBytes(Name);
-    const std::string text = AnsiToDeviceBytes(Text);
+    const TDeviceBytes name = TDeviceBytes::FromText(Name);
+    const TDeviceBytes text = TDeviceBytes::FromText(Text);
     std::string body;
     body.push_back(static_cast<char>(Kind));
-    PutLength(body, name.size());
-    body += name;
-    PutLength(body, text.size());
-    body += text;
+    PutLength(body, name.Size());
+    body += name.View();
+    PutLength(body, text.Size());
+    body += text.View();
     std::string frame;
     PutLength(frame, body.size());
-    return frame + body;
+    return TDeviceBytes(frame + body);
 }
 
 TDdeMessage::TParse TDdeMessage::Parse(const char* bytes, std::size_t size, TDdeMessage& message,
@@ -81,8 +80,8 @@ TDdeMessage::TParse TDdeMessage::Parse(const char* bytes, std::size_t size, TDde
     if (9 + nameSize + textSize != n)
         return Invalid;
     message.Kind = static_cast<TKind>(kind);
-    message.Name = AnsiFromDeviceBytes(std::string_view(body + 5, nameSize));
-    message.Text = AnsiFromDeviceBytes(std::string_view(body + 9 + nameSize, textSize));
+    message.Name = TDeviceBytes(std::string_view(body + 5, nameSize)).Text();
+    message.Text = TDeviceBytes(std::string_view(body + 9 + nameSize, textSize)).Text();
     consumed = 4 + n;
     return Complete;
 }
@@ -212,10 +211,10 @@ void TDdeServerConv::Detach(TDdeServerItem* item)
 void TDdeServerConv::ItemChanged(const TDdeServerItem& item)
 {
     const AnsiString name = Upper(item.Name());
-    const std::string frame = TDdeMessage{TDdeMessage::Data, item.Name(), item.Text()}.Encode();
+    const TDeviceBytes frame = TDdeMessage{TDdeMessage::Data, item.Name(), item.Text()}.Encode();
     for (const auto& connection : connections_)
         if (std::find(connection->Advised.begin(), connection->Advised.end(), name) != connection->Advised.end())
-            connection->Socket->write(frame.data(), qint64(frame.size()));
+            connection->Socket->write(frame.Data(), qint64(frame.Size()));
 }
 
 void TDdeServerConv::Accept()
@@ -274,8 +273,8 @@ void TDdeServerConv::Handle(TConnection& connection, const TDdeMessage& message)
         if (std::find(connection.Advised.begin(), connection.Advised.end(), name) == connection.Advised.end())
             connection.Advised.push_back(name);
         if (const TDdeServerItem* item = FindItem(name)) {
-            const std::string frame = TDdeMessage{TDdeMessage::Data, item->Name(), item->Text()}.Encode();
-            connection.Socket->write(frame.data(), qint64(frame.size()));
+            const TDeviceBytes frame = TDdeMessage{TDdeMessage::Data, item->Name(), item->Text()}.Encode();
+            connection.Socket->write(frame.Data(), qint64(frame.Size()));
         }
         break;
     case TDdeMessage::Unadvise:
@@ -405,8 +404,8 @@ void TDdeClientConv::Send(const TDdeMessage& message)
 {
     if (!Linked())
         return;
-    const std::string frame = message.Encode();
-    socket_->write(frame.data(), qint64(frame.size()));
+    const TDeviceBytes frame = message.Encode();
+    socket_->write(frame.Data(), qint64(frame.Size()));
     socket_->flush();
 }
 

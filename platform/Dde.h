@@ -7,6 +7,7 @@
 // messages arrive through the event loop, between simulation steps.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <QObject>
@@ -22,8 +23,8 @@ class QLocalSocket;
 // One message: a frame of a 4-byte little-endian length n and n bytes, the
 // kind and then the item name and the text, each as a 4-byte little-endian
 // length and its bytes (the topic travels as the name of a Connect). Name
-// and text travel as single bytes (AnsiToDeviceBytes), a letter beyond them
-// as '?'.
+// and text travel as single bytes (TDeviceBytes), a letter beyond them as
+// '?'.
 struct TDdeMessage {
     enum TKind : Byte { Connect = 1, Advise, Unadvise, Data, Poke };
     static constexpr std::size_t MaxFrame = 1 << 20;
@@ -32,7 +33,7 @@ struct TDdeMessage {
     AnsiString Name;
     AnsiString Text;
 
-    std::string Encode() const;
+    TDeviceBytes Encode() const;
     enum TParse { Complete, Incomplete, Invalid };
     // The first frame of bytes; Complete also gives the bytes it took.
     // Invalid: a length beyond MaxFrame, an unknown kind or fields that do

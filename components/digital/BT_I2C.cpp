@@ -3,8 +3,8 @@
 #include "components/digital/DLG_I2C.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
-#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -152,7 +152,7 @@ void TBT_I2C_Master::Expand()
     I2cSequenceActive = true;
     TExpansion e;
     e.Address = SaturatedRound(InputValue(AddressInput), 0, 127) * 2;
-    e.WriteText = AnsiToDeviceBytes(InputString(WriteInput));   // the bus takes single bytes
+    e.WriteBytes = TDeviceBytes::FromText(InputString(WriteInput));   // the bus takes single bytes
     e.Next = 0;
     ReceivedText.clear();
     // Nothing to carry out: no sequence runs, so no master may be kept waiting.
@@ -191,10 +191,10 @@ void TBT_I2C_Master::ExpandStep(TExpansion& e) const
     case I2cSendReadAddress: enqueueByte(e.Address + 1); break;
     case I2cSendWriteAddress: enqueueByte(e.Address); break;
     case I2cSendDataByte:
-        if (!e.WriteText.empty()) {
-            const Integer length = Integer(e.WriteText.size());
+        if (!e.WriteBytes.Empty()) {
+            const Integer length = Integer(e.WriteBytes.Size());
             const Integer at = std::clamp<Integer>(e.DataPointer, 1, length);
-            enqueueByte(static_cast<Byte>(e.WriteText[std::size_t(at - 1)]));
+            enqueueByte(e.WriteBytes[std::size_t(at - 1)]);
             if (at < length)
                 e.DataPointer = at + 1;
         }
@@ -306,7 +306,7 @@ void TBT_I2C_Master::ClockEvent()
             const Integer bit = step - I2cSampleBit0;
             ReceivedByte = InputLogic(SdaInput) ? Byte(ReceivedByte | (1u << bit)) : Byte(ReceivedByte & ~(1u << bit));
             if (bit == 0)
-                ReceivedText += AnsiFromDeviceBytes(std::string(1, static_cast<char>(ReceivedByte)));
+                ReceivedText += TDeviceBytes::Of(ReceivedByte).Text();
         }
         break;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/digital/BT_Digital.h"
+#include "platform/DeviceBytes.h"
 
 #include <cstddef>
 #include <deque>
@@ -99,8 +100,8 @@ private:
         std::size_t Head = 0;
         std::size_t Next = Done;   // the program step to expand next
         Integer Address = 0;       // the write address, 0..254
-        AnsiString WriteText;      // "$WR" as taken at the expansion
-        Integer DataPointer = 1;   // 1-based, the next data byte in WriteText
+        TDeviceBytes WriteBytes;   // "$WR" as the bus takes it at the expansion
+        Integer DataPointer = 1;   // 1-based, the next data byte in WriteBytes
         Integer LoopCounter = 0;   // passes left
         bool PassQueued = false;   // the running loop pass queued a micro-step
     };

@@ -2,7 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "engine/AnsiLiteral.h"
-#include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -98,7 +98,7 @@ void TBTStrCRC::Calculate()
     if (!InputLogic(5))
         flags |= CrcPolyReflected;
     const Cardinal crc =
-        ComputeCrc(AnsiToDeviceBytes(InputText(0)), Low32(InputValue(3)), flags, Low32(InputValue(7)), Low32(InputValue(2)), width);
+        ComputeCrc(TDeviceBytes::FromText(InputText(0)).View(), Low32(InputValue(3)), flags, Low32(InputValue(7)), Low32(InputValue(2)), width);
     SetOutputValue(0, static_cast<Extended>(crc));
 }
 
@@ -122,10 +122,10 @@ void TBTStrBytes::OutputsCreated()
 void TBTStrBytes::Calculate()
 {
     // The bytes the text goes to a device as, and back.
-    const std::string bytes = AnsiToDeviceBytes(InputText(0));
+    const TDeviceBytes bytes = TDeviceBytes::FromText(InputText(0));
     for (Integer k = 1; k < OutputCount; ++k) {
         const auto at = static_cast<std::size_t>(k - 1);
-        const Extended code = at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0;
+        const Extended code = at < bytes.Size() ? bytes[at] : 0;
         SetOutputValue(OutputCount - 1 - k, code);
     }
     built_.clear();
@@ -137,7 +137,7 @@ void TBTStrBytes::Calculate()
             v = 0.0L;
         built_ += static_cast<char>(static_cast<int>(std::nearbyint(v)));
     }
-    SetOutputString(OutputCount - 1, AnsiFromDeviceBytes(built_));
+    SetOutputString(OutputCount - 1, TDeviceBytes(built_).Text());
 }
 
 // The counts only while stopped, set from the rows whatever the result:

@@ -7,7 +7,7 @@
 #include "engine/Language.h"
 #include "platform/AnsiChars.h"
 #include "platform/AnsiGraphemes.h"
-#include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -135,7 +135,7 @@ void TBTStrFormat::ReadData(TStream& stream, TReader& reader, Byte version)
 
 void TBTStrChr::Calculate()
 {
-    SetOutputString(0, AnsiFromDeviceBytes(AnsiString(1, static_cast<char>(InputInteger(0) & 0xFF))));
+    SetOutputString(0, TDeviceBytes::Of(static_cast<Byte>(InputInteger(0) & 0xFF)).Text());
 }
 
 void TBTStrASCII::Calculate()
@@ -200,9 +200,10 @@ void TStrJoin::InputsCreated()
 void TStrJoin::Calculate()
 {
     result_.clear();
+    const AnsiString separator = join_.Separated ? SeparatorText(Separator) : AnsiString();
     for (Integer i = 0; i < InputCount; ++i) {
-        if (join_.Separated && i > 0)
-            result_ += static_cast<char>(Separator);
+        if (i > 0)
+            result_ += separator;
         result_ += InputText(i);
     }
     SetOutputString(0, result_);

@@ -160,13 +160,12 @@ void TBTStrParts::OutputsCreated()
 void TBTStrParts::Calculate()
 {
     const AnsiString& text = InputText(0);
-    const char separator = static_cast<char>(Separator);
-    const std::string_view sought(&separator, 1);
+    const AnsiString separator = SeparatorText(Separator);
     const std::size_t n = Outputs.size();
     std::size_t from = 0;   // where the rest begins; text.size() when it is empty
     for (std::size_t k = 1; k <= n; ++k) {
         // Only a separator of its own, never a byte of a letter's stored form.
-        const TAnsiMatch at = AnsiFindText(text, sought, from);
+        const TAnsiMatch at = AnsiFindText(text, separator, from);
         if (!at.Found()) {
             part_.assign(text, from, AnsiString::npos);
             from = text.size();

@@ -1,6 +1,7 @@
 #include "components/strings/BT_String.h"
 
 #include "platform/Canvas.h"
+#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 
@@ -43,10 +44,15 @@ std::vector<AnsiString> TStrBT::SeparatorChoices()
         entry += hex[code >> 4];
         entry += hex[code & 15];
         entry += " - ";
-        entry += static_cast<char>(code);
+        entry += SeparatorText(code);
         choices.push_back(std::move(entry));
     }
     return choices;
+}
+
+AnsiString TStrBT::SeparatorText(Integer code)
+{
+    return TDeviceBytes::Of(static_cast<Byte>(code)).Text();
 }
 
 std::vector<AnsiString> TStrBT::CountChoices()

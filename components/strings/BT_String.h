@@ -41,6 +41,10 @@ public:
 
     // "$00 - " + character 0 ... "$FF - " + character 255.
     static std::vector<AnsiString> SeparatorChoices();
+    // The separator of that code as a text: the character the byte is when a
+    // device sends it, so that a joined or split text holds it as one
+    // character of its own (the byte 0x81 too, never the start of a letter).
+    static AnsiString SeparatorText(Integer code);
     // "2" ... "16".
     static std::vector<AnsiString> CountChoices();
     // A separator code from a file: outside 0..255 it is clamped.

@@ -3,7 +3,7 @@
 #include "components/system/DLG_DLL.h"
 #include "components/system/UserLibraryTrust.h"
 #include "engine/Publics.h"
-#include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "platform/VendorLibraries.h"
@@ -240,9 +240,9 @@ void TBTDLL::Prepare(bool texts)
         InputDbl[i] = double(InputExt[i]);
         if (texts) {
             // The library takes single bytes: a letter beyond them is '?'.
-            const std::string text = AnsiToDeviceBytes(InputString(i));
-            const std::size_t n = std::min(text.size(), TextBytes - 1);
-            std::memcpy(TextBuffers[i].data(), text.data(), n);
+            const TDeviceBytes text = TDeviceBytes::FromText(InputString(i));
+            const std::size_t n = std::min(text.Size(), TextBytes - 1);
+            std::memcpy(TextBuffers[i].data(), text.Data(), n);
             TextBuffers[i][n] = '\0';
         }
     }
@@ -257,7 +257,7 @@ void TBTDLL::WriteOutputs(const std::array<T, Channels>& values, bool texts)
         if (texts) {
             // The library may have left a buffer without its zero.
             TextBuffers[i][TextBytes - 1] = '\0';
-            SetOutputString(pin, AnsiFromDeviceBytes(TextBuffers[i].data()));
+            SetOutputString(pin, TDeviceBytes(std::string_view(TextBuffers[i].data())).Text());
         }
         SetOutputValue(pin, values[i]);
     }

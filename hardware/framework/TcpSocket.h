@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/AnsiText.h"
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <atomic>
@@ -43,6 +44,7 @@ public:
     // long (more than a megabyte waiting) is disconnected.
     bool Write(const void* data, std::size_t count);
     bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+    bool Write(const TDeviceBytes& bytes) { return Write(bytes.Data(), bytes.Size()); }
 
     // What a waiting thread waits for: bytes to read, or only the peer's
     // hang-up (a reader that reads nothing now must not spin on waiting bytes).

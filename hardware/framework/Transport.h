@@ -43,6 +43,9 @@ public:
     virtual bool IsOpen() = 0;
     // All bytes, or false (nothing is kept for later).
     virtual bool Write(std::string_view bytes) = 0;
+    // The same for bytes a text became (TDeviceBytes::FromText) or that
+    // came from outside.
+    bool Send(const TDeviceBytes& bytes) { return Write(bytes.View()); }
     // The bytes waiting, after a wait of up to waitMs while none are; -1 when
     // closed or lost.
     virtual Integer Available(int waitMs = 0) = 0;

@@ -3,6 +3,7 @@
 #include "engine/Publics.h"
 #include "hardware/framework/IO_Port.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 
@@ -36,5 +37,5 @@ void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator)
 {
     const std::vector<AnsiString> parts = SplitValueLine(line, separator);
     for (std::size_t i = 0; i < port.Pins.size(); ++i)
-        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(AnsiFromDeviceBytes(parts[i])) : 0.0L);
+        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(TDeviceBytes(parts[i]).Text()) : 0.0L);
 }

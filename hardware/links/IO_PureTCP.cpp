@@ -10,6 +10,7 @@
 #include "hardware/framework/DeviceFields.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
+#include "platform/DeviceBytes.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -175,12 +176,11 @@ TLineFramer TPureTCP::Framer() const
     return TFraming{.Mode = FramingMode, .Delimiter = Text(DelimiterBytes), .Length = FixedLength}.Framer();
 }
 
-std::string TPureTCP::Frame() const
+TDeviceBytes TPureTCP::Frame() const
 {
-    std::string frame(reinterpret_cast<const char*>(PrefixBytes.data()), static_cast<std::size_t>(PrefixLength));
-    frame += AnsiToDeviceBytes(TransmitPort().getStringInput(TPureTCPOutPort::TX));
-    frame.append(reinterpret_cast<const char*>(SuffixBytes.data()), static_cast<std::size_t>(SuffixLength));
-    return frame;
+    return TDeviceBytes(PrefixBytes.data(), static_cast<std::size_t>(PrefixLength)) +
+           TDeviceBytes::FromText(TransmitPort().getStringInput(TPureTCPOutPort::TX)) +
+           TDeviceBytes(SuffixBytes.data(), static_cast<std::size_t>(SuffixLength));
 }
 
 void TPureTCP::ConnectClient(int timeoutMs, bool wait)
@@ -264,7 +264,7 @@ void TPureTCP::ClientStep()
         std::optional<std::string> frame;
         const TLineFramer& framer = Connection->Framer;
         if (clientArmed_ && connection->ReceiveNow(framer.Span()) && (frame = framer.Take(connection->Input))) {
-            in.setStringValue(TPureTCPInPort::RX, AnsiFromDeviceBytes(*frame));
+            in.setStringValue(TPureTCPInPort::RX, TDeviceBytes(std::move(*frame)).Text());
             in.setPinValue(TPureTCPInPort::BSY, 0.0L);
             clientArmed_ = false;
         }
@@ -283,7 +283,7 @@ void TPureTCP::ServerStep()
     if (!Server->Armed()) {
         // A new frame is copied once; the same one stays on "$RX".
         if (AnsiString frame; Server->Received.TakeChanged(frame, frameVersion_))
-            in.setStringValue(TPureTCPInPort::RX, AnsiFromDeviceBytes(frame));
+            in.setStringValue(TPureTCPInPort::RX, TDeviceBytes(std::move(frame)).Text());
         in.setPinValue(TPureTCPInPort::BSY, 0.0L);
     }
     in.setPinValue(TPureTCPInPort::CN, Server->TcpServer.ConnectionCount() > 0 ? 5.0L : 0.0L);
@@ -297,7 +297,7 @@ void TPureTCP::ServerStep()
         return;
     PureServerLastSendCheck = now;
     if (SendEdge()) {
-        const std::string frame = Frame();
+        const TDeviceBytes frame = Frame();
         Server->TcpServer.ForEachConnection([&frame](TTcpConnection& connection) { connection.Write(frame); });
     }
 }

@@ -9,6 +9,7 @@
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/TcpSocket.h"
 #include "hardware/links/PureTcpPools.h"
+#include "platform/DeviceBytes.h"
 
 #include <memory>
 #include <vector>
@@ -100,7 +101,7 @@ private:
     void ServerStep();
     TLineFramer Framer() const;
     // The prefix, the text of "$TX" and the suffix.
-    std::string Frame() const;
+    TDeviceBytes Frame() const;
     bool SendEdge();
     bool ReceiveEdge();
 

@@ -10,6 +10,7 @@
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Colors.h"
 #include "platform/IniFile.h"
 #include "platform/NamedValues.h"
@@ -209,7 +210,7 @@ void TASCII_Display::PutChar(Byte code)
         line += "\r\n";
         ++lines_;
     } else {
-        line += AnsiFromDeviceBytes(std::string(1, static_cast<char>(code)));
+        line += TDeviceBytes::Of(static_cast<Byte>(code)).Text();
     }
     Memo->Lines().Put(last, line);
     if (lines_ > MaxLines) {
@@ -300,7 +301,7 @@ void TTastatur::KeyTyped(const QString& typed)
     // The last character's code as a byte: '?' for a letter outside the
     // code page.
     const qsizetype last = typed.size() >= 2 && typed.back().isLowSurrogate() ? typed.size() - 2 : typed.size() - 1;
-    LastKey = static_cast<Byte>(AnsiToDeviceBytes(QStringToAnsi(typed.mid(last))).front());
+    LastKey = TDeviceBytes::FromText(QStringToAnsi(typed.mid(last)))[0];
     KeyDown = true;
 }
 

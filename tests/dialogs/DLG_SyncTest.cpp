@@ -2,6 +2,7 @@
 
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,26 @@ TEST_F(ByteDialogs, SyncPreviewFollowsTheDefinition)
     EXPECT_EQ(dlg.PreviewLine(), " 48 65 6C 6C 6F 0D 0A 07");
     dlg.SetDefinition("");
     EXPECT_EQ(dlg.PreviewLine(), "");
+}
+
+// What the user types beyond Windows-1252 is previewed as it goes out: a
+// letter as the '?' a receiver of single bytes gets, another script's digits
+// as the number they spell.
+TEST_F(ByteDialogs, TypedLettersAndDigitsPreviewTheBytesThatGoOut)
+{
+    // Key presses that carry each character, as a keyboard of that script
+    // sends them (the test library's key clicks know ASCII only).
+    const auto type = [](QWidget* edit, const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    TSync_Dlg sync;
+    type(sync.SynchronEdit, QString::fromUtf8("\"Měř\" ١٢٧"_utf8));
+    EXPECT_EQ(sync.PreviewLine(), " 4D 3F 3F 7F");
+    TFrame_Dlg frame;
+    frame.show();
+    type(frame.PrefixEdit, QString::fromUtf8("\"Ω\" $٠D"_utf8));
+    EXPECT_EQ(frame.PreviewLine(), " 3F 0D <Wert>");
 }
 
 TEST_F(ByteDialogs, PreviewIsCutAt255Characters)

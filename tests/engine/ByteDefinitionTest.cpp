@@ -1,8 +1,13 @@
 #include "engine/ByteDefinition.h"
 
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
+#include "support/ByteSweep.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
+
+#include <QString>
 
 #include <vector>
 
@@ -58,6 +63,40 @@ INSTANTIATE_TEST_SUITE_P(
         TDefinitionCase{"DecimalOverflow", "99999999999999999999", {0x00}},
         TDefinitionCase{"Cp1252Characters", "\"\xE4\xFF\"", {0xE4, 0xFF}}),   // keep their codes
     TRowName());
+
+// A definition as the user types it in the dialogs: a text constant goes out
+// as a receiver of single bytes reads it ('?' for a letter beyond
+// Windows-1252, the character U+0081 as the byte 0x81), and a number in
+// another script's digits is the number it spells.
+TEST(ByteDefinition, TypedLettersAndDigitsOfOtherScriptsGiveTheBytesTheySpell)
+{
+    const struct {
+        const char* Typed;   // UTF-8
+        std::vector<Byte> Bytes;
+    } rows[] = {
+        {"\"Měř\""_utf8, {0x4D, 0x3F, 0x3F}},
+        {"\"\xC2\x81\""_utf8, {0x81}},                       // U+0081 typed
+        {"\"a\xC2\x81" "b\" $81"_utf8, {0x61, 0x81, 0x62, 0x81}},
+        {"\"€ä\""_utf8, {0x80, 0xE4}},
+        {"\"😀\" 13"_utf8, {0x3F, 0x0D}},
+        {"١٢٧"_utf8, {0x7F}},                               // Arabic-Indic 127
+        {"۲۵۵ ۰"_utf8, {0xFF, 0x00}},                        // Persian 255 and 0
+        {"१०"_utf8, {0x0A}},                                // Devanagari 10
+        {"１３ １０"_utf8, {0x0D, 0x0A}},                     // full width
+        {"$١٢"_utf8, {0x12}},
+        {"$٠D $٠A"_utf8, {0x0D, 0x0A}},
+        {"٣٠٠"_utf8, {0x00}},                               // above 255, as "300"
+        {"١٬٢ ١,٢"_utf8, {0x0C, 0x0C}},                     // a group sign between digits, as "1,2"
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Parse(QStringToAnsi(QString::fromUtf8(row.Typed))), row.Bytes) << row.Typed;
+    // Every script in quotes: what a receiver of single bytes gets for it.
+    for (const TSweepText& t : SweepTexts) {
+        const std::vector<Byte> expected(t.Bytes.begin(), t.Bytes.end());
+        EXPECT_EQ(Parse(QStringToAnsi(QString::fromUtf8(("\"" + std::string(t.Utf8) + "\"").c_str()))), expected)
+            << t.Script;
+    }
+}
 
 TEST(ByteDefinition, NeverWritesPastTheBuffer)
 {

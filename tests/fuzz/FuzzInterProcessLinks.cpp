@@ -63,7 +63,7 @@ void DdeFrames(std::string_view bytes)
         if (result != TDdeMessage::Complete)
             break;
         FUZZ_CHECK(used >= 13 && used <= bytes.size() - at);
-        FUZZ_CHECK(message.Encode() == bytes.substr(at, used));
+        FUZZ_CHECK(message.Encode().View() == bytes.substr(at, used));
         at += used;
     }
 }

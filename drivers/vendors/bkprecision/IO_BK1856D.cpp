@@ -4,6 +4,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,8 @@ TBK1856DReading DecodeBK1856DLine(std::string_view line)
     TBK1856DReading reading;
     // The counter's bytes are characters of their own: bytes that would
     // spell another script's digits are no digits of the value.
-    reading.Data = AnsiFromDeviceBytes(line.substr(0, 10));
-    reading.Unit = AnsiFromDeviceBytes(line.substr(std::min<std::size_t>(10, line.size()), 4));
+    reading.Data = TDeviceBytes(line.substr(0, 10)).Text();
+    reading.Unit = TDeviceBytes(line.substr(std::min<std::size_t>(10, line.size()), 4)).Text();
     reading.Value = StrToValue(reading.Data);
     AnsiString upper = reading.Unit;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });

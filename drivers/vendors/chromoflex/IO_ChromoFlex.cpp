@@ -1,6 +1,7 @@
 #include "drivers/vendors/chromoflex/IO_ChromoFlex.h"
 
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ void TChromoFlexOutPort::MachEsJetzt()
     if (!TakeFallingEdge(ChannelAt(CfClock).LastLevel, ChannelAt(CfClock).GetLogic()))
         return;
     Transport().Write(ChromoFlexEscaped(ChromoFlexFrame(ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(),
-                                                        AnsiToDeviceBytes(ChannelAt(CfData).Text))));
+                                                        TDeviceBytes::FromText(ChannelAt(CfData).Text).View())));
 }
 
 TChromoFlex::TChromoFlex() : TChromoFlex(ChromoFlexDeviceRows[0].Device) {}

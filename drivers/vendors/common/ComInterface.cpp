@@ -11,7 +11,7 @@
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
-#include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Stream.h"
 
 #include <QTableWidgetItem>
@@ -69,7 +69,7 @@ Byte Pattern(TIOPort& port)
 void WriteText(TCate& comm, const AnsiString& text)
 {
     if (!text.empty())
-        TComTransport(comm).Write(AnsiToDeviceBytes(text));
+        TComTransport(comm).Send(TDeviceBytes::FromText(text));
 }
 
 // Some bytes of a fixed buffer.
@@ -327,7 +327,7 @@ void TComDelimitedInPort::startReceive()
 }
 
 bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std::size_t length,
-                                  AnsiString& received)
+                                  TDeviceBytes& received)
 {
     // The delimiter ends at its first zero byte; the bytes read are taken
     // one at a time, so a frame ends at the first delimiter or its length.
@@ -337,7 +337,7 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
                              .Length = end == TEnd::Length ? length : 0,
                              .Limit = window,
                              .AtLimit = TLineFramer::TAtLimit::KeepEnd};
-    AnsiString collected;
+    std::string collected;
     bool pieces = false;
     const auto burstEnd = std::chrono::steady_clock::now() + BurstBudget;
     TComTransport line(comm);
@@ -350,7 +350,7 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
         if (!frame)
             continue;
         if (end != TEnd::Burst) {
-            received = std::move(*frame);
+            received = TDeviceBytes(std::move(*frame));
             Busy = false;
             return true;
         }
@@ -369,7 +369,7 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
     // a piece the burst cut is delivered whole there.
     if (!pieces)
         return false;
-    received = std::move(collected);
+    received = TDeviceBytes(std::move(collected));
     Busy = false;
     return true;
 }
@@ -392,9 +392,9 @@ void TComZahlInPort::MachEsJetzt()
 {
     if (!Comm || Comm->Port() == NoPort || !Busy)
         return;
-    AnsiString text;
-    if (Receive(*Comm, ValueWindow, TEnd::Delimiter, 0, text))
-        setPinValue(0, ParseValueText(AnsiFromDeviceBytes(text)));
+    TDeviceBytes bytes;
+    if (Receive(*Comm, ValueWindow, TEnd::Delimiter, 0, bytes))
+        setPinValue(0, ParseValueText(bytes.Text()));
     if (!Busy)
         setPinValue(1, 0.0L);
 }
@@ -419,9 +419,9 @@ void TComStringInPort::MachEsJetzt()
 {
     if (!Comm || Comm->Port() == NoPort || !Busy)
         return;
-    AnsiString text;
-    if (Receive(*Comm, ValueWindow, TEnd::Burst, 0, text))
-        setStringValue(0, AnsiFromDeviceBytes(text));
+    TDeviceBytes bytes;
+    if (Receive(*Comm, ValueWindow, TEnd::Burst, 0, bytes))
+        setStringValue(0, bytes.Text());
     if (!Busy)
         setPinValue(1, 0.0L);
 }
@@ -517,10 +517,10 @@ void TComRequestResponsePort::MachEsJetzt()
     // The window bounds the bytes kept in both modes: a response that never
     // reaches its length (RDL 0, bytes of an aborted one in front) would
     // otherwise grow without end.
-    AnsiString response;
+    TDeviceBytes response;
     if (Receive(*Comm, MaxReadLength, byLength ? TEnd::Length : TEnd::Burst, static_cast<std::size_t>(ReadLength),
                 response))
-        setStringValue(RrResponse, AnsiFromDeviceBytes(response));
+        setStringValue(RrResponse, response.Text());
     setPinValue(RrBusy, Busy ? 5.0L : 0.0L);
 }
 

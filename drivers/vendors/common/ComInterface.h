@@ -11,6 +11,7 @@
 #include "engine/ByteDefinition.h"
 #include "engine/Formats.h"
 #include "hardware/framework/SerialInterface.h"
+#include "platform/DeviceBytes.h"
 
 #include <vector>
 
@@ -128,7 +129,7 @@ protected:
     // Reads while bytes wait and the reception runs; RxBuffer keeps the last
     // `window` bytes. True when the reception completed, with the bytes
     // received without the last delimiter.
-    bool Receive(TCate& comm, std::size_t window, TEnd end, std::size_t length, AnsiString& received);
+    bool Receive(TCate& comm, std::size_t window, TEnd end, std::size_t length, TDeviceBytes& received);
 
 private:
     Integer busyChannel_;

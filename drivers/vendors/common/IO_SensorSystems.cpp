@@ -6,6 +6,7 @@
 #include "engine/Publics.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 #include <bit>
@@ -309,7 +310,7 @@ void TP500InPort::MachEsJetzt()
     if (!line)
         return;
     if (TPin* pin = PinAt(0))
-        pin->SetValue(ParseValueText(AnsiFromDeviceBytes(*line)));
+        pin->SetValue(ParseValueText(TDeviceBytes(*line).Text()));
 }
 
 void TP500InPort::SimStart()

@@ -4,6 +4,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/TableTexts.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -211,7 +212,7 @@ void TCH341APort::MachEsJetzt()
     TCH341AExchange exchange;
     if (FunctionIndex >= 0 && FunctionIndex < Functions) {
         TCH341ARequest request{ChannelAt(wa).GetInteger(), ChannelAt(wb).GetInteger(), ChannelAt(wc).GetInteger(),
-                               AnsiToDeviceBytes(ChannelAt(TextIn).Text)};
+                               std::string(TDeviceBytes::FromText(ChannelAt(TextIn).Text).View())};
         exchange.Ok = CH341AFunctionTable[FunctionIndex].Call(Cardinal(Address), request, exchange);
     }
     PutResults(FunctionIndex, exchange);
@@ -230,7 +231,7 @@ void TCH341APort::PutResults(Integer function, const TCH341AExchange& exchange)
     case TCH341AResult::Bytes: {
         const Cardinal length = std::min(exchange.Length, TCH341AExchange::BufferSize);
         ChannelAt(TextOut).Text =
-            AnsiFromDeviceBytes(std::string_view(reinterpret_cast<const char*>(exchange.Buffer.data()), length));
+            TDeviceBytes(exchange.Buffer.data(), length).Text();
         break;
     }
     case TCH341AResult::Status: {
@@ -242,7 +243,7 @@ void TCH341APort::PutResults(Integer function, const TCH341AExchange& exchange)
         break;
     }
     case TCH341AResult::OneByte:
-        ChannelAt(TextOut).Text = AnsiFromDeviceBytes(std::string(1, char(exchange.Value)));
+        ChannelAt(TextOut).Text = TDeviceBytes::Of(Byte(exchange.Value)).Text();
         ChannelAt(ra).SetValue(exchange.Value);
         break;
     }

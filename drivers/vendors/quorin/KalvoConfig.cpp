@@ -10,6 +10,7 @@
 #include "platform/AnsiGraphemes.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -491,7 +492,7 @@ void TKalvoConfig::ParseValueLine(std::string_view line)
             live.clear();
             continue;
         }
-        live = AnsiFromDeviceBytes(line.substr(skip + 1, end - skip - 1));
+        live = TDeviceBytes(line.substr(skip + 1, end - skip - 1)).Text();
         at = end + 1;
     }
 }
@@ -510,7 +511,7 @@ AnsiString TKalvoConfig::DecodeLcdText(AnsiString text)
 {
     for (const TLcdCode& code : KalvoLcdCodes)
         text = ReplaceAll(std::move(text), std::string_view(&code.Code, 1), code.Shown);
-    return AnsiFromDeviceBytes(text);
+    return TDeviceBytes(std::move(text)).Text();
 }
 
 // ---- Files

@@ -2,6 +2,7 @@
 
 #include "engine/Publics.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ Cardinal Top16HexField(std::string_view text, std::size_t first, std::size_t las
     // The board's digits as the number reading of the program takes them; a
     // field with other characters reads what that reading makes of it, each
     // byte a character of its own.
-    const Extended value = ParseValueText("$" + AnsiFromDeviceBytes(text.substr(first - 1, digits)));
+    const Extended value = ParseValueText("$" + TDeviceBytes(text.substr(first - 1, digits)).Text());
     if (!(value > 0))
         return 0;
     return Cardinal(std::nearbyint(std::min(value, largest)));

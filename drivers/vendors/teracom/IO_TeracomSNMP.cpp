@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Publics.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -350,7 +351,7 @@ void TTeracomSNMP::AddGetBindings()
 {
     // The agent compares the community byte for byte: single bytes, a letter
     // beyond them '?', never the mark of a kept letter.
-    Request.Community = AnsiToDeviceBytes(ReadCommunity);
+    Request.Community = TDeviceBytes::FromText(ReadCommunity).View();
     Request.PduType = Snmp::GetRequest;
     const Integer count = Integer(std::min(ReadOIDs.size(), StatusReadPort().Pins.size()));
     Integer first = 0;
@@ -367,7 +368,7 @@ void TTeracomSNMP::AddGetBindings()
 
 void TTeracomSNMP::AddSetBindings()
 {
-    Request.Community = AnsiToDeviceBytes(WriteCommunity);
+    Request.Community = TDeviceBytes::FromText(WriteCommunity).View();
     Request.PduType = Snmp::SetRequest;
     const auto triggers = Model().Triggers;
     Cardinal relays = 0;
@@ -402,7 +403,7 @@ void TTeracomSNMP::OnReply()
         // The number is read from the bytes as characters: a module's bytes
         // that would spell another script's digits are no digits.
         TPin& channel = reads.ChannelAt(i);
-        channel.Text = AnsiFromDeviceBytes(binding.Value);
+        channel.Text = TDeviceBytes(binding.Value).Text();
         channel.SetValue(TeracomValue(channel.Text, Model().Reads[i].Conversion));
     }
 }

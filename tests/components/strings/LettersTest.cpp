@@ -7,6 +7,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Utf8Literal.h"
 #include "support/ByteSweep.h"
 #include "support/TestNames.h"
@@ -425,6 +426,84 @@ TEST(ReceivedBytes, EveryTextComponentTakesThemOneByteACharacter)
     chr.Step();
     EXPECT_EQ(AnsiToDeviceBytes(chr.Text(0)), "\x81");
     EXPECT_EQ(AnsiCharCount(chr.Text(0)), 1u);
+    ResetGlobals();
+}
+
+// $CSV joins and $Parts splits with every separator of their list, the byte
+// 0x81 among them, as a device sends it: the separator is one character of
+// its own, never the start of a letter with the bytes after it, and what a
+// join sends to a receiver of single bytes is the parts' bytes with the
+// separator byte between them. Texts: received bytes and typed scripts.
+TEST(ReceivedBytes, JoinsAndPartsTakeEverySeparatorAsOneCharacter)
+{
+    const auto received = [](std::string_view hex) { return TDeviceBytes(HexBytes(hex)).Text(); };
+    const auto out = [](const AnsiString& text) { return std::string(TDeviceBytes::FromText(text).View()); };
+    // "a" and a device's C4 9B joined by 0x81: four bytes, four characters.
+    TStringRig csv("TBTStrCSV", {"a", received("C4 9B")}, 2);
+    static_cast<TStrJoin*>(csv.C)->Separator = 0x81;
+    csv.Step();
+    EXPECT_EQ(out(csv.Text(0)), HexBytes("61 81 C4 9B"));
+    EXPECT_EQ(AnsiCharCount(csv.Text(0)), 4u);
+    // A device's frame 41 81 42 81 43 is three parts.
+    TStringRig parts("TBTStrParts", {received("41 81 42 81 43")});
+    static_cast<TBTStrParts*>(parts.C)->Separator = 0x81;
+    parts.Step();
+    const Integer top = parts.C->OutputCount - 1;
+    EXPECT_EQ(out(parts.Text(top)), "A");
+    EXPECT_EQ(out(parts.Text(top - 1)), "B");
+    EXPECT_EQ(out(parts.Text(top - 2)), "C");
+    EXPECT_EQ(parts.Text(top - 3), "");
+
+    // Every separator, every received run and every typed script: the join
+    // goes out as the bytes with the separator byte between them; received
+    // bytes split where those bytes hold the separator byte, typed texts
+    // back into themselves where the user typed no separator.
+    struct TText {
+        AnsiString Text;
+        std::string Bytes;   // what goes out
+        QString Typed;       // empty for received bytes
+    };
+    std::vector<TText> texts;
+    for (const std::string& bytes : DeviceByteRuns())
+        texts.push_back({TDeviceBytes(bytes).Text(), bytes, {}});
+    for (const TSweepText& t : SweepTexts)
+        texts.push_back({QStringToAnsi(QString::fromUtf8(t.Utf8)), t.Bytes, QString::fromUtf8(t.Utf8)});
+    TStringRig join("TBTStrCSV", {"", ""}, 2);
+    TStringRig split("TBTStrParts", {""});
+    const Integer last = split.C->OutputCount - 1;
+    for (int code = 1; code < 256; ++code) {
+        static_cast<TStrJoin*>(join.C)->Separator = code;
+        static_cast<TBTStrParts*>(split.C)->Separator = code;
+        const char separator = static_cast<char>(code);
+        const QChar shown(char16_t(AnsiByteUnicode(static_cast<unsigned char>(code))));
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const TText& first = texts[k];
+            const TText& second = texts[(k + 1) % texts.size()];
+            SCOPED_TRACE(std::to_string(code) + ": " + QByteArray::fromStdString(first.Bytes).toHex(' ').toStdString());
+            join.Set({first.Text, second.Text});
+            join.Step();
+            const std::string joined = first.Bytes + separator + second.Bytes;
+            ASSERT_EQ(out(join.Text(0)), joined);
+            split.Set(0, join.Text(0));
+            split.Step();
+            std::vector<std::string> pieces;
+            if (first.Typed.isEmpty() && second.Typed.isEmpty()) {
+                std::size_t from = 0;
+                for (std::size_t at; pieces.size() < std::size_t(last) &&
+                                     (at = joined.find(separator, from)) != std::string::npos;
+                     from = at + 1)
+                    pieces.push_back(joined.substr(from, at - from));
+                pieces.push_back(joined.substr(from));
+            } else if (!first.Typed.isEmpty() && !second.Typed.isEmpty() && !first.Typed.contains(shown) &&
+                       !second.Typed.contains(shown)) {
+                pieces = {first.Bytes, second.Bytes};
+                ASSERT_EQ(split.Text(last), first.Text);
+                ASSERT_EQ(split.Text(last - 1), second.Text);
+            }
+            for (std::size_t p = 0; p < pieces.size(); ++p)
+                ASSERT_EQ(out(split.Text(last - Integer(p))), pieces[p]) << p;
+        }
+    }
     ResetGlobals();
 }
 

@@ -114,7 +114,7 @@ const TSweepReader SweepReaders[] = {
     {"receiver of single bytes", [](const TSweepText& t) { EXPECT_EQ(AnsiToDeviceBytes(Stored(t)), t.Bytes); }},
     {"DDE peer",
      [](const TSweepText& t) {
-         const std::string frame = TDdeMessage{TDdeMessage::Poke, Stored(t), Stored(t)}.Encode();
+         const std::string frame(TDdeMessage{TDdeMessage::Poke, Stored(t), Stored(t)}.Encode().View());
          EXPECT_EQ(frame.find('\x81'), std::string::npos);
          EXPECT_TRUE(frame.ends_with(t.Bytes));
      }},

@@ -107,7 +107,7 @@ public:
 TEST(DdeMessageTest, FramesReadBackAndBadOnesAreRefused)
 {
     const TDdeMessage message{TDdeMessage::Poke, "MAIN_DDES1_S0", std::string("a\0\xFF" "b", 4)};
-    const std::string frame = message.Encode();
+    const std::string frame(message.Encode().View());
     TDdeMessage back;
     std::size_t used = 0;
     ASSERT_EQ(TDdeMessage::Parse(frame.data(), frame.size(), back, used), TDdeMessage::Complete);

@@ -333,6 +333,34 @@ TEST_F(TcpLinkTest, EveryByteComesBackAsThatByteAndLettersGoAsSingleBytes)
     device.SimStop();
 }
 
+// Frames and delimiters typed with letters of other scripts: each letter
+// goes as the one byte a receiver of single bytes reads, U+0081 as the byte
+// 0x81 and another script's digits as the number they spell.
+TEST_F(TcpLinkTest, TypedFramesAndDelimitersAreTheBytesTheySpell)
+{
+    const auto typed = [](const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); };
+    TPeer peer;
+    TPureTCP device;
+    device.PortNumber = peer.Listen();
+    device.Prefix = typed("\"Měř\" ٢"_utf8);
+    device.Suffix = typed("\"\xC2\x81\" ۱۳"_utf8);
+    device.Delimiter = typed("\"\xC2\x81\""_utf8);
+    device.setStringValue(0, "x");
+    device.SimStart();
+    ASSERT_TRUE(peer.Accept());
+    Clock(device, 1, true);
+    Clock(device, 1, false);
+    EXPECT_EQ(peer.Receive(), HexBytes("4D 3F 3F 02 78 81 0D"));
+    peer.Send(HexBytes("41 81 42 81"));
+    for (const char* frame : {"A", "B"}) {
+        Clock(device, 2, true);
+        Clock(device, 2, false);
+        ASSERT_TRUE(Eventually([&] { return device.getOutputValue(2) == 0.0L; }, [&] { device.MachEsJetzt(); }));
+        EXPECT_EQ(device.getStringInput(0), frame);
+    }
+    device.SimStop();
+}
+
 TEST_F(TcpLinkTest, AServerTakesOneFramePerReceiveEdge)
 {
     struct TCase {

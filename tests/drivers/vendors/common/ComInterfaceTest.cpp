@@ -222,6 +222,12 @@ const std::pair<AnsiString, std::string> EveryScript = [] {
     return all;
 }();
 
+// A byte definition as the user types it.
+AnsiString Typed(const char* utf8)
+{
+    return QStringToAnsi(QString::fromUtf8(utf8));
+}
+
 const TSendCase SendCases[] = {
     {"TComByteSenden", {5, 0, 0, 0, 0, 0, 0, 5}, {},
      [](TComInterface& d) {
@@ -235,6 +241,29 @@ const TSendCase SendCases[] = {
     {"TComBytefolgeSenden", {5, 5, 5, 5, 5, 5, 5, 5}, {},
      [](TComInterface& d) { static_cast<TComBytefolgeOutPort&>(d.Port()).Sequences[256] = "$FF 1"; },
      "\xFF\x01\r\n"},
+    // Typed letters in a definition go as a receiver of single bytes reads
+    // them, U+0081 as the byte 0x81, other scripts' digits as their number.
+    {"TComBytefolgeSenden", {0, 0, 0, 0, 0, 0, 0, 0}, {},
+     [](TComInterface& d) { static_cast<TComBytefolgeOutPort&>(d.Port()).Sequences[1] = Typed("\"Měř\" ١٢٧"_utf8); },
+     "M??\x7F\r\n"},
+    {"TComStringSenden", {0}, "x",
+     [](TComInterface& d) {
+         d.FramePrefix = Typed("\"\xC2\x81\" ١٢"_utf8);
+         d.FrameSuffix = Typed("\"Ω\" $٠D"_utf8);
+     },
+     "\x81\x0Cx?\r"},
+    // Every script in a sequence and in a frame.
+    {"TComBytefolgeSenden", {0, 0, 0, 0, 0, 0, 0, 0}, {},
+     [](TComInterface& d) {
+         static_cast<TComBytefolgeOutPort&>(d.Port()).Sequences[1] = "\"" + EveryScript.first + "\"";
+     },
+     EveryScript.second + "\r\n"},
+    {"TComStringSenden", {0}, "x",
+     [](TComInterface& d) {
+         d.FramePrefix = "\"" + EveryScript.first + "\"";
+         d.FrameSuffix = "\"" + EveryScript.first + "\"";
+     },
+     EveryScript.second + "x" + EveryScript.second},
     // A text longer than any fixed buffer goes out whole.
     {"TComStringSenden", {0}, LongText, [](TComInterface&) {}, LongText + "\r\n"},
     // Letters beyond single bytes go as one '?' each; received bytes as themselves.
@@ -323,12 +352,16 @@ TEST_F(ComInterfaceTest, TheStartDropsWhatWaitedOnAnOpenLine)
 TEST_F(ComInterfaceTest, DelimitersOfTheValueReception)
 {
     const struct {
-        const char* Sync;
+        AnsiString Sync;
         const char* Bytes;
         bool Completes;
         Extended Value;
     } cases[] = {
         {"13", "12.5\r", true, 12.5L},
+        // Typed in other scripts: the bytes they spell for a single-byte line.
+        {Typed("\"\xC2\x81\""_utf8), "12\x81", true, 12},
+        {Typed("١٣"_utf8), "4\r", true, 4},
+        {Typed("\"Ω\""_utf8), "6?", true, 6},
         {"", "12.5\r", false, 0},           // an empty delimiter never matches
         {"13 0 10", "7\r", true, 7},        // only the part before the zero byte counts
         {"\"OK\"", "3OK", true, 3},

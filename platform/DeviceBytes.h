@@ -1,0 +1,54 @@
+// Bytes of the outside world: what a line, a socket, a DDE peer, a file read
+// as bytes or a module's record gives or takes. They are a type of their own,
+// not a text, so no text operation (counting, cutting, searching, a number
+// reader) takes them by mistake and no text leaves for a receiver of single
+// bytes in the program's stored form (AnsiChars.h): a text becomes bytes only
+// through FromText and bytes become a text only through Text, and whatever a
+// transport reads or writes passes one of the two.
+#pragma once
+
+#include "platform/SysTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class TDeviceBytes {
+public:
+    TDeviceBytes() = default;
+    // The bytes as the outside world gave them.
+    explicit TDeviceBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit TDeviceBytes(std::string_view bytes) : bytes_(bytes) {}
+    explicit TDeviceBytes(const char* bytes) = delete;   // a literal is a text: FromText
+    TDeviceBytes(const Byte* bytes, std::size_t count) : bytes_(reinterpret_cast<const char*>(bytes), count) {}
+
+    // What a text sends to a receiver of single bytes: each character the
+    // code-page byte it stands for (U+0081 the byte 0x81 again), each other
+    // letter the one byte replacement.
+    static TDeviceBytes FromText(std::string_view text, char replacement = '?');
+    // One byte.
+    static TDeviceBytes Of(Byte byte) { return TDeviceBytes(&byte, 1); }
+
+    // The bytes as a text: each byte one character of its own, whatever a
+    // run of them would spell in another encoding.
+    AnsiString Text() const;
+
+    // For the transport that writes them.
+    std::string_view View() const { return bytes_; }
+    const char* Data() const { return bytes_.data(); }
+    std::size_t Size() const { return bytes_.size(); }
+    bool Empty() const { return bytes_.empty(); }
+    Byte operator[](std::size_t i) const { return static_cast<Byte>(bytes_[i]); }
+
+    TDeviceBytes& operator+=(const TDeviceBytes& more)
+    {
+        bytes_ += more.bytes_;
+        return *this;
+    }
+    friend TDeviceBytes operator+(TDeviceBytes a, const TDeviceBytes& b) { return a += b; }
+    friend bool operator==(const TDeviceBytes&, const TDeviceBytes&) = default;
+
+private:
+    std::string bytes_;
+};
