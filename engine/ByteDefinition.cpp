@@ -1,6 +1,7 @@
 #include "engine/ByteDefinition.h"
 
 #include "platform/AnsiText.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -9,6 +10,13 @@ std::size_t TokenEnd(std::string_view text, std::size_t from)
 {
     const std::size_t blank = text.find(' ', from);
     return blank == std::string_view::npos ? text.size() : blank;
+}
+
+// A typed token with the digits of other scripts as the ASCII digits they
+// show, as every number field reads them.
+AnsiString Digits(std::string_view token)
+{
+    return AnsiAsciiDigits(token).value_or(AnsiString(token));
 }
 
 }   // namespace
@@ -38,11 +46,11 @@ Integer ParseByteDefinition(std::string_view text, Byte* buffer, std::size_t buf
             i = close == std::string_view::npos ? end : close + 1;
         } else if (c == '$') {
             const std::size_t end = TokenEnd(text, i);
-            put(ParseHexByte(text.substr(i + 1, end - i - 1)));
+            put(ParseHexByte(Digits(text.substr(i + 1, end - i - 1))));
             i = end;
         } else {
             const std::size_t end = TokenEnd(text, i);
-            put(ParseDecimalByte(text.substr(i, end - i)));
+            put(ParseDecimalByte(Digits(text.substr(i, end - i))));
             i = end;
         }
     }
