@@ -401,8 +401,11 @@ AnsiString SanitizeFileName(const AnsiString& text)
     return result;
 }
 
-Word HexToWord(const AnsiString& text)
+Word HexToWord(const AnsiString& typed)
 {
+    // Digits of other scripts are the digits they show, as in every number
+    // field; they would count as 0 here otherwise.
+    const AnsiString text = AnsiAsciiDigits(typed).value_or(typed);
     Word value = 0;
     for (std::size_t i = text.size() - std::min<std::size_t>(text.size(), 4); i < text.size(); ++i)
         value = static_cast<Word>(value * 16 + std::max(AnsiHexDigit(text[i]), 0));

@@ -30,9 +30,13 @@ QString CellText(Extended v)
     return AnsiToQString(LocaliseDecimalSeparator(FormatGeneral(v, 15, 1)));
 }
 
+// The number the check took ("1'234" is 1234); a text it refuses still
+// selects a row while it is typed, as the pins read it.
 Extended EditValue(const QLineEdit* edit)
 {
-    return StrToValue(QStringToAnsi(edit->text()));
+    const AnsiString text = QStringToAnsi(edit->text());
+    const auto value = ReadValueText(text);
+    return value ? *value : StrToValue(text);
 }
 
 } // namespace

@@ -75,6 +75,9 @@ void TFilter::AddRows(TPropScrollbox& props)
 
 void TFilter::Apply()
 {
-    if (frequencyText_ != ValueToStr(Omega / TwoPi))
-        Omega = ClampOmega(StrToValue(frequencyText_) * 2.0L * std::numbers::pi_v<Extended>);
+    // The number the sheet checked the text with, so "1'234" is 1234 Hz.
+    if (frequencyText_ == ValueToStr(Omega / TwoPi))
+        return;
+    if (const auto hertz = ReadValueText(frequencyText_))
+        Omega = ClampOmega(*hertz * 2.0L * std::numbers::pi_v<Extended>);
 }

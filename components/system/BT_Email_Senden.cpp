@@ -17,7 +17,6 @@
 #include <QLineEdit>
 
 #include <array>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -71,10 +70,11 @@ std::vector<AnsiString> ReadList(TReader& reader)
     return list;
 }
 
-// A typed whole number, as every number field reads it.
-bool ParseInteger(const AnsiString& text, Integer& value)
+// A typed port, as every number field reads it, within what a connection
+// can use: the send would only fail later on a port beyond it.
+bool ParsePort(const AnsiString& text, Integer& value)
 {
-    const auto number = ReadTypedWhole(text, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
+    const auto number = ReadTypedWhole(text, 0, 65535);
     if (number)
         value = static_cast<Integer>(*number);
     return number.has_value();
@@ -311,7 +311,7 @@ Integer TBTEmailSenden::EditProperties()
     Attachments = attachments;
     // A port that is no number keeps the port; the rest of the sheet is taken.
     Integer port = 0;
-    if (ParseInteger(portText, port))
+    if (ParsePort(portText, port))
         Port = port;
     else
         MessageBox(ByLanguage<AnsiString>("'" + portText + "' ist kein gültiger Integerwert"_ansi,

@@ -5,9 +5,9 @@
 #include "support/ByteSweep.h"
 #include "support/TestNames.h"
 
-#include <gtest/gtest.h>
-
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -131,4 +131,22 @@ TEST(ByteDefinition, HexPreviewWritesABlankAndTwoUpperCaseDigitsPerByte)
     EXPECT_EQ(LowNibble(0xAF), 0x0F);
 }
 
-}   // namespace
+}   // namespace// A byte typed with the digits of another script (a Persian or Arabic
+// keyboard, full-width digits of an input method) is the byte the digits show,
+// as a number typed anywhere else is; the preview showed 00 for it.
+TEST(ByteDefinitionDigits, DigitsOfOtherScriptsAreTheDigitsTheyShow)
+{
+    const struct {
+        const char* Typed;
+        std::vector<Byte> Bytes;
+    } rows[] = {
+        {"\u06F1\u06F3 \u06F1\u06F0"_utf8, {13, 10}},        // Persian
+        {"\u0661\u0662\u0667"_utf8, {127}},                 // Arabic-Indic
+        {"\uFF11\uFF13"_utf8, {13}},                         // full-width
+        {"$\u0660D $\u0660A"_utf8, {0x0D, 0x0A}},            // hexadecimal
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Parse(QStringToAnsi(QString::fromUtf8(row.Typed))), row.Bytes) << row.Typed;
+}
+
+

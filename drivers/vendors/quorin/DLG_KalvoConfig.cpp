@@ -25,7 +25,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace {
@@ -35,11 +38,23 @@ QString KalvoQ(const AnsiString& text)
     return AnsiToQString(text);
 }
 
-// The number an edit's text holds ("2,5" and "2.5" alike), fallback when it
-// holds none.
-double KalvoNumber(const QString& text, double fallback)
+// The number an edit's text holds ("2,5" and "2.5" alike) as the channel's
+// field holds it; fallback when it holds none or one beyond the field (an
+// infinity the upload would hand to the module).
+template <class T>
+T KalvoNumber(const QString& text, T fallback)
 {
-    return static_cast<double>(ReadTypedNumber(QStringToAnsi(text)).value_or(fallback));
+    const auto value = ReadTypedNumber(QStringToAnsi(text));
+    if (!value || !(std::fabs(*value) <= std::numeric_limits<T>::max()))
+        return fallback;
+    return static_cast<T>(*value);
+}
+
+// A spin's number within its range also while the typed one has not been
+// limited yet (the spin keeps the keyboard until it is left).
+Integer SpinValue(TUCLSpinEdit* spin)
+{
+    return std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue());
 }
 
 // Numbers in the edits and labels carry the locale's decimal separator.
@@ -215,7 +230,7 @@ TKalvoConfigForm::TKalvoConfigForm(QWidget* parent, const char* toolName) : TMod
     connect(VRefCombo, &QComboBox::activated, this, [this] { VRefComboChange(); });
     VrefSpin->OnChange = [this](TPersistent*) {
         if (Channel() >= 0 && !showing_) {
-            Config.Channel(Channel()).VrefMillivolts = VrefSpin->Value();
+            Config.Channel(Channel()).VrefMillivolts = SpinValue(VrefSpin);
             UpdateLabels();
         }
     };
@@ -405,9 +420,9 @@ void TKalvoConfigForm::EditChanged(QLineEdit* edit)
     else if (edit == Low_Edit)
         c.LowLimit = KalvoNumber(text, c.DefaultLowLimit());
     else if (edit == Factor_Edit)
-        c.Factor = float(KalvoNumber(text, 1));
+        c.Factor = KalvoNumber(text, 1.0f);
     else if (edit == Offset_Edit)
-        c.Offset = float(KalvoNumber(text, 0));
+        c.Offset = KalvoNumber(text, 0.0f);
     else if (edit == SensUnit_Edit) {
         c.SensorUnit = AnsiLeftStr(QStringToAnsi(text), 2);
         HighUnit_Label->setText(text);
@@ -428,7 +443,7 @@ void TKalvoConfigForm::VRefComboChange()
         VrefSpin->SetValue(1100);
     else if (c.VrefSource == 2)
         VrefSpin->SetValue(5000);
-    c.VrefMillivolts = VrefSpin->Value();
+    c.VrefMillivolts = SpinValue(VrefSpin);
     UpdateLabels();
 }
 
@@ -534,7 +549,7 @@ bool TKalvoConfigForm::UploadToDevice()
     Progress->setValue(0);
     Progress->show();
     Config.OnProgress = [this] { UploadProgress(); };
-    TComTransport port(TPort(com_Spin->Value()));
+    TComTransport port(TPort(SpinValue(com_Spin)));
     port.SetLine(UlmoLine);
     port.Line().SetBisteGDM(false);
     port.Open();
@@ -596,7 +611,7 @@ void TKalvoConfigForm::LoadBtnClick()
 
 TKalvoFileTrailer TKalvoConfigForm::Trailer() const
 {
-    return {.Com = com_Spin->Value(), .Language = cbSprache->currentIndex(), .Memory = cbMemSel->currentIndex()};
+    return {.Com = SpinValue(com_Spin), .Language = cbSprache->currentIndex(), .Memory = cbMemSel->currentIndex()};
 }
 
 void TKalvoConfigForm::TakeTrailer(const TKalvoFileTrailer& trailer)

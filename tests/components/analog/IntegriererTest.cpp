@@ -5,6 +5,11 @@
 
 #include "components/analog/BT_Integrierer.h"
 #include "components/analog/Filter.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "platform/Utf8Literal.h"
+
+#include <QLineEdit>
 
 #include <numbers>
 #include <vector>
@@ -212,6 +217,32 @@ TEST_F(Integrierer, FilterFrequenciesThatMakeNoSenseStayBounded)
     }
     clock.Advance(Ms);
     EXPECT_EQ(runaway.Filter(NaN), TFilter::StageLimit);
+}
+
+// The corner frequency typed on the sheet is the number the sheet checked:
+// groups set apart by apostrophes are the whole number, not its first group.
+TEST(FilterSheet, TheFrequencyIsTheNumberTheSheetTook)
+{
+    const struct {
+        const char* Typed;
+        Extended Hertz;
+    } rows[] = {{"1'234", 1234}, {"1\u2019" "234,5"_utf8, 1234.5L}, {"2,5", 2.5L}};
+    for (const auto& row : rows) {
+        TFilter filter;
+        TPropScrollbox props;
+        filter.AddRows(props);
+        TEditPropEditor* frequency = nullptr;
+        for (const auto& r : props.Rows)
+            if (auto* e = dynamic_cast<TEditPropEditor*>(r->Editor))
+                frequency = e;
+        ASSERT_NE(frequency, nullptr);
+        frequency->Edit->setText(QString::fromUtf8(row.Typed));
+        props.WriteBackAll();
+        filter.Apply();
+        EXPECT_NEAR(static_cast<double>(filter.Omega / (2 * std::numbers::pi_v<Extended>)),
+                    static_cast<double>(row.Hertz), 1e-9)
+            << row.Typed;
+    }
 }
 
 } // namespace

@@ -424,6 +424,38 @@ TEST_F(CorrectionEditor, EveryTypedNumberIsThePairsNumberOrToldAndNothingAdded)
         }
 }
 
+// Groups of three digits set apart by an apostrophe, as Swiss users write
+// them, pass the editor's check as the number they show: the added pair holds
+// that number, not the digits before the first apostrophe.
+TEST_F(CorrectionEditor, ApostropheGroupsAddTheNumberTheyShow)
+{
+    const struct {
+        const char* Typed;
+        Extended Number;
+    } rows[] = {
+        {"1'234", 1234},
+        {"1\u2019" "234"_utf8, 1234},   // the right single quotation mark of many keyboards
+        {"-1'234'567.5", -1234567.5L},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Typed);
+        auto block = Make<TBTKorrekturtabelle>("TBTKorrekturtabelle");
+        block->Values = Table({{0.25L, 0}, {1e8L, 10}});
+        TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+        Edit(*block,
+             [&](TKorrekturtabelleDlg& dlg) {
+                 dlg.E_Edit->setText(QString::fromUtf8(row.Typed));
+                 dlg.A_Edit->setText(QString::fromUtf8(row.Typed));
+                 QTest::mouseClick(dlg.AddBtn, Qt::LeftButton);
+             },
+             true);
+        EXPECT_TRUE(person.Requests().empty());
+        Pairs expected{{0.25L, 0}, {1e8L, 10}, {row.Number, row.Number}};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(PairsOf(block->Values), expected);
+    }
+}
+
 TEST_F(CorrectionEditor, TwoPairsCannotBeDeletedOrCleared)
 {
     auto block = Make<TBTKorrekturtabelle>("TBTKorrekturtabelle");

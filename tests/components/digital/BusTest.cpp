@@ -281,6 +281,34 @@ TEST_F(BusTest, TheDecodersWidthRangeAndHint)
     EXPECT_EQ(decoder->GetHintText(), AnsiString("ADEC 1\rAdressdekoder\rh2345 - h12345"));
 }
 
+// The range typed with the digits of another script is the address the
+// digits show, as every other number field reads them, not the digits
+// counted as 0.
+TEST_F(BusTest, TheDecodersRangeTakesTheDigitsOfEveryScript)
+{
+    const struct {
+        const char* Typed;
+        Integer Address;
+    } rows[] = {
+        {"\u0663\u0667\u0668"_utf8, 0x378},   // Arabic-Indic
+        {"\u06F3\u06F7\u06F8"_utf8, 0x378},   // Persian
+        {"\uFF13\uFF17\uFF18"_utf8, 0x378},   // full-width
+        {"\u0966\u0969\u096D\u096E"_utf8, 0x378},   // Devanagari
+        {"\u0661\u0662A\u0663"_utf8, 0x12A3},   // digits and an ASCII hex letter
+    };
+    for (const auto& row : rows) {
+        TTestBoard t;
+        auto* decoder = static_cast<TBTAdressdekoder*>(t.Place("TBTAdressdekoder", 100, 100));
+        TDialogRun run(*decoder, true, [&](TPropScrollbox& props) {
+            auto& range = Row<TRangePropEditor>(props, 1);
+            range.FromEdit->setText(QString::fromUtf8(row.Typed));
+            range.ToEdit->setText(QString::fromUtf8(row.Typed));
+        });
+        EXPECT_EQ(decoder->Lower, row.Address) << row.Typed;
+        EXPECT_EQ(decoder->Upper, row.Address) << row.Typed;
+    }
+}
+
 // While the simulation runs only the range is offered; width and wiring stay.
 TEST_F(BusTest, TheDecodersSettingsWhileRunning)
 {

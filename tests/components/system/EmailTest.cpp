@@ -12,6 +12,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/SmtpMail.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QElapsedTimer>
@@ -451,6 +452,35 @@ TEST_F(EmailTest, TlsWithoutTheMailLibrarySaysSoAtEachEdge)
     EXPECT_EQ(asked[0].Text, "DLL not load!");
     EXPECT_EQ(asked[0].Caption, "SSLMAIL.DLL");
     EXPECT_EQ(asked[0].Flags, MB_OK | MB_ICONWARNING);
+}
+
+// A port no connection can use (beyond 0..65535) is refused on the sheet as
+// the network components' port rows refuse it, not taken for the send to
+// fail on later; digits of other scripts are the port they show.
+TEST_F(EmailTest, SheetTakesOnlyAPortAConnectionCanUse)
+{
+    const struct {
+        const char* Typed;
+        Integer Port;   // 25: refused
+    } rows[] = {{"70000", 25}, {"65536", 25}, {"-25", 25}, {"\u0665\u0668\u0667"_utf8, 587}, {"65535", 65535}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Typed);
+        auto mail = Mailer(25);
+        std::vector<TModalRequest> asked;
+        TModalHook hook([&](const TModalRequest& request) {
+            asked.push_back(request);
+            return TModalAnswer::Button(IDOK);
+        });
+        EXPECT_EQ(Edit(*mail, true,
+                       [&](TDefault_Dlg& dlg) {
+                           for (QLineEdit* edit : dlg.Props->findChildren<QLineEdit*>())
+                               if (edit->text() == "25")
+                                   edit->setText(QString::fromUtf8(row.Typed));
+                       }),
+                  1);
+        EXPECT_EQ(mail->Port, row.Port);
+        EXPECT_EQ(asked.size(), row.Port == 25 ? 1u : 0u);
+    }
 }
 
 TEST_F(EmailTest, SheetKeepsAPortThatIsNoNumberAndTakesEveryOtherField)

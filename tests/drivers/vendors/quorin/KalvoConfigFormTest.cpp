@@ -33,7 +33,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -165,6 +168,49 @@ TEST_F(KalvoFormTest, LabelsSayWhatTheLimitsMeanAndTheReferenceFollowsItsSource)
     EXPECT_EQ(Text(form.LowRangeLabel), "-105.00 °"_ansi);
     Type(form.Factor_Edit, "x");
     EXPECT_EQ(form.Config.Channel(0).Factor, 1);
+}
+
+// A number the channel cannot hold (a limit beyond a double, a factor or
+// offset beyond a float) is no number of the field: it brings the field's
+// default as any other text that is no number does, never an infinity that
+// the upload would send to the module. The reference typed beyond its
+// 1..5500 mV is the nearest end of the range, as the spin shows it.
+TEST_F(KalvoFormTest, NumbersBeyondTheirFieldAreNoNumbersOfIt)
+{
+    TKalvoConfigForm form;
+    Choose(form.channel_combo, 6);
+    Choose(form.Mode_Combo, kmAdc);
+    const TChannelData& c6 = form.Config.Channel(6);
+    const struct {
+        QLineEdit* Edit;
+        const char* Typed;
+        std::function<double()> Held;
+        double Expected;
+    } rows[] = {
+        {form.High_Edit, "1e400", [&] { return c6.HighLimit; }, c6.DefaultHighLimit()},
+        {form.Low_Edit, "-1e400", [&] { return c6.LowLimit; }, c6.DefaultLowLimit()},
+        {form.Factor_Edit, "1e39", [&] { return double(c6.Factor); }, 1},
+        {form.Offset_Edit, "-1e39", [&] { return double(c6.Offset); }, 0},
+    };
+    for (const auto& row : rows) {
+        Type(row.Edit, row.Typed);
+        EXPECT_EQ(row.Held(), row.Expected) << row.Typed;
+    }
+
+    Choose(form.VRefCombo, 2);
+    form.VrefSpin->setFocus();
+    form.VrefSpin->SelectAll();
+    QTest::keyClicks(form.VrefSpin, "9999");
+    EXPECT_EQ(c6.VrefMillivolts, 5500);
+    form.com_Spin->setFocus();
+    form.com_Spin->SelectAll();
+    QTest::keyClicks(form.com_Spin, "300");
+    const AnsiString file = folder_.path().toStdString() + "/typed.KALVO";
+    ASSERT_TRUE(form.SaveToFile(file));
+    TFileStream in(file, TFileMode::fmOpenRead);
+    TKalvoConfig stored;
+    EXPECT_EQ(ReadKalvoFile(in, stored).Com, 100);
+    EXPECT_EQ(stored.Channel(6).VrefMillivolts, 5500);
 }
 
 // Limits typed as the locale writes them or with a point are numbers under

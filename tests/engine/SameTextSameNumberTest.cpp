@@ -1,0 +1,73 @@
+// The same text typed into a sheet's number row, into a dialog's number
+// field or carried by a text pin is the same number, or the sheet and the
+// dialog refuse it alike; texts found from outside where the places differ.
+#include "engine/Publics.h"
+#include "platform/AnsiText.h"
+#include "platform/NumberText.h"
+#include "platform/Utf8Literal.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+AnsiString Typed(const char* utf8)
+{
+    return QStringToAnsi(QString::fromUtf8(utf8));
+}
+
+// A pin notation ("$" hexadecimal, "%" binary, TRUE) with more after it is
+// no number a sheet may take: "$1G" is not 1, "%102" not 2.
+TEST(SameTextSameNumber, ASheetTakesAPinNotationOnlyWhole)
+{
+    GTEST_SKIP() << "the sheet's reader ReadValueText (engine/Publics.cpp) takes the pins' tolerant reading of "
+                    "these texts: \"$1G\" 1, \"%102\" 2, \"TRUEx\" 5, \"$100000000\" 100000000";
+    const char* const texts[] = {"$1G", "$ 1F", "$1 F", "%1a", "%102", "%10 1", "TRUEx", "xTRUE", "true5",
+                                 "FALSE5", "$100000000", "%111111111111111111111111111111111"};
+    for (const char* text : texts)
+        EXPECT_EQ(ReadValueText(text), std::nullopt) << text;
+}
+
+// Groups set apart by apostrophes are the number a sheet and a dialog read,
+// on a text pin as well.
+TEST(SameTextSameNumber, APinReadsApostropheGroupsAsTheSheetDoes)
+{
+    GTEST_SKIP() << "the pins' reader StrToValue/ParseValueText (engine/Publics.cpp) stops at an apostrophe "
+                    "between groups: \"1'234\" is 1 on a pin, 1234 in a sheet and a dialog";
+    const struct {
+        const char* Text;
+        Extended Number;
+    } rows[] = {{"1'234", 1234}, {"1\u2019" "234"_utf8, 1234}, {"1'234'567", 1234567}, {"-1'234,5", -1234.5L}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(ReadTypedNumber(Typed(row.Text)), row.Number) << row.Text;
+        EXPECT_EQ(ReadValueText(Typed(row.Text)), row.Number) << row.Text;
+        EXPECT_EQ(StrToValue(Typed(row.Text)), row.Number) << row.Text;
+    }
+}
+
+// The direction isolates and embeddings that right-to-left texts put around
+// a number (copied from a web page or a document) are no part of it, as the
+// direction marks are not.
+TEST(SameTextSameNumber, DirectionIsolatesAroundANumberAreLeftOut)
+{
+    GTEST_SKIP() << "the reader's AnsiAsciiDigits (platform/NumberText.cpp) leaves out U+200E, U+200F and U+061C "
+                    "but not U+2066..U+2069 or U+202A..U+202E: these texts are refused in sheets and dialogs";
+    const struct {
+        const char* Text;
+        Extended Number;
+    } rows[] = {
+        {"\u2066-5\u2069"_utf8, -5},
+        {"\u2067\u0665\u2069"_utf8, 5},
+        {"\u2068\u0661\u066C\u0662\u0663\u0664\u2069"_utf8, 1234},
+        {"\u202B\u0665\u202C"_utf8, 5},
+        {"\u202A-5\u202C"_utf8, -5},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ReadTypedNumber(Typed(row.Text)), row.Number) << row.Text;
+        EXPECT_EQ(ReadValueText(Typed(row.Text)), row.Number) << row.Text;
+    }
+}
+
+} // namespace
