@@ -465,7 +465,8 @@ bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiSt
                     throw;
                 }
                 const TFlagScope closeWaits(closeStopsLong_, false);
-                if (ProgressWindow)
+                // The open is the command under way (not a step of another's).
+                if (ProgressWindow && longTitle_ == title)
                     ProgressWindow->BeginCommand(title, false);
                 reading.Keep();
                 // The project's folder is held from the open on: whoever may write the
