@@ -9,6 +9,7 @@
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
 #include "engine/PlatineView.h"
+#include "panel/framework/Design.h"
 #include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
 #include "shell/EventHook.h"
@@ -20,6 +21,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -273,6 +275,66 @@ TEST_F(LongStepsTest, AStopShowsItsProgressUntilTheEditorIsBack)
     std::printf("stop on a busy clock: %s\n", watch.Log().c_str());
     ASSERT_TRUE(watch.Shown()) << "no progress window while the run stopped; " << watch.Log();
     EXPECT_TRUE(watch.DoneWhenHidden()) << "the progress window went before the stop was over; " << watch.Log();
+    EXPECT_FALSE(Progress().isVisible());
+}
+
+// A duplicate of the whole board stopped by the user's Escape on its
+// progress window while its copy comes onto the board: no object comes
+// after the Escape reached the window, and the board, its panel and the
+// clipboard are as before, the window gone. (How soon it ends the benchmark
+// measures.)
+TEST_F(LongStepsTest, EscapeOnADuplicatesWindowEndsItBeforeItsNextPiece)
+{
+    if (!OnRealXServer())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled());
+    TForm1& form = *form_;
+    TPlatine& board = *form.MainBoard;
+    const std::size_t before = board.Objects.size();
+    const auto& design = dynamic_cast<const TDesign&>(*form.CurrentDesign);
+    const std::size_t elements = design.Elements.size();
+    const auto clipboard = form.ClipboardStream ? form.ClipboardStream->Bytes() : std::vector<Byte>{};
+    board.Objects.SelectAll(true);
+
+    // The user presses Escape once the window has the keys and the copy is
+    // coming onto the board.
+    bool pressed = false;
+    std::size_t atEscape = 0;
+    std::size_t most = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        most = std::max(most, board.Objects.size());
+        if (pressed || !Progress().isVisible() || QApplication::activeWindow() != &Progress() ||
+            board.Objects.size() <= before)
+            return;
+        pressed = true;
+        UserInput({"key", "Escape"});
+    });
+    TEventHook escape([&](QObject* watched, QEvent* event) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget &&
+            widget->window() == &Progress() && atEscape == 0)
+            atEscape = board.Objects.size();
+        return false;
+    });
+    qApp->installEventFilter(&escape);
+    user.start(0);
+    {
+        // Every look at the clock finds 10 ms gone: the window shows while
+        // the copy comes onto the board, however fast the machine.
+        TBusyClock clock;
+        const TScopedClock busy(clock);
+        Commands(form).Duplicate();
+    }
+    user.stop();
+    qApp->removeEventFilter(&escape);
+    ASSERT_TRUE(pressed) << "no progress window with the keys while the copy came onto the board";
+    ASSERT_GT(atEscape, 0u) << "the Escape did not reach the progress window";
+    EXPECT_LE(most, atEscape) << "objects came onto the board after the Escape";
+    EXPECT_EQ(board.Mode, TBoardMode::Select);
+    EXPECT_EQ(board.Objects.size(), before);
+    EXPECT_EQ(design.Elements.size(), elements);
+    EXPECT_EQ(form.ClipboardStream ? form.ClipboardStream->Bytes() : std::vector<Byte>{}, clipboard);
     EXPECT_FALSE(Progress().isVisible());
 }
 
