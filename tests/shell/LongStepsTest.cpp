@@ -1,8 +1,9 @@
 // The example "Gates" doubled to 52,224 objects in a real window, every long
 // step given as the user gives it (keys and pointer from outside): each shows
-// its progress window while it runs and until its work is done, the windows
-// answer meanwhile, and the window is gone afterwards. A duplicate stopped by
-// Escape on its window ends at once and leaves the board as it was.
+// its progress window while it runs and until its work is done, and the
+// window is gone afterwards (how long the windows go without a turn of the
+// event loop, bench/bench_scale.cpp measures). A duplicate stopped by Escape
+// on its window takes no further piece and leaves the board as it was.
 #include "DoubledExample.h"
 #include "ShellFixture.h"
 
@@ -11,7 +12,6 @@
 #include "engine/PlatineView.h"
 #include "panel/framework/Design.h"
 #include "platform/AnsiText.h"
-#include "platform/Utf8Literal.h"
 #include "shell/EventHook.h"
 #include "shell/MainCommands.h"
 #include "shell/MainMenu.h"
