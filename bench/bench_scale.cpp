@@ -13,7 +13,10 @@
 // program folder doubled again and again as a user doubles a board, every
 // command given through the main window's own menu items with the window
 // painted after it; its panel elements moved beside each other, or (the
-// UserStacked rows) left over the ones they copy, as pasted. Offscreen by default; in a real X window with
+// UserStacked rows) left over the ones they copy, as pasted. Each user row
+// also tells when the progress window first showed and last went and the
+// longest spell the windows went without an event-loop turn, with the load
+// (TStepWatch). Offscreen by default; in a real X window with
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_scale --benchmark_filter=User
 #include "BenchWindow.h"
 #include "engine/Globals.h"
@@ -38,13 +41,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -509,6 +515,58 @@ const std::string& UserBoardFile(int doublings, TPanelCopies copies = TPanelCopi
     return file;
 }
 
+// What the user sees of a command while it runs, in seconds from its start:
+// when its progress window first showed and when it last went ("progress",
+// "progressEnd"; -1: not at all), and the longest time the program's windows
+// went without a turn of the event loop ("deaf": a timer of 10 ms counts the
+// turns; the spells before the first and after the last turn count too).
+// "load" is the machine's load over the last minute.
+class TStepWatch {
+public:
+    explicit TStepWatch(QWidget& progress) : progress_(progress)
+    {
+        progress_.installEventFilter(&showing_);
+        turns_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&turns_, &QTimer::timeout, [this] { Turn(); });
+        turns_.start(10);
+        started_ = last_ = TClock::now();
+    }
+    ~TStepWatch() { progress_.removeEventFilter(&showing_); }
+    void Report(benchmark::State& state)
+    {
+        Turn();
+        state.counters["progress"] = shown_;
+        state.counters["progressEnd"] = hidden_ >= 0 || !progress_.isVisible() ? hidden_ : Since();
+        state.counters["deaf"] = deaf_;
+        double load = 0;
+        getloadavg(&load, 1);
+        state.counters["load"] = load;
+    }
+
+private:
+    double Since() const { return std::chrono::duration<double>(TClock::now() - started_).count(); }
+    void Turn()
+    {
+        const TClock::time_point now = TClock::now();
+        deaf_ = std::max(deaf_, std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+    QWidget& progress_;
+    TClock::time_point started_;
+    TClock::time_point last_;
+    double shown_ = -1;
+    double hidden_ = -1;
+    double deaf_ = 0;
+    QTimer turns_;
+    TEventHook showing_{[this](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Show && shown_ < 0)
+            shown_ = Since();
+        if (event->type() == QEvent::Hide)
+            hidden_ = Since();
+        return false;
+    }};
+};
+
 // Times one command in the window with the doubled example opened: from the
 // idle window (its events handled) until it is idle again, painted.
 template <class Prepare, class F>
@@ -523,23 +581,12 @@ void InUserWindow(benchmark::State& state, Prepare&& prepare, F&& command, TPane
         state.counters["objects"] = static_cast<double>(window.Board().Objects.size());
         prepare(window);
         QCoreApplication::processEvents();
-        // When the progress window first showed, in seconds into the
-        // command (-1: not at all): from half a second in, if at all.
-        std::chrono::steady_clock::time_point started;
-        double shown = -1;
-        TEventHook showing([&](QObject*, QEvent* event) {
-            if (event->type() == QEvent::Show && shown < 0)
-                shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            return false;
-        });
-        window.progress.installEventFilter(&showing);
-        started = std::chrono::steady_clock::now();
+        TStepWatch watch(window.progress);
         state.SetIterationTime(Seconds([&] {
             command(window);
             QCoreApplication::processEvents();
         }));
-        window.progress.removeEventFilter(&showing);
-        state.counters["progress"] = shown;
+        watch.Report(state);
     }
 }
 
@@ -762,6 +809,59 @@ void BM_UserStop(benchmark::State& state)
         [](TWindow& window) { window.form->SB_StopClick(); });
 }
 
+// The doubled example opened again over itself: the read, then the loaded
+// board freed and the new one shown, zoomed and taken as saved.
+void BM_UserOpenOver(benchmark::State& state)
+{
+    const std::string& file = UserBoardFile(static_cast<int>(state.range(0)));
+    InUserWindow(state, [&file](TWindow& window) { window.form->OpenProject(file); });
+}
+
+// Four copies of the example (204 objects) pasted onto the doubled board
+// and put down beside it.
+void BM_UserPasteSmall(benchmark::State& state)
+{
+    InUserWindow(
+        state,
+        [](TWindow& window) {
+            TPlatine& board = window.Board();
+            board.Objects.SelectAll(false);
+            for (std::size_t i = 0; i < 204 && i < board.Objects.size(); ++i)
+                board.Objects.Select(board.Objects[i], true);
+            window.Trigger("Kopieren1");
+        },
+        [](TWindow& window) {
+            window.Trigger("Einfgen1");
+            PutDownBeside(window, 1);
+        });
+}
+
+// A duplicate of the whole board stopped by the progress window's stop
+// button as soon as its copy comes onto the board: "stopped" is the time
+// from the press until the command is over, the board as before.
+void BM_UserDuplicateStopped(benchmark::State& state)
+{
+    InUserWindow(state, SelectAllIn, [&state](TWindow& window) {
+        const std::size_t before = window.Board().Objects.size();
+        TClock::time_point pressed{};
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* stop = window.progress.findChild<QPushButton*>("StopButton");
+            if (pressed != TClock::time_point{} || !window.progress.isVisible() || !stop || !stop->isVisible() ||
+                window.Board().Objects.size() <= before)
+                return;
+            pressed = TClock::now();
+            stop->click();
+        });
+        user.start(0);
+        window.Trigger("Duplizieren1");
+        state.counters["stopped"] =
+            pressed == TClock::time_point{} ? -1 : std::chrono::duration<double>(TClock::now() - pressed).count();
+        if (window.Board().Objects.size() != before)
+            state.SkipWithError("the stopped duplicate left objects on the board");
+    });
+}
+
 // The same board with its panel elements left where they were pasted, each
 // copy over the one it copies, for the commands that take the transparent
 // elements' pictures.
@@ -930,6 +1030,12 @@ static void AtDropScales(benchmark::internal::Benchmark* b)
     AtDoublings(b, {8, 9, 10});
 }
 
+// The long steps that must answer meanwhile: 26,112 and 52,224 objects.
+static void AtDeafScales(benchmark::internal::Benchmark* b)
+{
+    AtDoublings(b, {9, 10});
+}
+
 BENCHMARK(BM_UserOpen)->Apply(AtUserScales);
 BENCHMARK(BM_UserSave)->Apply(AtUserScales);
 BENCHMARK(BM_UserSelectAll)->Apply(AtUserScales);
@@ -946,6 +1052,10 @@ BENCHMARK(BM_UserStart)->Apply(AtUserScales);
 BENCHMARK(BM_UserStop)->Apply(AtUserScales);
 BENCHMARK(BM_UserZoom)->Apply(AtUserScales);
 BENCHMARK(BM_UserScroll)->Apply(AtUserScales);
+// The steps that once left the window without an answer, at 26,112 and 52,224 objects.
+BENCHMARK(BM_UserOpenOver)->Apply(AtDeafScales);
+BENCHMARK(BM_UserPasteSmall)->Apply(AtDeafScales);
+BENCHMARK(BM_UserDuplicateStopped)->Apply(AtDeafScales);
 BENCHMARK(BM_UserStackedOpen)->Apply(AtUserScales);
 BENCHMARK(BM_UserStackedSave)->Apply(AtUserScales);
 BENCHMARK(BM_UserStackedPaste)->Apply(AtUserScales);

@@ -413,8 +413,19 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
     for (Integer i = 1; i <= count; ++i) {
         if (root && ShellHooks.Progress.SetPosition)
             ShellHooks.Progress.SetPosition(static_cast<Integer>(std::nearbyint(100.0 * i / count)));
-        if (root)
-            ShellHooks.Progress.YieldOrStop();
+        if (root) {
+            try {
+                ShellHooks.Progress.YieldOrStop();
+            } catch (const EOperationCancelled&) {
+                // Stopped: what was read goes whole (a paste's take-back, an
+                // open's board), so numbers, panel pages and the panel's
+                // pictures are not brought up to date for it first; the stop
+                // ends the read at once.
+                naming.Done = true;
+                designsToSort_.clear();
+                throw;
+            }
+        }
         std::unique_ptr<TBauteil> object(CreateObject(reader.ReadString()));
         object->Board = this;
         object->Palette = BoardPalette;

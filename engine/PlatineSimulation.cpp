@@ -609,6 +609,10 @@ void TPlatine::StopBoard(std::exception_ptr& failure)
         TBauteil* object = Objects[i];
         if (AsWire(object))
             continue;
+        // A large board takes its time to stop: the windows paint meanwhile;
+        // the stop goes to its end.
+        if (ShellHooks.Progress.Yield)
+            ShellHooks.Progress.Yield();
         if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
             try {
                 component->SimulationStopped();

@@ -25,6 +25,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgramTitle.h"
+#include "shell/ProgressWindow.h"
 #include "shell/ReadingFolder.h"
 
 #include <QAction>
@@ -445,76 +446,89 @@ bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiSt
     TWaitCursor wait;
     std::unique_ptr<IFrontplatte> panel = LibraryLoading ? nullptr : CreateFrontplatte();
     TPlatine* board = CreateBoard();
+    // A large file takes its time: the progress window shows it from half a
+    // second in, the windows paint, and its stop button or a close stops the
+    // read. The loaded project replaced, freed and the new one taken as saved
+    // are the open's end, under its window: once begun, it ends (no stop
+    // button; a close waits for it).
+    const AnsiString title = ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... ");
     try {
-        // A large file takes its time: the progress window shows it, the
-        // windows paint, and its stop button or a close stops the read.
-        LongOperation([&] { ReadProjectFile(fileName, *board, panel.get(), Links); }, nullptr,
-                      ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... "));
-    } catch (const EOperationCancelled&) {
-        // The project stays as it was (a close that stopped it comes next).
-        DeleteBoard(board);
-        return false;
-    } catch (...) {
-        // Its components' elements leave the fresh panel before it goes.
-        DeleteBoard(board);
-        throw;
-    }
-    reading.Keep();
-    // The project's folder is held from the open on: whoever may write the
-    // folder above it can put another in its place, and every save into it
-    // goes to the folder opened or is refused (platform/HeldFolder.h).
-    if (!LibraryLoading)
-        heldFolder_ =
-            HoldProjectFolder(projectName.empty() ? QByteArray() : QFile::encodeName(QtFileName(FolderOf(projectName))));
+        LongOperation(
+            [&] {
+                try {
+                    ReadProjectFile(fileName, *board, panel.get(), Links);
+                } catch (...) {
+                    // Its components' elements leave the fresh panel before
+                    // it goes; the project stays as it was (a close that
+                    // stopped it comes next).
+                    DeleteBoard(board);
+                    throw;
+                }
+                const TFlagScope closeWaits(closeStopsLong_, false);
+                // The open is the command under way (not a step of another's).
+                if (ProgressWindow && longTitle_ == title)
+                    ProgressWindow->BeginCommand(title, false);
+                reading.Keep();
+                // The project's folder is held from the open on: whoever may write the
+                // folder above it can put another in its place, and every save into it
+                // goes to the folder opened or is refused (platform/HeldFolder.h).
+                if (!LibraryLoading)
+                    heldFolder_ =
+                        HoldProjectFolder(projectName.empty() ? QByteArray() : QFile::encodeName(QtFileName(FolderOf(projectName))));
 
-    CloseMacroTabs();
-    TPlatine* replaced = MainBoard;
-    // The board goes, but a drag's rubber-band switch is the program's: the
-    // drag ends first.
-    replaced->EndMouseEditing();
-    MainBoard = board;
-    CurrentBoard = board;
-    OpenBoards = {board};
-    ShowBoard(board);
-    // The opened board starts selecting; the mode buttons say so.
-    MainMenu->BoardModeChange();
-    DeleteBoard(replaced);
-    if (panel) {
-        Frontplatte = std::move(panel);
-        PanelWindow = Frontplatte.get();
-        Links.Panel = Frontplatte.get();
-        CurrentDesign = Frontplatte->RootDesign();
-        // An opened project shows its panel, also when the user had closed
-        // the window (once shown, its frame is known to keep it on the
-        // screen); a run-only program shows it when its run starts.
-        // The editor keeps the keyboard.
-        if (RunOnlyMode)
-            QCoreApplication::setApplicationName(AnsiToQString(Frontplatte->WindowCaption()));
-        else
-            ShowPanelWindow(false);
-        KeepPanelOnScreen();
-    }
-    // The replaced project is freed.
-    GiveBackFreedMemory();
-    SetProjectName(projectName);
-    MainBoard->Objects.SelectAll(false);
-    MainBoard->NormaliseAllWires();
-    MainBoard->ZoomToObjects(false);
-    if (!projectName.empty())
-        AddToHistory(projectName);
-    RescueOffscreenForms();
-    if (!LibraryLoading && !RunOnlyMode)
-        Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
-    // A library read onto the board is an edit; an opened project is as
-    // saved, a rescued one as changed as it was.
-    if (!LibraryLoading && !RunOnlyMode) {
-        openedRescue_ = rescued ? fileName : AnsiString();
-        if (rescued) {
-            savedProject_.clear();
-            ProjectModified = true;
-        } else {
-            ProjectSaved();
-        }
+                CloseMacroTabs();
+                TPlatine* replaced = MainBoard;
+                // The board goes, but a drag's rubber-band switch is the program's: the
+                // drag ends first.
+                replaced->EndMouseEditing();
+                MainBoard = board;
+                CurrentBoard = board;
+                OpenBoards = {board};
+                ShowBoard(board);
+                // The opened board starts selecting; the mode buttons say so.
+                MainMenu->BoardModeChange();
+                DeleteBoard(replaced);
+                if (panel) {
+                    Frontplatte = std::move(panel);
+                    PanelWindow = Frontplatte.get();
+                    Links.Panel = Frontplatte.get();
+                    CurrentDesign = Frontplatte->RootDesign();
+                    // An opened project shows its panel, also when the user had closed
+                    // the window (once shown, its frame is known to keep it on the
+                    // screen); a run-only program shows it when its run starts.
+                    // The editor keeps the keyboard.
+                    if (RunOnlyMode)
+                        QCoreApplication::setApplicationName(AnsiToQString(Frontplatte->WindowCaption()));
+                    else
+                        ShowPanelWindow(false);
+                    KeepPanelOnScreen();
+                }
+                // The replaced project is freed.
+                GiveBackFreedMemory();
+                SetProjectName(projectName);
+                MainBoard->Objects.SelectAll(false);
+                MainBoard->NormaliseAllWires();
+                MainBoard->ZoomToObjects(false);
+                if (!projectName.empty())
+                    AddToHistory(projectName);
+                RescueOffscreenForms();
+                if (!LibraryLoading && !RunOnlyMode)
+                    Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
+                // A library read onto the board is an edit; an opened project is as
+                // saved, a rescued one as changed as it was.
+                if (!LibraryLoading && !RunOnlyMode) {
+                    openedRescue_ = rescued ? fileName : AnsiString();
+                    if (rescued) {
+                        savedProject_.clear();
+                        ProjectModified = true;
+                    } else {
+                        ProjectSaved();
+                    }
+                }
+            },
+            nullptr, title);
+    } catch (const EOperationCancelled&) {
+        return false;
     }
     return true;
 }

@@ -395,62 +395,70 @@ void TForm1::StopRun()
     SimTimer->SetEnabled(false);
     if (!SimulationRunning)
         return;
-    UCLHiTimer1->SetEnabled(false);
-    SimulationRunning = false;
-    const TFlagScope changing(runChanging_, true);
+    // A large board takes its time to stop: from half a second in the
+    // progress window says so, and the windows paint meanwhile. Once begun,
+    // the stop ends (a close waits for it).
+    LongOperation(
+        [&] {
+            const TFlagScope closeWaits(closeStopsLong_, false);
+            UCLHiTimer1->SetEnabled(false);
+            SimulationRunning = false;
+            const TFlagScope changing(runChanging_, true);
 
-    // Every part of the stop runs; the first error is raised at the end.
-    std::exception_ptr failure;
-    auto attempt = [&failure](const std::function<void()>& part) {
-        try {
-            part();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    attempt([this] { SaveRunState(MainStep(), Frontplatte.get(), ProjectFileName); });
-    attempt([this] { Frontplatte->SetRunMode(false); });
-    if (CurrentBoard->View)
-        CurrentBoard->View->SetBoardCursor(0);
-    Status->setText(QStringLiteral("---"));
-    // Whichever way the stop came (button, key, close, error), the buttons show it.
-    SB_Stop->SetPressed(true);
-    if (MainMenu)
-        MainMenu->BoardModeChange();
-    attempt([this] {
-        // The level drawing goes; the switch stays on for the next start.
-        if (MainStep().LineStatesSwitch())
-            MainStep().SetShowLineStates(false);
-    });
-    attempt([this] { MainStep().StopSimulation(); });
-    // Each run builds its connections anew.
-    attempt([] { StopLinkPools(); });
-    boardPrepared_ = false;
-    MainStep().SetRunning(false);
-    CurrentBoard->Repaint();
-    attempt([this] {
-        Frontplatte->ShowPanel(CurrentDesign);
-        Frontplatte->SetWebMode(Frontplatte->WebMode());
-        if (!Frontplatte->AutoSave())
-            Frontplatte->ResetElementsToDefault();
-        // On top, but the keyboard stays where the stop came from: a stop
-        // from the main window goes back to editing there.
-        if (QWidget* panel = Frontplatte->Window(); panel && panel->isVisible())
-            panel->raise();
-    });
-    // Only now: the devices' stop may wait for its hardware and process
-    // window messages meanwhile.
-    if (!RunOnlyMode)
-        LockEditor(false);
-    else if (MainMenu)
-        MainMenu->UpdateCommandStates();
-    // Whatever was clicked while the devices stopped, the buttons show the
-    // stop; a start asked for meanwhile comes now.
-    SB_Stop->SetPressed(true);
-    ReleaseHeldRequest();
-    if (failure)
-        std::rethrow_exception(failure);
+            // Every part of the stop runs; the first error is raised at the end.
+            std::exception_ptr failure;
+            auto attempt = [&failure](const std::function<void()>& part) {
+                try {
+                    part();
+                } catch (...) {
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            };
+            attempt([this] { SaveRunState(MainStep(), Frontplatte.get(), ProjectFileName); });
+            attempt([this] { Frontplatte->SetRunMode(false); });
+            if (CurrentBoard->View)
+                CurrentBoard->View->SetBoardCursor(0);
+            Status->setText(QStringLiteral("---"));
+            // Whichever way the stop came (button, key, close, error), the buttons show it.
+            SB_Stop->SetPressed(true);
+            if (MainMenu)
+                MainMenu->BoardModeChange();
+            attempt([this] {
+                // The level drawing goes; the switch stays on for the next start.
+                if (MainStep().LineStatesSwitch())
+                    MainStep().SetShowLineStates(false);
+            });
+            attempt([this] { MainStep().StopSimulation(); });
+            // Each run builds its connections anew.
+            attempt([] { StopLinkPools(); });
+            boardPrepared_ = false;
+            MainStep().SetRunning(false);
+            CurrentBoard->Repaint();
+            attempt([this] {
+                Frontplatte->ShowPanel(CurrentDesign);
+                Frontplatte->SetWebMode(Frontplatte->WebMode());
+                if (!Frontplatte->AutoSave())
+                    Frontplatte->ResetElementsToDefault();
+                // On top, but the keyboard stays where the stop came from: a stop
+                // from the main window goes back to editing there.
+                if (QWidget* panel = Frontplatte->Window(); panel && panel->isVisible())
+                    panel->raise();
+            });
+            // Only now: the devices' stop may wait for its hardware and process
+            // window messages meanwhile.
+            if (!RunOnlyMode)
+                LockEditor(false);
+            else if (MainMenu)
+                MainMenu->UpdateCommandStates();
+            // Whatever was clicked while the devices stopped, the buttons show the
+            // stop; a start asked for meanwhile comes now.
+            SB_Stop->SetPressed(true);
+            ReleaseHeldRequest();
+            if (failure)
+                std::rethrow_exception(failure);
+        },
+        nullptr, "Stop...", false);
 }
 
 void TForm1::AbortSimulation(const std::exception& error)

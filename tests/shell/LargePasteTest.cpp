@@ -2,6 +2,7 @@
 // again, each copy put down beside the last) pasted and duplicated whole in a
 // real window: the copy hangs at the pointer as a small one does, follows the
 // user's pointer and is put down where the pointer took it.
+#include "DoubledExample.h"
 #include "ShellFixture.h"
 
 #include "engine/Bauteil.h"
@@ -32,32 +33,6 @@ namespace {
 
 class LargePasteTest : public TShellFixture {
 protected:
-    // The example doubled until it holds at least `objects` objects, each
-    // copy put down beside the board so far (to the right, then below) while
-    // the board has room, then a little aside, over the others; nothing is
-    // selected afterwards.
-    static void Doubled(TForm1& form, std::size_t objects)
-    {
-        TPlatine& board = *form.MainBoard;
-        for (int doubling = 1; board.Objects.size() < objects; ++doubling) {
-            board.Objects.SelectAll(true);
-            board.CopySelection();
-            board.PasteFromStream(*form.ClipboardStream, FileVersion);
-            const TRect r = board.Objects.GetObjectsRect(true);
-            const bool right = doubling % 2 == 1;
-            const Integer step = ((right ? r.Width() : r.Height()) + 200) / board.Grid * board.Grid;
-            TPoint d = right ? TPoint{step, 0} : TPoint{0, step};
-            if ((right ? r.Right : r.Bottom) + step > board.BoardWidth)
-                d = TPoint{10 * board.Grid, 10 * board.Grid};
-            board.DetachWires();
-            for (TBauteil* object : board.Objects)
-                if (object->IsSelected())
-                    object->MoveBy(d);
-            board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
-        }
-        board.Objects.SelectAll(false);
-    }
-
     // The example opened in a window of its own, as a user opens it, with
     // the program's progress window over it, and doubled until it holds at
     // least `objects` objects.
