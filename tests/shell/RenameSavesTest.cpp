@@ -293,6 +293,7 @@ TEST_F(RenameSavesTest, EveryRenameBasedSaveOfTheProgramIsARowOrCoveredElsewhere
 const std::map<QString, const char*> OpeningSources = {
     {"components/system/BT_Files.cpp", "a QFile on OpenInPlace's descriptor"},
     {"components/system/BT_Sampler.cpp", "a QFile on TSaveBeside's descriptor; its work file in a private temporary folder; reads its own descriptor"},
+    {"components/system/LineAppender.cpp", "the lines a switch holds wait in a file without a name (one unlinked at once where the file system has none), 0600"},
     {"components/system/LineFile.cpp", "reads a descriptor opened by NamedFile"},
     {"components/system/LineFile.h", "reads (the line reader's QFile)"},
     {"dialogs/ColorChooser.cpp", "reads the colour file"},
