@@ -4,6 +4,7 @@
 #include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -329,10 +330,11 @@ TRavlinListed ParseRavlinListLine(const AnsiString& line)
     return listed;
 }
 
-Integer RavlinPortText(const AnsiString& text)
+std::optional<Integer> RavlinPortText(const AnsiString& text)
 {
-    Integer port = RavlinUdpPort;
-    return ParseRavlinDecimal(text, port) ? port : RavlinUdpPort;
+    if (const auto port = ReadTypedWhole(text, 0, 65535))
+        return static_cast<Integer>(*port);
+    return std::nullopt;
 }
 
 Cardinal ParseHexText(const AnsiString& text)
