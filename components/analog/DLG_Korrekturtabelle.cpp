@@ -30,9 +30,11 @@ QString CellText(Extended v)
     return AnsiToQString(LocaliseDecimalSeparator(FormatGeneral(v, 15, 1)));
 }
 
+// An edit's number as its check read it (EditsAreNumbers): "1'234" is 1234,
+// not the 1 the pins' tolerant reading would find.
 Extended EditValue(const QLineEdit* edit)
 {
-    return StrToValue(QStringToAnsi(edit->text()));
+    return ReadValueText(QStringToAnsi(edit->text())).value_or(0.0L);
 }
 
 } // namespace
