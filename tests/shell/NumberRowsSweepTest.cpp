@@ -269,8 +269,9 @@ TEST_P(NumberRowsSweep, EveryNumberRowTakesTheNumberTheTextShowsOrTellsOnceAndCh
                                    Utf8(typed);
                             ReadyRow(edit);
                             const QString shown = TypeKeys(edit, typed);
-                            // A row that takes fewer keys (digits only, a length) shows another text.
-                            if (ReadTypedNumber(QStringToAnsi(shown)).has_value())
+                            // A row that takes fewer keys (digits only, a length)
+                            // shows another text, which may be a number.
+                            if (shown != typed && ReadTypedNumber(QStringToAnsi(shown)).has_value())
                                 continue;
                             const std::size_t boxes = Boxes(person);
                             if (!closed(sheet, byMouse, person, told))
