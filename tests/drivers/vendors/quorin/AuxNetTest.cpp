@@ -5,6 +5,7 @@
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/quorin/AuxModel.h"
 #include "drivers/vendors/quorin/IO_AuxNet.h"
+#include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/StreamBytes.h"
@@ -172,7 +173,8 @@ TEST_F(AuxNetTest, SettingsAndRecord)
     auto& aux = bench.DeviceAs<TQUORIN_AUX_NET>();
     bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) {
         page.SetText("IP / Host", "10.0.0.7");
-        page.SetText("Port", "\u06F4\u06F0\u06F0\u06F0\u06F1"_utf8);  // a port in Persian digits
+        // a port in Persian digits
+        page.SetText("Port", QStringToAnsi(QString::fromUtf8("\u06F4\u06F0\u06F0\u06F0\u06F1"_utf8)));
         page.Set("Request Delay [ms] ", 30);
         page.Set("Schreibzugriff verbieten", 0);
     });
