@@ -13,6 +13,7 @@ set(ZK_COMPILED_ALONE
   tests/shell/PlantedLinksTest.cpp
   tests/shell/StoredLimitsMessageTest.cpp
   tests/shell/TypedNumbersSweepTest.cpp
+  tests/shell/NumberRowsSweepTest.cpp
   hardware/links/LinkPools.cpp
   panel/instruments/FP_Graf.cpp
   panel/instruments/BT_Oszillograph.cpp

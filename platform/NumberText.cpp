@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -149,15 +150,28 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
     std::size_t i = begin;
     if (i < end && (text[i] == '+' || text[i] == '-'))
         plain += text[i++] == '-' ? "-" : "";
+    // Groups stand as locales write them: a first group of one to three
+    // digits, then groups of three, each after one group sign ("1 2" and
+    // "12 34" are no numbers, whatever a reader that dropped the signs saw).
     bool digits = false;
+    std::size_t run = 0;   // digits since the start or the last group sign
+    bool grouped = false;
     for (; i < end; ++i) {
         if (IsAsciiDigit(text[i])) {
             plain += text[i];
             digits = true;
-        } else if (!(digits && isGroup(text[i]) && i + 1 < end && IsAsciiDigit(text[i + 1]))) {
+            ++run;
+        } else if (digits && isGroup(text[i]) && i + 1 < end && IsAsciiDigit(text[i + 1])) {
+            if (run > 3 || (grouped && run != 3))
+                return std::nullopt;
+            grouped = true;
+            run = 0;
+        } else {
             break;
         }
     }
+    if (grouped && run != 3)
+        return std::nullopt;
     if (i < end && (text[i] == '.' || text[i] == ',')) {
         plain += '.';
         for (++i; i < end && IsAsciiDigit(text[i]); ++i) {
@@ -182,6 +196,13 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
     Extended value = 0;
     const auto [ptr, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error != std::errc() || ptr != plain.data() + plain.size())
+        return std::nullopt;
+    // Beyond what a double holds (above about 1.8e308, or not 0 yet below
+    // about 4.9e-324) most fields and the panel's inputs would take an
+    // infinity or 0: no field takes it.
+    const Extended magnitude = std::fabs(value);
+    if (magnitude > std::numeric_limits<double>::max()
+        || (magnitude != 0 && magnitude < std::numeric_limits<double>::denorm_min()))
         return std::nullopt;
     return value;
 }

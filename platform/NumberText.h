@@ -32,10 +32,10 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 // The one reader of numbers a user types, after AnsiAsciiDigits:
 // strict reading: the whole text (blanks around it
 // aside) is one decimal number with an optional sign, "." or "," as decimal
-// separator, blanks, no-break spaces or apostrophes between digits as group
-// separators ("1 000", "1'000") and an optional exponent ("E"/"e", sign,
-// digits). Nothing for any other text ("1.000,5", "12abc", "") and for a
-// value beyond the range: a text is read whole or not at all.
+// separator, blanks, no-break spaces or apostrophes between groups of three digits
+// of the whole part ("1 000", "1'000"; not "1 2", "12 34"), an optional exponent
+// ("E"/"e", sign, digits). Nothing for any other text ("1.000,5", "12abc", "") and
+// for a value beyond what a double holds ("1e400", "1e-400"): read whole or not at all.
 std::optional<Extended> ReadTypedNumber(const AnsiString& text);
 // A typed whole number from min to max (ReadTypedNumber's texts, "1e3"
 // included); nothing for a fraction or a number outside, never the nearest.

@@ -161,9 +161,9 @@ TEST(ParseValueText, SignsOfOtherScriptsReadAsWhatTheyShow)
         const AnsiString text = QStringToAnsi(QString::fromUtf8(c.Utf8));
         EXPECT_EQ(ReadTypedNumber(text), c.Number) << c.Utf8;
         EXPECT_EQ(ReadValueText(text), c.Number) << c.Utf8;
-        EXPECT_EQ(StrToValue(text), c.Number.value_or(0.0L)) << c.Utf8;
+        EXPECT_EQ(StrToValue(text), c.PinReads()) << c.Utf8;
         // In a longer text, as a device or a file line brings it.
-        EXPECT_EQ(ParseValueText("U = " + text + " V"), c.Number.value_or(0.0L)) << c.Utf8;
+        EXPECT_EQ(ParseValueText("U = " + text + " V"), c.PinReads()) << c.Utf8;
     }
     // A group sign that touches no digit is no part of the number.
     EXPECT_EQ(StrToValue(QStringToAnsi(QString::fromUtf8("٬ ٥"_utf8))), 5);
@@ -186,6 +186,15 @@ TEST(ParseValueText, ASheetReadsTypedTextsAsTheOneReaderDoes)
         {"5-", std::nullopt},          // a trailing minus
         {"--5", std::nullopt},         // two minus signs
         {"1e", std::nullopt},          // an exponent without digits (not 1)
+        {"1e308", 1e308L},
+        {"1.7e308", 1.7e308L},
+        {"4.95e-324", 4.95e-324L},     // the least a double holds
+        {"1e309", std::nullopt},       // beyond it: no field could take it
+        {"-2e-324", std::nullopt},
+        {"1 000 000", 1000000},
+        {"1 000.5", 1000.5L},
+        {"1 0", std::nullopt},         // groups of three or none (not 10)
+        {" 1 ", 1},
         {"e3", std::nullopt},
         {"0x10", std::nullopt},        // C's hexadecimal (not 0)
         {"1.234,5", std::nullopt},     // two decimal separators (not 1.234)

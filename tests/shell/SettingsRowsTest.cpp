@@ -11,6 +11,7 @@
 // the class has them. A wired, selected component's sheet opened by a double
 // click and closed without a change keeps every wire, dot and pin mark.
 #include "shell/InstalledDevices.h"
+#include "shell/EverySheet.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
@@ -918,13 +919,6 @@ std::string OwnTerm(const std::string& caption, Integer language)
     return {};
 }
 
-// The device a placed hardware component holds; none for another object.
-TIOInterface* DeviceOf(TBauteil* object)
-{
-    auto* hardware = dynamic_cast<IHardwareComponent*>(object);
-    return hardware ? dynamic_cast<TIOInterface*>(hardware->Driver()) : nullptr;
-}
-
 class SettingsRowsTest : public TInstalledDevicesFixture {
 protected:
     // The rows of the sheets an opener shows, "Kind Caption" each; a window
@@ -956,60 +950,6 @@ protected:
         TModalHook questions(std::vector<TModalAnswer>{});
         TFormHook forms({action});
         element ? element->EditProperties() : object->EditProperties();
-    }
-    // Every class's sheet in the main window: each component class placed as
-    // the palette places it, with its own sheet and, the first time its
-    // element's class comes, the element's; a macro's name row on an object
-    // of its own; then the panel's own elements. With removeEach each
-    // component is deleted again after its sheets, so the board stays small.
-    using TOpenSheet = std::function<void(const std::string& name, TBauteil* object, TFP_Element* element)>;
-    static void ForEverySheet(TForm1& form, const TOpenSheet& check, bool removeEach = false)
-    {
-        std::set<std::string> elements;
-        const TBauteil* previous = nullptr;
-        for (const TClassInfo* info : ComponentClassTable()) {
-            const AnsiString className = info->Name;
-            std::unique_ptr<TBauteil> source(CreateLibraryObject(className));
-            if (className == "TMakro") {   // a macro comes from its file, with its board: only its name row
-                check(className, source.get(), nullptr);
-                continue;
-            }
-            TMemoryStream stream;
-            WritePlacingStream(*source, stream);
-            form.MainBoard->PasteFromStream(stream, FileVersion);
-            form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
-            // The object placed just now, a text label as well as a
-            // component: the last of the list that is not a wire.
-            TBauteil* placed = nullptr;
-            for (auto it = form.MainBoard->Objects.rbegin(); !placed && it != form.MainBoard->Objects.rend(); ++it)
-                if (!AsWire(*it))
-                    placed = *it;
-            ASSERT_NE(placed, nullptr) << className;
-            if (!removeEach) {
-                ASSERT_NE(placed, previous) << className;
-                previous = placed;
-            }
-            if (placed->HasPropertyDialog)
-                check(className, placed, nullptr);
-            const auto* component = dynamic_cast<TIOBauteil*>(placed);
-            if (auto* element = component ? dynamic_cast<TFP_Element*>(component->PanelElement) : nullptr;
-                element && elements.insert(element->ClassName()).second)
-                check(element->ClassName(), nullptr, element);
-            if (removeEach) {
-                form.MainBoard->Objects.SelectAll(true);
-                form.MainBoard->DeleteSelected();
-            }
-        }
-        // The panel's own elements; another suite of this executable
-        // registers an element class of its own.
-        for (const TClassInfo* info : RegisteredClasses())
-            if (info->Create && info->InheritsFrom(TFP_Element::StaticClass()) &&
-                !info->InheritsFrom(TDesign::StaticClass()) && !elements.count(info->Name) &&
-                std::string_view(info->Name) != "TStateElement") {
-                auto* element = dynamic_cast<TFP_Element*>(static_cast<TFrontplatte&>(*form.Frontplatte).Root->AddElement(info->Name));
-                ASSERT_NE(element, nullptr) << info->Name;
-                check(info->Name, nullptr, element);
-            }
     }
     // The sheet of every device, each deleted again after it.
     using TOpenDeviceSheet = std::function<void(const std::string& name, TBauteil* object, TIOInterface* device)>;
@@ -1117,19 +1057,6 @@ struct TSheetClose {
 
 // The window's button with the caption (without its access key) in one of
 // the languages, or named by its object name.
-QAbstractButton* FormButton(TModalForm& form, const char* objectName, const std::vector<QString>& captions)
-{
-    if (auto* named = form.findChild<QAbstractButton*>(objectName); named && named->isVisible())
-        return named;
-    for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
-        QString caption = button->text();
-        caption.remove(QLatin1Char('&'));
-        if (button->isVisible() && std::find(captions.begin(), captions.end(), caption) != captions.end())
-            return button;
-    }
-    return nullptr;
-}
-
 bool ClickIfShown(QAbstractButton* button)
 {
     if (!button)

@@ -12,6 +12,10 @@
 struct TTypedNumber {
     const char* Utf8;                 // as typed
     std::optional<Extended> Number;   // what it shows; none: refused
+    // What a pin reads where that is not Number (0 for a refused text): the
+    // pins' tolerant reading drops every blank and stops at other signs.
+    std::optional<Extended> Pin = std::nullopt;
+    Extended PinReads() const { return Pin.value_or(Number.value_or(0)); }
 };
 
 inline const TTypedNumber TypedNumbers[] = {
@@ -35,6 +39,18 @@ inline const TTypedNumber TypedNumbers[] = {
     {"1\u00A0" "234"_utf8, 1234},                  // grouped with a no-break space
     {"1\u202F" "234"_utf8, 1234},                  // grouped with a narrow no-break space
     {"\u2013" "1\u00A0" "234,5"_utf8, -1234.5L},  // both, with a decimal comma
+    {"1 234 567", 1234567},                        // grouped with blanks
+    {"1'234", 1234, 1},                            // grouped with an apostrophe
+    {"1 2", std::nullopt, 12},                     // blank groups not of three
+    {"12 34", std::nullopt, 1234},
+    {"1\u00A0" "2"_utf8, std::nullopt, 12},
+    {"1\u202F" "23"_utf8, std::nullopt, 123},
+    {"1234 567", std::nullopt, 1234567},           // a first group of four
+    {"1 234,5 6", std::nullopt, 1234.56L},          // a group in the fraction
+    {"12'34", std::nullopt, 12},
+    {"1e400", std::nullopt, 1e400L},               // beyond what a double holds
+    {"\u2212" "1e400"_utf8, std::nullopt, -1e400L},
+    {"1e-400", std::nullopt, 1e-400L},
     {"١٬٢"_utf8, std::nullopt},                  // a group of one: a decimal separator?
     {"١٬٢٣٤٥"_utf8, std::nullopt},               // a group of four
     {"١٢٣٤٬٥٦٧"_utf8, std::nullopt},             // a first group of four

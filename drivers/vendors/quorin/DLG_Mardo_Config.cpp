@@ -355,15 +355,21 @@ void TMardoConfigForm::ComComboChange()
 void TMardoConfigForm::ConnectNetwork()
 {
     const AnsiString host = QStringToAnsi(IP_Edit->text());
-    const Integer port = RavlinPortText(QStringToAnsi(Port_Edit->text()));
-    if (module_ && (RavlinHost(*module_) != host || RavlinPort(*module_) != port))
+    // A port text that is no port is probed nowhere: no module answers.
+    const std::optional<Integer> port = RavlinPortText(QStringToAnsi(Port_Edit->text()));
+    if (module_ && (!port || RavlinHost(*module_) != host || RavlinPort(*module_) != *port))
         module_.reset();
+    if (!port) {
+        model_.Udp = nullptr;
+        model_.NoResponse = true;
+        return;
+    }
     if (module_)
         return;
-    module_ = RavlinProbe(host, port, true);
+    module_ = RavlinProbe(host, *port, true);
     if (!module_)
         return;
-    TUdpTransport& link = Link.To(host, port);
+    TUdpTransport& link = Link.To(host, *port);
     // Only a Mardo gets the dialog's frames; any other module is left alone.
     if (!RavlinIsUsable(module_.get()) || module_->Version.Type() != rmtPwmServo) {
         model_.Udp = nullptr;
@@ -376,9 +382,10 @@ void TMardoConfigForm::ConnectNetwork()
 
 void TMardoConfigForm::SelectRavlinBtnClick()
 {
-    AnsiString host = QStringToAnsi(IP_Edit->text());
-    Integer port = RavlinPortText(QStringToAnsi(Port_Edit->text()));
-    RavlinSelect(rmtPwmServo, host, port);
+    AnsiString host;
+    Integer port = RavlinUdpPort;
+    if (!RavlinSelect(rmtPwmServo, host, port))
+        return;
     IP_Edit->setText(AnsiToQString(host));
     Port_Edit->setText(QString::number(port));
 }

@@ -150,12 +150,13 @@ void TKalvoNetConfigForm::ShowChannel()
 void TKalvoNetConfigForm::Timer1Timer()
 {
     const AnsiString host = QStringToAnsi(IP_Edit->text());
-    const Integer port = RavlinPortText(QStringToAnsi(Port_Edit->text()));
-    if (Module && (host != RavlinHost(*Module) || port != RavlinPort(*Module)))
+    // A port text that is no port is probed nowhere: no module answers.
+    const std::optional<Integer> port = RavlinPortText(QStringToAnsi(Port_Edit->text()));
+    if (Module && (!port || host != RavlinHost(*Module) || *port != RavlinPort(*Module)))
         Module.reset();
-    if (!Module) {
-        Module = RavlinProbe(host, port, true);
-        Link.To(host, port);
+    if (!Module && port) {
+        Module = RavlinProbe(host, *port, true);
+        Link.To(host, *port);
     }
     if (RavlinIsUsable(Module.get())) {
         if (Module->Version.Type() == rmtTemperature)
@@ -219,9 +220,10 @@ void TKalvoNetConfigForm::ToggleBtnClick()
 
 void TKalvoNetConfigForm::SearchDeviceBtnClick()
 {
-    AnsiString host = QStringToAnsi(IP_Edit->text());
-    Integer port = RavlinPortText(QStringToAnsi(Port_Edit->text()));
-    RavlinSelect(rmtTemperature, host, port);
+    AnsiString host;
+    Integer port = RavlinUdpPort;
+    if (!RavlinSelect(rmtTemperature, host, port))
+        return;
     IP_Edit->setText(AnsiToQString(host));
     Port_Edit->setText(QString::number(port));
 }

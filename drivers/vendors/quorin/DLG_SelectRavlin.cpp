@@ -78,7 +78,7 @@ TSelectRavlinDlg& SelectRavlinDlg()
     return *SelectInstance;
 }
 
-void RavlinSelect(Byte wanted, AnsiString& host, Integer& port)
+bool RavlinSelect(Byte wanted, AnsiString& host, Integer& port)
 {
     const TRavlinList modules = RavlinDiscover(wanted);
     TSelectRavlinDlg& dialog = SelectRavlinDlg();
@@ -93,7 +93,9 @@ void RavlinSelect(Byte wanted, AnsiString& host, Integer& port)
         dialog.SelectList->item(chosen)->isSelected()) {
         host = RavlinHost(*modules[std::size_t(chosen)]);
         port = RavlinPort(*modules[std::size_t(chosen)]);
+        return true;
     }
+    return false;
 }
 
 // ---- The select row
@@ -111,9 +113,10 @@ void TRavlinSelectRow::Add(TPropScrollbox& props, const AnsiString& dialogCaptio
 
 void TRavlinSelectRow::Select()
 {
-    AnsiString host = QStringToAnsi(hostEdit_->text());
-    Integer port = RavlinPortText(QStringToAnsi(portEdit_->text()));
-    RavlinSelect(type_, host, port);
+    AnsiString host;
+    Integer port = RavlinUdpPort;
+    if (!RavlinSelect(type_, host, port))
+        return;
     hostEdit_->setText(AnsiToQString(host));
     portEdit_->setText(QString::number(port));
 }

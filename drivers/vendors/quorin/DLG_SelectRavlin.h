@@ -31,8 +31,9 @@ protected:
 TSelectRavlinDlg& SelectRavlinDlg();
 
 // Discovers the modules of the wanted type and lets the user choose one:
-// host and port become the chosen module's; they stay as they are otherwise.
-void RavlinSelect(Byte wanted, AnsiString& host, Integer& port);
+// host and port become the chosen module's (true); they stay as they are
+// otherwise (false), and so does what the user typed.
+bool RavlinSelect(Byte wanted, AnsiString& host, Integer& port);
 
 // The row of a network module's settings that discovers the modules of its
 // type and writes the chosen one's host and port into the host and port rows.

@@ -7,11 +7,11 @@
 #include "drivers/vendors/quorin/DLG_KalvoConfig.h"
 #include "drivers/vendors/quorin/DLG_RavlinKalvoConfig.h"
 #include "drivers/vendors/quorin/IO_Garlo.h"
+#include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -289,8 +289,8 @@ std::span<const TDeviceField> TQUORIN_Kalvo::Fields() const
 void TQUORIN_Kalvo::TakeAddress(const AnsiString& host, const AnsiString& port)
 {
     Host = host;
-    if (const auto number = ReadTypedWhole(port, 0, 65535))
-        Port = static_cast<Integer>(*number);
+    if (const auto number = RavlinPortText(port))
+        Port = *number;
     else
         MessageBox(RefusedNumberText(port), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
 }

@@ -8,7 +8,6 @@
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
-#include "platform/NumberText.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -39,13 +38,6 @@ constexpr TDeviceField MardoFields[] = {
     QuorinOptionsHeading,
     QuorinDelayField(FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::RequestDelay>, TQUORIN_Mardo::MaxRequestDelay),
 };
-
-// A decimal port text, or none.
-std::optional<Integer> MardoPortNumber(const AnsiString& text)
-{
-    const auto value = ReadTypedWhole(text, 0, 65535);
-    return value ? std::optional<Integer>(static_cast<Integer>(*value)) : std::nullopt;
-}
 
 } // namespace
 
@@ -217,7 +209,7 @@ void TQUORIN_Mardo::AfterConfigDialog()
     // A port that is no number is refused with the message every number
     // field gives; the old one stays.
     const AnsiString portText = QStringToAnsi(form.Port_Edit->text());
-    if (const auto port = MardoPortNumber(portText))
+    if (const auto port = RavlinPortText(portText))
         Port = *port;
     else
         MessageBox(RefusedNumberText(portText), Translate("Konfiguration"), MB_OK | MB_ICONERROR);

@@ -5,6 +5,7 @@
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TcpSocket.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -29,14 +30,14 @@ constexpr TDeviceField QuorinFields[] = {
      .Caption = {"IP / Host"},
      .Width = 220,
      .Present = [](const TIOPort& device, Integer) { return !static_cast<const TQuorinModule&>(device).Serial(); }},
-    // A port text that is no number takes the modules' own port.
+    // A port text that is no port is refused with the port rows' message.
     {.Access = FieldOf<TQuorinModule, &TQuorinModule::Port>,
      .Caption = {"Port"},
      .Min = AnyInteger[0],
      .Max = AnyInteger[1],
      .Width = 220,
      .Present = [](const TIOPort& device, Integer) { return !static_cast<const TQuorinModule&>(device).Serial(); },
-     .FromText = [](const AnsiString& text) { return RavlinPortText(text); }},
+     .FromText = [](const AnsiString& text) -> Integer { return PortNumberFromText(text); }},
     {.Access = RepeatedCom,
      .Min = AnyInteger[0],
      .Max = AnyInteger[1],

@@ -5,6 +5,7 @@
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -330,10 +331,11 @@ TRavlinListed ParseRavlinListLine(const AnsiString& line)
     return listed;
 }
 
-Integer RavlinPortText(const AnsiString& text)
+std::optional<Integer> RavlinPortText(const AnsiString& text)
 {
-    Integer port = RavlinUdpPort;
-    return ParseRavlinDecimal(text, port) ? port : RavlinUdpPort;
+    if (const auto port = ReadTypedWhole(text, 0, 65535))
+        return static_cast<Integer>(*port);
+    return std::nullopt;
 }
 
 Cardinal ParseHexText(const AnsiString& text)

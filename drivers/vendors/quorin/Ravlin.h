@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -146,8 +147,10 @@ struct TRavlinListed {
 // fields, each at most 100 characters; "invalid" and 0 without a number.
 TRavlinListed ParseRavlinListLine(const AnsiString& line);
 
-// A port as the settings' text gives it: a decimal integer, else 37155.
-Integer RavlinPortText(const AnsiString& text);
+// A port as a user typed it: a whole number from 0 to 65535 (the one
+// reader's, digits of any script); nothing for any other text, which is no
+// port to probe or to take.
+std::optional<Integer> RavlinPortText(const AnsiString& text);
 
 // Up to 8 hexadecimal digits; other characters count 0 in their place, a
 // longer text is 0.

@@ -344,6 +344,8 @@ TEST_F(CorrectionEditor, ValuesTheRecordCannotHoldAreRefused)
     } refused[] = {
         {"1e9999", "5", true}, {"3", "-1e9999", true}, {"1e5000", "1", true},
         {"1e9999", "1", false}, {"0", "1E+9999", false},
+        // Beyond what a double holds, as every typed number.
+        {"1e4900", "1", true}, {"3", "-1e400", false},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.E) + ";" + c.A);
@@ -362,15 +364,15 @@ TEST_F(CorrectionEditor, ValuesTheRecordCannotHoldAreRefused)
              },
              true);
         ASSERT_EQ(answers.Requests().size(), 1U);
-        const AnsiString shown = std::isfinite(StrToValue(c.E)) ? c.A : c.E;
+        const AnsiString shown = ReadValueText(c.E) ? c.A : c.E;
         EXPECT_EQ(answers.Requests()[0].Text, "'" + shown + "' ist kein gültiger Gleitkommawert"_ansi);
         EXPECT_EQ(PairsOf(block->Values), (Pairs{{0, 0}, {1, 10}}));
     }
     auto block = Make<TBTKorrekturtabelle>("TBTKorrekturtabelle");
     Edit(*block,
          [&](TKorrekturtabelleDlg& dlg) {
-             dlg.E_Edit->setText("1e4900");
-             dlg.A_Edit->setText("-1e4932");
+             dlg.E_Edit->setText("1.7976931348623157e308");
+             dlg.A_Edit->setText("-1.7e308");
              dlg.AddBtnClick();
          },
          true);

@@ -317,7 +317,7 @@ TEST(LettersAsNumbers, TypedNumbersOfOtherScriptsGiveTheNumbersTheyShow)
     for (const auto& c : TypedNumbers) {
         TStringRig value("TBT_Str_Value", {QStringToAnsi(QString::fromUtf8(c.Utf8))});
         value.Step();
-        EXPECT_EQ(value.Value(0), c.Number.value_or(0.0L)) << c.Utf8;
+        EXPECT_EQ(value.Value(0), c.PinReads()) << c.Utf8;
     }
     ResetGlobals();
 }

@@ -204,7 +204,7 @@ TEST_F(PC20Test, ACardNumberThatIsNoNumberIsRefusedAndNothingIsTakenOver)
 {
     TDriverBench bench("TBMC_PC20", "PC20Control");
     Configure(bench, "5", 0);
-    for (const char* text : {"x1", "", "1.5", "+-1", "0x10"}) {
+    for (const char* text : {"x1", "", "1.5", "+-1", "1 2", "0x10"}) {
         SCOPED_TRACE(text);
         Configure(bench, text, 2, {1, 1, 1, 1});
         EXPECT_TRUE(bench.StayedOpen) << "taken";

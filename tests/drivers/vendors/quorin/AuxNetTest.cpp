@@ -5,6 +5,8 @@
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/quorin/AuxModel.h"
 #include "drivers/vendors/quorin/IO_AuxNet.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/StreamBytes.h"
 
@@ -171,7 +173,8 @@ TEST_F(AuxNetTest, SettingsAndRecord)
     auto& aux = bench.DeviceAs<TQUORIN_AUX_NET>();
     bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) {
         page.SetText("IP / Host", "10.0.0.7");
-        page.SetText("Port", "port");
+        // a port in Persian digits
+        page.SetText("Port", QStringToAnsi(QString::fromUtf8("\u06F4\u06F0\u06F0\u06F0\u06F1"_utf8)));
         page.Set("Request Delay [ms] ", 30);
         page.Set("Schreibzugriff verbieten", 0);
     });
@@ -182,9 +185,9 @@ TEST_F(AuxNetTest, SettingsAndRecord)
     EXPECT_EQ(captions, (std::vector<AnsiString>{"UDP", "IP / Host", "Port", "Ravlin / AUX", "Optionen",
                                                  "Request Delay [ms] ", "Schreibzugriff verbieten"}));
     EXPECT_EQ(aux.Host, "10.0.0.7");
-    EXPECT_EQ(aux.Port, 37155);
+    EXPECT_EQ(aux.Port, 40001);
     EXPECT_FALSE(aux.ProhibitWrite);
-    const TBytes tail = TStreamBytes().Str("10.0.0.7").Int(37155).Int(30).Bool(false).Bytes;
+    const TBytes tail = TStreamBytes().Str("10.0.0.7").Int(40001).Int(30).Bool(false).Bytes;
     const TBytes record = bench.Record();
     ASSERT_GT(record.size(), tail.size());
     EXPECT_EQ(TBytes(record.end() - std::ptrdiff_t(tail.size()), record.end()), tail);

@@ -7,6 +7,8 @@
 #include "drivers/vendors/quorin/IO_Freq.h"
 #include "engine/Globals.h"
 #include "fakes/ComPortFolder.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/StreamBytes.h"
 
@@ -325,7 +327,7 @@ TEST_F(FreqTest, SettingsAndRecords)
         {"TQuorinFreqNet", net,
          TStreamBytes()
              .Str("10.0.0.7")
-             .Int(37155)
+             .Int(40001)
              .Bool(false)
              .Bool(true)
              .Bool(false)
@@ -344,7 +346,8 @@ TEST_F(FreqTest, SettingsAndRecords)
                 page.Set("COM", 4);
             else {
                 page.SetText("IP / Host", "10.0.0.7");
-                page.SetText("Port", "port");
+                // a port in Persian digits
+                page.SetText("Port", QStringToAnsi(QString::fromUtf8("\u06F4\u06F0\u06F0\u06F0\u06F1"_utf8)));
                 page.Set("Schreibzugriff verbieten", 0);
             }
             page.Set("SOURCE", 1);

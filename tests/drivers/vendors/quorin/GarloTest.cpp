@@ -329,7 +329,7 @@ TEST_F(GarloNetTest, AllowedWritesFollowTheReadBackAndKeepWhatTheCircuitLeft)
     bench.Stop();
 }
 
-TEST_F(GarloNetTest, SettingsRowsRecordsAndThePortFallback)
+TEST_F(GarloNetTest, SettingsRowsRecordsAndAPortThatIsNone)
 {
     const struct {
         Integer Language;
@@ -373,8 +373,11 @@ TEST_F(GarloNetTest, SettingsRowsRecordsAndThePortFallback)
     EXPECT_EQ(garlo.Garlo.Reference, 0);
     EXPECT_FALSE(garlo.ProhibitWrite);
     EXPECT_TRUE(bench.RecordReadsBack());
+    // A port that is none is told, and the device keeps its port.
     bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.SetText("Port", "port"); });
-    EXPECT_EQ(garlo.Port, 37155);
+    EXPECT_EQ(garlo.Port, 40000);
+    EXPECT_TRUE(bench.StayedOpen);
+    EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>{"\"port\" is not a valid port number (0 to 65535)."});
     EXPECT_TRUE(bench.CancelRestores([](TSettingsPage& page) {
         page.SetText("IP / Host", "elsewhere");
         page.Set("VREF [mV] ", 2500);

@@ -77,6 +77,29 @@ protected:
     QByteArray oldHome_;
 };
 
+// A port text that is no port is probed nowhere, not at the modules' own
+// port in its place: a module there stays unasked and the form shows none.
+TEST_F(KalvoNetFormTest, APortTextThatIsNoPortProbesNothing)
+{
+    TKalvoNetModel model("127.0.0.219", RavlinUdpPort);
+    ASSERT_TRUE(model.Module.Bound());
+    TKalvoNetConfigForm form;
+    form.IP_Edit->setText("127.0.0.219");
+    for (const char* typed : {"Port", "1 2", "70000"}) {
+        SCOPED_TRACE(typed);
+        form.Port_Edit->setText(typed);
+        form.Timer1Timer();
+        EXPECT_TRUE(model.Module.Requests().empty());
+        EXPECT_FALSE(form.ConnectLabel->isHidden());
+        EXPECT_FALSE(form.UploadBtn->isEnabled());
+    }
+    // Its own port typed, the module is asked.
+    form.Port_Edit->setText(QString::number(RavlinUdpPort));
+    form.Timer1Timer();
+    EXPECT_FALSE(model.Module.Requests().empty());
+    EXPECT_TRUE(form.ConnectLabel->isHidden());
+}
+
 TEST_F(KalvoNetFormTest, TicksShowTheLiveValuesAlarmAndLimitsAndTheSwitchSendsOneOutput)
 {
     TKalvoNetModel model("127.0.0.4", port_);

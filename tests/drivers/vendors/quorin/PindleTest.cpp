@@ -7,6 +7,8 @@
 #include "drivers/vendors/quorin/PindleModel.h"
 #include "fakes/ComPortFolder.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/StreamBytes.h"
 
@@ -300,10 +302,11 @@ TEST_F(PindleTest, SettingsRecordsAndTheSerialTwinsNames)
          {"UDP", "IP / Host", "Port", "Ravlin / Pindle", "Optionen", "Request Delay [ms] "},
          [](TSettingsPage& page) {
              page.SetText("IP / Host", "10.0.0.7");
-             page.SetText("Port", "port");
+             // a port in Persian digits
+             page.SetText("Port", QStringToAnsi(QString::fromUtf8("\u06F4\u06F0\u06F0\u06F0\u06F1"_utf8)));
              page.Set("Request Delay [ms] ", 30);
          },
-         TStreamBytes().Str("10.0.0.7").Int(37155).Int(30).Bytes},
+         TStreamBytes().Str("10.0.0.7").Int(40001).Int(30).Bytes},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Class);

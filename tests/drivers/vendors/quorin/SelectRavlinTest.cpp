@@ -112,6 +112,9 @@ TEST_F(SelectRavlin, NothingFoundShowsAnEmptyListWithoutOk)
     }
 }
 
+// A port text that is no port (no number, beyond 65535) is told once at OK,
+// the sheet stays open and the device keeps its address; digits of another
+// script are the port they show.
 TEST_F(SelectRavlin, TheSelectRowFillsTheAddressRowsAndOkTakesThePortAsANumber)
 {
     TRavlinModuleModel module("127.0.0.63", port_, "Lab", rmtDigitalIO);
@@ -125,12 +128,16 @@ TEST_F(SelectRavlin, TheSelectRowFillsTheAddressRowsAndOkTakesThePortAsANumber)
         const char* PortText; // typed into the port edit afterwards; nullptr: left
         const char* Host;
         Integer Port;
+        bool Told = false;    // refused with a box, the sheet kept open
     };
     const TCase cases[] = {
         {0, true, nullptr, "127.0.0.63", port_},
         {1, true, "4001", "127.0.0.63", 4001},
-        {2, false, "port", "10.0.0.7", RavlinUdpPort},
-        {0, false, "", "10.0.0.7", RavlinUdpPort},
+        {1, false, "\u06F4\u06F0\u06F0\u06F1"_utf8, "10.0.0.7", 4001},
+        {2, false, "port", "10.0.0.7", 37000, true},
+        {0, false, "", "10.0.0.7", 37000, true},
+        {1, false, "70000", "10.0.0.7", 37000, true},
+        {1, false, "1 2", "10.0.0.7", 37000, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -162,7 +169,29 @@ TEST_F(SelectRavlin, TheSelectRowFillsTheAddressRowsAndOkTakesThePortAsANumber)
         });
         EXPECT_EQ(garlo.Host, c.Host);
         EXPECT_EQ(garlo.Port, c.Port);
+        EXPECT_EQ(bench.StayedOpen, c.Told);
+        EXPECT_EQ(bench.Boxes().size(), c.Told ? 1u : 0u);
     }
+}
+
+// The select row cancelled or finding nothing leaves the port row as the user
+// typed it, a text that is no port included: nothing put in its place.
+TEST_F(SelectRavlin, ASelectWithoutAChoiceLeavesThePortRowAsTyped)
+{
+    TDriverBench bench("TQUORIN_Garlo_NET");
+    AimAtLoopback();
+    bench.Settings(TDriverBench::Cancel, [&](TSettingsPage& page) {
+        const auto& rows = page.Dialog().Props->Rows;
+        ASSERT_GE(rows.size(), 4u);
+        auto& select = dynamic_cast<TDialogPropEditor&>(*rows[3]->Editor);
+        auto& portEdit = *dynamic_cast<TEditPropEditor&>(*rows[2]->Editor).Edit;
+        for (const char* typed : {"port", "4001"}) {
+            portEdit.setText(typed);
+            TFormHook list({[](TModalForm& form) { form.done(mrCancel); }});
+            QTest::mouseClick(select.ValueLabel, Qt::LeftButton);
+            EXPECT_EQ(portEdit.text(), QString(typed));
+        }
+    });
 }
 
 TEST_F(SelectRavlin, SelectionDialogToLookAt)
