@@ -161,20 +161,30 @@ bool IsAsciiText(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether the rules of ParseAsciiValueText find a value in the text rather
-// than giving 0 for finding none: a word, a hexadecimal or binary number, or
-// a decimal digit where the decimal rule begins.
-bool HoldsValue(const AnsiString& text)
+// A pin notation that is the whole text, as a typed number must be: "$"
+// and a hexadecimal value of 32 bits, "%" and at most 32 binary digits
+// (blanks between them skipped, as the pins skip them), TRUE or FALSE
+// alone; "$1G", "%102" and "TRUEx" are none.
+bool IsWholeNotation(const AnsiString& text)
 {
-    if (ContainsWord(text, "TRUE") || ContainsWord(text, "FALSE"))
-        return true;
-    if (!text.empty() && text[0] == '$' && ParseHexText(text))
-        return true;
+    if (!text.empty() && text[0] == '$')
+        return ParseHexText(text).has_value();
     if (!text.empty() && text[0] == '%') {
-        const std::size_t first = text.find_first_not_of(' ', 1);
-        return first != AnsiString::npos && (text[first] == '0' || text[first] == '1');
+        std::size_t digits = 0;
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i] == '0' || text[i] == '1')
+                ++digits;
+            else if (text[i] != ' ')
+                return false;
+        }
+        return digits > 0 && digits <= 32;
     }
-    return std::any_of(text.begin(), text.end(), IsDigit);
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == AnsiString::npos)
+        return false;
+    const std::string_view word = std::string_view(text).substr(first, text.find_last_not_of(' ') + 1 - first);
+    return (word.size() == 4 && ContainsWord(AnsiString(word), "TRUE"))
+        || (word.size() == 5 && ContainsWord(AnsiString(word), "FALSE"));
 }
 
 Extended ParseAsciiValueText(const AnsiString& text)
@@ -218,7 +228,7 @@ std::optional<Extended> ReadValueText(const AnsiString& text)
                        || ContainsWord(*ascii, "TRUE") || ContainsWord(*ascii, "FALSE");
     if (!notation)
         return ReadTypedNumber(text);
-    return HoldsValue(*ascii) ? std::optional<Extended>(StrToValue(text)) : std::nullopt;
+    return IsWholeNotation(*ascii) ? std::optional<Extended>(StrToValue(text)) : std::nullopt;
 }
 
 Extended StrToValue(const AnsiString& text)

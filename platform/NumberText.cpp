@@ -48,7 +48,11 @@ int AsciiSignOf(char32_t c)
     case 0x202F: return 0xA0;      // narrow no-break space
     case 0x061C:                   // Arabic letter mark
     case 0x200E:                   // left-to-right mark
-    case 0x200F: return 0;         // right-to-left mark
+    case 0x200F:                   // right-to-left mark
+    // The embeddings and isolates a right-to-left text puts around a number
+    // copied from a web page or a document.
+    case 0x202A: case 0x202B: case 0x202C: case 0x202D: case 0x202E:
+    case 0x2066: case 0x2067: case 0x2068: case 0x2069: return 0;
     default: return -1;
     }
 }
