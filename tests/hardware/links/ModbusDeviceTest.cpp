@@ -685,8 +685,8 @@ TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
     std::chrono::steady_clock::time_point prompt{};
     const auto deadline = std::chrono::steady_clock::now() + settled * 4 + 20s;
     int ownAfter = 0;
-    int round = 1;
-    for (; ownAfter < 3; ++round) {
+    int asked = 0;   // the rounds whose write went out
+    for (int round = 1; ownAfter < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the unit's own registers never came back";
         if (round == row.SlowRounds + 1) {
@@ -716,6 +716,7 @@ TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
             ASSERT_TRUE(Eventually(busy, look));
             ASSERT_TRUE(Eventually([&] { return !busy(); }, look));
         }
+        asked = round;
         if (!shows(round, 100 + round)) {
             EXPECT_EQ(Err(*device), 512.0L);
             EXPECT_FALSE(judged) << "a request after the late answers came went without the unit's registers";
@@ -732,10 +733,10 @@ TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
         const std::vector<int> functions = peer.Functions();
         return std::count(functions.begin(), functions.end(), 6);
     };
-    EXPECT_TRUE(Eventually([&] { return writes() >= round - 1; }));
+    EXPECT_TRUE(Eventually([&] { return writes() >= asked; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(row.LateMs));
-    EXPECT_EQ(writes(), round - 1);
-    peer.WithMemory([&](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[10], round - 1); });
+    EXPECT_EQ(writes(), asked);
+    peer.WithMemory([&](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[10], asked); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, ModbusRtuLate, ::testing::ValuesIn(RtuLateRows()), [](const auto& info) {

@@ -308,8 +308,8 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
     std::chrono::steady_clock::time_point prompt{};
     const auto deadline = std::chrono::steady_clock::now() + settled * 4 + 20s;
     int ownAfter = 0;
-    int round = 1;
-    for (; ownAfter < 3; ++round) {
+    int asked = 0;   // the rounds whose write went out
+    for (int round = 1; ownAfter < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the unit's own registers never came back";
         if (round == row.SlowRounds + 1) {
@@ -334,6 +334,7 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
                                    device.MachEsJetzt();
                                    EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
                                }));
+        asked = round;
         if (result.Text != own) {
             EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
             EXPECT_FALSE(judged) << "a round after the late answers came went without the unit's registers";
@@ -349,10 +350,10 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
         const std::vector<int> functions = unit.Functions();
         return std::count(functions.begin(), functions.end(), 6);
     };
-    EXPECT_TRUE(Eventually([&] { return writes() >= round - 1; }, [] {}));
+    EXPECT_TRUE(Eventually([&] { return writes() >= asked; }, [] {}));
     std::this_thread::sleep_for(std::chrono::milliseconds(row.LateMs));
-    EXPECT_EQ(writes(), round - 1);
-    unit.WithMemory([&](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[10], round - 1); });
+    EXPECT_EQ(writes(), asked);
+    unit.WithMemory([&](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[10], asked); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, ModbusListLate, ::testing::ValuesIn(LateRows()), LateRowName);
