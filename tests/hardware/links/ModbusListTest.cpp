@@ -363,7 +363,9 @@ INSTANTIATE_TEST_SUITE_P(Sweep, ModbusListLate, ::testing::ValuesIn(LateRows()),
 // right after, a write 500 ms or ten time-outs later, from the same list or
 // from another on the line, reaches the unit once and is written; a read
 // ten time-outs later goes out once too (the unanswered one's answer had its
-// time). The list gives up after 300 ms.
+// time), and so does a read right after, once the unanswered one's answer
+// can no longer come, and shows the unit's registers. The list gives up after
+// 300 ms.
 struct TAfterLossRow {
     const char* Name;
     Byte Lost;          // the function index of the unanswered request
@@ -389,6 +391,8 @@ const TAfterLossRow AfterLossRows[] = {
     {"WriteRegisterThenItAgainTenTimeOutsLater", 5, 5, 3000, false},
     {"WriteRegisterThenItAgainFromAnotherList", 5, 5, 0, true},
     {"ReadThenWriteRegisterFromAnotherListHalfASecondLater", 2, 5, 500, true},
+    {"ReadThenReadAtOnce", 2, 2, 0, false},
+    {"ReadThenReadAtOnceFromAnotherList", 2, 2, 0, true},
     {"ReadThenReadTenTimeOutsLater", 2, 2, 3000, false},
     {"ReadThenReadTenTimeOutsLaterFromAnotherList", 2, 2, 3000, true},
 };
