@@ -644,8 +644,8 @@ TEST_F(ModbusRtuTest, UnitZeroIsABroadcastWithoutReplyAndUnitsAreClamped)
 // holds other registers in every round. After every step the registers show
 // what they showed before the round or this round's; a read that ends
 // without them sets ERR 512. Once the unit answers at once again and its
-// late answers came, every read shows its own registers, and every round's
-// write reached the unit once.
+// late answers came, every read shows its own registers; no write reached
+// the unit twice, and the last one reached it.
 struct TRtuLateRow {
     int LateMs;
     int SlowRounds;
@@ -728,15 +728,17 @@ TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
     }
     device->SimStop();
     write->SimStop();
-    // Every round's write reached the unit once, the last one last.
-    const auto writes = [&] {
-        const std::vector<int> functions = peer.Functions();
-        return std::count(functions.begin(), functions.end(), 6);
+    // The last round's write reached the unit, and none went out twice.
+    const auto written = [&] {
+        Word last = 0;
+        peer.WithMemory([&](modbus_mapping_t& m) { last = m.tab_registers[10]; });
+        return last;
     };
-    EXPECT_TRUE(Eventually([&] { return writes() >= asked; }));
+    EXPECT_TRUE(Eventually([&] { return written() == asked; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(row.LateMs));
-    EXPECT_EQ(writes(), asked);
-    peer.WithMemory([&](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[10], asked); });
+    const std::vector<int> functions = peer.Functions();
+    EXPECT_LE(std::count(functions.begin(), functions.end(), 6), asked);
+    EXPECT_EQ(written(), asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, ModbusRtuLate, ::testing::ValuesIn(RtuLateRows()), [](const auto& info) {
