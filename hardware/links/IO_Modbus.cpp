@@ -593,6 +593,8 @@ void TModbusRTU::SimStart()
     Wait = TReplyWait::Whole(static_cast<Cardinal>(std::max<Integer>(ResponseTimeout, 0)));
     Wait.Start();
     AwaitingFirstByte = false;
+    owed_.reset();
+    held_.clear();
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
 }
@@ -606,7 +608,8 @@ void TModbusRTU::MachEsJetzt()
     TComTransport line(GetComm());
     // The line is this device's only while its request is out or none is:
     // a turn at another time would drop another device's reply.
-    if (Core.Outstanding() || (Function.SendPending && Core.TransportFree())) {
+    const bool mayAsk = Function.SendPending && Core.TransportFree();
+    if (Core.Outstanding() || (mayAsk && !AwaitingOwed(line))) {
         bool sent = false;
         const TReplyWait::TTurn turn = Wait.Turn(line, [&] {
             if (Core.Outstanding()) {
@@ -620,7 +623,7 @@ void TModbusRTU::MachEsJetzt()
         // The line's wait ends with the phase: should it see the time-out
         // first (a tick later in the same step), the request ends with it.
         if (turn == TReplyWait::TTurn::Refused && Core.Outstanding())
-            Core.Finish(TModbusFunction::NoReply);
+            GiveUp();
         if (sent)
             return;
     }
@@ -686,8 +689,61 @@ void TModbusRTU::ReadReply(TTransport& line)
         NextPhase(now);
     } else if (expired) {
         Wait.Refuse();
-        Core.Finish(TModbusFunction::NoReply);
+        GiveUp();
     }
+}
+
+void TModbusRTU::GiveUp()
+{
+    const auto function = static_cast<Byte>(Function.FunctionCode);
+    if (Core.ReplyBytes() == 0 && Modbus::IsReadFunction(function))
+        owed_ = TOwed{.Unit = static_cast<Byte>(UnitAddress),
+                      .ByteCount = Modbus::ReadByteCount(function, static_cast<Integer>(DataPort().Pins.size())),
+                      .Sent = Core.SendTime()};
+    Core.Finish(TModbusFunction::NoReply);
+}
+
+bool TModbusRTU::AwaitingOwed(TTransport& line)
+{
+    if (!owed_)
+        return false;
+    const auto function = static_cast<Byte>(Function.FunctionCode);
+    // Another unit's answer is told from this one's.
+    if (owed_->Unit != UnitAddress) {
+        owed_.reset();
+        return false;
+    }
+    // What came is looked at before the time is: an answer that came in
+    // time pays, however late its step runs.
+    try {
+        while (line.Available(0) > 0 && held_.size() < MaxRtuReply)
+            line.ReadInto(held_, MaxRtuReply - held_.size());
+    } catch (const ECommError&) {
+        owed_.reset();
+        return false;
+    }
+    for (;;) {
+        Byte unit = 0;
+        const Modbus::TSplit split = Modbus::TakeFrame(Modbus::TFrameKind::Rtu, held_, unit, heldPdu_);
+        if (split == Modbus::TSplit::Incomplete)
+            break;
+        if (split == Modbus::TSplit::Invalid) {
+            held_.clear();
+            break;
+        }
+        const bool exception = (Byte(heldPdu_[0]) & Modbus::ExceptionBit) != 0;
+        if (unit == owed_->Unit && (Byte(heldPdu_[0]) & ~Modbus::ExceptionBit) == function &&
+            (exception || Byte(heldPdu_[1]) == owed_->ByteCount)) {
+            owed_.reset();
+            held_.clear();
+            return false;
+        }
+    }
+    if (GetTickCount() - owed_->Sent <= Modbus::OwedAnswerMs)
+        return true;
+    owed_.reset();
+    held_.clear();
+    return false;
 }
 
 void TModbusRTU::NextPhase(Cardinal now)

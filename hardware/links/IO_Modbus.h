@@ -15,6 +15,8 @@
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/ModbusFrame.h"
 
+#include <optional>
+#include <string>
 
 // "Transfer Data": the function's data channels.
 class TModbusDataPort : public TIOPort {
@@ -128,6 +130,8 @@ public:
     // foreign: only another transaction's reply came.
     bool TakeReply(bool& foreign);
     bool TimedOut(Integer timeoutMs) const;
+    // GetTickCount of the last send.
+    Cardinal SendTime() const { return sendTime_; }
     // The request is over: ERR := error, BSY low, none outstanding.
     void Finish(Extended error);
     void Status(Integer channel, Extended value) { owner_.Ports[1]->setPinValue(channel, value); }
@@ -195,8 +199,9 @@ protected:
 };
 
 // The frame carries no id: its unit address and function pair a reply with
-// its request (TModbusDevice::TakeReply), and the reply wait's quiet after a
-// given-up request keeps a late reply of the same unit and function away.
+// its request (TModbusDevice::TakeReply), the reply wait's quiet after a
+// given-up request keeps a late reply of the same unit and function away,
+// and a read waits while an earlier one's answer, alike, is owed.
 class TModbusRTU : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TModbusRTU, TSerialInterface, Row() ? &Row()->Class : nullptr)
 
@@ -236,9 +241,27 @@ public:
 private:
     // A phase of the reply begins: its time-out runs from now.
     void NextPhase(Cardinal now);
+    // The request ends without its reply.
+    void GiveUp();
+    // Whether the next request waits for an owed answer (what came on line
+    // meanwhile is read and dropped).
+    bool AwaitingOwed(TTransport& line);
 
     bool frameBegun_ = false;   // its first three bytes came
     Cardinal phaseStart_ = 0;
+    // A read given up before a byte of its answer came owes that answer,
+    // which no frame tells from the next read's of the same unit: the next
+    // read of that unit waits (its send request kept) until a whole frame of
+    // that unit, function and byte count came, dropped, or
+    // Modbus::OwedAnswerMs passed since the read went out.
+    struct TOwed {
+        Byte Unit = 0;
+        Byte ByteCount = 0;
+        Cardinal Sent = 0;      // the tick count the read went out
+    };
+    std::optional<TOwed> owed_;
+    std::string held_;          // what came on line while an answer is owed
+    std::string heldPdu_;
 };
 
 // The device whose request is outstanding, per transport; none at every start.

@@ -135,6 +135,11 @@ std::string AsciiFrame(Byte unit, std::string_view pdu)
     return line + "\r\n";
 }
 
+Byte ReadByteCount(Byte function, Integer quantity)
+{
+    return static_cast<Byte>(function <= 2 ? (quantity + 7) / 8 : 2 * quantity);
+}
+
 int PduRest(Byte function, Byte second)
 {
     if (function & ExceptionBit)
@@ -198,52 +203,53 @@ void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view
     frame += static_cast<char>(crc >> 8);
 }
 
+TSplit TakeFrame(TFrameKind kind, std::string& bytes, Byte& unit, std::string& pdu, bool checkSum)
+{
+    if (kind == TFrameKind::Ascii) {
+        if (bytes.empty())
+            return TSplit::Incomplete;
+        if (bytes[0] != ':')
+            return TSplit::Invalid;
+        const std::size_t end = bytes.find("\r\n");
+        if (end == std::string::npos)
+            return bytes.size() < MaxAsciiLine ? TSplit::Incomplete : TSplit::Invalid;
+        const auto line = AsciiBytes(std::string_view(bytes).substr(0, end + 2), checkSum);
+        if (!line)
+            return TSplit::Invalid;
+        bytes.erase(0, end + 2);
+        unit = At(*line, 0);
+        pdu.assign(*line, 1);
+        return TSplit::Frame;
+    }
+    // The length follows from the function byte and the byte after it.
+    if (bytes.size() < 3)
+        return TSplit::Incomplete;
+    const int rest = PduRest(At(bytes, 1), At(bytes, 2));
+    if (rest < 0)
+        return TSplit::Invalid;
+    const std::size_t length = 5 + static_cast<std::size_t>(rest);
+    if (bytes.size() < length)
+        return TSplit::Incomplete;
+    const auto frame = RtuPdu(std::string_view(bytes).substr(0, length), checkSum);
+    if (!frame)
+        return TSplit::Invalid;
+    unit = At(bytes, 0);
+    pdu = *frame;
+    bytes.erase(0, length);
+    return TSplit::Frame;
+}
+
 TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign,
                  bool checkSum)
 {
-    const auto ours = [&key](Byte unit, Byte function) {
-        return unit == key.Unit && (function & ~ExceptionBit) == key.Function;
-    };
-    if (kind == TFrameKind::Ascii) {
+    if (kind != TFrameKind::Tcp) {
         for (;;) {
-            if (bytes.empty())
-                return TSplit::Incomplete;
-            if (bytes[0] != ':')
-                return TSplit::Invalid;
-            const std::size_t end = bytes.find("\r\n");
-            if (end == std::string::npos)
-                return bytes.size() < MaxAsciiLine ? TSplit::Incomplete : TSplit::Invalid;
-            const auto line = AsciiBytes(std::string_view(bytes).substr(0, end + 2), checkSum);
-            if (!line)
-                return TSplit::Invalid;
-            bytes.erase(0, end + 2);
-            if (ours(At(*line, 0), At(*line, 1))) {
-                pdu.assign(*line, 1);
+            Byte unit = 0;
+            const TSplit split = TakeFrame(kind, bytes, unit, pdu, checkSum);
+            if (split != TSplit::Frame)
+                return split;
+            if (unit == key.Unit && (At(pdu, 0) & ~ExceptionBit) == key.Function)
                 return TSplit::Frame;
-            }
-            foreign = true;
-        }
-    }
-    if (kind == TFrameKind::Rtu) {
-        for (;;) {
-            // The length follows from the function byte and the byte after it.
-            if (bytes.size() < 3)
-                return TSplit::Incomplete;
-            const int rest = PduRest(At(bytes, 1), At(bytes, 2));
-            if (rest < 0)
-                return TSplit::Invalid;
-            const std::size_t length = 5 + static_cast<std::size_t>(rest);
-            if (bytes.size() < length)
-                return TSplit::Incomplete;
-            const auto frame = RtuPdu(std::string_view(bytes).substr(0, length), checkSum);
-            if (!frame)
-                return TSplit::Invalid;
-            const bool own = ours(At(bytes, 0), At(bytes, 1));
-            bytes.erase(0, length);
-            if (own) {
-                pdu = *frame;
-                return TSplit::Frame;
-            }
             foreign = true;
         }
     }

@@ -55,6 +55,15 @@ Byte Lrc(std::string_view bytes);
 // ":" + two upper-case hex digits per byte of unit and PDU + LRC + CR LF.
 std::string AsciiFrame(Byte unit, std::string_view pdu);
 
+// The byte count of the answer to a read (codes 1 .. 4) of that quantity.
+Byte ReadByteCount(Byte function, Integer quantity);
+// How long after a read on a serial line went out its answer is still
+// looked for once it was given up before a byte of it came (a reply 3 s
+// late and the steps that read it): a read of the same unit, function and
+// byte count (whose answer no frame tells from it) is not asked meanwhile,
+// unless the answer came. No description gives a time.
+constexpr Cardinal OwedAnswerMs = 3550;
+
 // How many PDU bytes follow the function byte and the byte after it, from
 // those two bytes: 0 after an exception function, the byte count for codes
 // 1 .. 4, 3 for codes 5, 6, 15, 16; -1 for any other function.
@@ -104,6 +113,10 @@ struct TRequestKey {
 // and dropped; foreign then tells so.
 TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign,
                  bool checkSum = true);
+// The first whole frame on an RTU or ASCII line, whoever it answers: its
+// unit and PDU, and its bytes leave the buffer (Incomplete and Invalid as
+// for TakeReply).
+TSplit TakeFrame(TFrameKind kind, std::string& bytes, Byte& unit, std::string& pdu, bool checkSum = true);
 
 // The decoded reply to a request of that function and quantity.
 struct TReply {

@@ -30,38 +30,53 @@ namespace {
 Modbus::TTransactionCounter RequestCounter;
 const bool CounterReset = AddGlobalsReset([] { RequestCounter.Reset(); });
 
-// The units of serial lines (COM number, unit) whose last request went
-// unanswered: its answer may still come, and an RTU or ASCII reply says
-// only its unit and function. Shared by the workers of every list.
+// The reads given up on serial lines before a byte of their answer came:
+// the answer may still come, and an RTU or ASCII read's answer names only
+// its unit, its function and its byte count, so one read's answer cannot be
+// told from another's of the same unit, function and byte count. Each is
+// owed until a whole frame of that kind comes (it pays the oldest) or
+// Modbus::OwedAnswerMs after it went out. Shared by the workers of every list.
 struct TOwed {
-    Cardinal Since = 0;   // the tick count the request went out
+    Integer Com = 0;
+    Byte Unit = 0;
     Byte Function = 0;
-    // Looked for as long again as it was waited for.
-    Cardinal ForMs = 0;
+    Byte ByteCount = 0;
+    Cardinal Sent = 0;   // the tick count it went out
 };
 
 class TOwedReplies {
 public:
-    // The unit's owed answer, unless its time passed.
-    std::optional<TOwed> Of(Integer com, Integer unit)
+    void Owe(const TOwed& owed)
     {
         std::lock_guard lock(lock_);
-        const auto owed = owed_.find({com, unit});
-        if (owed == owed_.end())
-            return std::nullopt;
-        if (GetTickCount() - owed->second.Since > owed->second.ForMs) {
-            owed_.erase(owed);
-            return std::nullopt;
-        }
-        return owed->second;
+        owed_.push_back(owed);
     }
-    void Set(Integer com, Integer unit, std::optional<TOwed> owed)
+    // Whether an answer of that kind is owed on the line, once the expired
+    // ones are forgotten.
+    bool Owes(Integer com, Byte unit, Byte function, Byte byteCount)
     {
         std::lock_guard lock(lock_);
-        if (owed)
-            owed_[{com, unit}] = *owed;
-        else
-            owed_.erase({com, unit});
+        const Cardinal now = GetTickCount();
+        std::erase_if(owed_, [now](const TOwed& o) { return now - o.Sent > Modbus::OwedAnswerMs; });
+        return std::any_of(owed_.begin(), owed_.end(), [&](const TOwed& o) {
+            return o.Com == com && o.Unit == unit && o.Function == function && o.ByteCount == byteCount;
+        });
+    }
+    // A whole frame came on the line that is no request's answer: it pays
+    // the oldest owed answer of its kind (an exception, one of its function).
+    void Pay(Integer com, Byte unit, std::string_view pdu)
+    {
+        if (pdu.size() < 2)
+            return;
+        const Byte function = Byte(pdu[0]) & ~Modbus::ExceptionBit;
+        const bool exception = (Byte(pdu[0]) & Modbus::ExceptionBit) != 0;
+        std::lock_guard lock(lock_);
+        const auto paid = std::find_if(owed_.begin(), owed_.end(), [&](const TOwed& o) {
+            return o.Com == com && o.Unit == unit && o.Function == function &&
+                   (exception || o.ByteCount == Byte(pdu[1]));
+        });
+        if (paid != owed_.end())
+            owed_.erase(paid);
     }
     void Reset()
     {
@@ -71,7 +86,7 @@ public:
 
 private:
     std::mutex lock_;
-    std::map<std::pair<Integer, Integer>, TOwed> owed_;
+    std::vector<TOwed> owed_;   // oldest first
 };
 
 TOwedReplies OwedReplies;
@@ -81,6 +96,9 @@ constexpr Byte FunctionCodes[8] = {1, 2, 3, 4, 5, 6, 15, 16};
 constexpr int CancelSliceMs = 20;
 // What one look takes from the line: more than a whole frame of any kind.
 constexpr std::size_t ReadChunk = 1024;
+// The looks a pass over what waits takes at most: a flood is dropped
+// unread beyond them.
+constexpr int StaleLooks = 64;
 
 Modbus::TFrameKind FrameKind(Byte kind)
 {
@@ -352,15 +370,47 @@ bool TModbusConnectData::Send(const Modbus::TRequestKey& key, std::string_view p
     std::string frame;
     Modbus::RequestFrame(FrameKind(Kind), key.Transaction, key.Unit, pdu, frame);
     try {
-        transport_->Purge();
+        // What waits answers no request of ours: stale.
+        if (Kind == Tcp)
+            transport_->Purge();
+        else
+            DropStale();
         return transport_->Write(frame);
     } catch (const ECommError&) {
         return false;
     }
 }
 
+void TModbusConnectData::PassOver(std::string& input)
+{
+    for (;;) {
+        Byte unit = 0;
+        std::string pdu;
+        switch (Modbus::TakeFrame(FrameKind(Kind), input, unit, pdu, CheckChecksum)) {
+        case Modbus::TSplit::Frame:
+            OwedReplies.Pay(ComNumber, unit, pdu);
+            continue;
+        case Modbus::TSplit::Invalid:
+            // No frame starts here: nothing of it can be told.
+            input.clear();
+            return;
+        case Modbus::TSplit::Incomplete:
+            return;
+        }
+    }
+}
+
+void TModbusConnectData::DropStale()
+{
+    std::string input;
+    for (int looks = 0; looks < StaleLooks && transport_->Available(0) > 0; ++looks)
+        input += transport_->Read(ReadChunk);
+    PassOver(input);
+    transport_->Purge();
+}
+
 std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered,
-                                                       std::string_view echo)
+                                                       const std::function<bool(std::string_view)>& fits)
 {
     answered = false;
     if (!transport_)
@@ -375,13 +425,24 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
     std::string pdu;
     try {
         for (;;) {
-            bool foreign = false;
-            switch (Modbus::TakeReply(kind, input, key, pdu, foreign, CheckChecksum)) {
-            case Modbus::TSplit::Frame:
-                // The echo of another write is another request's answer.
-                if (!echo.empty() && (Byte(pdu[0]) & Modbus::ExceptionBit) == 0 &&
-                    std::string_view(pdu).substr(1) != echo)
+            Modbus::TSplit split = Modbus::TSplit::Incomplete;
+            if (kind == Modbus::TFrameKind::Tcp) {
+                bool foreign = false;
+                split = Modbus::TakeReply(kind, input, key, pdu, foreign, CheckChecksum);
+            } else {
+                Byte unit = 0;
+                split = Modbus::TakeFrame(kind, input, unit, pdu, CheckChecksum);
+                // Only a frame of the request's unit and function that
+                // carries what its answer carries answers it; another is
+                // another request's, late, and pays what that one owes.
+                if (split == Modbus::TSplit::Frame &&
+                    (unit != key.Unit || (Byte(pdu[0]) & ~Modbus::ExceptionBit) != key.Function || !fits(pdu))) {
+                    OwedReplies.Pay(ComNumber, unit, pdu);
                     continue;
+                }
+            }
+            switch (split) {
+            case Modbus::TSplit::Frame:
                 answered = true;
                 return pdu;
             case Modbus::TSplit::Invalid:
@@ -408,35 +469,33 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
     }
 }
 
-TModbusConnectData::TQuiet TModbusConnectData::AwaitQuiet(int quietMs, Cardinal since)
+void TModbusConnectData::AwaitOwed(Byte unit, Byte function, Byte byteCount)
 {
-    TQuiet result;
     if (!transport_ || Kind == Tcp)
-        return result;
-    const auto quiet = static_cast<Cardinal>(std::max(quietMs, 0));
-    const Cardinal start = GetTickCount();
+        return;
+    std::string input;
     try {
+        // The bytes that came are looked at before the owed answer's time
+        // is: an answer that came in time pays it, however late it is read.
         for (;;) {
-            const Cardinal now = GetTickCount();
-            if (Cancelled() || now - start > 3 * quiet) {
-                result.Quiet = false;
-                return result;
-            }
-            if (now - since > quiet)
-                return result;
-            const Integer waiting = transport_->Available(CancelSliceMs);
-            if (waiting < 0)
-                return result;
-            if (waiting > 0) {
-                transport_->Purge();
-                since = GetTickCount();
-                result.Heard = true;
-            }
+            for (int looks = 0; looks < StaleLooks && transport_->Available(0) > 0; ++looks)
+                input += transport_->Read(ReadChunk);
+            PassOver(input);
+            if (Cancelled() || !OwedReplies.Owes(ComNumber, unit, function, byteCount))
+                return;
+            if (transport_->Available(CancelSliceMs) < 0)
+                return;
         }
     } catch (const ECommError&) {
         // A line that fails carries no late answer: it is closed next.
     }
-    return result;
+}
+
+void TModbusConnectData::Owe(Byte unit, Byte function, Byte byteCount, Cardinal sent)
+{
+    if (Kind != Tcp)
+        OwedReplies.Owe(TOwed{.Com = ComNumber, .Unit = unit, .Function = function, .ByteCount = byteCount,
+                              .Sent = sent});
 }
 
 // ---- Request
@@ -682,52 +741,32 @@ AnsiString TModbusRequest::Execute()
     AnsiString result;
     const bool tcp = connection.Kind == TModbusConnectData::Tcp;
     const Byte function = FunctionCode();
-    // A unit whose last request went unanswered may still send that answer
-    // within its time, and a serial reply names only its unit and function.
-    // What comes before the request is dropped while the line stays quiet
-    // for a time-out since that request or its last byte. Where none of it
-    // came, a read's answer of the same function now may be the earlier
-    // one: it is not shown, its twin is dropped while the line goes quiet,
-    // and the read is asked once more. A write is sent once: its answer
-    // echoes what it wrote, and another write's echo is passed over. A unit
-    // that never answers costs its time-out, no more.
-    const std::optional<TOwed> owed = tcp ? std::nullopt : OwedReplies.Of(connection.ComNumber, UnitId);
-    bool doubtful = false;
-    if (owed) {
-        const TModbusConnectData::TQuiet quiet = connection.AwaitQuiet(ResponseTimeout, owed->Since);
-        doubtful = (!quiet.Heard || !quiet.Quiet) && owed->Function == function && IsRead();
-    }
+    // A read's answer on a serial line names its unit, function and byte
+    // count, no more: while an earlier read of the same kind went
+    // unanswered and its answer may still come, this one is not asked (two
+    // answers that cannot be told apart are never awaited at once), and the
+    // bytes that come meanwhile are dropped. A write's answer echoes what it
+    // wrote: another write's echo is passed over, and a write is sent once.
+    const std::string request = Pdu();
+    const Byte byteCount = Modbus::ReadByteCount(function, RegisterCount());
+    if (IsRead())
+        connection.AwaitOwed(static_cast<Byte>(UnitId), function, byteCount);
     const Modbus::TRequestKey key{
         .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = function};
-    const std::string request = Pdu();
     const std::string_view echo = IsRead() || request.size() < 5 ? std::string_view() : std::string_view(request).substr(1, 4);
-    const auto owe = [&](Cardinal since) {
-        if (!tcp)
-            OwedReplies.Set(connection.ComNumber, UnitId,
-                            TOwed{.Since = since, .Function = function, .ForMs = 2 * (GetTickCount() - since)});
+    const auto fits = [&](std::string_view pdu) {
+        if ((Byte(pdu[0]) & Modbus::ExceptionBit) != 0)
+            return true;
+        return IsRead() ? pdu.size() >= 2 && Byte(pdu[1]) == byteCount : pdu.substr(1) == echo;
     };
-    bool sent = false;
     std::optional<std::string> pdu;
-    for (bool again = true; again;) {
-        again = false;
-        const Cardinal asked = GetTickCount();
-        sent = connection.Send(key, request);
-        if (!sent)
-            break;
+    const Cardinal asked = GetTickCount();
+    const bool sent = connection.Send(key, request);
+    if (sent) {
         bool answered = false;
-        pdu = connection.Receive(key, ResponseTimeout, answered, echo);
-        if (!answered)
-            owe(asked);
-        else if (!tcp)
-            OwedReplies.Set(connection.ComNumber, UnitId, std::nullopt);
-        if (answered && doubtful) {
-            pdu.reset();
-            doubtful = false;
-            const Cardinal dropped = GetTickCount();
-            again = connection.AwaitQuiet(ResponseTimeout, dropped).Quiet;
-            if (!again)
-                owe(dropped);
-        }
+        pdu = connection.Receive(key, ResponseTimeout, answered, fits);
+        if (!answered && IsRead())
+            connection.Owe(static_cast<Byte>(UnitId), function, byteCount, asked);
     }
     if (!sent) {
         result = Localised("Error: Abfrage fehlgeschlagen! ", "Error: Request failed! ",

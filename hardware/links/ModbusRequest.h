@@ -55,30 +55,35 @@ public:
     AnsiString Describe() const;
 
     // The request of that key in the kind's frame (what waits on the line is
-    // dropped first); false when it cannot be written.
+    // stale and dropped first); false when it cannot be written.
     bool Send(const Modbus::TRequestKey& key, std::string_view pdu);
-    // The PDU of the key's reply (a whole frame of another unit, function or
-    // transaction is passed over, and where echo is given, a write's reply
-    // whose echo after its function is not echo), or nothing after timeoutMs
-    // or for a damaged frame; answered: a whole frame of the key came,
-    // damaged or not.
+    // The PDU of the key's reply, or nothing after timeoutMs or for a
+    // damaged frame; answered: a whole frame of the key came, damaged or
+    // not. On a serial line a whole frame of another unit or function, or
+    // one that does not fit (what the reply to the request carries: a
+    // read's byte count, a write's echo), is another request's answer: it is
+    // passed over and pays what that request owes.
     std::optional<std::string> Receive(const Modbus::TRequestKey& key, int timeoutMs, bool& answered,
-                                       std::string_view echo = {});
-    // A serial line: drops what comes until none came for quietMs since the
-    // tick count since or the last byte (at most three times quietMs from
-    // now, for a line that never goes quiet): whether a byte came, and
-    // whether the line went quiet.
-    struct TQuiet {
-        bool Heard = false;
-        bool Quiet = true;
-    };
-    TQuiet AwaitQuiet(int quietMs, Cardinal since);
+                                       const std::function<bool(std::string_view)>& fits);
+    // A serial line: while the answer of a read of that unit, function and
+    // byte count is owed, drops what comes (each whole frame pays what its
+    // request owes).
+    void AwaitOwed(Byte unit, Byte function, Byte byteCount);
+    // A serial line: the read of that kind sent at the tick count sent was
+    // given up before its answer came: it is owed.
+    void Owe(Byte unit, Byte function, Byte byteCount, Cardinal sent);
 
     bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
     // Sleeps ms milliseconds unless cancelled meanwhile.
     void Pause(Integer ms) const;
 
 private:
+    // Whole frames on input pay what their requests owe; what cannot be
+    // a frame is dropped, an incomplete one stays.
+    void PassOver(std::string& input);
+    // What waits on a serial line goes; its whole frames pay first.
+    void DropStale();
+
     // The kind's transport: a TCP client or a COM line of its own.
     std::unique_ptr<TTransport> transport_;
 };
@@ -119,11 +124,10 @@ public:
     Integer RegisterCount() const;
     Word WireAddress() const;
     // Opens, sends, receives, closes and pauses: the result text. On a
-    // serial line a unit whose last request went unanswered (within twice
-    // its time-out) is asked only once the line stayed quiet for the
-    // time-out since that request or the last byte; a read's answer that may
-    // be that request's is not shown, and the read is asked once more when
-    // the line went quiet. A write goes out once.
+    // serial line a read goes out only once no read of its unit, function
+    // and byte count is owed (given up unanswered, its answer not yet come,
+    // within Modbus::OwedAnswerMs): its answer is then its own. A request goes out
+    // once.
     AnsiString Execute();
     // The settings (and the connection's, unless the source is a preset).
     void AssignFrom(const TModbusRequest& source);

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -633,6 +634,117 @@ TEST_F(ModbusRtuTest, UnitZeroIsABroadcastWithoutReplyAndUnitsAreClamped)
     EXPECT_EQ(Err(*device), 512.0L);
     device->SimStop();
 }
+
+// A slow unit on the line: it takes its registers when a request comes and
+// answers late, one request after the other or each on a timer of its own
+// (a line that delays every frame), while the devices give up after 300 ms
+// a phase: late by every 100 ms from the time-out to 3 s, its first reply
+// alone or every reply of the first four rounds. Each round a read device
+// asks two registers and a write device writes the round's number. The unit
+// holds other registers in every round. After every step the registers show
+// what they showed before the round or this round's; a read that ends
+// without them sets ERR 512. Once the unit answers at once again and its
+// late answers came, every read shows its own registers; no write reached
+// the unit twice, and the last one reached it.
+struct TRtuLateRow {
+    int LateMs;
+    int SlowRounds;
+    bool Overlapping;
+};
+
+std::vector<TRtuLateRow> RtuLateRows()
+{
+    std::vector<TRtuLateRow> rows;
+    for (int lateMs = 300; lateMs <= 3000; lateMs += 100)
+        for (const int slowRounds : {1, 4})
+            for (const bool overlapping : {false, true})
+                rows.push_back({lateMs, slowRounds, overlapping});
+    return rows;
+}
+
+class ModbusRtuLate : public ModbusRtuTest, public ::testing::WithParamInterface<TRtuLateRow> {};
+
+TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
+{
+    const TRtuLateRow& row = GetParam();
+    TModbusPeer peer(pty_.Device.Fd(), 1);
+    peer.LateMs = row.LateMs;
+    peer.Overlapping = row.Overlapping;
+    peer.SetMode(TModbusPeer::TMode::Late);
+    auto device = Rtu("TModbusRTU_ReadRegs", 2, 1.0L);
+    auto write = Rtu("TModbusRTU_WriteSingleReg", 1, 1.0L);
+    write->Function.StartAddress = 11;
+    for (TModbusRTU* d : {device.get(), write.get()}) {
+        d->ResponseTimeout = 300;
+        d->SimStart();
+    }
+    const auto shows = [&](Extended first, Extended second) {
+        return Value(device->DataPort(), 0) == first && Value(device->DataPort(), 1) == second;
+    };
+    const auto settled = std::chrono::milliseconds(row.LateMs + 1000);
+    std::chrono::steady_clock::time_point prompt{};
+    const auto deadline = std::chrono::steady_clock::now() + settled * 4 + 20s;
+    int ownAfter = 0;
+    int asked = 0;   // the rounds whose write went out
+    for (int round = 1; ownAfter < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the unit's own registers never came back";
+        if (round == row.SlowRounds + 1) {
+            peer.SetMode(TModbusPeer::TMode::Normal);
+            prompt = std::chrono::steady_clock::now();
+        }
+        peer.WithMemory([&](modbus_mapping_t& m) {
+            m.tab_registers[0] = Word(round);
+            m.tab_registers[1] = Word(100 + round);
+        });
+        const Extended before[2] = {Value(device->DataPort(), 0), Value(device->DataPort(), 1)};
+        const bool judged = round > row.SlowRounds && std::chrono::steady_clock::now() - prompt > settled;
+        const auto look = [&] {
+            device->MachEsJetzt();
+            write->MachEsJetzt();
+            EXPECT_TRUE(shows(before[0], before[1]) || shows(round, 100 + round))
+                << "shows " << double(Value(device->DataPort(), 0)) << ";" << double(Value(device->DataPort(), 1));
+        };
+        // Each device's request goes out (once the line owes no answer that
+        // could be taken for its reply), then ends.
+        Set(write->DataPort(), 0, round);
+        for (TModbusRTU* d : {device.get(), write.get()}) {
+            const auto busy = [d] { return Value(d->StatusPort(), TRTUInPort::BSY) != 0.0L; };
+            Set(d->ControlPort(), TRTUOutPort::CLK, 5.0L);
+            look();
+            Set(d->ControlPort(), TRTUOutPort::CLK, 0.0L);
+            ASSERT_TRUE(Eventually(busy, look));
+            ASSERT_TRUE(Eventually([&] { return !busy(); }, look));
+        }
+        asked = round;
+        if (!shows(round, 100 + round)) {
+            EXPECT_EQ(Err(*device), 512.0L);
+            EXPECT_FALSE(judged) << "a request after the late answers came went without the unit's registers";
+        }
+        if (judged)
+            ++ownAfter;
+        if (HasFailure())
+            break;
+    }
+    device->SimStop();
+    write->SimStop();
+    // The last round's write reached the unit, and none went out twice.
+    const auto written = [&] {
+        Word last = 0;
+        peer.WithMemory([&](modbus_mapping_t& m) { last = m.tab_registers[10]; });
+        return last;
+    };
+    EXPECT_TRUE(Eventually([&] { return written() == asked; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.LateMs));
+    const std::vector<int> functions = peer.Functions();
+    EXPECT_LE(std::count(functions.begin(), functions.end(), 6), asked);
+    EXPECT_EQ(written(), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, ModbusRtuLate, ::testing::ValuesIn(RtuLateRows()), [](const auto& info) {
+    return "Late" + std::to_string(info.param.LateMs) + "ms" + (info.param.SlowRounds == 1 ? "Once" : "FourRounds") +
+           (info.param.Overlapping ? "Overlapping" : "InTurn");
+});
 
 // ---- Records
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -240,17 +241,21 @@ TEST_F(ModbusListTest, RenamedChannelsReadBack)
 
 // A slow unit on a line (RTU or ASCII; libmodbus answers): it takes its
 // registers when a request comes and answers late, one request after the
-// other, while the list gives up after 300 ms: late by every 100 ms from the
-// time-out to 3 s (ten rounds), its first reply alone or every reply of the
-// first four rounds. The unit holds other registers in every round. After
-// every step the result shows what it showed before the round or this
-// round's registers; a round that ends without them raised ERR. Once the
-// unit answers at once again and its late answers came, its own registers
-// show in every round: no late reply of a round before is taken for them.
+// other, or each on a timer of its own while it reads the next (a line that
+// delays every frame), while the list gives up after 300 ms: late by every
+// 100 ms from the time-out to 3 s (ten rounds), its first reply alone or
+// every reply of the first four rounds. Each round reads two registers and
+// writes the round's number into a third; the unit holds other registers in
+// every round. After every step the result shows what it showed before the
+// round or this round's registers; a round that ends without them raised
+// ERR. Once the unit answers at once again and its late answers came, its
+// own registers show in every round; no write reached it twice, and the
+// last one reached it.
 struct TLateRow {
     Byte Kind;
     int LateMs;
-    int SlowRounds;   // the rounds whose requests the unit answers late
+    int SlowRounds;     // the rounds whose requests the unit answers late
+    bool Overlapping;   // each late answer on its own timer
 };
 
 std::vector<TLateRow> LateRows()
@@ -259,14 +264,16 @@ std::vector<TLateRow> LateRows()
     for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii})
         for (int lateMs = 300; lateMs <= 3000; lateMs += 100)
             for (const int slowRounds : {1, 4})
-                rows.push_back({kind, lateMs, slowRounds});
+                for (const bool overlapping : {false, true})
+                    rows.push_back({kind, lateMs, slowRounds, overlapping});
     return rows;
 }
 
 std::string LateRowName(const ::testing::TestParamInfo<TLateRow>& info)
 {
     return std::string(info.param.Kind == TModbusConnectData::Rtu ? "Rtu" : "Ascii") + "Late" +
-           std::to_string(info.param.LateMs) + "ms" + (info.param.SlowRounds == 1 ? "Once" : "FourRounds");
+           std::to_string(info.param.LateMs) + "ms" + (info.param.SlowRounds == 1 ? "Once" : "FourRounds") +
+           (info.param.Overlapping ? "Overlapping" : "InTurn");
 }
 
 class ModbusListLate : public ModbusListTest, public ::testing::WithParamInterface<TLateRow> {};
@@ -281,13 +288,17 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
     TModbusPeer unit(line.Device.Fd(), 1,
                      row.Kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
     unit.LateMs = row.LateMs;
+    unit.Overlapping = row.Overlapping;
     unit.SetMode(TModbusPeer::TMode::Late);
     TModbusList device;
     TModbusRequest& request = Add(device, "Slow", 2, 1);
     request.VarCount = 2;
-    request.ResponseTimeout = 300;
-    request.Connection->Kind = row.Kind;
-    request.Connection->ComNumber = Com;
+    TModbusRequest& write = Add(device, "Round", 5, 11);
+    for (TModbusRequest* r : {&request, &write}) {
+        r->ResponseTimeout = 300;
+        r->Connection->Kind = row.Kind;
+        r->Connection->ComNumber = Com;
+    }
     device.RebuildPorts();
     device.SimStart();
     const TPin& result = *device.ReadPort().Pins[0];
@@ -295,8 +306,9 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
     // again; three rounds then show its own registers.
     const auto settled = std::chrono::milliseconds(row.LateMs + 1000);
     std::chrono::steady_clock::time_point prompt{};
-    const auto deadline = std::chrono::steady_clock::now() + settled * 4 + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + settled * 4 + 20s;
     int ownAfter = 0;
+    int asked = 0;   // the rounds whose write went out
     for (int round = 1; ownAfter < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the unit's own registers never came back";
@@ -308,6 +320,7 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
             m.tab_registers[0] = Word(round);
             m.tab_registers[1] = Word(100 + round);
         });
+        device.WritePort().Pins[0]->Text = std::to_string(round);
         const AnsiString before = result.Text;
         const AnsiString own = std::to_string(round) + ";" + std::to_string(100 + round);
         const bool judged = round > row.SlowRounds && std::chrono::steady_clock::now() - prompt > settled;
@@ -321,6 +334,7 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
                                    device.MachEsJetzt();
                                    EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
                                }));
+        asked = round;
         if (result.Text != own) {
             EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
             EXPECT_FALSE(judged) << "a round after the late answers came went without the unit's registers";
@@ -331,6 +345,17 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
             break;
     }
     device.SimStop();
+    // The last round's write reached the unit, and none went out twice.
+    const auto written = [&] {
+        Word last = 0;
+        unit.WithMemory([&](modbus_mapping_t& m) { last = m.tab_registers[10]; });
+        return last;
+    };
+    EXPECT_TRUE(Eventually([&] { return written() == asked; }, [] {}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(row.LateMs));
+    const std::vector<int> functions = unit.Functions();
+    EXPECT_LE(std::count(functions.begin(), functions.end(), 6), asked);
+    EXPECT_EQ(written(), asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, ModbusListLate, ::testing::ValuesIn(LateRows()), LateRowName);
@@ -340,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(Sweep, ModbusListLate, ::testing::ValuesIn(LateRows()),
 // right after, a write 500 ms or ten time-outs later, from the same list or
 // from another on the line, reaches the unit once and is written; a read
 // ten time-outs later goes out once too (the unanswered one's answer had its
-// time). The list gives up after 300 ms.
+// time), and so does a read right after, once the unanswered one's answer
+// can no longer come, and shows the unit's registers. The list gives up after
+// 300 ms.
 struct TAfterLossRow {
     const char* Name;
     Byte Lost;          // the function index of the unanswered request
@@ -366,6 +393,8 @@ const TAfterLossRow AfterLossRows[] = {
     {"WriteRegisterThenItAgainTenTimeOutsLater", 5, 5, 3000, false},
     {"WriteRegisterThenItAgainFromAnotherList", 5, 5, 0, true},
     {"ReadThenWriteRegisterFromAnotherListHalfASecondLater", 2, 5, 500, true},
+    {"ReadThenReadAtOnce", 2, 2, 0, false},
+    {"ReadThenReadAtOnceFromAnotherList", 2, 2, 0, true},
     {"ReadThenReadTenTimeOutsLater", 2, 2, 3000, false},
     {"ReadThenReadTenTimeOutsLaterFromAnotherList", 2, 2, 3000, true},
 };

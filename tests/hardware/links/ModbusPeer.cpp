@@ -43,6 +43,24 @@ TModbusPeer::TModbusPeer(int fd, int unit, TLine line)
     modbus_set_debug(ctx_, getenv("MBDEBUG") != nullptr);
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, replies_);
     thread_ = std::thread([this] { ascii_ ? ServeAscii() : ServeRtu(); });
+    timer_ = std::thread([this] {
+        while (!stop_) {
+            std::vector<std::string> now;
+            {
+                std::lock_guard lock(lock_);
+                std::erase_if(due_, [&now](auto& reply) {
+                    if (reply.first > std::chrono::steady_clock::now())
+                        return false;
+                    now.push_back(std::move(reply.second));
+                    return true;
+                });
+            }
+            for (const std::string& bytes : now) {
+                [[maybe_unused]] const ssize_t n = ::write(lineFd_, bytes.data(), bytes.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
 }
 
 TModbusPeer::~TModbusPeer()
@@ -57,6 +75,8 @@ void TModbusPeer::Stop()
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
+    if (timer_.joinable())
+        timer_.join();
     if (listener_ >= 0)
         ::close(listener_);
     listener_ = -1;
@@ -174,10 +194,13 @@ void TModbusPeer::Answer(int fd, const uint8_t* query, int length)
         functions_.push_back(function);
     }
     // A line's reply (unit, PDU, CRC) goes as an ASCII line on an ASCII line.
+    const auto bytesOf = [&](const std::string& frame) {
+        return ascii_ && frame.size() > 3
+                   ? Modbus::AsciiFrame(Byte(frame[0]), std::string_view(frame).substr(1, frame.size() - 3))
+                   : frame;
+    };
     const auto put = [&](const std::string& frame) {
-        const std::string bytes = ascii_ && frame.size() > 3
-                                      ? Modbus::AsciiFrame(Byte(frame[0]), std::string_view(frame).substr(1, frame.size() - 3))
-                                      : frame;
+        const std::string bytes = bytesOf(frame);
         [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     };
     // A faulty reply: the PDU the mode gives, in the transport's frame.
@@ -191,6 +214,12 @@ void TModbusPeer::Answer(int fd, const uint8_t* query, int length)
     if (rtu_ && (mode == TMode::Normal || mode == TMode::Exception || mode == TMode::Late)) {
         // The unit takes its values now and answers after its delay.
         const std::string reply = LineReply(query, length, mode == TMode::Exception);
+        if (mode == TMode::Late && Overlapping && !reply.empty()) {
+            std::lock_guard lock(lock_);
+            due_.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(LateMs.load()), bytesOf(reply));
+            ++Replies;
+            return;
+        }
         if (mode == TMode::Late)
             std::this_thread::sleep_for(std::chrono::milliseconds(LateMs.load()));
         if (!reply.empty())

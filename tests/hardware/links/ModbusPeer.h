@@ -5,7 +5,9 @@
 // another function or with a wrong byte count, a late one, one that names
 // another transaction, or none. A unit on a line takes its values when the
 // request comes and answers one request after the other, as a slow unit
-// does: a late reply carries what the memory held when it was asked.
+// does, or each late one on its own timer while it reads the next (a line
+// that delays every frame): a late reply carries what the memory held when
+// it was asked.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -13,6 +15,7 @@
 #include <modbus/modbus.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,6 +40,8 @@ public:
     void SetMode(TMode mode) { mode_ = mode; }
     // A late reply comes this long after its request.
     std::atomic<int> LateMs{400};
+    // A line's late replies each on a timer of their own.
+    std::atomic<bool> Overlapping{false};
     // The server's memory, under its lock.
     void WithMemory(const std::function<void(modbus_mapping_t&)>& f);
     // The function codes of the requests received, in order.
@@ -67,4 +72,7 @@ private:
     int lineFd_ = -1;
     int replies_[2] = {-1, -1};   // libmodbus writes a line's reply into [0], read from [1]
     std::thread thread_;
+    // The overlapping late replies: when each is due, and its bytes.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
+    std::thread timer_;
 };
