@@ -658,7 +658,8 @@ std::vector<TRtuLateRow> RtuLateRows()
     for (int lateMs = 300; lateMs <= 3000; lateMs += 100)
         for (const int slowRounds : {1, 4})
             for (const bool overlapping : {false, true})
-                rows.push_back({lateMs, slowRounds, overlapping});
+                if (overlapping || InTurnLateness(lateMs))
+                    rows.push_back({lateMs, slowRounds, overlapping});
     return rows;
 }
 

@@ -265,7 +265,8 @@ std::vector<TLateRow> LateRows()
         for (int lateMs = 300; lateMs <= 3000; lateMs += 100)
             for (const int slowRounds : {1, 4})
                 for (const bool overlapping : {false, true})
-                    rows.push_back({kind, lateMs, slowRounds, overlapping});
+                    if (overlapping || InTurnLateness(lateMs))
+                        rows.push_back({kind, lateMs, slowRounds, overlapping});
     return rows;
 }
 

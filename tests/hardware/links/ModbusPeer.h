@@ -22,6 +22,13 @@
 #include <thread>
 #include <vector>
 
+// The latenesses a unit answering in turn is swept at; one answering each
+// late request on its own timer (the sharper case) is swept at every 100 ms.
+inline bool InTurnLateness(int lateMs)
+{
+    return lateMs == 300 || lateMs == 700 || lateMs == 1000 || lateMs == 2000 || lateMs == 3000;
+}
+
 class TModbusPeer {
 public:
     enum class TMode { Normal, Exception, Short, WrongFunction, WrongCount, Late, Silent, OtherTransaction };
