@@ -324,12 +324,28 @@ void TReplyWait::Refuse(bool heard)
     arrivedKnown_ = false;
 }
 
-bool TReplyWait::Overfull(TTransport& line, std::size_t rest)
+bool TReplyWait::Copies(std::string_view bytes, std::size_t length)
 {
-    if (line.Available() <= Integer(rest))
-        return false;
-    Refuse();
-    return true;
+    return length > 0 && bytes.size() == 2 * length && bytes.substr(0, length) == bytes.substr(length);
+}
+
+std::optional<std::string> TReplyWait::ReadRest(TTransport& line, std::string_view held, std::size_t length,
+                                                std::size_t most)
+{
+    const std::size_t rest = length - std::min(held.size(), length);
+    const Integer waiting = line.Available();
+    if (waiting <= Integer(rest))
+        return line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0))));
+    std::string bytes = line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit));
+    if (bytes.size() <= rest || !Copies(std::string(held) + bytes, length)) {
+        // Read off the line, they answer nothing.
+        dropped_ += bytes.size();
+        Refuse();
+        return std::nullopt;
+    }
+    dropped_ += bytes.size() - rest;
+    bytes.resize(rest);
+    return bytes;
 }
 
 void TReplyWait::Rejected()
