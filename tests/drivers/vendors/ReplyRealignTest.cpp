@@ -1124,6 +1124,14 @@ constexpr const char* StrayPacedAsAReply =
 constexpr const char* StrayWithinTheOwnSilence =
     "a stray byte every second (half its bound) is within the 2 s its rules wait without a byte: kept as the begun line's characters, its wait holds until the line's limit, and the values do not come back within the run";
 
+// A query re-asked eight times (every 444 ms) before its first answer came
+// 3.5 s late.
+constexpr const char* ReasksOutlastTheQuiet =
+    "the first answer is taken 3.36 s after the first asking; three of the re-asks' answers come in the quiet after it, then the next query (VOUT1) goes out 1.37 s after the answer taken, its answer is a re-ask's, and the next (VOUT2) takes another re-ask's VOUT1 line as V2";
+// The Garlo reads its 15 bytes one a step (300 ms at 20 ms steps).
+constexpr const char* ReadPastTheReach =
+    "an answer begun 6.8 s and more after its request is read whole only after 7.1 s, the most the wait follows a slow device: each is given up and read as its re-ask's, every 14 s";
+
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
     {"Kalvo_NoiseThenStrayBytes", StrayWithinTheOwnSilence},
@@ -1133,8 +1141,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"Kalvo_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayWithinTheOwnSilence},
     {"LCR4080_LateJustAfterTheReaskThenStrayBytes", StrayWithinTheOwnSilence},
     {"LCR4080_TwoRepliesWaitingThenStrayBytes", StrayWithinTheOwnSilence},
-    {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
-    {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},
     {"CompuLab_LateJustAfterTheReaskThenStrayBytes", StrayIsAWholeReply},
     {"CompuLab_LateJustOutsideTheBoundThenStrayBytes", StrayIsAWholeReply},
@@ -1156,8 +1162,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayPacedAsAReply},
-    {"HB627_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
-    {"HB627_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"Top16_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"Top16_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
@@ -1166,6 +1170,10 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
+    {"LPS305_EveryReply3500msAfterItsRequest", ReasksOutlastTheQuiet},
+    {"Garlo_EveryReply6800msAfterItsRequest", ReadPastTheReach},
+    {"Garlo_EveryReply6900msAfterItsRequest", ReadPastTheReach},
+    {"Garlo_EveryReply7000msAfterItsRequest", ReadPastTheReach},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply
@@ -1620,8 +1628,9 @@ protected:
 TEST_P(ReplyAfterOutage, IsAskedAgainSoonAfterAStrayByteAndReadAgain)
 {
     const auto& [family, outage] = GetParam();
+    // A one-byte reply awaited: the stray byte is that reply.
     for (const char* open : {"CompuLab", "Sios", "USBIO24"})
-        if (std::string_view(family.Name) == open)
+        if (std::string_view(family.Name) == open && !outage.InTheQuiet && !outage.Refused)
             GTEST_SKIP() << "open: " << StrayIsAWholeReply;
     if (std::string_view(family.Name) == "LPS305")
         GTEST_SKIP() << "open: a begun line is kept for later turns up to the patient wait since its last byte, "
