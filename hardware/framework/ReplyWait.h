@@ -229,7 +229,9 @@ private:
     // answers are still to come, the last by the hold's end, margin added;
     // only askings whose answers may still come count, and where the
     // askings outlasted that (the device was off), the hold ends with the
-    // quiet's three time-outs at the latest.
+    // quiet's three time-outs at the latest, unless a re-ask's answer
+    // follows (the device is slow: then each kept asking's answer is
+    // waited for, as late as the first after the newest asking forgotten).
     void ExpectTwins(Cardinal now, Cardinal marginMs);
     // The time-out of a device whose answer took answerMs.
     Cardinal Following(Cardinal answerMs) const;
@@ -313,8 +315,10 @@ private:
     std::array<Cardinal, 16> askings_{};
     std::size_t askingsKept_ = 0;
     bool outlasted_ = false;         // askings of it were forgotten unanswered
+    Cardinal lastForgotten_ = 0;     // the tick count of the newest asking forgotten
     int twins_ = 0;                  // answers of its re-asks still to come
     Cardinal holdMs_ = 0;            // since quietFrom_, the longest they are waited for
+    Cardinal slowHoldMs_ = 0;        // the same for a device that is slow, not back from being off
     bool cameBefore_ = false;        // bytes came by the last look in the quiet
     bool twinsHeld_ = false;         // an answer of theirs came: the next request waits for them
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look

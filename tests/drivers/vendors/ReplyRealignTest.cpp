@@ -1124,10 +1124,6 @@ constexpr const char* StrayPacedAsAReply =
 constexpr const char* StrayWithinTheOwnSilence =
     "a stray byte every second (half its bound) is within the 2 s its rules wait without a byte: kept as the begun line's characters, its wait holds until the line's limit, and the values do not come back within the run";
 
-// A query re-asked eight times (every 444 ms) before its first answer came
-// 3.5 s late.
-constexpr const char* ReasksOutlastTheQuiet =
-    "the first answer is taken 3.36 s after the first asking; three of the re-asks' answers come in the quiet after it, then the next query (VOUT1) goes out 1.37 s after the answer taken, its answer is a re-ask's, and the next (VOUT2) takes another re-ask's VOUT1 line as V2";
 // The Garlo reads its 15 bytes one a step (300 ms at 20 ms steps).
 constexpr const char* ReadPastTheReach =
     "an answer begun 6.8 s and more after its request is read whole only after 7.1 s, the most the wait follows a slow device: each is given up and read as its re-ask's, every 14 s";
@@ -1170,7 +1166,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
-    {"LPS305_EveryReply3500msAfterItsRequest", ReasksOutlastTheQuiet},
     {"Garlo_EveryReply6800msAfterItsRequest", ReadPastTheReach},
     {"Garlo_EveryReply6900msAfterItsRequest", ReadPastTheReach},
     {"Garlo_EveryReply7000msAfterItsRequest", ReadPastTheReach},
