@@ -84,6 +84,8 @@ void TReplyWait::Forget(Cardinal now)
     std::size_t stale = 0;
     while (stale < askingsKept_ && now - askings_[stale] > ReachMs())
         ++stale;
+    if (stale > 0)
+        lastForgotten_ = askings_[stale - 1];
     std::move(askings_.begin() + std::ptrdiff_t(stale), askings_.begin() + std::ptrdiff_t(askingsKept_),
               askings_.begin());
     askingsKept_ -= stale;
@@ -168,6 +170,10 @@ bool TReplyWait::Ready(TTransport& line)
         } else if (!cameBefore_ && twins_ > 0) {
             --twins_;
             twinsHeld_ = true;
+            // A re-ask's answer followed the first: the device is slow, not
+            // back from being off (its first asking's answer came just past
+            // the reach), and the rest of them are waited for.
+            holdMs_ = slowHoldMs_;
         } else {
             answer = false;
         }
@@ -201,11 +207,15 @@ void TReplyWait::ExpectTwins(Cardinal now, Cardinal marginMs)
     // the first asking.
     Forget(now);
     const Cardinal first = FirstAsking();
-    twins_ = std::max(Askings() - 1, 0);
-    holdMs_ = now - quietFrom_ + (askedAt_ - first) + marginMs;
+    // Where the first askings were forgotten, what came answers one of
+    // them: every asking kept may still be answered.
+    twins_ = std::max(Askings() - (outlasted_ ? 0 : 1), 0);
+    // (as late after the asking it answered: a forgotten one, where there are)
+    slowHoldMs_ = now - quietFrom_ + (askedAt_ - (outlasted_ ? lastForgotten_ : first)) + marginMs;
+    holdMs_ = slowHoldMs_;
     // A device unanswered for longer than any answer takes was off, not
     // slow: it is asked again within the quiet's bound, never held for as
-    // long as the outage lasted.
+    // long as the outage lasted (unless a re-ask's answer follows).
     if (outlasted_)
         holdMs_ = std::min(holdMs_, quietCapMs_);
     twinsHeld_ = false;
@@ -324,12 +334,28 @@ void TReplyWait::Refuse(bool heard)
     arrivedKnown_ = false;
 }
 
-bool TReplyWait::Overfull(TTransport& line, std::size_t rest)
+bool TReplyWait::Copies(std::string_view bytes, std::size_t length)
 {
-    if (line.Available() <= Integer(rest))
-        return false;
-    Refuse();
-    return true;
+    return length > 0 && bytes.size() == 2 * length && bytes.substr(0, length) == bytes.substr(length);
+}
+
+std::optional<std::string> TReplyWait::ReadRest(TTransport& line, std::string_view held, std::size_t length,
+                                                std::size_t most)
+{
+    const std::size_t rest = length - std::min(held.size(), length);
+    const Integer waiting = line.Available();
+    if (waiting <= Integer(rest))
+        return line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0))));
+    std::string bytes = line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit));
+    if (bytes.size() <= rest || !Copies(std::string(held) + bytes, length)) {
+        // Read off the line, they answer nothing.
+        dropped_ += bytes.size();
+        Refuse();
+        return std::nullopt;
+    }
+    dropped_ += bytes.size() - rest;
+    bytes.resize(rest);
+    return bytes;
 }
 
 void TReplyWait::Rejected()

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // How long a begun reply's rest is waited for, as the device's rules frame
 // its replies.
@@ -184,12 +185,21 @@ public:
     // request was answered, by them or by what comes in the quiet, so the
     // re-ask's answer is its own); false for a time-out of the device's own.
     void Refuse(bool heard = true);
-    // Before a device reads its reply of a known length (or the rest of it,
-    // rest bytes): whether more bytes wait on line than that. Which of them
-    // answer this request is then unknown (the end of an earlier answer, then
-    // a whole one), so the reply is refused and asked again once the line
-    // is quiet, never read from the wrong bytes.
-    bool Overfull(TTransport& line, std::size_t rest);
+    // A device's read of its reply of a known length, held the part of it
+    // read before: at most most bytes of its rest, as far as they wait
+    // (none while none waits). Where more bytes wait than the rest, which
+    // of them answer this request is unknown (the end of an earlier answer,
+    // then a whole one), so the reply is refused (nothing) and asked again
+    // once the line is quiet, never read from the wrong bytes; but bytes
+    // beyond the rest that are a whole copy of the reply (held and the
+    // rest) are no other answer: a device that sent its answer again at
+    // once answered this request each time, so the rest is read (all of
+    // it) and the copy is dropped (counted), never the request asked again.
+    std::optional<std::string> ReadRest(TTransport& line, std::string_view held, std::size_t length,
+                                        std::size_t most);
+    // Whether bytes are one reply of length sent twice (more copies of a
+    // short burst are a line's noise as likely as a reply).
+    static bool Copies(std::string_view bytes, std::size_t length);
     // The newest whole frame that came for the awaited reply: what waits on
     // line (a bounded read) is fed onto held, every whole frame is cut out
     // and all but the last are dropped (counted); none while no frame ended,
@@ -219,7 +229,9 @@ private:
     // answers are still to come, the last by the hold's end, margin added;
     // only askings whose answers may still come count, and where the
     // askings outlasted that (the device was off), the hold ends with the
-    // quiet's three time-outs at the latest.
+    // quiet's three time-outs at the latest, unless a re-ask's answer
+    // follows (the device is slow: then each kept asking's answer is
+    // waited for, as late as the first after the newest asking forgotten).
     void ExpectTwins(Cardinal now, Cardinal marginMs);
     // The time-out of a device whose answer took answerMs.
     Cardinal Following(Cardinal answerMs) const;
@@ -303,8 +315,10 @@ private:
     std::array<Cardinal, 16> askings_{};
     std::size_t askingsKept_ = 0;
     bool outlasted_ = false;         // askings of it were forgotten unanswered
+    Cardinal lastForgotten_ = 0;     // the tick count of the newest asking forgotten
     int twins_ = 0;                  // answers of its re-asks still to come
     Cardinal holdMs_ = 0;            // since quietFrom_, the longest they are waited for
+    Cardinal slowHoldMs_ = 0;        // the same for a device that is slow, not back from being off
     bool cameBefore_ = false;        // bytes came by the last look in the quiet
     bool twinsHeld_ = false;         // an answer of theirs came: the next request waits for them
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look

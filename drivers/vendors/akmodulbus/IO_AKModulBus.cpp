@@ -196,12 +196,10 @@ void TAD210::Receive()
     // One byte a step; more bytes than the reply's rest (the end of an
     // earlier answer, then a whole one) are refused, never read as it.
     TComTransport line = AIn().Transport();
-    if (ReplyWait.Overfull(line, 2 - std::min<std::size_t>(Reply.size(), 2)))
+    const std::optional<std::string> bytes = ReplyWait.ReadRest(line, Reply, 2, 1);
+    if (!bytes || bytes->empty())
         return;
-    Byte value = 0;
-    if (!line.ReadByte(value))
-        return;
-    Reply += static_cast<char>(value);
+    Reply += *bytes;
     if (Reply.size() < 2)
         return;
     const bool first = NextCommand == ReadFirst;

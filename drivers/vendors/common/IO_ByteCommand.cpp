@@ -190,9 +190,10 @@ void TByteCommandInterface::MachEsJetzt()
         }
         // More than one answer's bytes: which of them answers this read is
         // unknown, so it is asked again.
-        Byte answer = 0;
-        if (replyWait_.Overfull(line, 1) || !DIn().Transport().ReadByte(answer))
+        const std::optional<std::string> bytes = replyWait_.ReadRest(line, {}, 1, 1);
+        if (!bytes || bytes->empty())
             return;
+        const auto answer = static_cast<Byte>(bytes->front());
         replyWait_.Taken();
         if (Phase == DigitalIn) {
             DIn().SetPinsFromMask16(answer);

@@ -331,7 +331,8 @@ void TMotech_LPS305StatusPort::TakeLines()
     TRefusedBytes passed;
     Lines.FeedText(line, LineBuffer, &passed);
     // Two answers for one query: which of them answers it is unknown (the
-    // other is a late one), so both go and the query is asked again.
+    // other is a late one), so both go and the query is asked again. The
+    // same answer again (the supply sent it twice) is no other.
     std::optional<std::string> reply;
     bool twice = false;
     while (const std::optional<std::string> line = Lines.Take(LineBuffer, &passed)) {
@@ -342,7 +343,7 @@ void TMotech_LPS305StatusPort::TakeLines()
             continue;
         }
         ReplyWait.Dropped(line->size() + 2);   // with its CR and LF
-        if (ReplyWait.Awaiting() && reply) {
+        if (ReplyWait.Awaiting() && reply && *line != *reply) {
             ReplyWait.Dropped(reply->size() + 2);
             reply.reset();
             twice = true;

@@ -300,6 +300,11 @@ void TLCR4080DataPort::Exchange()
     ReplyText += Transport().Read(StepReadLimit);
     if (ReplyText.size() < ReplyLength)
         return;
+    // The reply sent twice answers this request each time.
+    if (TReplyWait::Copies(ReplyText, ReplyLength)) {
+        ReplyWait.Dropped(ReplyText.size() - ReplyLength);
+        ReplyText.resize(ReplyLength);
+    }
     if (ReplyText.size() > ReplyLength) {
         // More than one reply's bytes: which of them answer this request is
         // unknown, so it is asked again once the line is quiet.
@@ -420,9 +425,10 @@ void THTronic_USB_ModulAInPort::Exchange()
         return;
     }
     TComTransport line = Transport();
-    if (ReplyWait.Overfull(line, ReplyLength - ReplyText.size()))
+    const std::optional<std::string> bytes = ReplyWait.ReadRest(line, ReplyText, ReplyLength, ReplyLength);
+    if (!bytes)
         return;
-    ReplyText += line.Read(ReplyLength - ReplyText.size());
+    ReplyText += *bytes;
     if (ReplyText.size() < ReplyLength)
         return;
     const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyText);

@@ -13,7 +13,6 @@ constexpr char DLPOff[] = "QWERTYUI";
 constexpr char DLPReadDigital[] = "ASDFGHJK";
 constexpr char DLPReadAnalog[] = "ZXCVBNM,";
 constexpr char DLPReadTemperature[] = "90-=OP[]";
-constexpr std::size_t DLPMostAnswer = 256;
 
 struct TDLPRow {
     TModuleRow Module;
@@ -130,17 +129,16 @@ void TDLP_IO8Port::Turn()
         return;
     }
     const std::size_t length = pin.ChannelMode == DLPDigital ? 1 : 2;
-    if (Transport().Available() < static_cast<Integer>(length))
+    TComTransport line = Transport();
+    if (line.Available() < static_cast<Integer>(length))
         return;
-    const std::string answer = Transport().Read(DLPMostAnswer);
-    if (answer.size() > length) {
-        // More than one answer's bytes: which of them answer this request is
-        // unknown, so the channel is asked again.
-        ReplyWait.Refuse();
+    // More than one answer's bytes (but copies of it): which of them answer
+    // this request is unknown, so the channel is asked again.
+    const std::optional<std::string> answer = ReplyWait.ReadRest(line, {}, length, length);
+    if (!answer)
         return;
-    }
     if (const std::optional<Extended> value =
-            DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], answer))
+            DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], *answer))
         pin.SetValue(*value);
     ReplyWait.Taken();
     Next();

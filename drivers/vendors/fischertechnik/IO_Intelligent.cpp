@@ -217,16 +217,19 @@ void TFT_Intelligent::TakeAwaitedReply(TTransport& line)
 {
     // Replies carry no mark: more bytes than one (a late answer and its
     // re-ask's, or noise of a reply's length) cannot be told apart, so they
-    // are refused and the request asked again once the line is quiet.
-    if (ReplyWait.Overfull(line, ReplySize()) || line.Available() < Integer(ReplySize()))
+    // are refused and the request asked again once the line is quiet; only
+    // copies of one reply answer it.
+    if (line.Available() < Integer(ReplySize()))
         return;
-    const std::string reply = line.Read(ReplySize());
-    if (reply.size() != ReplySize()) {
+    const std::optional<std::string> reply = ReplyWait.ReadRest(line, {}, ReplySize(), ReplySize());
+    if (!reply)
+        return;
+    if (reply->size() != ReplySize()) {
         ReplyWait.Refuse();
         return;
     }
     ReplyWait.Taken();
-    TakeReply(reply, AwaitedCommand);
+    TakeReply(*reply, AwaitedCommand);
 }
 
 // ---- TFT_IntelligentExtension

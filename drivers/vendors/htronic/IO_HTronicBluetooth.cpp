@@ -110,8 +110,8 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
         if (Wait->Awaiting()) {
             // More bytes than the reply's rest (the end of an earlier one,
             // then a whole one) are refused, never read as it.
-            if (!Wait->Overfull(line, ReplyLength - std::min(Reply.size(), ReplyLength)))
-                TakeReply(line.Read(ReplyLength));
+            if (const auto bytes = Wait->ReadRest(line, Reply, ReplyLength, ReplyLength))
+                TakeReply(*bytes);
             return;
         }
         if (!Again)
@@ -185,8 +185,8 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
     const auto turn = Wait->Turn(line, [&] {
         if (Wait->Awaiting()) {
             // More bytes than the acknowledgement's rest are refused.
-            if (!Wait->Overfull(line, AckLength - std::min(Ack.size(), AckLength)))
-                TakeAck(line.Read(AckLength));
+            if (const auto bytes = Wait->ReadRest(line, Ack, AckLength, AckLength))
+                TakeAck(*bytes);
             return;
         }
         const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);

@@ -231,9 +231,10 @@ void TQUORIN_Multi::ReceiveStep()
         // One byte a step; more bytes than the reply's rest (the end of an
         // earlier answer, then a whole one) are refused, never read as it.
         static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
-        if (SerialOverfull(TGarloProtocol::ReplySize - std::min(Reply.size(), TGarloProtocol::ReplySize)))
+        const std::optional<std::string> bytes = SerialRest(Reply, TGarloProtocol::ReplySize, 1);
+        if (!bytes)
             return;
-        replies.Feed(Reply, TComTransport(GetComm()).Read(1));
+        replies.Feed(Reply, *bytes);
         if (const auto reply = replies.Take(Reply)) {
             Garlo.TakeReply(*this, *reply);
             SerialReplyTaken();

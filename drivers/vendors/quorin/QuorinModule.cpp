@@ -195,10 +195,13 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 {
     if (Serial()) {
         TComTransport line(GetComm());
-        if (replyWait_.Overfull(line, replySize) || line.Available() < Integer(replySize))
+        if (line.Available() < Integer(replySize))
+            return std::nullopt;
+        std::optional<std::string> reply = replyWait_.ReadRest(line, {}, replySize, replySize);
+        if (!reply)
             return std::nullopt;
         SerialReplyTaken();
-        reply_ = line.Read(replySize);
+        reply_ = std::move(*reply);
         return reply_;
     }
     return TakeDatagram(replySize);
@@ -267,10 +270,10 @@ void TQuorinModule::Dropped(std::size_t bytes)
     replyWait_.Dropped(bytes);
 }
 
-bool TQuorinModule::SerialOverfull(std::size_t rest)
+std::optional<std::string> TQuorinModule::SerialRest(std::string_view held, std::size_t length, std::size_t most)
 {
     TComTransport line(GetComm());
-    return replyWait_.Overfull(line, rest);
+    return replyWait_.ReadRest(line, held, length, most);
 }
 
 // ---- The serial-device base's parts, for the serial row only

@@ -129,7 +129,7 @@ protected:
     void SendRequest(std::string_view request, std::size_t replySize);
     // The reply of replySize: on the COM port once all of it is queued (none
     // before; a reply that stays short for the reply wait's time-out, or
-    // more bytes than one reply, are refused and asked again), on the
+    // more bytes than one reply but its copies, are refused and asked again), on the
     // network as TakeDatagram. The bytes stay the module's until its next reply.
     std::optional<std::string_view> TakeReply(std::size_t replySize);
     // On the network: the reply datagram of replySize bytes (1..254), waited
@@ -148,9 +148,10 @@ protected:
     void ReplyRejected();
     // Bytes the module's own framing passed over: counted.
     void Dropped(std::size_t bytes);
-    // On the COM port, for a reply read in parts: more bytes wait than its
-    // rest bytes; the reply is refused (TReplyWait::Overfull).
-    bool SerialOverfull(std::size_t rest);
+    // On the COM port, for a reply of length read in parts (held so far):
+    // at most most bytes of its rest, none where more bytes than the rest
+    // wait and the reply is refused (TReplyWait::ReadRest).
+    std::optional<std::string> SerialRest(std::string_view held, std::size_t length, std::size_t most);
     // The turn gave the awaited reply up (refused or timed out): what the
     // module assumed the request did is unknown.
     virtual void ReplyGivenUp() {}

@@ -172,14 +172,19 @@ void TTop16::ReceiveReply()
     const TTop16Function function = Function();
     const std::size_t length = Top16ReplyLength(function);
     // More bytes than the reply's rest (the end of an earlier one, then a
-    // whole one) are refused, never read as it.
-    if (ReplyWait.Overfull(Line, length - std::min(Reply.size(), length))) {
-        Reply.clear();
-        return;
+    // whole one) are refused, never read as it; copies of it answer it.
+    const std::size_t rest = length - std::min(Reply.size(), length);
+    if (Line.Available() > Integer(rest)) {
+        const std::optional<std::string> bytes = ReplyWait.ReadRest(Line, Reply, length, rest);
+        if (!bytes) {
+            Reply.clear();
+            return;
+        }
+        Reply += *bytes;
     }
     // The rest of the reply, as far as it came within the read's time-out;
     // the next turns take what is still on its way.
-    const bool read = Line.ReadWithin(Reply, length - Reply.size());
+    const bool read = Reply.size() >= length || Line.ReadWithin(Reply, length - Reply.size());
     const bool digital = function == TTop16Function::DigitalIn || function == TTop16Function::DigitalOut;
     // A digital reply that failed is read again next turn; any other is given up.
     if (!read) {

@@ -62,6 +62,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -835,6 +836,11 @@ struct TReplyFamily {
     // where its rules give one (a patient device's: its wait since the
     // request, here the least of all).
     Integer PauseMs = 200;
+    // The latest a reply is read as its own request's: its own time-out,
+    // else (its rules give none, or keep what comes for later turns) the
+    // most a slow device is followed: the patient wait, twice that for a
+    // patient device (0: from the above).
+    Integer LateMs = 0;
 };
 
 void QuorinRows()
@@ -958,8 +964,10 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         // query unanswered is sent again at a later status turn. The line
         // feed after a reply's CR goes with it when it comes: a reply that
         // lost it is whole.
+        // Its lines are kept for later turns, and a slow supply is followed
+        // up to the patient wait.
         {"LPS305", "TMotech_LPS305", [] { return std::make_unique<TLpsReplies>(); }, ModuleRows, nullptr, {}, {},
-         {{TByteEvent::Lost, TTold::No}}, 350, 350, 150, 3000},
+         {{TByteEvent::Lost, TTold::No}}, 350, 350, 150, 3000, PatientBoundMs},
         // The H-TRONIC Bluetooth module's bound: the same line and module.
         {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows, nullptr, {}, {},
          {}, 5000, 5000, 0, 4800},
@@ -1019,6 +1027,13 @@ struct TByteEventRow {
     // byte as a reply's.
     Integer StrayTenths = 0;
     bool FromPace = false;   // DelayMs counts from the family's PauseMs
+    // DelayMs counts from the request, the step's own wait in it; every
+    // reply so once the values came, read at its pace: the device's
+    // requests go no further apart than one answer's time (the delay and
+    // the family's own pace of exchanges, a step either side).
+    bool Swept = false;
+    // AgainMs allows no bound: the event costs no give-up, only the pace.
+    bool AtItsPace = false;
 };
 
 const TByteEventRow ByteEvents[] = {
@@ -1028,6 +1043,10 @@ const TByteEventRow ByteEvents[] = {
     {"Extra", TByteEvent::Extra, TTold::Yes},
     {"Garbage", TByteEvent::Garbage, TTold::Either},
     {"Duplicate", TByteEvent::Duplicate, TTold::Either},
+    // Every reply sent twice, back to back: the copies answer the one
+    // request, so the device is read, from its first reply or once its
+    // values came, at its pace, never held for a give-up and its quiet.
+    {"EveryReplyTwice", TByteEvent::Duplicate, TTold::Either, 0, true},
     {"Late500ms", TByteEvent::Late, TTold::No, 500},
     {"Late1100ms", TByteEvent::Late, TTold::Either, 1100},
     {"Late2500ms", TByteEvent::Late, TTold::Either, 2500},
@@ -1040,6 +1059,8 @@ const TByteEventRow ByteEvents[] = {
     // Once the values came:             told       delay  always after  from   again
     //                                                            right  bound  (+ bound)
     {"TwoRepliesWaiting", TByteEvent::TwoWaiting, TTold::Yes, 0, false, true, false, 200},
+    {"EveryReplyTwiceOnceRead", TByteEvent::Duplicate, TTold::Either, 0, true, true, false, 0, 0, 0, false, false,
+     true},
     {"NoiseDuringTheWait", TByteEvent::Noise, TTold::Yes, 0, false, true, false, 200},
     {"LateJustAfterTheReask", TByteEvent::LateAfterReask, TTold::Yes, 0, false, true, false, 200},
     {"LateJustInsideTheBound", TByteEvent::Late, TTold::No, -60, false, true, true, 100},
@@ -1103,6 +1124,10 @@ constexpr const char* StrayPacedAsAReply =
 constexpr const char* StrayWithinTheOwnSilence =
     "a stray byte every second (half its bound) is within the 2 s its rules wait without a byte: kept as the begun line's characters, its wait holds until the line's limit, and the values do not come back within the run";
 
+// The Garlo reads its 15 bytes one a step (300 ms at 20 ms steps).
+constexpr const char* ReadPastTheReach =
+    "an answer begun 6.8 s and more after its request is read whole only after 7.1 s, the most the wait follows a slow device: each is given up and read as its re-ask's, every 14 s";
+
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
     {"Kalvo_NoiseThenStrayBytes", StrayWithinTheOwnSilence},
@@ -1112,8 +1137,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"Kalvo_LateJustOutsideTheBoundThenStrayBytesEvery9Tenths", StrayWithinTheOwnSilence},
     {"LCR4080_LateJustAfterTheReaskThenStrayBytes", StrayWithinTheOwnSilence},
     {"LCR4080_TwoRepliesWaitingThenStrayBytes", StrayWithinTheOwnSilence},
-    {"HTronicBT_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
-    {"HTronicBT_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},
     {"CompuLab_LateJustAfterTheReaskThenStrayBytes", StrayIsAWholeReply},
     {"CompuLab_LateJustOutsideTheBoundThenStrayBytes", StrayIsAWholeReply},
@@ -1135,8 +1158,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayPacedAsAReply},
-    {"HB627_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
-    {"HB627_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"Top16_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"Top16_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
@@ -1145,6 +1166,9 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
+    {"Garlo_EveryReply6800msAfterItsRequest", ReadPastTheReach},
+    {"Garlo_EveryReply6900msAfterItsRequest", ReadPastTheReach},
+    {"Garlo_EveryReply7000msAfterItsRequest", ReadPastTheReach},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply
@@ -1322,11 +1346,13 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     // From when the device end sees the request.
     const Integer delayMs = event.FromBound ? bound - family.TurnWaitMs + event.DelayMs
                             : event.FromPace ? family.PauseMs + event.DelayMs
+                            : event.Swept    ? event.DelayMs - family.TurnWaitMs
                                              : event.DelayMs;
     // The device never answers, or always too late for its protocol: every
     // output keeps its start value.
     const bool unread = (event.Event == TByteEvent::Silence && event.Always) ||
-                        (event.Always && family.OwnTimeoutMs > 0 && delayMs + family.TurnWaitMs > family.OwnTimeoutMs);
+                        (event.Always && !event.Swept && family.OwnTimeoutMs > 0 &&
+                         delayMs + family.TurnWaitMs > family.OwnTimeoutMs);
     // A garbled byte inside a reply without a check reads as data: the
     // outputs are looked at once the device's values came.
     const bool garbled = event.Event == TByteEvent::Garbage;
@@ -1348,12 +1374,14 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     Int64 paceMs = 0;   // the longest between two requests once the values came
     Int64 refreshMs = 0;   // the same, the event included
     Int64 nextStrayMs = -1;
+    Int64 steadyMs = 0;   // the longest between two requests in the run's second half, once read
     // 15 s on the clock: the slowest reply wait (5 s) passes once, and so
     // does the quiet after a given-up reply; a long reply trickling adds
     // its own time.
     constexpr int StepMs = 20;
-    // Always late: time for some sixty exchanges, each as late.
-    int steps = event.Always ? 750 + 60 * int(delayMs) / StepMs : 750;
+    // Always late: time for some sixty exchanges, each as late (a swept
+    // lateness: ten, the pace is looked at in the second half).
+    int steps = event.Always ? 750 + (event.Swept ? 10 : 60) * int(delayMs) / StepMs : 750;
     for (int step = 0; step < steps; ++step) {
         bench.Clock().AdvanceMs(StepMs);
         bench.Step();
@@ -1374,6 +1402,8 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
         if (!written.empty()) {
             if (rightSince >= 0)
                 refreshMs = std::max(refreshMs, nowMs() - lastRequestMs);
+            if (rightSince >= 0 && step >= steps / 2)
+                steadyMs = std::max(steadyMs, nowMs() - lastRequestMs);
             if (eventMs >= 0)
                 longestSilenceMs = std::max(longestSilenceMs, nowMs() - lastRequestMs);
             else if (rightSince >= 0)
@@ -1391,8 +1421,8 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
         }
         std::string replies = model->Answer(arrived);
         asked += !replies.empty();
-        const bool due = event.AfterRight ? !spoiled && rightSince >= 0 && !replies.empty() &&
-                                                (stale != replies || !model->Ages())
+        const bool due = event.AfterRight ? rightSince >= 0 && !replies.empty() &&
+                                                (spoiled ? event.Always : stale != replies || !model->Ages())
                                           : !replies.empty() && (!spoiled || event.Always);
         if (!replies.empty() && !heldBack.empty()) {
             // The device asked again: the held reply comes with (or just
@@ -1469,7 +1499,8 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     }
     if (event.AgainMs >= 0) {
         longestSilenceMs = std::max(longestSilenceMs, nowMs() - lastRequestMs);
-        EXPECT_LE(longestSilenceMs, event.AgainMs + (event.StrayTenths > 0 ? 4 : 1) * bound + 2 * paceMs)
+        const Integer bounds = event.AtItsPace ? 0 : event.StrayTenths > 0 ? 4 : 1;
+        EXPECT_LE(longestSilenceMs, event.AgainMs + bounds * bound + 2 * paceMs)
             << "the device's outputs went out again only after " << longestSilenceMs << " ms (its pace " << paceMs
             << " ms)";
     }
@@ -1480,6 +1511,14 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
         EXPECT_TRUE(model->ReadsRight(device)) << "the device's values did not come back";
         EXPECT_GE(rightSince, 0);
         EXPECT_LT(rightSince, steps * 4 / 5) << "the module came back to its device's values too late";
+    }
+    if (event.Swept) {
+        steadyMs = std::max(steadyMs, nowMs() - lastRequestMs);
+        // What it reads each answer in: the answer's own time and its pace
+        // of exchanges before, a step either side and the step it lands in.
+        EXPECT_LE(steadyMs, delayMs + family.TurnWaitMs + paceMs + 3 * StepMs)
+            << "a device answering " << event.DelayMs << " ms after its request was asked only every " << steadyMs
+            << " ms (its pace " << paceMs << " ms)";
     }
     if (event.Always && event.FromBound && !unread) {
         // Read at the device's own pace: a request and its late answer, or
@@ -1503,6 +1542,39 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
 INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
                          ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(ByteEvents)),
                          TRowPairName());
+
+// The latest a family's reply is read as its own (its LateMs, or as that
+// field says where it is 0).
+Integer LatestReadMs(const TReplyFamily& family)
+{
+    if (family.LateMs > 0)
+        return family.LateMs;
+    if (family.OwnTimeoutMs > 0)
+        return family.OwnTimeoutMs;
+    return family.BoundMs >= PatientBoundMs ? 2 * PatientBoundMs : PatientBoundMs;
+}
+
+// Every reply as late once the values came, at every 100 ms from the
+// family's bound to the latest it reads a reply in (where its bound is that
+// time, from 100 ms on): read each time at its pace.
+std::vector<std::tuple<TReplyFamily, TByteEventRow>> LatenessSweep()
+{
+    static std::deque<std::string> names;
+    std::vector<std::tuple<TReplyFamily, TByteEventRow>> rows;
+    for (const TReplyFamily& family : ReplyFamilies()) {
+        const Integer latest = LatestReadMs(family);
+        const Integer from = family.BoundMs < latest ? (family.BoundMs + 99) / 100 * 100 : 100;
+        for (Integer late = from; late < latest; late += 100) {
+            names.push_back("EveryReply" + std::to_string(late) + "msAfterItsRequest");
+            TByteEventRow row{names.back().c_str(), TByteEvent::Late, TTold::Either, late, true, true};
+            row.Swept = true;
+            rows.emplace_back(family, row);
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lateness, ReplyRealign, ::testing::ValuesIn(LatenessSweep()), TRowPairName());
 
 // A device that was off for a while (every asking given up, none heard), or
 // whose every reply for a minute was refused by its content (each byte
@@ -1551,8 +1623,9 @@ protected:
 TEST_P(ReplyAfterOutage, IsAskedAgainSoonAfterAStrayByteAndReadAgain)
 {
     const auto& [family, outage] = GetParam();
+    // A one-byte reply awaited: the stray byte is that reply.
     for (const char* open : {"CompuLab", "Sios", "USBIO24"})
-        if (std::string_view(family.Name) == open)
+        if (std::string_view(family.Name) == open && !outage.InTheQuiet && !outage.Refused)
             GTEST_SKIP() << "open: " << StrayIsAWholeReply;
     if (std::string_view(family.Name) == "LPS305")
         GTEST_SKIP() << "open: a begun line is kept for later turns up to the patient wait since its last byte, "

@@ -299,7 +299,8 @@ TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
 
 // Several replies waiting for one request (a given-up answer that came with
 // its re-ask's): of framed ones the newest whole one is read, or none, the
-// older ones dropped and told; replies without marks are refused.
+// older ones dropped and told; replies without marks are refused, but for
+// one reply sent twice.
 TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
 {
     const TLineFramer lines{.Delimiter = "\r", .Limit = 8};
@@ -319,6 +320,8 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
         // Two unmarked replies cannot be told from noise of their length.
         {"two of its length", {"oldnew"}, "", 3, true, 0},
         {"neither a reply nor two", {"oldn"}, "", 3, true, 0},
+        // One reply sent twice at once answers its request each time.
+        {"one of its length twice", {"newnew"}, "new", 3, false, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -333,8 +336,8 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
             AskOr(wait, [&] {
                 if (!c.Length)
                     read = wait.NewestFrame(line_, lines, held);
-                else if (!wait.Overfull(line_, c.Length) && line_.Available() >= Integer(c.Length))
-                    read = line_.Read(c.Length);
+                else if (line_.Available() >= Integer(c.Length))
+                    read = wait.ReadRest(line_, {}, c.Length, c.Length);
                 if (read)
                     wait.Taken();
             });
