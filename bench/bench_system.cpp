@@ -83,6 +83,33 @@ long StatusKb(const char* field)
     return 0;
 }
 
+// A recorder writing each line's text alone (no time, no format) into
+// Data/<prefix>.TXT of the program folder, its |Add pulsed for each line
+// while /RST is high.
+struct TLineRecorder {
+    explicit TLineRecorder(const char* prefix)
+        : Recorder(dynamic_cast<TBTMesswertRecorder*>(CreateComponent("TBTMesswertRecorder")))
+    {
+        Recorder->FilePrefix = prefix;
+        Recorder->RecordTime = false;
+        Recorder->Formats[0].Options = {TFormatOption::Unformatted};
+        Pins[0].Name = "$T";
+        Pins[2].SetValue(5.0L);
+        for (std::size_t i = 0; i < Pins.size(); ++i)
+            Recorder->Inputs[i].Source = &Pins[i];
+    }
+    void Add(const AnsiString& text)
+    {
+        Pins[0].SetText(text);
+        Pins[1].SetValue(5.0L);
+        Recorder->Calculate();
+        Pins[1].SetValue(0.0L);
+        Recorder->Calculate();
+    }
+    std::array<TBauteilPin, 3> Pins;
+    std::unique_ptr<TBTMesswertRecorder> Recorder;
+};
+
 void BM_RecorderSwitchToUtf8(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -91,22 +118,9 @@ void BM_RecorderSwitchToUtf8(benchmark::State& state)
     QDir(folder.path()).mkpath(QStringLiteral("Data"));
     SetProgramFolder(folder.path().toStdString() + "/");
     RegisterRows(MesswertrekorderRows());
-    std::unique_ptr<TBTMesswertRecorder> recorder(
-        dynamic_cast<TBTMesswertRecorder*>(CreateComponent("TBTMesswertRecorder")));
-    recorder->RecordTime = false;
-    recorder->Formats[0].Options = {TFormatOption::Unformatted};
-    std::array<TBauteilPin, 3> pins;
-    pins[0].Name = "$T";
-    pins[2].SetValue(5.0L);
-    for (std::size_t i = 0; i < pins.size(); ++i)
-        recorder->Inputs[i].Source = &pins[i];
-    const auto line = [&](const AnsiString& text) {
-        pins[0].SetText(text);
-        pins[1].SetValue(5.0L);
-        recorder->Calculate();
-        pins[1].SetValue(0.0L);
-        recorder->Calculate();
-    };
+    TLineRecorder lines("Rec");
+    auto& recorder = lines.Recorder;
+    const auto line = [&](const AnsiString& text) { lines.Add(text); };
     const QByteArray latin = "Gr\xFC\xDF" "e \x80 1234,56;" + QByteArray(40, 'x') + "\r\n";
     const QByteArray block = latin.repeated(16384);
     const AnsiString letters = QStringToAnsi(QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 230"));
@@ -172,23 +186,9 @@ void BM_RecorderFloodedSwitch(benchmark::State& state)
     double lines = 0, peak = 0, kept = 0, deleteMs = 0;
     for (auto _ : state) {
         for (const bool flood : {true, false}) {
-            std::unique_ptr<TBTMesswertRecorder> recorder(
-                dynamic_cast<TBTMesswertRecorder*>(CreateComponent("TBTMesswertRecorder")));
-            recorder->FilePrefix = flood ? "Flood" : "Gone";
-            recorder->RecordTime = false;
-            recorder->Formats[0].Options = {TFormatOption::Unformatted};
-            std::array<TBauteilPin, 3> pins;
-            pins[0].Name = "$T";
-            pins[2].SetValue(5.0L);
-            for (std::size_t i = 0; i < pins.size(); ++i)
-                recorder->Inputs[i].Source = &pins[i];
-            const auto line = [&](const AnsiString& text) {
-                pins[0].SetText(text);
-                pins[1].SetValue(5.0L);
-                recorder->Calculate();
-                pins[1].SetValue(0.0L);
-                recorder->Calculate();
-            };
+            TLineRecorder added(flood ? "Flood" : "Gone");
+            auto& recorder = added.Recorder;
+            const auto line = [&](const AnsiString& text) { added.Add(text); };
             recorder->ResetForStart();
             {
                 QFile file(QString::fromStdString(recorder->FileName));
