@@ -113,4 +113,17 @@ TEST(SameTextSameNumber, GroupsAndTheEdgesOfADouble)
     }
 }
 
+// The largest double as the program shows it with 15 digits (the correction
+// table's grid, FormatGeneral(x, 15, 1)) is above what a double holds when
+// read back, so the text the program showed is refused where a user types it.
+TEST(SameTextSameNumber, TheLargestDoubleAsTheProgramShowsItReadsBack)
+{
+    GTEST_SKIP() << "\"1.79769313486232E308\" rounds to an infinity as a double; taking it needs a rule "
+                    "for where a shown text ends and \"1.8e308\" begins, which is no small change";
+    const AnsiString shown = FormatGeneral(std::numeric_limits<double>::max(), 15, 1);
+    const auto read = ReadTypedNumber(shown);
+    ASSERT_TRUE(read.has_value()) << shown;
+    EXPECT_EQ(static_cast<double>(*read), std::numeric_limits<double>::max());
+}
+
 } // namespace
