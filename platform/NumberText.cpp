@@ -119,8 +119,12 @@ bool GroupsOfThree(const AnsiString& plain, const std::vector<std::size_t>& grou
             continue;   // the previous group, already checked
         if (at - before < 1 || at - before > 3)
             return false;
-        // After a decimal separator the digits are the fraction, which has no groups.
-        if (before > 0 && (plain[before - 1] == '.' || plain[before - 1] == ','))
+        // After a decimal separator the digits are the fraction, after an
+        // "E" (and its sign) the exponent: neither has groups.
+        const char lead = before > 0 ? plain[before - 1] : '\0';
+        const bool afterSign = (lead == '+' || lead == '-') && before > 1;
+        const char ahead = afterSign ? plain[before - 2] : lead;
+        if (lead == '.' || lead == ',' || ahead == 'E' || ahead == 'e')
             return false;
     }
     return true;
@@ -160,15 +164,18 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
     bool digits = false;
     std::size_t run = 0;   // digits since the start or the last group sign
     bool grouped = false;
+    // One number has one kind of group sign: "1 234'567" is no number.
+    bool blankGroups = false;
     for (; i < end; ++i) {
         if (IsAsciiDigit(text[i])) {
             plain += text[i];
             digits = true;
             ++run;
         } else if (digits && isGroup(text[i]) && i + 1 < end && IsAsciiDigit(text[i + 1])) {
-            if (run > 3 || (grouped && run != 3))
+            if (run > 3 || (grouped && run != 3) || (grouped && isBlank(text[i]) != blankGroups))
                 return std::nullopt;
             grouped = true;
+            blankGroups = isBlank(text[i]);
             run = 0;
         } else {
             break;
@@ -201,12 +208,13 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
     const auto [ptr, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error != std::errc() || ptr != plain.data() + plain.size())
         return std::nullopt;
-    // Beyond what a double holds (above about 1.8e308, or not 0 yet below
-    // about 4.9e-324) most fields and the panel's inputs would take an
-    // infinity or 0: no field takes it.
-    const Extended magnitude = std::fabs(value);
-    if (magnitude > std::numeric_limits<double>::max()
-        || (magnitude != 0 && magnitude < std::numeric_limits<double>::denorm_min()))
+    // Beyond what a double holds (a double rounds it to an infinity, above
+    // about 1.8e308, or to 0, below about 2.5e-324) most fields and the
+    // panel's inputs would take an infinity or 0: no field takes it. A text
+    // a double rounds to its largest or smallest value ("4.9e-324", as
+    // "%.2g" writes the smallest) is that value.
+    const double held = static_cast<double>(value);
+    if (std::isinf(held) || (value != 0 && held == 0))
         return std::nullopt;
     return value;
 }

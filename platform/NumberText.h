@@ -33,9 +33,11 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 // strict reading: the whole text (blanks around it
 // aside) is one decimal number with an optional sign, "." or "," as decimal
 // separator, blanks, no-break spaces or apostrophes between groups of three digits
-// of the whole part ("1 000", "1'000"; not "1 2", "12 34"), an optional exponent
+// of the whole part, one kind in a number ("1 000", "1'000"; not "1 2", "12 34",
+// "1 000'000"), an optional exponent
 // ("E"/"e", sign, digits). Nothing for any other text ("1.000,5", "12abc", "") and
-// for a value beyond what a double holds ("1e400", "1e-400"): read whole or not at all.
+// for a value a double holds as an infinity or 0 ("1e400", "1e-400"; "4.9e-324" is
+// the smallest double): read whole or not at all.
 std::optional<Extended> ReadTypedNumber(const AnsiString& text);
 // A typed whole number from min to max (ReadTypedNumber's texts, "1e3"
 // included); nothing for a fraction or a number outside, never the nearest.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -53,6 +54,76 @@ TEST(SameTextSameNumber, DirectionIsolatesAroundANumberAreLeftOut)
         EXPECT_EQ(ReadTypedNumber(Typed(row.Text)), row.Number) << row.Text;
         EXPECT_EQ(ReadValueText(Typed(row.Text)), row.Number) << row.Text;
     }
+}
+
+// Texts found from outside: grouped numbers with a sign, a fraction or an
+// exponent, group signs mixed in one number, and values at the edge of a
+// double. A number reads as a double holds it: a text that a double rounds
+// to its largest or smallest value is that value; one it rounds to an
+// infinity or to 0 is refused.
+TEST(SameTextSameNumber, GroupsAndTheEdgesOfADouble)
+{
+    const struct {
+        const char* Text;
+        std::optional<double> Number;   // as a double holds it; none: refused
+    } rows[] = {
+        {"1 234,5", 1234.5},
+        {"1 234.5", 1234.5},
+        {"12 345", 12345},
+        {"-1 234", -1234},
+        {"+1 234", 1234},
+        {"\u2212" "1\u00A0" "234,5"_utf8, -1234.5},
+        {"1 234e3", 1234000},
+        {"1 234.567 8", std::nullopt},       // a group in the fraction
+        {"1 234,5 67", std::nullopt},
+        {"1234 567", std::nullopt},          // a first group of four
+        {"12 3456", std::nullopt},           // a last group of four
+        {"1  234", std::nullopt},            // two blanks
+        {"1e1 000", std::nullopt},           // a group in the exponent
+        {"1e0\u066C" "001"_utf8, std::nullopt},
+        {"1e-0\u066C" "001"_utf8, std::nullopt},
+        {"2E+0\u066C" "003"_utf8, std::nullopt},
+        {"1 234'567", std::nullopt},         // a blank and an apostrophe in one number
+        {"1'234 567", std::nullopt},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"-1.7976931348623157e308", -std::numeric_limits<double>::max()},
+        {"1.7976931348623158e308", std::numeric_limits<double>::max()},   // a double rounds it down
+        {"1.8e308", std::nullopt},
+        {"-1.8e308", std::nullopt},
+        {"4.9e-324", std::numeric_limits<double>::denorm_min()},   // as "%.2g" writes the smallest
+        {"5e-324", std::numeric_limits<double>::denorm_min()},
+        {"-4.9e-324", -std::numeric_limits<double>::denorm_min()},
+        {"3e-324", std::numeric_limits<double>::denorm_min()},
+        {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+        {"2e-324", std::nullopt},           // a double holds 0 for it
+        {"0e400", 0},
+        {"0e-400", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        const auto typed = ReadTypedNumber(Typed(row.Text));
+        const auto sheet = ReadValueText(Typed(row.Text));
+        if (!row.Number) {
+            EXPECT_EQ(typed, std::nullopt);
+            EXPECT_EQ(sheet, std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(typed ? std::optional<double>(static_cast<double>(*typed)) : std::nullopt, row.Number);
+        EXPECT_EQ(sheet ? std::optional<double>(static_cast<double>(*sheet)) : std::nullopt, row.Number);
+    }
+}
+
+// The largest double as the program shows it with 15 digits (the correction
+// table's grid, FormatGeneral(x, 15, 1)) is above what a double holds when
+// read back, so the text the program showed is refused where a user types it.
+TEST(SameTextSameNumber, TheLargestDoubleAsTheProgramShowsItReadsBack)
+{
+    GTEST_SKIP() << "\"1.79769313486232E308\" rounds to an infinity as a double; taking it needs a rule "
+                    "for where a shown text ends and \"1.8e308\" begins, which is no small change";
+    const AnsiString shown = FormatGeneral(std::numeric_limits<double>::max(), 15, 1);
+    const auto read = ReadTypedNumber(shown);
+    ASSERT_TRUE(read.has_value()) << shown;
+    EXPECT_EQ(static_cast<double>(*read), std::numeric_limits<double>::max());
 }
 
 } // namespace

@@ -39,15 +39,17 @@ QString KalvoQ(const AnsiString& text)
 }
 
 // The number an edit's text holds ("2,5" and "2.5" alike) as the channel's
-// field holds it; fallback when it holds none or one beyond the field (an
-// infinity the upload would hand to the module).
+// field holds it; fallback when it holds none or one the field holds as an
+// infinity (which the upload would hand to the module) or as 0 ("1e-50" is
+// no factor of 0).
 template <class T>
 T KalvoNumber(const QString& text, T fallback)
 {
     const auto value = ReadTypedNumber(QStringToAnsi(text));
-    if (!value || !(std::fabs(*value) <= std::numeric_limits<T>::max()))
+    if (!value)
         return fallback;
-    return static_cast<T>(*value);
+    const T held = static_cast<T>(*value);
+    return std::isinf(held) || (held == 0 && *value != 0) ? fallback : held;
 }
 
 // A spin's number within its range also while the typed one has not been

@@ -9,6 +9,7 @@
 #include "drivers/vendors/quorin/IO_Garlo.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
+#include "hardware/framework/TcpSocket.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -289,10 +290,13 @@ std::span<const TDeviceField> TQUORIN_Kalvo::Fields() const
 void TQUORIN_Kalvo::TakeAddress(const AnsiString& host, const AnsiString& port)
 {
     Host = host;
-    if (const auto number = RavlinPortText(port))
-        Port = *number;
-    else
-        MessageBox(RefusedNumberText(port), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
+    // Refused with the message of the port row of the module's settings,
+    // as the same text typed there is; the old port stays.
+    try {
+        Port = PortNumberFromText(port);
+    } catch (const EConvertError& refused) {
+        MessageBox(AnsiString(refused.what()), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
+    }
 }
 
 void TQUORIN_Kalvo::WriteProtocol(TWriter& writer) const

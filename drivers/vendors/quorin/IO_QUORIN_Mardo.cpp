@@ -6,6 +6,7 @@
 #include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
+#include "hardware/framework/TcpSocket.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
@@ -206,13 +207,13 @@ void TQUORIN_Mardo::AfterConfigDialog()
         return;
     TMardoConfigForm& form = MardoConfigForm();
     Host = QStringToAnsi(form.IP_Edit->text());
-    // A port that is no number is refused with the message every number
-    // field gives; the old one stays.
-    const AnsiString portText = QStringToAnsi(form.Port_Edit->text());
-    if (const auto port = RavlinPortText(portText))
-        Port = *port;
-    else
-        MessageBox(RefusedNumberText(portText), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
+    // A port that is no port is refused with the message of the port row of
+    // the module's settings, as the same text typed there is; the old one stays.
+    try {
+        Port = PortNumberFromText(QStringToAnsi(form.Port_Edit->text()));
+    } catch (const EConvertError& refused) {
+        MessageBox(AnsiString(refused.what()), Translate("Konfiguration"), MB_OK | MB_ICONERROR);
+    }
     ComIndex = form.ComCombo->currentIndex();
     UseCom = form.rbUSB->isChecked();
 }

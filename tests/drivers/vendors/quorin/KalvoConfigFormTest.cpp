@@ -37,6 +37,7 @@
 #include <QThread>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -191,6 +192,10 @@ TEST_F(KalvoFormTest, NumbersBeyondTheirFieldAreNoNumbersOfIt)
         {form.Low_Edit, "-1e400", [&] { return c6.LowLimit; }, c6.DefaultLowLimit()},
         {form.Factor_Edit, "1e39", [&] { return double(c6.Factor); }, 1},
         {form.Offset_Edit, "-1e39", [&] { return double(c6.Offset); }, 0},
+        // A float holds 0 for it: no factor of 0.
+        {form.Factor_Edit, "1e-50", [&] { return double(c6.Factor); }, 1},
+        // A float rounds it down to its largest value.
+        {form.Factor_Edit, "3.4028235e38", [&] { return double(c6.Factor); }, std::numeric_limits<float>::max()},
     };
     for (const auto& row : rows) {
         Type(row.Edit, row.Typed);

@@ -12,6 +12,7 @@
 #include "drivers/vendors/quorin/IO_QUORIN_Kalvo.h"
 #include "drivers/vendors/quorin/KalvoModel.h"
 #include "engine/Language.h"
+#include "hardware/framework/TcpSocket.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -35,6 +36,17 @@
 #include <algorithm>
 
 namespace {
+
+// What the module's port row of the settings tells for a text that is no port.
+AnsiString PortRowMessage(const AnsiString& typed)
+{
+    try {
+        PortNumberFromText(typed);
+    } catch (const EConvertError& refused) {
+        return refused.what();
+    }
+    return "(taken)";
+}
 
 class KalvoNetFormTest : public RavlinNetTest {
 protected:
@@ -286,7 +298,15 @@ TEST_F(KalvoNetFormTest, TheNetworkDevicesRowTakesHostAndAPortThatIsANumber)
     } cases[] = {{"127.0.0.11", "40001", 40001, false},
                  {"127.0.0.12", "4x", 40001, true},
                  {"127.0.0.13", "\u06F4\u06F0\u06F0\u06F0\u06F2"_utf8, 40002, false},
-                 {"127.0.0.14", "-1", 40002, true}};
+                 {"127.0.0.14", "-1", 40002, true},
+                 {"127.0.0.15", "65535", 65535, false},
+                 {"127.0.0.16", "65536", 65535, true},
+                 {"127.0.0.17", " 80 ", 80, false},
+                 {"127.0.0.18", "\uFF18\uFF10"_utf8, 80, false},   // full-width digits
+                 {"127.0.0.19", "0", 0, false},
+                 {"127.0.0.20", "\u0668\u0660"_utf8, 80, false},   // Arabic-Indic digits
+                 {"127.0.0.21", "1e400", 80, true},
+                 {"127.0.0.22", "8 0", 80, true}};
     kalvo.Host = "127.0.0.10";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Port);
@@ -307,10 +327,10 @@ TEST_F(KalvoNetFormTest, TheNetworkDevicesRowTakesHostAndAPortThatIsANumber)
         });
         EXPECT_EQ(kalvo.Host, c.Host);
         EXPECT_EQ(kalvo.Port, c.Expected);
-        // A refused port is told, as every number field tells it.
+        // A refused port is told as the module's port row tells it.
         ASSERT_EQ(person.Requests().size(), c.Told ? 1u : 0u);
         if (c.Told) {
-            EXPECT_EQ(person.Requests().front().Text, RefusedNumberText(c.Port));
+            EXPECT_EQ(person.Requests().front().Text, PortRowMessage(c.Port));
         }
         EXPECT_EQ(kalvo.Kalvo.Config.Channel(1).Mode, kmDigitalOut);
     }

@@ -8,6 +8,7 @@
 #include "drivers/vendors/quorin/IO_QUORIN_Mardo.h"
 #include "drivers/vendors/quorin/MardoModel.h"
 #include "engine/Language.h"
+#include "hardware/framework/TcpSocket.h"
 #include "fakes/ComPortFolder.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/Comm.h"
@@ -25,6 +26,17 @@
 #include <vector>
 
 namespace {
+
+// What the module's port row of the settings tells for a text that is no port.
+AnsiString PortRowMessage(const AnsiString& typed)
+{
+    try {
+        PortNumberFromText(typed);
+    } catch (const EConvertError& refused) {
+        return refused.what();
+    }
+    return "(taken)";
+}
 
 class MardoDeviceTest : public RavlinNetTest {
 protected:
@@ -301,10 +313,10 @@ TEST_F(MardoDeviceTest, TheConfigurationDialogTakesAndGivesTheAddress)
         mardo.AfterConfigDialog();
         EXPECT_EQ(mardo.Host, c.ExpectedHost);
         EXPECT_EQ(mardo.Port, c.ExpectedPort);
-        // A refused port is told, as every number field tells it.
+        // A refused port is told as the module's port row tells it.
         ASSERT_EQ(person.Requests().size(), c.Told ? 1u : 0u);
         if (c.Told) {
-            EXPECT_EQ(person.Requests().front().Text, RefusedNumberText(c.Port));
+            EXPECT_EQ(person.Requests().front().Text, PortRowMessage(c.Port));
         }
         EXPECT_EQ(mardo.ComIndex, c.ExpectedCom);
         EXPECT_EQ(mardo.UseCom, c.ExpectedUseCom);
