@@ -1309,11 +1309,14 @@ private:
     std::unique_ptr<TPeer> peer_;
 };
 
-class ReplyRealign : public ::testing::TestWithParam<std::tuple<TReplyFamily, TByteEventRow>> {
+// A family of the reply table on a pseudo-terminal, with one row of Row's
+// table: the family registered, the modules' pauses skipped.
+template <class Row>
+class FamilyOnPty : public ::testing::TestWithParam<std::tuple<TReplyFamily, Row>> {
 protected:
     void SetUp() override
     {
-        std::get<0>(GetParam()).Register();
+        std::get<0>(this->GetParam()).Register();
         SetModuleSleep([](Cardinal) {});
     }
     void TearDown() override { SetModuleSleep(nullptr); }
@@ -1321,6 +1324,8 @@ protected:
     TPtyPair pty_;
     TPtyModemLines modemLines_;   // the meter line mode's DTR and RTS on a pty
 };
+
+class ReplyRealign : public FamilyOnPty<TByteEventRow> {};
 
 TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightOnesComeBack)
 {
@@ -1607,18 +1612,7 @@ const TOutageRow Outages[] = {
     {"RefusedFor1minStrayInTheQuiet", 60'000, true, true},
 };
 
-class ReplyAfterOutage : public ::testing::TestWithParam<std::tuple<TReplyFamily, TOutageRow>> {
-protected:
-    void SetUp() override
-    {
-        std::get<0>(GetParam()).Register();
-        SetModuleSleep([](Cardinal) {});
-    }
-    void TearDown() override { SetModuleSleep(nullptr); }
-
-    TPtyPair pty_;
-    TPtyModemLines modemLines_;   // the meter line mode's DTR and RTS on a pty
-};
+class ReplyAfterOutage : public FamilyOnPty<TOutageRow> {};
 
 TEST_P(ReplyAfterOutage, IsAskedAgainSoonAfterAStrayByteAndReadAgain)
 {

@@ -37,17 +37,6 @@
 
 namespace {
 
-// What the module's port row of the settings tells for a text that is no port.
-AnsiString PortRowMessage(const AnsiString& typed)
-{
-    try {
-        PortNumberFromText(typed);
-    } catch (const EConvertError& refused) {
-        return refused.what();
-    }
-    return "(taken)";
-}
-
 class KalvoNetFormTest : public RavlinNetTest {
 protected:
     void SetUp() override

@@ -27,17 +27,6 @@
 
 namespace {
 
-// What the module's port row of the settings tells for a text that is no port.
-AnsiString PortRowMessage(const AnsiString& typed)
-{
-    try {
-        PortNumberFromText(typed);
-    } catch (const EConvertError& refused) {
-        return refused.what();
-    }
-    return "(taken)";
-}
-
 class MardoDeviceTest : public RavlinNetTest {
 protected:
     void SetUp() override

@@ -9,6 +9,7 @@
 #include "drivers/vendors/quorin/QuorinModule.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Globals.h"
+#include "hardware/framework/TcpSocket.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
 #include "support/DriverBench.h"
@@ -244,6 +245,17 @@ struct TQuorinSerialRig {
     TModel Model{Pty.Device};
     TDevice& Device = Bench.DeviceAs<TDevice>();
 };
+
+// What the module's port row of the settings tells for a text that is no port.
+inline AnsiString PortRowMessage(const AnsiString& typed)
+{
+    try {
+        PortNumberFromText(typed);
+    } catch (const EConvertError& refused) {
+        return refused.what();
+    }
+    return "(taken)";
+}
 
 // Modules on 127.0.0.x, the list file in a folder of the test's own, and
 // short waits.
