@@ -55,18 +55,21 @@ void TRealXServer::RunTestHere(const std::vector<std::string>& environment) cons
     words.push_back(std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name());
     TChildProcess test("env", words);
     QByteArray output;
-    // Until the output ends; a test that stays silent for the bound hangs
-    // (a modal loop nobody ends) and is ended, never waited for.
+    // Until the output ends; a test that stays silent for twice the bound
+    // hangs (a modal loop nobody ends) and is ended, never waited for. Twice:
+    // a wait of the test's own that runs out at the bound says which one it
+    // was before it is ended.
+    const int silenceBound = 2 * RealXServerBound;
     for (;;) {
         QElapsedTimer silence;
         silence.start();
-        const QByteArray more = test.Read(RealXServerBound);
+        const QByteArray more = test.Read(silenceBound);
         if (!more.isEmpty()) {
             output += more;
             continue;
         }
-        if (silence.elapsed() >= RealXServerBound) {
-            ADD_FAILURE() << "the test in the real window wrote nothing for " << RealXServerBound / 1000
+        if (silence.elapsed() >= silenceBound) {
+            ADD_FAILURE() << "the test in the real window wrote nothing for " << silenceBound / 1000
                           << " s and was ended:\n" << output.toStdString();
             ::kill(test.Pid(), SIGKILL);
         }
