@@ -315,7 +315,9 @@ TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealW
         const TPoint at = pointerOnBoard();
         return std::abs(centre.X - at.X) <= board.Grid && std::abs(centre.Y - at.Y) <= board.Grid;
     };
-    const QPoint centre = view->mapToGlobal(view->rect().center());
+    // Where the view is now: on a slow machine the window manager may still
+    // move the window after it became active.
+    const auto viewCentre = [&] { return view->mapToGlobal(view->rect().center()); };
     const struct {
         const char* ClassName;
         QPoint Target;     // in the view
@@ -339,10 +341,12 @@ TEST_F(PlacingTest, EveryKindOfPaletteEntryHangsAtThePointerAndFollowsItInARealW
         ASSERT_TRUE(QTest::qWaitFor([&] { return board.Mode == TBoardMode::Placing; }, RealXServerBound)) << "nothing picked";
         // The pointer at the board's centre; what was picked comes to it with
         // the first move.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound))
-            << "pointer at " << QCursor::pos().x() << "," << QCursor::pos().y();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - viewCentre()).manhattanLength() <= 2; }, RealXServerBound))
+            << "pointer at " << QCursor::pos().x() << "," << QCursor::pos().y() << ", the view's centre at "
+            << viewCentre().x() << "," << viewCentre().y();
 
         // In small steps to the target: it follows all the way.
+        const QPoint centre = viewCentre();
         const QPoint target = view->mapToGlobal(pick.Target);
         for (int step = 1; step <= 4; ++step) {
             UserPointerTo(centre + (target - centre) * step / 4);
