@@ -176,8 +176,6 @@ bool AnsiHasKeptLetters(std::string_view text)
 
 std::string AnsiFileText(std::string_view text)
 {
-    if (!AnsiHasKeptLetters(text))
-        return AnsiToDeviceBytes(text);
     return std::string(Utf8ByteOrderMark) + AnsiToUtf8(text);
 }
 

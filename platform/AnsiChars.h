@@ -84,11 +84,10 @@ AnsiString GetShortBlock(const Byte* block, std::size_t blockSize, bool& follows
 AnsiString AnsiAsciiUpperCase(std::string_view text);
 AnsiString AnsiAsciiLowerCase(std::string_view text);
 
-// Texts for other programs and for people: a file keeps the Windows-1252
-// bytes while each of its characters has one, byte for byte (a byte that
-// came from outside as that byte); a file that
-// holds a letter beyond the code page is UTF-8 as a whole, behind the
-// byte-order mark by which other programs tell that encoding.
+// Texts for other programs and for people (a saved list, a table's export):
+// UTF-8 behind the byte-order mark, by which this program, text editors and
+// spreadsheets tell that encoding, whatever letters the text holds (a byte
+// that came from outside is the character it stands for in Windows-1252).
 inline constexpr char Utf8ByteOrderMarkBytes[] = {'\xEF', '\xBB', '\xBF'};
 inline constexpr std::string_view Utf8ByteOrderMark(Utf8ByteOrderMarkBytes, sizeof Utf8ByteOrderMarkBytes);
 // Whether the text holds a letter the code page lacks (U+0081, a byte,
@@ -101,7 +100,7 @@ std::string AnsiFileText(std::string_view text);
 // file may end inside a character where cutEnd).
 bool IsUtf8FileText(std::string_view bytes, bool cutEnd = false);
 // The text of a file read back: UTF-8 where IsUtf8FileText, else bytes
-// (AnsiFromDeviceBytes).
+// (AnsiFromDeviceBytes), as the earlier versions wrote them without a mark.
 AnsiString AnsiFromFileText(std::string_view bytes);
 // A piece of a UTF-8 file (its mark, where the piece begins with it, left out).
 AnsiString AnsiFromUtf8(std::string_view utf8);

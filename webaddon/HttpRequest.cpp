@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 
 #include <QStringDecoder>
 
@@ -341,7 +342,7 @@ std::string ProgramQuery(std::string_view query)
             // one character: a 0x81 among them begins no letter.
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
-            const std::string kept = utf8.hasError() ? AnsiFromDeviceBytes(*bytes) : QStringToAnsi(text);
+            const AnsiString kept = utf8.hasError() ? TDeviceBytes(*bytes).Text() : QStringToAnsi(text);
             for (const char c : kept) {
                 const auto byte = static_cast<unsigned char>(c);
                 if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))

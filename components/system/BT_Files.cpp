@@ -8,6 +8,7 @@
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
@@ -76,7 +77,7 @@ AnsiString Utf8LineText(std::string_view line, bool open)
     if (!scan.IsUtf8() || (scan.CutBytes() != 0 && !open)) {
         if (line.starts_with(Utf8ByteOrderMark))
             line.remove_prefix(Utf8ByteOrderMark.size());
-        return AnsiFromDeviceBytes(line);
+        return TDeviceBytes(line).Text();
     }
     line.remove_suffix(scan.CutBytes());
     return AnsiFromUtf8(line);
@@ -308,15 +309,32 @@ void TBTFileReadLine::ResetForStart()
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     Encoding = FileEncoding(file.Descriptor(), text);
     if (Encoding == TTextEncoding::Utf16Le || Encoding == TTextEncoding::Utf16Be) {
-        // Held as UTF-8: its lines end where the units' line ends are.
-        Lines = SplitTextLines(AnsiToUtf8(Utf16LineText(text, Encoding)));
-        Encoding = TTextEncoding::Utf8;
+        // Its lines end where the units' line ends are, and no byte of a
+        // letter of the text lies below 0x80.
+        Lines = SplitTextLines(Utf16LineText(text, Encoding));
         return;
     }
     TUtf8Scan scan;
     scan.Feed(text);
     EndsInACharacter = Encoding == TTextEncoding::Utf8 && scan.CutBytes() != 0;
+    // Each line's bytes give way to its text in place.
     Lines = SplitTextLines(text);
+    for (std::size_t k = 0; k < Lines.size(); ++k)
+        Lines[k] = LineText(Lines[k], Int64(k));
+}
+
+AnsiString TBTFileReadLine::LineText(std::string_view bytes, Int64 index) const
+{
+    switch (Encoding) {
+    case TTextEncoding::Utf8:
+        return Utf8LineText(bytes, EndsInACharacter && index == LineCount() - 1);
+    case TTextEncoding::Utf16Le:
+    case TTextEncoding::Utf16Be:
+        return Utf16LineText(bytes, Encoding);
+    case TTextEncoding::Windows1252:
+        break;
+    }
+    return TDeviceBytes(bytes).Text();
 }
 
 Int64 TBTFileReadLine::LineCount() const
@@ -341,21 +359,9 @@ void TBTFileReadLine::Calculate()
         return;
     const bool out = index < 0 || index >= LineCount();
     SetOutputLogic(0, !out);
-    const AnsiString line = out                  ? AnsiString()
-                            : LargeFile.IsOpen() ? LargeFile.Line(index)
-                                                 : Lines[static_cast<std::size_t>(index)];
-    switch (Encoding) {
-    case TTextEncoding::Utf8:
-        SetOutputString(1, Utf8LineText(line, EndsInACharacter && index == LineCount() - 1));
-        break;
-    case TTextEncoding::Utf16Le:
-    case TTextEncoding::Utf16Be:
-        SetOutputString(1, Utf16LineText(line, Encoding));
-        break;
-    case TTextEncoding::Windows1252:
-        SetOutputString(1, AnsiFromDeviceBytes(line));
-        break;
-    }
+    SetOutputString(1, out                  ? AnsiString()
+                       : LargeFile.IsOpen() ? LineText(LargeFile.Line(index), index)
+                                            : Lines[static_cast<std::size_t>(index)]);
     LastIndex = index;
 }
 

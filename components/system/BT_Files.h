@@ -87,9 +87,9 @@ public:
     static constexpr qint64 MaxLoadedBytes = qint64(256) << 20;
 
     explicit TBTFileReadLine(const TComponentRow& row) : TFileBT(row) {}
-    std::vector<AnsiString> Lines;
+    std::vector<AnsiString> Lines;   // the texts of a loaded file's lines
     TLineFile LargeFile;
-    TTextEncoding Encoding = TTextEncoding::Windows1252;   // of the lines (Lines: UTF-8 for a UTF-16 file)
+    TTextEncoding Encoding = TTextEncoding::Windows1252;   // of the file
     bool EndsInACharacter = false;   // a writer was inside a UTF-8 character at its end
     Int64 LastIndex = -1;        // of the line shown; -1 after a reset
     bool LastReset = false;
@@ -99,6 +99,8 @@ public:
 
 private:
     Int64 LineCount() const;
+    // The text line index spells in the file's bytes.
+    AnsiString LineText(std::string_view bytes, Int64 index) const;
 };
 
 // The lines of a text: ends of line are CR LF, LF or CR; a last line without

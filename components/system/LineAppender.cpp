@@ -4,6 +4,7 @@
 
 #include "platform/AnsiChars.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Paths.h"
 #include "platform/QueuedCall.h"
 #include "platform/SafeSave.h"
@@ -214,7 +215,7 @@ struct TLineAppender::TSwitch {
                 if (const void* lineEnd = ::memrchr(chunk.data(), '\n', take))
                     take = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - chunk.data()) + 1;
             if (const int error =
-                    WriteAll(Target, AnsiToUtf8(AnsiFromDeviceBytes(std::string_view(chunk.data(), take)))))
+                    WriteAll(Target, AnsiToUtf8(TDeviceBytes(std::string_view(chunk.data(), take)).Text())))
                 return error;
             at += static_cast<off_t>(take);
         }
@@ -274,7 +275,7 @@ struct TLineAppender::TSwitch {
     void GiveBack(std::string_view line, int& sourceError)
     {
         if (sourceError == 0 && !AnsiHasKeptLetters(line))
-            if (sourceError = AppendWhole(Source, AnsiToDeviceBytes(line) + "\r\n"); sourceError == 0)
+            if (sourceError = AppendWhole(Source, TDeviceBytes::FromText(AnsiString(line) + "\r\n").View()); sourceError == 0)
                 return;
         Lost.Add(line);
     }
@@ -572,7 +573,10 @@ bool TLineAppender::AddLine(const AnsiString& line)
         return false;
     if (!utf8_ && AnsiHasKeptLetters(line))
         return StartUtf8(line);
-    line_ = utf8_ ? AnsiToUtf8(line) : AnsiToDeviceBytes(line);
+    if (utf8_)
+        line_ = AnsiToUtf8(line);
+    else
+        line_ = TDeviceBytes::FromText(line).View();
     line_ += "\r\n";
     // Disk full or the like: the line is lost, and the file still ends after
     // a whole line.

@@ -13,6 +13,7 @@
 #include "panel/elements/StringGrid.h"
 #include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
+#include "platform/DeviceBytes.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/NamedValues.h"
@@ -62,7 +63,8 @@ bool WriteLinesFile(const QString& fileName, const std::vector<AnsiString>& line
     AnsiString all;
     for (const AnsiString& line : lines)
         all += line + "\r\n";
-    // For the program it is handed to: the letters themselves.
+    // For the program it is handed to: the letters themselves, in the
+    // encoding its mark says.
     const std::string bytes = AnsiFileText(all);
     return SaveFileBytes(fileName, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), reason);
 }
@@ -339,11 +341,14 @@ AnsiString TTabelle::HandOff(THandOff kind)
             written = SaveFileBytes(fileName, bytes, reason);
         else
             reason = QtFileName(*pattern) + QStringLiteral(": ") + SystemReason(errno);
+    } else if (kind == THandOff::WordProcessor) {
+        // The document names its code page and escapes every byte beyond
+        // ASCII: its bytes as they are, a word processor reads nothing
+        // before its first brace.
+        const TDeviceBytes document = TDeviceBytes::FromText(RtfDocument());
+        written = SaveFileBytes(fileName, QByteArrayView(document.Data(), qsizetype(document.Size())), reason);
     } else {
-        const std::vector<AnsiString> lines = kind == THandOff::Spreadsheet     ? SeparatedLines(';')
-                                              : kind == THandOff::WordProcessor ? std::vector{RtfDocument()}
-                                                                                : SeparatedLines('\t');
-        written = WriteLinesFile(fileName, lines, reason);
+        written = WriteLinesFile(fileName, SeparatedLines(kind == THandOff::Spreadsheet ? ';' : '\t'), reason);
     }
     if (!written)
         ShowUnwritableFile(fileName, reason);

@@ -71,14 +71,26 @@ TEST(AnsiChars, CountsCutsAndCodes)
 
 TEST(AnsiChars, FilesForOthersCarryTheLetters)
 {
-    // Windows-1252 only: byte for byte; a letter beyond it: UTF-8 as a whole.
+    // UTF-8 behind the mark, whatever the letters; read back as written.
     const AnsiString latin = "Gr\xFC\xDF" "e \x80 1;2\r\n";
-    EXPECT_EQ(AnsiFileText(latin), latin);
-    EXPECT_EQ(AnsiFileText(A("Ä;Ж\r\n"_utf8)), "\uFEFFÄ;Ж\r\n"_utf8);
-    // Bytes that only look like a kept letter are no letter.
-    EXPECT_EQ(AnsiFileText("\x81" "03a9"), "\x81" "03a9");
-    const AnsiString markAndE = "\x81" + AnsiString("é"_utf8);   // é is the code page's own
-    EXPECT_EQ(AnsiFileText(markAndE), markAndE);
+    const AnsiString markAndE = "\x81" + AnsiString("\u00E9"_utf8);   // é is the code page's own
+    const struct {
+        AnsiString Text;
+        std::string File;
+    } cases[] = {
+        {latin, "\uFEFFGr\u00FC\u00DFe \u20AC 1;2\r\n"_utf8},
+        {A("\u00C4;\u0416\r\n"_utf8), "\uFEFF\u00C4;\u0416\r\n"_utf8},
+        // Bytes that only look like a kept letter are the characters they are.
+        {AnsiFromDeviceBytes("\x81" "03a9"), "\uFEFF\u0081" "03a9"_utf8},
+        {AnsiFromDeviceBytes(markAndE), "\uFEFF\u0081\u00C3\u00A9"_utf8},
+        {"", "\uFEFF"_utf8},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnsiFileText(c.Text), c.File);
+        EXPECT_EQ(AnsiFromFileText(AnsiFileText(c.Text)), c.Text);
+    }
+    // A file the earlier versions wrote, Windows-1252 without a mark.
+    EXPECT_EQ(AnsiFromFileText(AnsiToDeviceBytes(latin)), latin);
 }
 
 // Whether bytes are UTF-8 holding a character beyond ASCII, told of the

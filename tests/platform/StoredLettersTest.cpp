@@ -206,6 +206,6 @@ TEST(StoredLetters, TextsLeaveInTheReceiversForm)
         EXPECT_EQ(AnsiToDeviceBytes(text), t.Bytes) << t.Script;
         EXPECT_EQ(AnsiToUtf8(text), t.Utf8) << t.Script;
         const std::string file = AnsiFileText(text);
-        EXPECT_EQ(file, t.Bytes == text ? text : "\xEF\xBB\xBF"_utf8 + std::string(t.Utf8)) << t.Script;
+        EXPECT_EQ(file, "\xEF\xBB\xBF"_utf8 + std::string(t.Utf8)) << t.Script;
     }
 }

@@ -185,7 +185,8 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
               QString::fromUtf8("Stückliste\n\n\n--- Gatter ---\n1x AND, 2 Eingänge\n1x Inverter"_utf8));
     window.CB_Gruppen->setChecked(false);
 
-    // Saved through a temporary file as text lines, and read back.
+    // Saved through a temporary file as text lines in UTF-8 behind its mark
+    // (as text editors and this program tell it), and read back.
     const QString file = Path("liste.txt");
     {
         TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
@@ -194,7 +195,7 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
         EXPECT_EQ(hook.Requests()[0].File.Filter, "Text (*.txt) |*.TXT");
         EXPECT_EQ(hook.Requests()[0].File.DefaultExt, "TXT");
     }
-    EXPECT_EQ(ReadFile("liste.txt"), QStringToAnsi(QString::fromUtf8("Stückliste\r\n\r\n1x AND, 2 Eingänge\r\n1x Inverter\r\n"_utf8)));
+    EXPECT_EQ(ReadFile("liste.txt"), "\uFEFFStückliste\r\n\r\n1x AND, 2 Eingänge\r\n1x Inverter\r\n"_utf8);
     window.Memo->clear();
     {
         TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
@@ -208,7 +209,7 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
             TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
             window.SB_Save->click();
         }
-        EXPECT_EQ(ReadFile("liste.txt"), QStringToAnsi(QString::fromUtf8("Stückliste\r\n\r\n1x AND, 2 Eingänge\r\n1x Inverter\r\n"_utf8)));
+        EXPECT_EQ(ReadFile("liste.txt"), "\uFEFFStückliste\r\n\r\n1x AND, 2 Eingänge\r\n1x Inverter\r\n"_utf8);
         TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
         window.SB_Load->click();
     }
@@ -220,6 +221,23 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
         EXPECT_EQ(hook.Requests()[1].Kind, TModalKind::MessageBox);
     }
     EXPECT_FALSE(window.Memo->toPlainText().isEmpty());
+}
+
+// A list saved by the earlier versions, Windows-1252 without a mark, opens
+// with its letters.
+TEST_F(MaterialsListTest, ListsOfTheEarlierFormOpenWithTheirLetters)
+{
+    TSList window;
+    const QString file = Path("alt.txt");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("St\xFC" "ckliste\r\n\r\n1x AND, 2 Eing\xE4nge\r\n2x Sensor 20\xB0" "C \x80\r\n");
+    }
+    TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
+    window.SB_Load->click();
+    EXPECT_EQ(window.Memo->toPlainText(),
+              QString::fromUtf8("Stückliste\n\n1x AND, 2 Eingänge\n2x Sensor 20°C €"_utf8));
 }
 
 // A list holding letters beyond Windows-1252 is saved for other programs as

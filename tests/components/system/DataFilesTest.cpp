@@ -325,42 +325,49 @@ TEST_F(DataFilesTest, ASwitchToUtf8ThatFillsTheDiskHalfWayKeepsTheEarlierFile)
 // A switch to UTF-8 with no room for it: the plain lines that came while it
 // ran go into the file as it was, after its earlier lines and in their
 // order; only the line with letters beyond Windows-1252 is lost, and told
-// once; nothing is left beside.
+// once; nothing is left beside. So too when the recorder is deleted right
+// after the stop (File > New, the program quit), while the switch still
+// runs: its worker ends the work and tells without it.
 TEST_F(DataFilesTest, ASwitchWithNoRoomGivesThePlainLinesOfItsTimeToTheFileAsItWas)
 {
-    TSmallTmpfs disk("4m");
-    if (!ProgramFolderOn(disk))
-        GTEST_SKIP() << "no tmpfs (not root)";
-    TToldBoxes asked;
-    const auto recorder = RecorderOfLines();
-    // 2.5 MB, which take 3.5 MB in UTF-8: the disk has 1.5 MB left.
-    const QByteArray earlier = QByteArray("Gr\xFC\xDF" "e \x80\r\n").repeated(250000);
-    {
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the recorder deleted after the stop" : "the recorder kept");
+        TSmallTmpfs disk("4m");
+        if (!ProgramFolderOn(disk))
+            GTEST_SKIP() << "no tmpfs (not root)";
+        TToldBoxes asked;
+        auto recorder = RecorderOfLines();
+        // 2.5 MB, which take 3.5 MB in UTF-8: the disk has 1.5 MB left.
+        const QByteArray earlier = QByteArray("Gr\xFC\xDF" "e \x80\r\n").repeated(250000);
+        {
+            QFile file(disk.Path("Data/Rec.TXT"));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            ASSERT_EQ(file.write(earlier), earlier.size());
+        }
+        const QString letters = QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8);
+        AddLine(*recorder, QStringToAnsi(letters));
+        QByteArray plain;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray line = "plain \xB0" + QByteArray::number(i);
+            AddLine(*recorder, AnsiFromDeviceBytes(line.toStdString()));
+            plain += line + "\r\n";
+        }
+        recorder->SimulationStopped();
+        if (deleted)
+            recorder.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 60000));
+        QCoreApplication::processEvents();
         QFile file(disk.Path("Data/Rec.TXT"));
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        ASSERT_EQ(file.write(earlier), earlier.size());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith(earlier));
+        EXPECT_EQ(bytes.mid(earlier.size()).toStdString(), plain.toStdString());
+        ASSERT_EQ(asked.size(), 1u);
+        const QString details = AnsiToQString(asked[0].Details);
+        EXPECT_TRUE(details.contains("\n" + letters)) << details.toStdString();
+        EXPECT_FALSE(details.contains("plain")) << details.toStdString();
+        EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
     }
-    const QString letters = QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"_utf8);
-    AddLine(*recorder, QStringToAnsi(letters));
-    QByteArray plain;
-    for (int i = 0; i < 300; ++i) {
-        const QByteArray line = "plain \xB0" + QByteArray::number(i);
-        AddLine(*recorder, AnsiFromDeviceBytes(line.toStdString()));
-        plain += line + "\r\n";
-    }
-    recorder->SimulationStopped();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 60000));
-    QCoreApplication::processEvents();
-    QFile file(disk.Path("Data/Rec.TXT"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith(earlier));
-    EXPECT_EQ(bytes.mid(earlier.size()).toStdString(), plain.toStdString());
-    ASSERT_EQ(asked.size(), 1u);
-    const QString details = AnsiToQString(asked[0].Details);
-    EXPECT_TRUE(details.contains("\n" + letters)) << details.toStdString();
-    EXPECT_FALSE(details.contains("plain")) << details.toStdString();
-    EXPECT_EQ(QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.TXT"});
 }
 
 // A line with letters longer than what a switch holds in memory, on a full

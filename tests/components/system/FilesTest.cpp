@@ -378,15 +378,16 @@ TEST_F(FilesTest, LineReaderReadsTheRecordersBytesAsTheyWereSent)
 // its 16-bit units, in either byte order, whether it is loaded or read where
 // it lies: between its head and its tail lies a filler line, one unit in the
 // small file and zeros past the memory limit in the large one (sparse: no
-// disk).
+// disk). Its lines end in CR LF, CR or LF; a lone byte a writer left at its
+// end is no letter.
 TEST_F(FilesTest, LineReaderReadsUtf16FilesByTheirMark)
 {
     // The mark first (fromUtf8 would take it for UTF-8's own and drop it).
     const QString head = QChar(0xFEFF) + QString::fromUtf8("M\u011B\u0159en\u00ED\r\n\u041F\u0440\u0438\u0432\u0435\u0442\r\n"_utf8);
-    const QString tail = QString::fromUtf8("\r\n\U0001F600 a\rb"_utf8);
+    const QString tail = QString::fromUtf8("\r\n\U0001F600 a\rb\n\u0436\u00E9\n"_utf8);
     const std::vector<std::pair<int, const char*>> expected = {
         {0, "M\u011B\u0159en\u00ED"_utf8}, {1, "\u041F\u0440\u0438\u0432\u0435\u0442"_utf8},
-        {3, "\U0001F600 a"_utf8}, {4, "b"}};
+        {3, "\U0001F600 a"_utf8}, {4, "b"}, {5, "\u0436\u00E9"_utf8}};
     const auto units = [](const QString& text, bool little) {
         QByteArray bytes;
         for (const QChar c : text) {
@@ -406,7 +407,7 @@ TEST_F(FilesTest, LineReaderReadsUtf16FilesByTheirMark)
                     ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 2));
                 }
                 ASSERT_TRUE(file.seek(file.size()));
-                const QByteArray rest = units((large ? QString() : QString("-")) + tail, little);
+                const QByteArray rest = units((large ? QString() : QString("-")) + tail, little) + "\x41";
                 ASSERT_EQ(file.write(rest), rest.size());
             }
             auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
@@ -418,8 +419,8 @@ TEST_F(FilesTest, LineReaderReadsUtf16FilesByTheirMark)
                 // No more than a line's worth shown where the zeros were read as one.
                 EXPECT_EQ(AnsiToQString(lines->Outputs[1].GetText()).left(16).toStdString(), text) << index;
             }
-            Step(*lines, {{0, Extended(5)}, {1, 5.0L}});
-            EXPECT_FALSE(High(*lines, 0)) << "five lines";
+            Step(*lines, {{0, Extended(6)}, {1, 5.0L}});
+            EXPECT_FALSE(High(*lines, 0)) << "six lines";
         }
     }
     ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));

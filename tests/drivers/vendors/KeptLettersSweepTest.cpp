@@ -84,8 +84,7 @@ const TSweepReader SweepReaders[] = {
     {"file for other programs",
      [](const TSweepText& t) {
          const std::string file = AnsiFileText(Stored(t));
-         const bool beyond = t.Bytes != Stored(t);   // a letter the code page lacks
-         EXPECT_EQ(file, beyond ? "\xEF\xBB\xBF"_utf8 + std::string(t.Utf8) : Stored(t));
+         EXPECT_EQ(file, "\xEF\xBB\xBF"_utf8 + std::string(t.Utf8));
          EXPECT_EQ(AnsiFromFileText(file), Stored(t));
      }},
     {"file of another program, UTF-8 without the mark",

@@ -145,7 +145,7 @@ TEST_F(Tabelle, TheExportFile)
     TTabelle table;
     table.SetKanal(2);
     table.Grid->SetCell(0, 0, "U");
-    table.Grid->SetCell(1, 0, "I");
+    table.Grid->SetCell(1, 0, QStringToAnsi(QString::fromUtf8("I/\u00B5A"_utf8)));
     Fill(table, {{"1", "2", "t", "d"}});
     const QString path = dir.filePath("out.TXT");
     {
@@ -157,7 +157,8 @@ TEST_F(Tabelle, TheExportFile)
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("U;I;Zeit;Datum\r\n1;2;t;d\r\n"));
+    // UTF-8 behind its mark, which spreadsheets and editors read as such.
+    EXPECT_EQ(file.readAll().toStdString(), "\uFEFFU;I/\u00B5A;Zeit;Datum\r\n1;2;t;d\r\n"_utf8);
     // A folder that does not exist: the error, and no file.
     {
         TModalHook hook({TModalAnswer::File(QStringToAnsi(dir.filePath("missing/out.TXT"))),
@@ -198,8 +199,8 @@ TEST_F(Tabelle, TheDesktopHandOffs)
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         return file.readAll().toStdString();
     };
-    EXPECT_EQ(read(csv), "{A}\\;Zeit;Datum\r\n1.5;t;d\r\n");
-    EXPECT_EQ(read(txt), "{A}\\\tZeit\tDatum\r\n1.5\tt\td\r\n");
+    EXPECT_EQ(read(csv), "\uFEFF{A}\\;Zeit;Datum\r\n1.5;t;d\r\n"_utf8);
+    EXPECT_EQ(read(txt), "\uFEFF{A}\\\tZeit\tDatum\r\n1.5\tt\td\r\n"_utf8);
     const std::string doc = read(rtf);
     EXPECT_TRUE(doc.starts_with("{\\rtf1\\ansi"));
     EXPECT_NE(doc.find("\\fonttbl{\\f0 Arial;}"), std::string::npos);
@@ -296,7 +297,7 @@ TEST_F(Tabelle, TemplatesGoAsCopiesWithTheTableOnTheClipboard)
     ASSERT_TRUE(QFile::remove(project.filePath("Messung.XLT")));
     const AnsiString csv = table.HandOff(TTabelle::THandOff::Spreadsheet);
     EXPECT_TRUE(csv.ends_with(".csv")) << csv;
-    EXPECT_EQ(read(csv), "U;Zeit;Datum\r\n2.5;t;d\r\n");
+    EXPECT_EQ(read(csv), "\uFEFFU;Zeit;Datum\r\n2.5;t;d\r\n"_utf8);
     QDir(QFileInfo(QString::fromStdString(csv)).path()).removeRecursively();
     ProjectFolder.clear();
 }
