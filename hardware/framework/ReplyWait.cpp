@@ -271,7 +271,9 @@ void TReplyWait::Taken()
     // answer to a re-ask may be the first asking's, so it counts from
     // there), down again by a prompt one.
     const Cardinal began = begun_ ? begunAt_ : now;
-    Forget(now);
+    // An answer that began within an asking's reach answers it, however
+    // long the device then takes to hand its bytes over.
+    Forget(began);
     if (boundMs_ > 0)
         timeoutMs_ = Following(began - (reasked_ ? FirstAsking() : askedAt_));
     // A request asked twice on a stream may be answered twice: the other

@@ -295,11 +295,21 @@ void TLCR4080DataPort::Exchange()
         ReplyText.clear();
         Transport().Write("N\r\n");
         ReplyWait.Await();
+        askedAt_ = GetTickCount();
         return;
     }
     ReplyText += Transport().Read(StepReadLimit);
-    if (ReplyText.size() < ReplyLength)
+    if (ReplyText.size() < ReplyLength) {
+        // Stray bytes each within its silence of the last are no reply: the
+        // wait on them ends three silences after the request, so they are
+        // never read as one once 39 came.
+        if (!ReplyText.empty() && GetTickCount() - askedAt_ > 3 * SilenceMs) {
+            ReplyWait.Dropped(ReplyText.size());
+            ReplyText.clear();
+            ReplyWait.Refuse();
+        }
         return;
+    }
     // The reply sent twice answers this request each time.
     if (TReplyWait::Copies(ReplyText, ReplyLength)) {
         ReplyWait.Dropped(ReplyText.size() - ReplyLength);

@@ -43,7 +43,9 @@ class TLCR4080DataPort : public TSerialPort {
     ZK_CLASS(TLCR4080DataPort, TSerialPort)
 public:
     static constexpr std::size_t ReplyLength = 39;
-    // A meter silent this long since its last byte is asked again.
+    // A meter silent this long since its last byte is asked again; bytes
+    // that keep coming without making a reply (another module's traffic)
+    // hold it three of them since the request at most.
     static constexpr Cardinal SilenceMs = 2000;
     TLCR4080DataPort();
     std::string ReplyText;
@@ -55,6 +57,7 @@ public:
 
 private:
     void Exchange();
+    Cardinal askedAt_ = 0;   // the tick count of the request
 };
 
 // The anemometer sends 16-byte records unasked. They are found by their

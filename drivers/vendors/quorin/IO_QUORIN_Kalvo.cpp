@@ -43,7 +43,8 @@ const TQuorinRow KalvoRowTable[] = {
 };
 
 constexpr Cardinal KalvoStepPauseMs = 20;
-// A poll's reply line on a COM port is awaited this long.
+// A poll's reply line on a COM port is awaited this long since the poll,
+// whole: bytes that keep coming (another module's traffic) never hold it.
 constexpr Cardinal KalvoSerialReplyMs = 2000;
 // A reply line: CR and LF end it; a longer run keeps its start (and is no
 // value line).
@@ -167,7 +168,7 @@ TQUORIN_Kalvo::TQUORIN_Kalvo() : TQUORIN_Kalvo(KalvoRowTable[0].Device) {}
 TQUORIN_Kalvo::TQUORIN_Kalvo(const TDeviceRow& row) : TQuorinModule(row)
 {
     Kalvo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
-    SetSerialWait(TReplyWait::Within(KalvoSerialReplyMs));
+    SetSerialWait(TReplyWait::ByRequest(KalvoSerialReplyMs));
     Host = "192.168.2.221";
     AddressRows = false;
     TKalvoProtocol::MakePorts(*this);

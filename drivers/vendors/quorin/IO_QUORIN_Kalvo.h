@@ -59,8 +59,8 @@ public:
 
     // Running, not waiting (and on a COM port, one opened): a poll when the
     // delay passed, or the look for its line, which the reply wait gives up
-    // after 2000 ms on a COM port (the board stepping meanwhile, the line
-    // read as it comes) and 3000 ms on the network.
+    // 2000 ms after the poll on a COM port (the board stepping meanwhile,
+    // the line read as it comes) and after 3000 ms on the network.
     void MachEsJetzt() override;
     // The dialog's host and port; a port text that is no decimal number
     // keeps the port as it was.
