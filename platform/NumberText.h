@@ -37,7 +37,9 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 // "1 000'000"), an optional exponent
 // ("E"/"e", sign, digits). Nothing for any other text ("1.000,5", "12abc", "") and
 // for a value a double holds as an infinity or 0 ("1e400", "1e-400"; "4.9e-324" is
-// the smallest double): read whole or not at all.
+// the smallest double): read whole or not at all. The largest double rounded
+// to six or more significant digits, as the program shows it
+// ("1.79769313486232E308"), is the largest double, not beyond it.
 std::optional<Extended> ReadTypedNumber(const AnsiString& text);
 // A typed whole number from min to max (ReadTypedNumber's texts, "1e3"
 // included); nothing for a fraction or a number outside, never the nearest.
