@@ -273,7 +273,9 @@ std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max
 
 std::optional<std::uint64_t> ReadTypedDigits(const AnsiString& text, int base)
 {
-    const auto ascii = AnsiAsciiDigits(text);
+    // Other scripts write no "A" to "F": a digit of theirs among hexadecimal
+    // digits is none.
+    const auto ascii = base == 16 ? std::optional<AnsiString>(text) : AnsiAsciiDigits(text);
     if (!ascii || ascii->empty())
         return std::nullopt;
     std::uint64_t value = 0;

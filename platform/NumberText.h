@@ -47,7 +47,8 @@ std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max
 // Typed digits of base 2, 10 or 16 and nothing else (no sign, no blank, no
 // group sign; "A" to "F" of either case for 16), as a cell of digits takes
 // them: nothing for an empty text, any other character or a value beyond
-// 64 bits.
+// 64 bits. Digits of other scripts count for bases 2 and 10; hexadecimal
+// digits are the ASCII ones only.
 std::optional<std::uint64_t> ReadTypedDigits(const AnsiString& text, int base);
 
 // The locale's long time format without the time zone ("t"), which means
