@@ -1,7 +1,7 @@
 // The program's windows that take numbers and are no component's sheet (the
 // Modbus request list editor, the Kalvo configuration dialog, the memory
 // editor in each of its views, the correction table's fields for a pair to
-// add), each field found from the window's own controls (every edit that
+// add, a chart annotation's point), each field found from the window's own controls (every edit that
 // shows a number, every spin edit, the memory grid's cell), typed key by key
 // in a real window (Xvfb, a window manager; Return and the pointer through
 // XTest) with the project's number table. A text the field shows as a number
@@ -18,6 +18,7 @@
 #include "components/digital/DLG_Speicher.h"
 #include "drivers/vendors/quorin/DLG_KalvoConfig.h"
 #include "hardware/links/DLG_ModbusRequestList.h"
+#include "panel/instruments/DLG_Kommentar.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
@@ -335,6 +336,31 @@ private:
     std::unique_ptr<TKorrekturtabelleDlg> dlg_;
 };
 
+// A chart annotation's point.
+class TAnnotationWindow : public TNumberWindow {
+public:
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        dlg_ = std::make_unique<TKommentarDlg>();
+        dlg_->PointX = 3;
+        dlg_->PointY = 4;
+        dlg_->Text = "note";
+        TFormHook hook({[&](TModalForm& form) { action(form); }});
+        dlg_->ShowModal();
+    }
+    std::vector<TField> Fields(TModalForm&) override
+    {
+        return NumberFields(*dlg_, dlg_->Button1, {dlg_->KommentarEdit});
+    }
+    QByteArray State() const override
+    {
+        return Numbers({double(dlg_->PointX), double(dlg_->PointY)}) + QByteArray(dlg_->Text.c_str());
+    }
+
+private:
+    std::unique_ptr<TKommentarDlg> dlg_;
+};
+
 std::size_t Boxes(const TModalHook& person)
 {
     return person.Requests().size();
@@ -357,6 +383,7 @@ const struct {
     {"MemoryBinaryView", [] { return std::make_unique<TMemoryWindow>(1); }},
     {"MemoryDecimalView", [] { return std::make_unique<TMemoryWindow>(2); }},
     {"CorrectionTableAdd", [] { return std::make_unique<TCorrectionWindow>(); }},
+    {"ChartAnnotation", [] { return std::make_unique<TAnnotationWindow>(); }},
 };
 
 class WindowNumbersSweep : public TShellFixture, public ::testing::WithParamInterface<std::size_t> {
