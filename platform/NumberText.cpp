@@ -143,6 +143,38 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text)
 
 namespace {
 
+// The fewest significant digits the program shows a number with in a field
+// a user edits (the Modbus request list's values; the sheets, the
+// correction table and the pin dialogs show 15).
+constexpr int FewestShownDigits = 6;
+
+// Whether a number text (plain: ASCII, "." as its point, "e" before its
+// exponent) beyond the largest double is that double as a text of its
+// significant digits shows it: the largest double rounded to as many
+// digits, of which there are at least FewestShownDigits. "1.8e308" and
+// "1e400" are no such texts.
+bool ShowsLargestDouble(const AnsiString& plain, Extended value)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const char c : plain) {
+        if (c == 'e')
+            break;
+        if (!IsAsciiDigit(c) || (leading && c == '0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    if (digits < FewestShownDigits || digits > std::numeric_limits<double>::max_digits10)
+        return false;
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, std::numeric_limits<double>::max(),
+                                   std::chars_format::scientific, digits - 1).ptr;
+    Extended shown = 0;
+    std::from_chars(text, end, shown);
+    return std::fabs(value) == shown;
+}
+
 std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
 {
     // Group separators of the locales' number texts as the 8-bit text holds
@@ -212,8 +244,11 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
     // about 1.8e308, or to 0, below about 2.5e-324) most fields and the
     // panel's inputs would take an infinity or 0: no field takes it. A text
     // a double rounds to its largest or smallest value ("4.9e-324", as
-    // "%.2g" writes the smallest) is that value.
+    // "%.2g" writes the smallest) is that value, and so is the largest as
+    // the program shows it, rounded up past it ("1.79769313486232E308").
     const double held = static_cast<double>(value);
+    if (std::isinf(held) && ShowsLargestDouble(plain, value))
+        return std::copysign(static_cast<Extended>(std::numeric_limits<double>::max()), value);
     if (std::isinf(held) || (value != 0 && held == 0))
         return std::nullopt;
     return value;
@@ -238,7 +273,9 @@ std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max
 
 std::optional<std::uint64_t> ReadTypedDigits(const AnsiString& text, int base)
 {
-    const auto ascii = AnsiAsciiDigits(text);
+    // Other scripts write no "A" to "F": a digit of theirs among hexadecimal
+    // digits is none.
+    const auto ascii = base == 16 ? std::optional<AnsiString>(text) : AnsiAsciiDigits(text);
     if (!ascii || ascii->empty())
         return std::nullopt;
     std::uint64_t value = 0;

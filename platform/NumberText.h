@@ -37,7 +37,9 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 // "1 000'000"), an optional exponent
 // ("E"/"e", sign, digits). Nothing for any other text ("1.000,5", "12abc", "") and
 // for a value a double holds as an infinity or 0 ("1e400", "1e-400"; "4.9e-324" is
-// the smallest double): read whole or not at all.
+// the smallest double): read whole or not at all. The largest double rounded
+// to six or more significant digits, as the program shows it
+// ("1.79769313486232E308"), is the largest double, not beyond it.
 std::optional<Extended> ReadTypedNumber(const AnsiString& text);
 // A typed whole number from min to max (ReadTypedNumber's texts, "1e3"
 // included); nothing for a fraction or a number outside, never the nearest.
@@ -45,7 +47,8 @@ std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max
 // Typed digits of base 2, 10 or 16 and nothing else (no sign, no blank, no
 // group sign; "A" to "F" of either case for 16), as a cell of digits takes
 // them: nothing for an empty text, any other character or a value beyond
-// 64 bits.
+// 64 bits. Digits of other scripts count for bases 2 and 10; hexadecimal
+// digits are the ASCII ones only.
 std::optional<std::uint64_t> ReadTypedDigits(const AnsiString& text, int base);
 
 // The locale's long time format without the time zone ("t"), which means

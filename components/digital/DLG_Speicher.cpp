@@ -44,10 +44,11 @@ AnsiString A(const char* utf8)
 constexpr const char* SizeEntries[] = {"256", "512", "1k", "2k", "4k", "8k", "16k", "32k", "64k"};
 
 // The cell text checked by the view: the byte (or bit) it stands for, or -1.
-// Digits of other scripts count as the digits they show.
+// Digits of other scripts count as the digits they show in the binary and
+// decimal views; the hexadecimal view's digits are "0" to "9" and "A" to "F".
 int CheckedValue(Integer mode, const QString& typed)
 {
-    const auto ascii = AnsiAsciiDigits(QStringToAnsi(typed));
+    const auto ascii = mode == 0 ? std::optional<AnsiString>(QStringToAnsi(typed)) : AnsiAsciiDigits(QStringToAnsi(typed));
     if (!ascii)
         return -1;
     const AnsiString& text = *ascii;
@@ -301,6 +302,9 @@ void THexEditor::cb_GroesseChange()
 void THexEditor::Button5Click()
 {
     CommitCell();
+    // The fill byte as the spin holds it, shown before the question: a text
+    // that is no number (a minus alone) shows the value it keeps.
+    SE_Fill->SetValue(SE_Fill->Value());
     const AnsiString text = A(ByLanguage("Soll der gesamte Inhalt gefüllt werden?\rDer alte Inhalt geht dabei verloren."_utf8,
                                                   "Current contents will be overwritten!.",
                                                   "Le contenu actuel sera écrasé !."_utf8));

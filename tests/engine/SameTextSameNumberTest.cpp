@@ -113,17 +113,43 @@ TEST(SameTextSameNumber, GroupsAndTheEdgesOfADouble)
     }
 }
 
-// The largest double as the program shows it with 15 digits (the correction
-// table's grid, FormatGeneral(x, 15, 1)) is above what a double holds when
-// read back, so the text the program showed is refused where a user types it.
+// The largest double as the program shows it (15 digits in the sheets and the
+// correction table's grid, which round up past it) reads back as the largest double, in either sign and with the locale's
+// decimal comma; a text beyond it that is no such rounding stays refused.
 TEST(SameTextSameNumber, TheLargestDoubleAsTheProgramShowsItReadsBack)
 {
-    GTEST_SKIP() << "\"1.79769313486232E308\" rounds to an infinity as a double; taking it needs a rule "
-                    "for where a shown text ends and \"1.8e308\" begins, which is no small change";
-    const AnsiString shown = FormatGeneral(std::numeric_limits<double>::max(), 15, 1);
-    const auto read = ReadTypedNumber(shown);
-    ASSERT_TRUE(read.has_value()) << shown;
-    EXPECT_EQ(static_cast<double>(*read), std::numeric_limits<double>::max());
+    const double largest = std::numeric_limits<double>::max();
+    // The precisions at which its rounding goes up past it, and its own 17.
+    for (const int digits : {10, 11, 15, 16, 17})
+        for (const double value : {largest, -largest}) {
+            for (const AnsiString& shown : {FormatGeneral(value, digits, 1), LocaliseDecimalSeparator(FormatGeneral(value, digits, 0))}) {
+                SCOPED_TRACE(shown);
+                const auto typed = ReadTypedNumber(shown);
+                const auto sheet = ReadValueText(shown);
+                ASSERT_TRUE(typed.has_value());
+                ASSERT_TRUE(sheet.has_value());
+                EXPECT_EQ(static_cast<double>(*typed), value);
+                EXPECT_EQ(static_cast<double>(*sheet), value);
+            }
+        }
+    EXPECT_EQ(FormatGeneral(largest, 15, 1), "1.79769313486232E308");
+    const char* const beyond[] = {
+        "1.8e308",                 // the largest to 2 digits, fewer than any field shows
+        "1.7977e308",              // to 5 digits
+        "2e308",
+        "1.79769313486233E308",    // 15 digits, one above the shown text
+        "1.797693134862317e308",   // 16 digits, one above
+        "1.797693134862320E308",   // 16 digits, no rounding of the largest
+        "1.79769313486232E309",
+        "1e400",
+    };
+    for (const char* text : beyond) {
+        EXPECT_EQ(ReadTypedNumber(text), std::nullopt) << text;
+        EXPECT_EQ(ReadValueText(text), std::nullopt) << text;
+    }
+    // Written out, its zeros are digits it shows: no rounding of the largest.
+    const AnsiString written = "179769313486232" + AnsiString(294, '0');
+    EXPECT_EQ(ReadTypedNumber(written), std::nullopt);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "ui/controls/UCLSpinEdit.h"
 
+#include "platform/AnsiText.h"
+#include "platform/NumberText.h"
+
 #include <QFocusEvent>
 #include <QWheelEvent>
 
@@ -163,9 +166,20 @@ void TUCLCustomExtSpinEdit::wheelEvent(QWheelEvent* Event)
 
 void TUCLCustomExtSpinEdit::focusOutEvent(QFocusEvent* Event)
 {
+    // Read before the mask edit empties a minus alone.
+    const Integer typed = TypedValue();
     TUCLCustomMaskEdit::focusOutEvent(Event);
     if (Event->reason() != Qt::PopupFocusReason)
-        SetFloatValue(GetAsInteger());
+        SetFloatValue(typed);
+}
+
+Integer TUCLCustomExtSpinEdit::TypedValue()
+{
+    const QString text = GetTextWithoutSuffix();
+    if (!text.isEmpty() && !ReadTypedWhole(QStringToAnsi(text), std::numeric_limits<Int64>::min(),
+                                           std::numeric_limits<Int64>::max()))
+        return TruncToInteger(FValue);
+    return GetAsInteger();
 }
 
 void TUCLCustomExtSpinEdit::mouseMoveEvent(QMouseEvent* Event)
@@ -196,7 +210,7 @@ Integer TUCLCustomSpinEdit::GetValue(Integer Index)
     case 1: return TruncToInteger(PageSize);
     case 2: return TruncToInteger(FMinValue);
     case 3: return TruncToInteger(FMaxValue);
-    case 4: return GetAsInteger();
+    case 4: return TypedValue();
     default: return 0;
     }
 }

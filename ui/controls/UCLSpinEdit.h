@@ -1,7 +1,8 @@
 // Spin edits: a mask edit with a spin button at the right end of its text
 // area. The buttons, the Up, Down, PgUp and PgDn keys and the mouse wheel
 // step the number in the text within MinValue and MaxValue; leaving the edit
-// clamps a typed number into the range. TUCLSpinEdit is the integer view the
+// clamps a typed number into the range, and shows the value again for a text
+// that is no number. TUCLSpinEdit is the integer view the
 // program's dialogs use.
 #pragma once
 
@@ -40,6 +41,9 @@ public:
     void SetFloatValue(double Value);
     // Trunc(Value) in decimal followed by the suffix.
     QString FormatValue(double Value) const;
+    // The number the text shows; the value the spin held before for a text
+    // that shows none (a minus alone): such a text changes nothing.
+    Integer TypedValue();
     void IncValue(double Delta);
     void DecValue(double Delta);
     virtual void SpinUp();

@@ -11,8 +11,10 @@
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
+#include "dialogs/Props.h"
 #include "ui/controls/UCLSpinEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -39,17 +41,29 @@ QString KalvoQ(const AnsiString& text)
 }
 
 // The number an edit's text holds ("2,5" and "2.5" alike) as the channel's
-// field holds it; fallback when it holds none or one the field holds as an
+// field holds it; nothing when it holds none or one the field holds as an
 // infinity (which the upload would hand to the module) or as 0 ("1e-50" is
 // no factor of 0).
 template <class T>
-T KalvoNumber(const QString& text, T fallback)
+std::optional<T> KalvoNumber(const QString& text)
 {
     const auto value = ReadTypedNumber(QStringToAnsi(text));
     if (!value)
-        return fallback;
+        return std::nullopt;
     const T held = static_cast<T>(*value);
-    return std::isinf(held) || (held == 0 && *value != 0) ? fallback : held;
+    if (std::isinf(held) || (held == 0 && *value != 0))
+        return std::nullopt;
+    return held;
+}
+
+// A number edit whose text the channel did not take shows it in red until a
+// number is typed or the channel is shown anew; OK tells it.
+void MarkRefused(QLineEdit* edit, bool refused)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, refused ? QColor(Qt::red) : QApplication::palette(edit).color(QPalette::Text));
+    edit->setPalette(palette);
+    edit->setProperty("refused", refused);
 }
 
 // A spin's number within its range also while the typed one has not been
@@ -370,6 +384,9 @@ void TKalvoConfigForm::ShowChannel()
         return;
     const TChannelData& c = Config.Channel(channel);
     showing_ = true;
+    typing_ = {};
+    for (QLineEdit* edit : {High_Edit, Low_Edit, Factor_Edit, Offset_Edit})
+        MarkRefused(edit, false);
     Mode_Combo->setCurrentIndex(c.Mode);
     Name_Edit->setText(KalvoQ(c.Name));
     High_Edit->setText(KalvoQ(KalvoGeneral(c.HighLimit, 15)));
@@ -415,16 +432,25 @@ void TKalvoConfigForm::EditChanged(QLineEdit* edit)
         return;
     TChannelData& c = Config.Channel(channel);
     const QString text = edit->text();
+    // A text that is no number of the field changes nothing: the field holds
+    // what it held before the edit's typing began ("1", "12", then "12x").
+    const auto number = [&](auto& field, auto before) {
+        if (typing_.Edit != edit || typing_.Channel != channel)
+            typing_ = {edit, channel, c.HighLimit, c.LowLimit, c.Factor, c.Offset};
+        const auto value = KalvoNumber<std::remove_reference_t<decltype(field)>>(text);
+        MarkRefused(edit, !value);
+        field = value ? *value : typing_.*before;
+    };
     if (edit == Name_Edit)
         c.Name = AnsiLeftStr(QStringToAnsi(text), 6);
     else if (edit == High_Edit)
-        c.HighLimit = KalvoNumber(text, c.DefaultHighLimit());
+        number(c.HighLimit, &TTyping::HighLimit);
     else if (edit == Low_Edit)
-        c.LowLimit = KalvoNumber(text, c.DefaultLowLimit());
+        number(c.LowLimit, &TTyping::LowLimit);
     else if (edit == Factor_Edit)
-        c.Factor = KalvoNumber(text, 1.0f);
+        number(c.Factor, &TTyping::Factor);
     else if (edit == Offset_Edit)
-        c.Offset = KalvoNumber(text, 0.0f);
+        number(c.Offset, &TTyping::Offset);
     else if (edit == SensUnit_Edit) {
         c.SensorUnit = AnsiLeftStr(QStringToAnsi(text), 2);
         HighUnit_Label->setText(text);
@@ -571,6 +597,16 @@ void TKalvoConfigForm::UploadProgress()
 
 void TKalvoConfigForm::OKBtnClick()
 {
+    // A number the channel did not take: told, and the dialog stays open with
+    // the text marked for correcting.
+    for (QLineEdit* edit : {High_Edit, Low_Edit, Factor_Edit, Offset_Edit}) {
+        if (!edit->isVisible() || !edit->property("refused").toBool())
+            continue;
+        MessageBox(RefusedNumberText(QStringToAnsi(edit->text())), FormCaption(), MB_OK | MB_ICONERROR);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     if (IsStandalone() && !UploadToDevice()) {
         if (LanguageIndex == 0)
             MessageBox("Übertragung zum Gerät fehlgeschlagen!"_ansi, "Upload", MB_OK | MB_ICONWARNING);

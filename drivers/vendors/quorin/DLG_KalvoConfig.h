@@ -119,8 +119,18 @@ protected:
     QLabel* ComLabel;
 
 private:
+    // The channel's numbers as they were when the typing into a number edit
+    // began, which a refused text leaves.
+    struct TTyping {
+        QLineEdit* Edit = nullptr;
+        Integer Channel = -1;
+        double HighLimit = 0, LowLimit = 0;
+        float Factor = 0, Offset = 0;
+    };
+
     const char* toolName_;
     bool showing_ = false;   // ShowChannel fills the controls
+    TTyping typing_;
 };
 
 // The program's one form, made on first use and kept to the end.

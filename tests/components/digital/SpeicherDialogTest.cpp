@@ -123,8 +123,10 @@ TEST_F(SpeicherDialogTest, CellChecksByView)
         {2, "256", -1, "90"},  {2, "1a", -1, "90"},  {2, "", 0, "0"},    {2, "0255", -1, "90"},
         {1, "", 0x5A, "0"},    {1, "1", 0x5B, "1"},  {1, "2", -1, "0"},  {1, "00", -1, "0"},
         // Digits of other scripts are the digits they show, as in every
-        // number field; signs and group signs are no digits.
-        {2, "۲۵۵"_utf8, 255, "255"}, {2, "２５"_utf8, 25, "25"}, {0, "۱۲"_utf8, 0x12, "12"},
+        // number field; signs and group signs are no digits. The hexadecimal
+        // view's digits are "0" to "9" and "A" to "F": other scripts write no
+        // hexadecimal digits.
+        {2, "۲۵۵"_utf8, 255, "255"}, {2, "２５"_utf8, 25, "25"}, {0, "۱۲"_utf8, -1, "5A"},
         {0, "１ｆ"_utf8, -1, "5A"},   {1, "۱"_utf8, 0x5B, "1"},  {2, "－５"_utf8, -1, "90"},
         {2, "\u2013" "5"_utf8, -1, "90"}, {2, "۱٬۲"_utf8, -1, "90"},
     };

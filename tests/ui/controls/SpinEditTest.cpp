@@ -381,3 +381,18 @@ TEST_F(SpinEdit, SpinButtonSitsRightOfTextArea)
 }
 
 } // namespace
+
+// A text that shows no number (a minus alone) changes nothing: the spin
+// keeps its value, reads it, and shows it again once it is left.
+TEST_F(SpinEdit, AMinusAloneKeepsTheValue)
+{
+    S->SetValue(50);
+    S->SelectAll();
+    Type("-");
+    EXPECT_EQ(S->GetText(), "-");
+    EXPECT_EQ(S->Value(), 50);
+    LeaveEdit();
+    EXPECT_EQ(S->GetText(), "50");
+    EXPECT_EQ(S->Value(), 50);
+    EXPECT_EQ(Errors, 0);
+}

@@ -149,7 +149,7 @@ TEST_F(KalvoFormTest, LabelsSayWhatTheLimitsMeanAndTheReferenceFollowsItsSource)
     Type(form.Low_Edit, "-1");
     EXPECT_EQ(Text(form.LowLimitLabel), "-1.00 V = FFFFFF33h");
     Type(form.Low_Edit, "none");
-    EXPECT_EQ(form.Config.Channel(6).LowLimit, 1);   // the mode's default
+    EXPECT_EQ(form.Config.Channel(6).LowLimit, 1);   // as before its typing: the mode's default
     EXPECT_EQ(Text(form.HighRangeLabel), "5.00 V");
 
     Choose(form.VRefCombo, 1);
@@ -167,14 +167,16 @@ TEST_F(KalvoFormTest, LabelsSayWhatTheLimitsMeanAndTheReferenceFollowsItsSource)
     Type(form.Offset_Edit, "5");
     EXPECT_EQ(Text(form.HighRangeLabel), "255.00 °"_ansi);
     EXPECT_EQ(Text(form.LowRangeLabel), "-105.00 °"_ansi);
+    // A text that is no number leaves the factor its typing began with.
     Type(form.Factor_Edit, "x");
-    EXPECT_EQ(form.Config.Channel(0).Factor, 1);
+    EXPECT_EQ(form.Config.Channel(0).Factor, 2);
 }
 
 // A number the channel cannot hold (a limit beyond a double, a factor or
-// offset beyond a float) is no number of the field: it brings the field's
-// default as any other text that is no number does, never an infinity that
-// the upload would send to the module. The reference typed beyond its
+// offset beyond a float) is no number of the field: the field keeps what it
+// held before its typing (here the mode's defaults), as for any other text
+// that is no number, never an infinity that the upload would send to the
+// module. The reference typed beyond its
 // 1..5500 mV is the nearest end of the range, as the spin shows it.
 TEST_F(KalvoFormTest, NumbersBeyondTheirFieldAreNoNumbersOfIt)
 {

@@ -1,0 +1,558 @@
+// The program's windows that take numbers and are no component's sheet (the
+// Modbus request list editor, the Kalvo configuration dialog, the memory
+// editor in each of its views, the correction table's fields for a pair to
+// add, a chart annotation's point), each field found from the window's own controls (every edit that
+// shows a number, every spin edit, the memory grid's cell), typed key by key
+// in a real window (Xvfb, a window manager; Return and the pointer through
+// XTest) with the project's number table. A text the field shows as a number
+// does what its plain ASCII digits typed into the same field do (the same
+// data afterwards, the same closing, the same boxes); any other text is told
+// once and changes nothing. Each field gets every text of the table that is
+// no number in one window, alternately taken by Return and by the mouse where
+// the field has both; the numbers of the table go round the fields, two a
+// field. The memory editor's hexadecimal cell takes the ASCII hexadecimal
+// digits only: a digit of another script is no hexadecimal digit there.
+#include "ShellFixture.h"
+
+#include "components/analog/DLG_Korrekturtabelle.h"
+#include "components/digital/DLG_Speicher.h"
+#include "drivers/vendors/quorin/DLG_KalvoConfig.h"
+#include "hardware/links/DLG_ModbusRequestList.h"
+#include "panel/instruments/DLG_Kommentar.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
+#include "platform/Utf8Literal.h"
+#include "support/KeyboardLayouts.h"
+#include "support/TypedNumbers.h"
+#include "ui/controls/UCLSpinEdit.h"
+
+#include <QAbstractItemModel>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A text that holds a number the window shows.
+bool ShowsNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9]+([.,][0-9]*)?([eE][-+]?[0-9]+)?\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+QString AsciiDigitsOf(Extended value)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
+    return QString::fromLatin1(text, end - text);
+}
+
+void UserClicks(QWidget* widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    UserInput({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+}
+
+// The keys of the text, one at a time, each bringing its character as a
+// keyboard layout or an input method does, to the control with the focus.
+void TypeKeys(const QString& typed)
+{
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const qsizetype n = typed.at(i).isHighSurrogate() ? 2 : 1;
+        QWidget* keys = QApplication::focusWidget();
+        if (!keys)
+            break;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(i, n));
+        QApplication::sendEvent(keys, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, typed.mid(i, n));
+        QApplication::sendEvent(keys, &release);
+        i += n - 1;
+    }
+    QCoreApplication::processEvents();
+}
+
+// A field of a shown window that takes a number.
+struct TField {
+    std::string Name;
+    std::function<void()> Ready;      // the focus on it, its text marked for the keys
+    std::function<QString()> Shown;   // what it shows
+    // Its text taken: by Return, or by the mouse (OK, Add, Fill).
+    QPointer<QWidget> Button;         // the mouse's button
+    bool ByReturn = true;
+    // Done without a box or a close (a cell stored, a pair added).
+    std::function<bool()> Taken = [] { return false; };
+    // The button that takes the text is greyed out: a click does nothing.
+    std::function<bool()> Greyed = [] { return false; };
+    bool KeepsText = true;            // shows a refused text until it is typed anew
+    // A spin edit: a text that is no number (a minus alone) changes nothing
+    // and the spin shows its value again once left, which is what is taken.
+    bool Reverts = false;
+};
+
+TField EditField(QLineEdit* edit, QWidget* ok)
+{
+    return {edit->objectName().toStdString(),
+            [edit] {
+                edit->setFocus(Qt::MouseFocusReason);
+                edit->selectAll();
+            },
+            [edit] { return edit->text(); }, ok};
+}
+
+TField SpinField(TUCLSpinEdit* spin, QWidget* ok)
+{
+    TField field{spin->objectName().toStdString(),
+                 [spin] {
+                     spin->setFocus(Qt::MouseFocusReason);
+                     spin->SelectAll();
+                 },
+                 [spin] { return spin->GetTextWithoutSuffix(); }, ok};
+    field.Reverts = true;
+    return field;
+}
+
+// Every edit of the window that shows a number and every spin edit, shown
+// and taking keys, in the order of the window's controls; free texts that
+// happen to show digits are named in freeTexts.
+std::vector<TField> NumberFields(TModalForm& window, QWidget* ok, const std::vector<QWidget*>& freeTexts = {})
+{
+    std::vector<TField> fields;
+    const auto taking = [&](QWidget* w) {
+        return w->isVisible() && w->isEnabled() && std::find(freeTexts.begin(), freeTexts.end(), w) == freeTexts.end();
+    };
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+        if (taking(edit) && !edit->isReadOnly() && ShowsNumber(edit->text()))
+            fields.push_back(EditField(edit, ok));
+    for (TUCLSpinEdit* spin : window.findChildren<TUCLSpinEdit*>())
+        if (taking(spin))
+            fields.push_back(SpinField(spin, ok));
+    return fields;
+}
+
+// A window of the program with numbers to type, its data made anew for each
+// showing.
+class TNumberWindow {
+public:
+    virtual ~TNumberWindow() = default;
+    // Shows the window over fresh data and runs the action while it is shown.
+    virtual void Open(const std::function<void(TModalForm&)>& action) = 0;
+    virtual std::vector<TField> Fields(TModalForm& window) = 0;
+    // What the window's texts change, after or while it is shown.
+    virtual QByteArray State() const = 0;
+    // Texts of the window's own notation that are none of its numbers.
+    virtual std::vector<TTypedNumber> MoreRefused() const { return {}; }
+    // Only a text of ASCII characters can be a number here.
+    virtual bool AsciiOnly() const { return false; }
+};
+
+QByteArray Numbers(std::initializer_list<double> values)
+{
+    QByteArray bytes;
+    for (const double v : values)
+        bytes += QByteArray::number(v, 'g', 17) + ";";
+    return bytes;
+}
+
+class TModbusWindow : public TNumberWindow {
+public:
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        devices_.clear();
+        presets_.clear();
+        sequence_.clear();
+        sequence_.push_back(std::make_unique<TModbusRequest>());
+        sequence_.back()->RegisterAddress = 3;
+        TModbusRequestListDlg& dlg = ModbusRequestListDlg();
+        dlg.SetLists(devices_, presets_, sequence_);
+        TFormHook hook({[&](TModalForm& form) {
+            // The request chosen: its connection's and its own fields show.
+            dlg.Tree->setCurrentItem(dlg.NodeOf(TModbusRequestListDlg::Request, sequence_.back().get()));
+            action(form);
+        }});
+        dlg.ShowModal();
+    }
+    std::vector<TField> Fields(TModalForm&) override
+    {
+        TModbusRequestListDlg& dlg = ModbusRequestListDlg();
+        return NumberFields(dlg, dlg.btnOK, {dlg.edRequestName, dlg.edDeviceName, dlg.edHost, dlg.edWriteValue});
+    }
+    QByteArray State() const override
+    {
+        if (sequence_.empty())
+            return {};
+        const TModbusRequest& r = *sequence_.back();
+        return Numbers({double(r.RegisterAddress), double(r.VarCount), double(r.UnitId), double(r.ResponseTimeout),
+                        double(r.PauseAfter), double(r.Connection->Port), double(r.Connection->ConnectTimeout)});
+    }
+
+private:
+    TModbusConnectDataList devices_;
+    TModbusRequestList presets_, sequence_;
+};
+
+class TKalvoWindow : public TNumberWindow {
+public:
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        // OK keeps the configuration as the recent file, which the next
+        // form would read.
+        QFile::remove(AnsiToQString(ProgramFolder() + "Recent_Config.Kalvo"));
+        form_ = std::make_unique<TKalvoConfigForm>();
+        TFormHook hook({[&](TModalForm& form) {
+            // An analogue channel: limits, scaling and reference show.
+            form_->channel_combo->setCurrentIndex(8);
+            emit form_->channel_combo->activated(8);
+            form_->Mode_Combo->setCurrentIndex(kmAdc);
+            emit form_->Mode_Combo->activated(kmAdc);
+            action(form);
+        }});
+        form_->ShowModal();
+    }
+    std::vector<TField> Fields(TModalForm&) override
+    {
+        return NumberFields(*form_, form_->OKBtn, {form_->Name_Edit, form_->SensUnit_Edit});
+    }
+    QByteArray State() const override
+    {
+        QByteArray state;
+        for (Integer k = 0; k < KalvoChannels; ++k) {
+            const TChannelData& c = form_->Config.Channel(k);
+            state += Numbers({c.HighLimit, c.LowLimit, c.Factor, c.Offset, double(c.VrefMillivolts)});
+        }
+        return state + Numbers({double(form_->com_Spin->Value())});
+    }
+
+private:
+    std::unique_ptr<TKalvoConfigForm> form_;
+};
+
+class TMemoryWindow : public TNumberWindow {
+public:
+    explicit TMemoryWindow(Integer mode) : mode_(mode) {}
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        editor_ = std::make_unique<THexEditor>();
+        editor_->Memory[0] = 3;
+        editor_->SetDisplayMode(mode_);
+        TFormHook hook({[&](TModalForm& form) { action(form); }});
+        editor_->ShowModal();
+    }
+    std::vector<TField> Fields(TModalForm&) override
+    {
+        QTableView* grid = editor_->HexGrid;
+        const QModelIndex cell = grid->model()->index(0, 0);
+        const auto editor = [grid, cell] { return qobject_cast<QLineEdit*>(grid->indexWidget(cell)); };
+        // The grid's first cell: the first key opens its editor with it, or
+        // the open editor (a refused text) gets the keys; Return stores it,
+        // OK closes the editor and stores it.
+        TField field{std::string("cell, view ") + std::to_string(mode_),
+                     [grid, cell, editor] {
+                         grid->setFocus(Qt::MouseFocusReason);
+                         grid->setCurrentIndex(cell);
+                         if (QLineEdit* open = editor()) {
+                             open->setFocus(Qt::MouseFocusReason);
+                             open->selectAll();
+                         }
+                     },
+                     [editor] { return editor() ? editor()->text() : QString(); }, editor_->Button1};
+        field.Taken = [editor] { return !editor(); };
+        field.KeepsText = false;
+        std::vector<TField> fields{field};
+        // The fill byte, taken by Fill (after its question); Return is the
+        // window's OK.
+        if (mode_ == 0) {
+            TField fill = SpinField(editor_->SE_Fill, editor_->Button5);
+            fill.ByReturn = false;
+            fields.push_back(fill);
+        }
+        return fields;
+    }
+    QByteArray State() const override
+    {
+        return QByteArray(reinterpret_cast<const char*>(editor_->Memory.get()), editor_->MemorySize());
+    }
+    // The hexadecimal view's digits are "0" to "9" and "A" to "F" of ASCII:
+    // other scripts write no "A" to "F", and a digit of theirs is none.
+    std::vector<TTypedNumber> MoreRefused() const override
+    {
+        if (mode_ != 0)
+            return {};
+        return {{"\u0661\u0662"_utf8, std::nullopt}, {"\u06F1\u06F2"_utf8, std::nullopt}, {"\u0967"_utf8, std::nullopt},
+                {"\uFF11\uFF21"_utf8, std::nullopt}, {"\uFF21"_utf8, std::nullopt}, {"$1F", std::nullopt},
+                {"1G", std::nullopt}, {"0x1F", std::nullopt}};
+    }
+    bool AsciiOnly() const override { return mode_ == 0; }
+
+private:
+    Integer mode_;
+    std::unique_ptr<THexEditor> editor_;
+};
+
+class TCorrectionWindow : public TNumberWindow {
+public:
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        dlg_ = std::make_unique<TKorrekturtabelleDlg>();
+        TFormHook hook({[&](TModalForm& form) {
+            // A pair between the table's points, so that Add takes it.
+            dlg_->E_Edit->setText("0.5");
+            dlg_->A_Edit->setText("0.5");
+            action(form);
+        }});
+        dlg_->ShowModal();
+    }
+    // Return is the window's OK: the pair is added by the Add button.
+    std::vector<TField> Fields(TModalForm&) override
+    {
+        std::vector<TField> fields;
+        for (QLineEdit* edit : {dlg_->E_Edit, dlg_->A_Edit}) {
+            TField field = EditField(edit, dlg_->AddBtn);
+            field.ByReturn = false;
+            const Integer count = dlg_->Values.Count();
+            QPointer<QPushButton> add = dlg_->AddBtn;
+            // A pair added; or Add greyed out, which a click does nothing with.
+            field.Taken = [this, count, add] { return dlg_->Values.Count() != count || (add && !add->isEnabled()); };
+            field.Greyed = [add] { return add && !add->isEnabled(); };
+            fields.push_back(field);
+        }
+        return fields;
+    }
+    QByteArray State() const override
+    {
+        QByteArray state;
+        for (Integer k = 0; k < dlg_->Values.Count(); ++k)
+            state += Numbers({double(dlg_->Values[k].Input), double(dlg_->Values[k].Output)});
+        return state;
+    }
+
+private:
+    std::unique_ptr<TKorrekturtabelleDlg> dlg_;
+};
+
+// A chart annotation's point.
+class TAnnotationWindow : public TNumberWindow {
+public:
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        dlg_ = std::make_unique<TKommentarDlg>();
+        dlg_->PointX = 3;
+        dlg_->PointY = 4;
+        dlg_->Text = "note";
+        TFormHook hook({[&](TModalForm& form) { action(form); }});
+        dlg_->ShowModal();
+    }
+    std::vector<TField> Fields(TModalForm&) override
+    {
+        return NumberFields(*dlg_, dlg_->Button1, {dlg_->KommentarEdit});
+    }
+    QByteArray State() const override
+    {
+        return Numbers({double(dlg_->PointX), double(dlg_->PointY)}) + QByteArray(dlg_->Text.c_str());
+    }
+
+private:
+    std::unique_ptr<TKommentarDlg> dlg_;
+};
+
+std::size_t Boxes(const TModalHook& person)
+{
+    return person.Requests().size();
+}
+
+// What came of one text typed into a field and taken.
+struct TOutcome {
+    bool Closed = false;
+    std::size_t Boxes = 0;
+    QByteArray Start, State;   // the data before and after
+};
+
+const struct {
+    const char* Name;
+    std::function<std::unique_ptr<TNumberWindow>()> Make;
+} Windows[] = {
+    {"ModbusRequestList", [] { return std::make_unique<TModbusWindow>(); }},
+    {"KalvoConfig", [] { return std::make_unique<TKalvoWindow>(); }},
+    {"MemoryHexView", [] { return std::make_unique<TMemoryWindow>(0); }},
+    {"MemoryBinaryView", [] { return std::make_unique<TMemoryWindow>(1); }},
+    {"MemoryDecimalView", [] { return std::make_unique<TMemoryWindow>(2); }},
+    {"CorrectionTableAdd", [] { return std::make_unique<TCorrectionWindow>(); }},
+    {"ChartAnnotation", [] { return std::make_unique<TAnnotationWindow>(); }},
+};
+
+class WindowNumbersSweep : public TShellFixture, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override
+    {
+        TShellFixture::SetUp();
+        LanguageIndex = 1;
+    }
+
+    // Takes the field's text and waits until the window closed, told a box
+    // more or took it; false when none of them came.
+    static bool Take(TModalForm& window, const TField& field, bool byMouse, const TModalHook& person)
+    {
+        const std::size_t before = Boxes(person);
+        if (byMouse) {
+            if (!field.Button)
+                return false;
+            UserClicks(field.Button);
+        } else {
+            UserInput({"key", "Return"});
+        }
+        const bool answered = QTest::qWaitFor(
+            [&] { return !window.isVisible() || Boxes(person) > before || field.Taken(); }, RealXServerBound);
+        QCoreApplication::processEvents();
+        return answered;
+    }
+};
+
+TEST_P(WindowNumbersSweep, EveryNumberFieldTakesTheNumberTheTextShowsOrTellsOnceAndChangesNothing)
+{
+    if (!OnRealXServer())
+        return;
+    const auto window = Windows[GetParam()].Make();
+    std::vector<const TTypedNumber*> numbers, refused;
+    for (const auto& c : TypedNumbers)
+        (c.Number ? numbers : refused).push_back(&c);
+    const std::vector<TTypedNumber> more = window->MoreRefused();
+    for (const auto& c : more)
+        refused.push_back(&c);
+
+    std::size_t fieldCount = 0;
+    window->Open([&](TModalForm& form) { fieldCount = window->Fields(form).size(); });
+    ASSERT_GT(fieldCount, 0u);
+    std::vector<std::string> differences;
+    std::size_t numbersGiven = 0;
+    for (std::size_t f = 0; f < fieldCount; ++f) {
+        // Every text that is no number, in one window while it stays open; a
+        // window that told and closed is opened again.
+        for (std::size_t k = 0; k < refused.size();) {
+            const std::size_t from = k;
+            TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+            QByteArray start;
+            std::string told;
+            std::optional<std::size_t> closedWith;
+            bool quiet = false;
+            bool left = false;   // a text that showed a number ended the window
+            window->Open([&](TModalForm& form) {
+                ASSERT_TRUE(ShowWithKeyboard(form)) << "the window did not get the keyboard";
+                start = window->State();
+                const std::vector<TField> fields = window->Fields(form);
+                ASSERT_LT(f, fields.size());
+                const TField& field = fields[f];
+                for (; k < refused.size() && form.isVisible(); ++k) {
+                    const QString typed = QString::fromUtf8(refused[k]->Utf8);
+                    const bool byMouse = !field.ByReturn || k % 2 == 1;
+                    told = field.Name + (byMouse ? ", mouse: " : ", Return: ") + refused[k]->Utf8;
+                    const QString earlier = field.Shown();
+                    field.Ready();
+                    TypeKeys(typed);
+                    const QString shown = field.Shown();
+                    // A field that takes fewer keys (digits only, a length)
+                    // shows another text, which may be a number (which a
+                    // window that applies each key has taken: the window is
+                    // left and the next text gets a new one); one that took
+                    // no key holds no text to tell.
+                    if (shown != typed && (shown.isEmpty() || ReadTypedNumber(QStringToAnsi(shown)).has_value())) {
+                        ++k;
+                        left = true;
+                        form.reject();
+                        break;
+                    }
+                    const std::size_t boxes = Boxes(person);
+                    if (!Take(form, field, byMouse, person)) {
+                        differences.push_back(told + ": neither taken, closed nor told");
+                        continue;
+                    }
+                    if (!form.isVisible()) {
+                        closedWith = boxes;
+                        quiet = field.Reverts;
+                        continue;
+                    }
+                    if (field.Reverts && field.Shown() == earlier) {
+                        start = window->State();   // what the shown value did
+                        continue;
+                    }
+                    if (Boxes(person) != boxes + 1 && !field.Greyed())
+                        differences.push_back(told + ": " + std::to_string(Boxes(person) - boxes) + " boxes");
+                    if (window->State() != start)
+                        differences.push_back(told + ": a text that is no number changed the data");
+                    if (field.KeepsText && field.Shown() != shown)
+                        differences.push_back(told + ": the field no longer holds " + shown.toStdString());
+                }
+            });
+            if (closedWith && Boxes(person) != *closedWith + 1 && !(quiet && Boxes(person) == *closedWith))
+                differences.push_back(told + ": closed with " + std::to_string(Boxes(person) - *closedWith) + " boxes");
+            if (!left && window->State() != start)
+                differences.push_back(told + ": a text that is no number changed the data (" + start.toStdString() +
+                                      " to " + window->State().toStdString() + ")");
+            ASSERT_GT(k, from) << "the window did not open again";
+        }
+        // Two numbers of the table, by Return and by the mouse, each against
+        // its ASCII digits typed into the same field.
+        for (const bool mouse : {false, true}) {
+            const TTypedNumber& c = *numbers[numbersGiven++ % numbers.size()];
+            const auto enter = [&](const QString& typed, QString* shownOut) {
+                TOutcome outcome;
+                TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+                window->Open([&](TModalForm& form) {
+                    ASSERT_TRUE(ShowWithKeyboard(form)) << "the window did not get the keyboard";
+                    outcome.Start = window->State();
+                    const std::vector<TField> fields = window->Fields(form);
+                    ASSERT_LT(f, fields.size());
+                    const TField& field = fields[f];
+                    field.Ready();
+                    TypeKeys(typed);
+                    if (shownOut)
+                        *shownOut = field.Shown();
+                    const bool byMouse = mouse || !field.ByReturn;
+                    if (!Take(form, field, byMouse, person))
+                        differences.push_back(field.Name + ": " + typed.toStdString() + " neither taken, closed nor told");
+                    outcome.Closed = !form.isVisible();
+                });
+                outcome.Boxes = Boxes(person);
+                outcome.State = window->State();
+                return outcome;
+            };
+            const QString typed = QString::fromUtf8(c.Utf8);
+            QString shown;
+            const TOutcome typedOutcome = enter(typed, &shown);
+            const std::string what = "field " + std::to_string(f) + (mouse ? ", mouse: " : ", Return: ") + c.Utf8;
+            const bool ascii = std::all_of(shown.begin(), shown.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+            const std::optional<Extended> shows = window->AsciiOnly() && !ascii ? std::nullopt
+                                                : shown == typed              ? c.Number
+                                                                              : ReadTypedNumber(QStringToAnsi(shown));
+            if (!shows) {
+                // Told once, nothing changed (the memory editor's OK closes
+                // after its warning, as it does for any refused cell).
+                if (!shown.isEmpty() && (typedOutcome.Boxes != 1 || typedOutcome.State != typedOutcome.Start))
+                    differences.push_back(what + ": shown as " + shown.toStdString() +
+                                          ", no number, yet not told once with nothing changed");
+                continue;
+            }
+            const TOutcome reference = enter(AsciiDigitsOf(*shows), nullptr);
+            if (typedOutcome.Closed != reference.Closed || typedOutcome.Boxes != reference.Boxes ||
+                typedOutcome.State != reference.State)
+                differences.push_back(what + ": not as " + AsciiDigitsOf(*shows).toStdString() + " typed (closed " +
+                                      std::to_string(typedOutcome.Closed) + "/" + std::to_string(reference.Closed) +
+                                      ", boxes " + std::to_string(typedOutcome.Boxes) + "/" +
+                                      std::to_string(reference.Boxes) + ")");
+        }
+    }
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << differences.size() << " found:" << found;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowNumbersSweep, ::testing::Range<std::size_t>(0, std::size(Windows)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) { return Windows[info.param].Name; });
+
+} // namespace
