@@ -433,14 +433,21 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
 
 bool TModbusDevice::TakeReply(bool& foreign)
 {
-    switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
-    case Modbus::TSplit::Incomplete:
-        return false;
-    case Modbus::TSplit::Invalid:
-        Finish(TModbusFunction::NoReply);
-        return true;
-    case Modbus::TSplit::Frame:
-        break;
+    for (;;) {
+        switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
+        case Modbus::TSplit::Incomplete:
+            return false;
+        case Modbus::TSplit::Invalid:
+            Finish(TModbusFunction::NoReply);
+            return true;
+        case Modbus::TSplit::Frame:
+            break;
+        }
+        // A serial frame of the unit and function that does not carry what
+        // this request's answer carries is another request's late answer.
+        if (kind_ == Modbus::TFrameKind::Tcp || Modbus::Fits(request_, pdu_))
+            break;
+        foreign = true;
     }
     Finish(function_.ApplyReply(pdu_, DataPort(), decoded_));
     return true;

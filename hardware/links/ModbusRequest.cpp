@@ -692,12 +692,7 @@ AnsiString TModbusRequest::Execute()
         connection.AwaitOwed(static_cast<Byte>(UnitId), function, byteCount);
     const Modbus::TRequestKey key{
         .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = function};
-    const std::string_view echo = IsRead() || request.size() < 5 ? std::string_view() : std::string_view(request).substr(1, 4);
-    const auto fits = [&](std::string_view pdu) {
-        if ((Byte(pdu[0]) & Modbus::ExceptionBit) != 0)
-            return true;
-        return IsRead() ? pdu.size() >= 2 && Byte(pdu[1]) == byteCount : pdu.substr(1) == echo;
-    };
+    const auto fits = [&](std::string_view pdu) { return Modbus::Fits(request, pdu); };
     std::optional<std::string> pdu;
     const Cardinal asked = GetTickCount();
     const bool sent = connection.Send(key, request);
