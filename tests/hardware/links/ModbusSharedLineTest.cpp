@@ -1,10 +1,12 @@
-// Modbus readers that share a serial line, or a reader stopped and started,
-// while one read's answer is still on its way: the units on the line answer
+// Modbus readers (RTU devices, request lists on RTU and ASCII) that share a
+// serial line, or a reader stopped and started, while one read's answer is
+// still on its way; and a unit that answers every other read for a while,
+// cuts its first answer short or sends each answer twice. The units answer
 // each read with its request's number and what it asked for (unit and
-// address), the first read late, every other at once. Whatever a reader
-// shows is the answer to its own latest read, never the late answer of an
-// earlier read (another reader's, another address's, or a read from before
-// a stop), and once the late answer came every reader shows its own.
+// address). Whatever a reader shows is the answer to its own latest read,
+// never the late answer of an earlier read (another reader's, another
+// address's or quantity's, or a read from before a stop), and once the
+// units answer at once every reader shows its own.
 #include "hardware/links/IO_Modbus.h"
 #include "hardware/links/IO_ModbusList.h"
 
@@ -35,6 +37,9 @@ using TClock = std::chrono::steady_clock;
 constexpr Integer SharedCom = 9;
 constexpr Integer SharedTimeOutMs = 300;
 
+// How the units send an answer.
+enum class TSent { Whole, Half, Twice };
+
 // The units on the far side of the line. Request k (from 0) of a read of
 // holding registers is answered with register 0 = k + 1 and every other
 // register = unit * 1000 + the address asked for: the answer names its
@@ -49,7 +54,7 @@ public:
         Word Address = 0;
     };
 
-    TUnitsOnLine(const TPtyEnd& end, bool ascii, std::function<int(int, bool&)> lateness)
+    TUnitsOnLine(const TPtyEnd& end, bool ascii, std::function<int(int, TSent&)> lateness)
         : end_(end), ascii_(ascii), lateness_(std::move(lateness))
     {
         thread_ = std::thread([this] { Serve(); });
@@ -132,15 +137,17 @@ private:
         } else {
             pdu += frame.substr(2, 4);
         }
-        const std::string answer = ascii_ ? Modbus::AsciiFrame(request.Unit, pdu) : Modbus::RtuFrame(request.Unit, pdu);
-        bool half = false;
-        const int lateMs = lateness_(k, half);
+        std::string answer = ascii_ ? Modbus::AsciiFrame(request.Unit, pdu) : Modbus::RtuFrame(request.Unit, pdu);
+        TSent sent = TSent::Whole;
+        const int lateMs = lateness_(k, sent);
         if (lateMs < 0)
             return;
-        if (half) {
+        if (sent == TSent::Half) {
             due_.emplace_back(TClock::now() + std::chrono::milliseconds(lateMs), answer.substr(0, answer.size() / 2));
             return;
         }
+        if (sent == TSent::Twice)
+            answer += answer;
         auto due = TClock::now() + std::chrono::milliseconds(lateMs);
         for (const auto& [when, unit] : turns_)
             if (unit == request.Unit)
@@ -151,7 +158,7 @@ private:
 
     const TPtyEnd& end_;
     const bool ascii_;
-    const std::function<int(int, bool&)> lateness_;
+    const std::function<int(int, TSent&)> lateness_;
     std::mutex lock_;
     std::vector<TRequest> requests_;
     std::vector<std::pair<TClock::time_point, std::string>> due_;
@@ -205,14 +212,16 @@ bool Within(const std::function<bool()>& condition, const std::function<void()>&
 // What the line's units do: the first request answered LateMs late, or
 // the first and third unanswered (a unit that answers every other request
 // for a while), or half of the first answer sent and the rest never (the
-// unit's power cycled in the middle of it); every other request at once.
+// unit's power cycled in the middle of it), or every answer sent twice at
+// once; every other request at once.
 constexpr int EveryOther = -1;
 constexpr int HalfThenPowerCycle = -2;
+constexpr int EveryAnswerTwice = -3;
 
 struct TLineRow {
     std::string Name;
     int Setup;
-    int LateMs;   // or EveryOther, HalfThenPowerCycle
+    int LateMs;   // or EveryOther, HalfThenPowerCycle, EveryAnswerTwice
     Byte Kind;    // TModbusConnectData::Rtu or Ascii
 };
 
@@ -221,11 +230,13 @@ void PrintTo(const TLineRow& row, std::ostream* out)
     *out << row.Name;
 }
 
-// The units' answer to request k: ms late, or below 0 never; half says
-// only the first half of it goes.
-int Lateness(const TLineRow& row, int request, bool& half)
+// The units' answer to request k: ms late, or below 0 never; and how it
+// goes.
+int Lateness(const TLineRow& row, int request, TSent& sent)
 {
-    half = row.LateMs == HalfThenPowerCycle && request == 0;
+    sent = row.LateMs == HalfThenPowerCycle && request == 0 ? TSent::Half
+           : row.LateMs == EveryAnswerTwice                 ? TSent::Twice
+                                                            : TSent::Whole;
     if (row.LateMs == EveryOther)
         return request % 2 == 0 && request <= 2 ? -1 : 0;
     return request == 0 ? std::max(row.LateMs, 0) : 0;
@@ -249,6 +260,7 @@ std::vector<TLineRow> LineRows(const std::vector<std::pair<const char*, int>>& s
                 rows.push_back({name + "Late" + std::to_string(lateMs) + "ms", value, lateMs, kind});
             rows.push_back({name + "EveryOtherUnanswered", value, EveryOther, kind});
             rows.push_back({name + "HalfAnswerThenPowerCycle", value, HalfThenPowerCycle, kind});
+            rows.push_back({name + "EveryAnswerTwice", value, EveryAnswerTwice, kind});
         }
     return rows;
 }
@@ -295,7 +307,7 @@ TEST_P(ModbusRtuSharedLine, EachDeviceShowsTheAnswerToItsLatestReadOnly)
     TComPortFolder folder;
     TPtyPair line;
     folder.Map({{SharedCom, line.PortName()}});
-    TUnitsOnLine units(line.Device, false, [&](int k, bool& half) { return Lateness(row, k, half); });
+    TUnitsOnLine units(line.Device, false, [&](int k, TSent& sent) { return Lateness(row, k, sent); });
     std::vector<std::unique_ptr<TModbusRTU>> devices;
     devices.push_back(Reader(1, 2));
     if (row.Setup == TwoDevicesOneUnit || row.Setup == TwoDevicesOtherQuantity)
@@ -399,7 +411,7 @@ TEST_P(ModbusListSharedLine, EachResultIsTheAnswerToItsLatestRead)
         TComPortFolder folder;
         TPtyPair line;
         folder.Map({{SharedCom, line.PortName()}});
-        TUnitsOnLine units(line.Device, kind == TModbusConnectData::Ascii, [&](int k, bool& half) { return Lateness(row, k, half); });
+        TUnitsOnLine units(line.Device, kind == TModbusConnectData::Ascii, [&](int k, TSent& sent) { return Lateness(row, k, sent); });
         std::vector<std::unique_ptr<TModbusList>> lists;
         lists.push_back(std::make_unique<TModbusList>());
         if (row.Setup == TwoLists || row.Setup == TwoListsOtherQuantity)
