@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/links/ModbusOwed.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -432,14 +433,21 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
 
 bool TModbusDevice::TakeReply(bool& foreign)
 {
-    switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
-    case Modbus::TSplit::Incomplete:
-        return false;
-    case Modbus::TSplit::Invalid:
-        Finish(TModbusFunction::NoReply);
-        return true;
-    case Modbus::TSplit::Frame:
-        break;
+    for (;;) {
+        switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
+        case Modbus::TSplit::Incomplete:
+            return false;
+        case Modbus::TSplit::Invalid:
+            Finish(TModbusFunction::NoReply);
+            return true;
+        case Modbus::TSplit::Frame:
+            break;
+        }
+        // A serial frame of the unit and function that does not carry what
+        // this request's answer carries is another request's late answer.
+        if (kind_ == Modbus::TFrameKind::Tcp || Modbus::Fits(request_, pdu_))
+            break;
+        foreign = true;
     }
     Finish(function_.ApplyReply(pdu_, DataPort(), decoded_));
     return true;
@@ -593,7 +601,6 @@ void TModbusRTU::SimStart()
     Wait = TReplyWait::Whole(static_cast<Cardinal>(std::max<Integer>(ResponseTimeout, 0)));
     Wait.Start();
     AwaitingFirstByte = false;
-    owed_.reset();
     held_.clear();
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
@@ -697,29 +704,27 @@ void TModbusRTU::GiveUp()
 {
     const auto function = static_cast<Byte>(Function.FunctionCode);
     if (Core.ReplyBytes() == 0 && Modbus::IsReadFunction(function))
-        owed_ = TOwed{.Unit = static_cast<Byte>(UnitAddress),
-                      .ByteCount = Modbus::ReadByteCount(function, static_cast<Integer>(DataPort().Pins.size())),
-                      .Sent = Core.SendTime()};
+        Modbus::OwedAnswers().Owe(Modbus::TOwed{
+            .Com = ComNumber,
+            .Unit = static_cast<Byte>(UnitAddress),
+            .Function = function,
+            .ByteCount = Modbus::ReadByteCount(function, static_cast<Integer>(DataPort().Pins.size())),
+            .Sent = Core.SendTime()});
     Core.Finish(TModbusFunction::NoReply);
 }
 
 bool TModbusRTU::AwaitingOwed(TTransport& line)
 {
-    if (!owed_)
-        return false;
     const auto function = static_cast<Byte>(Function.FunctionCode);
-    // Another unit's answer is told from this one's.
-    if (owed_->Unit != UnitAddress) {
-        owed_.reset();
+    if (!Modbus::IsReadFunction(function))
         return false;
-    }
     // What came is looked at before the time is: an answer that came in
     // time pays, however late its step runs.
     try {
         while (line.Available(0) > 0 && held_.size() < MaxRtuReply)
             line.ReadInto(held_, MaxRtuReply - held_.size());
     } catch (const ECommError&) {
-        owed_.reset();
+        held_.clear();
         return false;
     }
     for (;;) {
@@ -731,17 +736,11 @@ bool TModbusRTU::AwaitingOwed(TTransport& line)
             held_.clear();
             break;
         }
-        const bool exception = (Byte(heldPdu_[0]) & Modbus::ExceptionBit) != 0;
-        if (unit == owed_->Unit && (Byte(heldPdu_[0]) & ~Modbus::ExceptionBit) == function &&
-            (exception || Byte(heldPdu_[1]) == owed_->ByteCount)) {
-            owed_.reset();
-            held_.clear();
-            return false;
-        }
+        Modbus::OwedAnswers().Pay(ComNumber, unit, heldPdu_);
     }
-    if (GetTickCount() - owed_->Sent <= Modbus::OwedAnswerMs)
+    const Byte byteCount = Modbus::ReadByteCount(function, static_cast<Integer>(DataPort().Pins.size()));
+    if (Modbus::OwedAnswers().Owes(ComNumber, static_cast<Byte>(UnitAddress), function, byteCount))
         return true;
-    owed_.reset();
     held_.clear();
     return false;
 }

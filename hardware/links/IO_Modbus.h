@@ -249,17 +249,12 @@ private:
 
     bool frameBegun_ = false;   // its first three bytes came
     Cardinal phaseStart_ = 0;
-    // A read given up before a byte of its answer came owes that answer,
-    // which no frame tells from the next read's of the same unit: the next
-    // read of that unit waits (its send request kept) until a whole frame of
-    // that unit, function and byte count came, dropped, or
-    // Modbus::OwedAnswerMs passed since the read went out.
-    struct TOwed {
-        Byte Unit = 0;
-        Byte ByteCount = 0;
-        Cardinal Sent = 0;      // the tick count the read went out
-    };
-    std::optional<TOwed> owed_;
+    // A read given up before a byte of its answer came owes that answer
+    // (Modbus::OwedAnswers, shared with every reader on the line), which no
+    // frame tells from the next read's of the same unit: a read of that
+    // unit, function and byte count waits (its send request kept) until a
+    // whole frame of that kind came, dropped, or Modbus::OwedAnswerMs passed
+    // since the owing read went out.
     std::string held_;          // what came on line while an answer is owed
     std::string heldPdu_;
 };

@@ -140,6 +140,18 @@ Byte ReadByteCount(Byte function, Integer quantity)
     return static_cast<Byte>(function <= 2 ? (quantity + 7) / 8 : 2 * quantity);
 }
 
+bool Fits(std::string_view request, std::string_view reply)
+{
+    if (reply.empty() || request.size() < 5)
+        return false;
+    if ((Byte(reply[0]) & ExceptionBit) != 0)
+        return true;
+    const Byte function = Byte(request[0]);
+    if (IsReadFunction(function))
+        return reply.size() >= 2 && Byte(reply[1]) == ReadByteCount(function, Byte(request[3]) << 8 | Byte(request[4]));
+    return reply.substr(1) == request.substr(1, 4);
+}
+
 int PduRest(Byte function, Byte second)
 {
     if (function & ExceptionBit)

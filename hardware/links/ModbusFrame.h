@@ -57,6 +57,11 @@ std::string AsciiFrame(Byte unit, std::string_view pdu);
 
 // The byte count of the answer to a read (codes 1 .. 4) of that quantity.
 Byte ReadByteCount(Byte function, Integer quantity);
+// Whether a reply PDU of the request's function carries what the answer to
+// the request PDU carries: a read's byte count, a write's echo (address and
+// value or quantity); an exception always. On a serial line, where a reply
+// names no request, one that does not is another request's late answer.
+bool Fits(std::string_view request, std::string_view reply);
 // How long after a read on a serial line went out its answer is still
 // looked for once it was given up before a byte of it came (a reply 3 s
 // late and the steps that read it): a read of the same unit, function and

@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "hardware/links/ModbusOwed.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -29,68 +30,6 @@ namespace {
 
 Modbus::TTransactionCounter RequestCounter;
 const bool CounterReset = AddGlobalsReset([] { RequestCounter.Reset(); });
-
-// The reads given up on serial lines before a byte of their answer came:
-// the answer may still come, and an RTU or ASCII read's answer names only
-// its unit, its function and its byte count, so one read's answer cannot be
-// told from another's of the same unit, function and byte count. Each is
-// owed until a whole frame of that kind comes (it pays the oldest) or
-// Modbus::OwedAnswerMs after it went out. Shared by the workers of every list.
-struct TOwed {
-    Integer Com = 0;
-    Byte Unit = 0;
-    Byte Function = 0;
-    Byte ByteCount = 0;
-    Cardinal Sent = 0;   // the tick count it went out
-};
-
-class TOwedReplies {
-public:
-    void Owe(const TOwed& owed)
-    {
-        std::lock_guard lock(lock_);
-        owed_.push_back(owed);
-    }
-    // Whether an answer of that kind is owed on the line, once the expired
-    // ones are forgotten.
-    bool Owes(Integer com, Byte unit, Byte function, Byte byteCount)
-    {
-        std::lock_guard lock(lock_);
-        const Cardinal now = GetTickCount();
-        std::erase_if(owed_, [now](const TOwed& o) { return now - o.Sent > Modbus::OwedAnswerMs; });
-        return std::any_of(owed_.begin(), owed_.end(), [&](const TOwed& o) {
-            return o.Com == com && o.Unit == unit && o.Function == function && o.ByteCount == byteCount;
-        });
-    }
-    // A whole frame came on the line that is no request's answer: it pays
-    // the oldest owed answer of its kind (an exception, one of its function).
-    void Pay(Integer com, Byte unit, std::string_view pdu)
-    {
-        if (pdu.size() < 2)
-            return;
-        const Byte function = Byte(pdu[0]) & ~Modbus::ExceptionBit;
-        const bool exception = (Byte(pdu[0]) & Modbus::ExceptionBit) != 0;
-        std::lock_guard lock(lock_);
-        const auto paid = std::find_if(owed_.begin(), owed_.end(), [&](const TOwed& o) {
-            return o.Com == com && o.Unit == unit && o.Function == function &&
-                   (exception || o.ByteCount == Byte(pdu[1]));
-        });
-        if (paid != owed_.end())
-            owed_.erase(paid);
-    }
-    void Reset()
-    {
-        std::lock_guard lock(lock_);
-        owed_.clear();
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<TOwed> owed_;   // oldest first
-};
-
-TOwedReplies OwedReplies;
-const bool OwedReset = AddGlobalsReset([] { OwedReplies.Reset(); });
 
 constexpr Byte FunctionCodes[8] = {1, 2, 3, 4, 5, 6, 15, 16};
 constexpr int CancelSliceMs = 20;
@@ -388,7 +327,7 @@ void TModbusConnectData::PassOver(std::string& input)
         std::string pdu;
         switch (Modbus::TakeFrame(FrameKind(Kind), input, unit, pdu, CheckChecksum)) {
         case Modbus::TSplit::Frame:
-            OwedReplies.Pay(ComNumber, unit, pdu);
+            Modbus::OwedAnswers().Pay(ComNumber, unit, pdu);
             continue;
         case Modbus::TSplit::Invalid:
             // No frame starts here: nothing of it can be told.
@@ -437,7 +376,7 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
                 // another request's, late, and pays what that one owes.
                 if (split == Modbus::TSplit::Frame &&
                     (unit != key.Unit || (Byte(pdu[0]) & ~Modbus::ExceptionBit) != key.Function || !fits(pdu))) {
-                    OwedReplies.Pay(ComNumber, unit, pdu);
+                    Modbus::OwedAnswers().Pay(ComNumber, unit, pdu);
                     continue;
                 }
             }
@@ -481,7 +420,7 @@ void TModbusConnectData::AwaitOwed(Byte unit, Byte function, Byte byteCount)
             for (int looks = 0; looks < StaleLooks && transport_->Available(0) > 0; ++looks)
                 input += transport_->Read(ReadChunk);
             PassOver(input);
-            if (Cancelled() || !OwedReplies.Owes(ComNumber, unit, function, byteCount))
+            if (Cancelled() || !Modbus::OwedAnswers().Owes(ComNumber, unit, function, byteCount))
                 return;
             if (transport_->Available(CancelSliceMs) < 0)
                 return;
@@ -494,8 +433,8 @@ void TModbusConnectData::AwaitOwed(Byte unit, Byte function, Byte byteCount)
 void TModbusConnectData::Owe(Byte unit, Byte function, Byte byteCount, Cardinal sent)
 {
     if (Kind != Tcp)
-        OwedReplies.Owe(TOwed{.Com = ComNumber, .Unit = unit, .Function = function, .ByteCount = byteCount,
-                              .Sent = sent});
+        Modbus::OwedAnswers().Owe(
+            Modbus::TOwed{.Com = ComNumber, .Unit = unit, .Function = function, .ByteCount = byteCount, .Sent = sent});
 }
 
 // ---- Request
@@ -753,12 +692,7 @@ AnsiString TModbusRequest::Execute()
         connection.AwaitOwed(static_cast<Byte>(UnitId), function, byteCount);
     const Modbus::TRequestKey key{
         .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = function};
-    const std::string_view echo = IsRead() || request.size() < 5 ? std::string_view() : std::string_view(request).substr(1, 4);
-    const auto fits = [&](std::string_view pdu) {
-        if ((Byte(pdu[0]) & Modbus::ExceptionBit) != 0)
-            return true;
-        return IsRead() ? pdu.size() >= 2 && Byte(pdu[1]) == byteCount : pdu.substr(1) == echo;
-    };
+    const auto fits = [&](std::string_view pdu) { return Modbus::Fits(request, pdu); };
     std::optional<std::string> pdu;
     const Cardinal asked = GetTickCount();
     const bool sent = connection.Send(key, request);

@@ -200,12 +200,13 @@ INSTANTIATE_TEST_SUITE_P(Events, SpoiledRtuReply, ::testing::ValuesIn(Spoils), T
 
 // What the unit does with the reply to the first request of three (sent as
 // it is, shifted by half of it, cut short, with a byte added, late, twice,
-// after another unit's, a byte each 100 ms, or not at all); the two after it
+// after another unit's or another quantity's, a byte each 100 ms, or not at
+// all); the two after it
 // are answered at once. Lateness on the program's clock, from the
 // request; Always: every request is answered so.
 struct TPairingRow {
     const char* Name;
-    enum TEvent { Exact, ShiftedStart, CutShort, ExtraByte, Late, Duplicate, OtherUnitFirst, Trickle, Silence } Event;
+    enum TEvent { Exact, ShiftedStart, CutShort, ExtraByte, Late, Duplicate, OtherUnitFirst, OtherQuantityFirst, Trickle, Silence } Event;
     Integer LateMs = 0;
     bool Always = false;
 };
@@ -233,6 +234,7 @@ const TPairingRow PairingRows[] = {
     {"Duplicate", TPairingRow::Duplicate},
     {"AlwaysDuplicate", TPairingRow::Duplicate, 0, true},
     {"OtherUnitFirst", TPairingRow::OtherUnitFirst},
+    {"OtherQuantityFirst", TPairingRow::OtherQuantityFirst},
     {"TricklingByteEvery100ms", TPairingRow::Trickle},
     {"Silence", TPairingRow::Silence},
     {"AlwaysSilent", TPairingRow::Silence, 0, true},
@@ -317,6 +319,9 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
                 due.emplace_back(now, answer + answer);
             } else if (row.Event == TPairingRow::OtherUnitFirst) {
                 due.emplace_back(now, reply(3, {0x0BAD, 0x0BAD}) + answer);
+            } else if (row.Event == TPairingRow::OtherQuantityFirst) {
+                // The late answer of a read of three registers of the unit.
+                due.emplace_back(now, Modbus::RtuFrame(unit, std::string("\x03\x06\x0B\xAD\x0B\xAD\x0B\xAD", 8)) + answer);
             } else if (row.Event == TPairingRow::Trickle) {
                 for (std::size_t i = 0; i < answer.size(); ++i)
                     due.emplace_back(now + 100 * Int64(i), answer.substr(i, 1));

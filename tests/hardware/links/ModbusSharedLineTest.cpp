@@ -1,0 +1,502 @@
+// Modbus readers (RTU devices, request lists on RTU and ASCII) that share a
+// serial line, or a reader stopped and started, while one read's answer is
+// still on its way; and a unit that answers every other read for a while,
+// cuts its first answer short or sends each answer twice. The units answer
+// each read with its request's number and what it asked for (unit and
+// address). Whatever a reader shows is the answer to its own latest read,
+// never the late answer of an earlier read (another reader's, another
+// address's or quantity's, or a read from before a stop), and once the
+// units answer at once every reader shows its own.
+#include "hardware/links/IO_Modbus.h"
+#include "hardware/links/IO_ModbusList.h"
+
+#include "engine/Globals.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/PtyPair.h"
+#include "hardware/links/ModbusFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+constexpr Integer SharedCom = 9;
+constexpr Integer SharedTimeOutMs = 300;
+
+// How the units send an answer.
+enum class TSent { Whole, Half, Twice };
+
+// The units on the far side of the line. Request k (from 0) of a read of
+// holding registers is answered with register 0 = k + 1 and every other
+// register = unit * 1000 + the address asked for: the answer names its
+// request. Request k is answered Lateness(k) ms after it came, or never when
+// that is below 0; each unit answers in turn (one request after the
+// other).
+class TUnitsOnLine {
+public:
+    struct TRequest {
+        Byte Unit = 0;
+        Byte Function = 0;
+        Word Address = 0;
+    };
+
+    TUnitsOnLine(const TPtyEnd& end, bool ascii, std::function<int(int, TSent&)> lateness)
+        : end_(end), ascii_(ascii), lateness_(std::move(lateness))
+    {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TUnitsOnLine()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+    std::vector<TRequest> Requests()
+    {
+        std::lock_guard lock(lock_);
+        return requests_;
+    }
+    // No byte came for a while: the record holds every request sent.
+    bool Quiet()
+    {
+        std::lock_guard lock(lock_);
+        return TClock::now() - last_ > 50ms;
+    }
+    // Every request so far had its say: answered, or one left unanswered.
+    bool AnswersGone()
+    {
+        std::lock_guard lock(lock_);
+        return !requests_.empty() && due_.empty();
+    }
+
+private:
+    void Serve()
+    {
+        std::string bytes;
+        while (!stop_) {
+            const std::string more = end_.Read(1, 5);
+            std::lock_guard lock(lock_);
+            if (!more.empty()) {
+                bytes += more;
+                last_ = TClock::now();
+            }
+            Take(bytes);
+            for (auto& [at, answer] : due_)
+                if (at <= TClock::now() && !answer.empty()) {
+                    end_.Write(answer);
+                    answer.clear();
+                }
+            std::erase_if(due_, [](const auto& d) { return d.second.empty(); });
+        }
+    }
+    // Takes a whole request off the front of bytes and schedules its answer.
+    void Take(std::string& bytes)
+    {
+        std::string frame;
+        if (ascii_) {
+            const std::size_t end = bytes.find("\r\n");
+            if (end == std::string::npos)
+                return;
+            const std::string line = bytes.substr(0, end);
+            bytes.erase(0, end + 2);
+            for (std::size_t i = 1; i + 1 < line.size(); i += 2)
+                frame += char(std::stoi(line.substr(i, 2), nullptr, 16));
+        } else {
+            if (bytes.size() < 8)
+                return;
+            frame = bytes.substr(0, 8);
+            bytes.erase(0, 8);
+        }
+        const auto at = [&](std::size_t i) { return Byte(frame[i]); };
+        const TRequest request{at(0), at(1), Word(at(2) << 8 | at(3))};
+        const Word quantity = Word(at(4) << 8 | at(5));
+        const Word k = Word(requests_.size());
+        requests_.push_back(request);
+        std::string pdu(1, char(request.Function));
+        if (request.Function == 3) {
+            pdu += char(2 * quantity);
+            for (Word i = 0; i < quantity; ++i) {
+                const Word value = i == 0 ? Word(k + 1) : Word(request.Unit * 1000 + request.Address);
+                pdu += char(value >> 8);
+                pdu += char(value & 0xFF);
+            }
+        } else {
+            pdu += frame.substr(2, 4);
+        }
+        std::string answer = ascii_ ? Modbus::AsciiFrame(request.Unit, pdu) : Modbus::RtuFrame(request.Unit, pdu);
+        TSent sent = TSent::Whole;
+        const int lateMs = lateness_(k, sent);
+        if (lateMs < 0)
+            return;
+        if (sent == TSent::Half) {
+            due_.emplace_back(TClock::now() + std::chrono::milliseconds(lateMs), answer.substr(0, answer.size() / 2));
+            return;
+        }
+        if (sent == TSent::Twice)
+            answer += answer;
+        auto due = TClock::now() + std::chrono::milliseconds(lateMs);
+        for (const auto& [when, unit] : turns_)
+            if (unit == request.Unit)
+                due = std::max(due, when);
+        turns_.emplace_back(due, request.Unit);
+        due_.emplace_back(due, answer);
+    }
+
+    const TPtyEnd& end_;
+    const bool ascii_;
+    const std::function<int(int, TSent&)> lateness_;
+    std::mutex lock_;
+    std::vector<TRequest> requests_;
+    std::vector<std::pair<TClock::time_point, std::string>> due_;
+    std::vector<std::pair<TClock::time_point, Byte>> turns_;   // when each answer went or goes, by unit
+    TClock::time_point last_ = TClock::now();
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A reader's view: what it shows (register 0, register 1), and the unit and
+// address it asks.
+struct TShown {
+    int Number = 0;   // register 0: the request's number, from 1
+    int Asked = 0;    // register 1: unit * 1000 + address
+};
+
+// Whether what a reader asking unit and address shows answers its latest
+// read of them on the line, or is what it showed when last looked at (a
+// read that went unanswered leaves it).
+::testing::AssertionResult AnswersItsLatestRead(const TShown& shown, const TShown& before, Byte unit, Word address,
+                                                const std::vector<TUnitsOnLine::TRequest>& requests)
+{
+    if (shown.Number == before.Number && shown.Asked == before.Asked)
+        return ::testing::AssertionSuccess();
+    int latest = -1;
+    for (std::size_t k = 0; k < requests.size(); ++k)
+        if (requests[k].Unit == unit && requests[k].Address == address && requests[k].Function == 3)
+            latest = int(k);
+    if (shown.Asked != unit * 1000 + address)
+        return ::testing::AssertionFailure() << "shows the answer to request " << shown.Number - 1 << " for "
+                                             << shown.Asked << ", asks " << unit * 1000 + address;
+    if (shown.Number - 1 != latest)
+        return ::testing::AssertionFailure() << "shows the answer to request " << shown.Number - 1
+                                             << ", its latest read is request " << latest;
+    return ::testing::AssertionSuccess();
+}
+
+bool Within(const std::function<bool()>& condition, const std::function<void()>& step,
+                std::chrono::milliseconds bound = 15s)
+{
+    const auto deadline = TClock::now() + bound;
+    while (TClock::now() < deadline) {
+        step();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// What the line's units do: the first request answered LateMs late, or
+// the first and third unanswered (a unit that answers every other request
+// for a while), or half of the first answer sent and the rest never (the
+// unit's power cycled in the middle of it), or every answer sent twice at
+// once; every other request at once.
+constexpr int EveryOther = -1;
+constexpr int HalfThenPowerCycle = -2;
+constexpr int EveryAnswerTwice = -3;
+
+struct TLineRow {
+    std::string Name;
+    int Setup;
+    int LateMs;   // or EveryOther, HalfThenPowerCycle, EveryAnswerTwice
+    Byte Kind;    // TModbusConnectData::Rtu or Ascii
+};
+
+void PrintTo(const TLineRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+// The units' answer to request k: ms late, or below 0 never; and how it
+// goes.
+int Lateness(const TLineRow& row, int request, TSent& sent)
+{
+    sent = row.LateMs == HalfThenPowerCycle && request == 0 ? TSent::Half
+           : row.LateMs == EveryAnswerTwice                 ? TSent::Twice
+                                                            : TSent::Whole;
+    if (row.LateMs == EveryOther)
+        return request % 2 == 0 && request <= 2 ? -1 : 0;
+    return request == 0 ? std::max(row.LateMs, 0) : 0;
+}
+
+// How many requests the units see before they answer each at once.
+std::size_t Unsettled(const TLineRow& row)
+{
+    return row.LateMs == EveryOther ? 4 : 1;
+}
+
+// Each setup late at latenesses from just past the time-out to the longest
+// the owed answer is awaited, and answering every other request.
+std::vector<TLineRow> LineRows(const std::vector<std::pair<const char*, int>>& setups, std::vector<Byte> kinds)
+{
+    std::vector<TLineRow> rows;
+    for (const Byte kind : kinds)
+        for (const auto& [setup, value] : setups) {
+            const std::string name = std::string(kinds.size() > 1 && kind == TModbusConnectData::Ascii ? "Ascii" : "") + setup;
+            for (const int lateMs : {500, 700, 1000, 1500, 2500, 3300})
+                rows.push_back({name + "Late" + std::to_string(lateMs) + "ms", value, lateMs, kind});
+            rows.push_back({name + "EveryOtherUnanswered", value, EveryOther, kind});
+            rows.push_back({name + "HalfAnswerThenPowerCycle", value, HalfThenPowerCycle, kind});
+            rows.push_back({name + "EveryAnswerTwice", value, EveryAnswerTwice, kind});
+        }
+    return rows;
+}
+
+struct TLineRowName {
+    std::string operator()(const ::testing::TestParamInfo<TLineRow>& info) const { return info.param.Name; }
+};
+
+// ---- The single-request RTU devices
+
+// Readers of holding registers of a unit, each a device of its own or one
+// device whose unit input changes.
+enum TRtuSetup {
+    TwoDevicesOneUnit,         // A reads 2 registers of unit 1 from register 1, B from register 11, in turn
+    TwoDevicesOtherQuantity,   // the same, B reads 3 registers
+    UnitInputSwitched,         // one device reads unit 1, 2, 1, 2, ...
+    RtuStoppedAndStarted,      // one device, stopped and started after its first read
+};
+
+class ModbusRtuSharedLine : public ::testing::TestWithParam<TLineRow> {
+protected:
+    void TearDown() override { ResetGlobals(); }
+
+    static std::unique_ptr<TModbusRTU> Reader(Integer startAddress, Integer registers)
+    {
+        std::unique_ptr<TModbusRTU> device;
+        for (const TDeviceRow* row : ModbusDeviceRows())
+            if (std::string_view("TModbusRTU_ReadRegs") == row->Class.Name)
+                device.reset(static_cast<TModbusRTU*>(row->Class.Create(row->Class)));
+        if (!device)
+            return device;
+        device->SetComPort(SharedCom);
+        device->Function.StartAddress = startAddress;
+        device->DataPort().BuildChannels(device->Function.FunctionCode, registers);
+        device->BuildPinList();
+        device->ResponseTimeout = SharedTimeOutMs;
+        return device;
+    }
+};
+
+TEST_P(ModbusRtuSharedLine, EachDeviceShowsTheAnswerToItsLatestReadOnly)
+{
+    const TLineRow& row = GetParam();
+    TComPortFolder folder;
+    TPtyPair line;
+    folder.Map({{SharedCom, line.PortName()}});
+    TUnitsOnLine units(line.Device, false, [&](int k, TSent& sent) { return Lateness(row, k, sent); });
+    std::vector<std::unique_ptr<TModbusRTU>> devices;
+    devices.push_back(Reader(1, 2));
+    if (row.Setup == TwoDevicesOneUnit || row.Setup == TwoDevicesOtherQuantity)
+        devices.push_back(Reader(11, row.Setup == TwoDevicesOneUnit ? 2 : 3));
+    for (const auto& device : devices) {
+        ASSERT_TRUE(device);
+        device->ControlPort().Pins[TRTUOutPort::UID]->SetValue(1.0L);
+        device->SimStart();
+    }
+    const auto shown = [](const TModbusRTU& device) {
+        return TShown{int(device.DataPort().Pins[0]->Value), int(device.DataPort().Pins[1]->Value)};
+    };
+    const TShown start = shown(*devices[0]);
+    std::vector<TShown> before(devices.size(), start);
+    const auto stepAll = [&] {
+        for (const auto& device : devices)
+            device->MachEsJetzt();
+    };
+    const auto check = [&](std::size_t reader) {
+        const TModbusRTU& device = *devices[reader];
+        const auto unit = Byte(device.ControlPort().Pins[TRTUOutPort::UID]->Value);
+        EXPECT_TRUE(AnswersItsLatestRead(shown(device), before[reader], unit, Word(device.Function.StartAddress - 1),
+                                         units.Requests()))
+            << "reader " << reader;
+        before[reader] = shown(device);
+    };
+    // Rounds until the late answer came and two more rounds went.
+    int roundsAfter = 0;
+    for (int round = 0; roundsAfter < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_LT(round, 40);
+        if (units.AnswersGone() && units.Requests().size() >= Unsettled(row))
+            ++roundsAfter;
+        for (std::size_t reader = 0; reader < devices.size(); ++reader) {
+            TModbusRTU& device = *devices[reader];
+            if (row.Setup == UnitInputSwitched)
+                device.ControlPort().Pins[TRTUOutPort::UID]->SetValue(Extended(round % 2 + 1));
+            if (row.Setup == RtuStoppedAndStarted && round == 1) {
+                device.SimStop();
+                device.SimStart();
+            }
+            const std::size_t asked = units.Requests().size();
+            auto& clock = *device.ControlPort().Pins[TRTUOutPort::CLK];
+            clock.SetValue(5.0L);
+            stepAll();
+            clock.SetValue(0.0L);
+            // Until the read went out and ended.
+            ASSERT_TRUE(Within(
+                [&] {
+                    return units.Requests().size() > asked &&
+                           device.StatusPort().Pins[TRTUInPort::BSY]->Value == 0.0L && !device.Function.SendPending;
+                },
+                stepAll));
+            // Once the line's record holds every request that went out.
+            ASSERT_TRUE(Within([&] { return units.Quiet(); }, [] {}));
+            for (std::size_t r = 0; r < devices.size(); ++r)
+                check(r);
+            if (HasFailure())
+                return;
+        }
+    }
+    // Each device's last read showed its own answer.
+    for (std::size_t reader = 0; reader < devices.size(); ++reader) {
+        SCOPED_TRACE(reader);
+        EXPECT_EQ(devices[reader]->StatusPort().Pins[TRTUInPort::ERR]->Value, TModbusFunction::ReplyOk);
+        EXPECT_NE(shown(*devices[reader]).Number, start.Number);
+    }
+    for (const auto& device : devices)
+        device->SimStop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ModbusRtuSharedLine,
+                         ::testing::ValuesIn(LineRows({{"TwoDevicesOneUnit", TwoDevicesOneUnit},
+                                                       {"TwoDevicesOtherQuantity", TwoDevicesOtherQuantity},
+                                                       {"UnitInputSwitched", UnitInputSwitched},
+                                                       {"StoppedAndStarted", RtuStoppedAndStarted}},
+                                                      {TModbusConnectData::Rtu})),
+                         TLineRowName());
+
+// ---- The request lists
+
+// Readers of holding registers of unit 1 in request lists on one line (RTU
+// or ASCII).
+enum TListSetup {
+    TwoBlocksOneList,       // one list reads 2 registers from register 1, then from register 11
+    TwoLists,               // list A reads 2 from register 1, list B from register 11, in turn
+    TwoListsOtherQuantity,  // the same, list B reads 3
+    ListStoppedAndStarted,  // one list, stopped and started after its first run
+};
+
+class ModbusListSharedLine : public ::testing::TestWithParam<TLineRow> {
+protected:
+    void TearDown() override { ResetGlobals(); }
+};
+
+TEST_P(ModbusListSharedLine, EachResultIsTheAnswerToItsLatestRead)
+{
+    const TLineRow& row = GetParam();
+    const Byte kind = row.Kind;
+    {
+        TComPortFolder folder;
+        TPtyPair line;
+        folder.Map({{SharedCom, line.PortName()}});
+        TUnitsOnLine units(line.Device, kind == TModbusConnectData::Ascii, [&](int k, TSent& sent) { return Lateness(row, k, sent); });
+        std::vector<std::unique_ptr<TModbusList>> lists;
+        lists.push_back(std::make_unique<TModbusList>());
+        if (row.Setup == TwoLists || row.Setup == TwoListsOtherQuantity)
+            lists.push_back(std::make_unique<TModbusList>());
+        // The reads, each with its list and its read channel.
+        struct TRead {
+            TModbusList* List;
+            std::size_t Channel;
+            Word Address;
+        };
+        std::vector<TRead> reads;
+        for (const Integer address : {1, 11}) {
+            if (row.Setup == ListStoppedAndStarted && address == 11)
+                break;
+            TModbusList& list = *lists[(row.Setup == TwoLists || row.Setup == TwoListsOtherQuantity) && address == 11 ? 1 : 0];
+            list.Sequence.push_back(std::make_unique<TModbusRequest>());
+            TModbusRequest& request = *list.Sequence.back();
+            request.Name = "R" + std::to_string(address);
+            request.FunctionIndex = 2;
+            request.RegisterAddress = address;
+            request.VarCount = row.Setup == TwoListsOtherQuantity && address == 11 ? 3 : 2;
+            request.ResponseTimeout = SharedTimeOutMs;
+            request.Connection->Kind = kind;
+            request.Connection->ComNumber = SharedCom;
+            reads.push_back({&list, list.Sequence.size() - 1, Word(address - 1)});
+        }
+        for (const auto& list : lists) {
+            list->RebuildPorts();
+            list->SimStart();
+        }
+        const auto shown = [](const TRead& read) {
+            const std::string text = read.List->ReadPort().Pins[read.Channel]->Text;
+            const std::size_t split = text.find(';');
+            if (split == std::string::npos)
+                return TShown{};
+            return TShown{std::atoi(text.c_str()), std::atoi(text.c_str() + split + 1)};
+        };
+        const auto stepAll = [&] {
+            for (const auto& list : lists)
+                list->MachEsJetzt();
+        };
+        std::vector<TShown> before(reads.size());
+        int roundsAfter = 0;
+        for (int round = 0; roundsAfter < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_LT(round, 40);
+            if (units.AnswersGone() && units.Requests().size() >= Unsettled(row))
+                ++roundsAfter;
+            for (const auto& list : lists) {
+                if (row.Setup == ListStoppedAndStarted && round == 1) {
+                    list->SimStop();
+                    list->SimStart();
+                }
+                TPin& clock = *list->ControlPort().Pins[TMB_ControlPort::CLK];
+                clock.SetValue(5.0L);
+                stepAll();
+                clock.SetValue(0.0L);
+                stepAll();
+                ASSERT_TRUE(Within(
+                    [&] { return list->ControlPort().Pins[TMB_ControlPort::BSY]->Value == 0.0L; }, stepAll));
+                ASSERT_TRUE(Within([&] { return units.Quiet(); }, [] {}));
+                for (std::size_t r = 0; r < reads.size(); ++r) {
+                    const TRead& read = reads[r];
+                    EXPECT_TRUE(AnswersItsLatestRead(shown(read), before[r], 1, read.Address, units.Requests()))
+                        << "the read of register " << read.Address + 1 << " shows "
+                        << read.List->ReadPort().Pins[read.Channel]->Text;
+                    before[r] = shown(read);
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+        for (const TRead& read : reads)
+            EXPECT_NE(shown(read).Number, 0) << "the read of register " << read.Address + 1 << " never showed";
+        for (const auto& list : lists)
+            list->SimStop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ModbusListSharedLine,
+                         ::testing::ValuesIn(LineRows({{"TwoBlocksOneList", TwoBlocksOneList},
+                                                       {"TwoLists", TwoLists},
+                                                       {"TwoListsOtherQuantity", TwoListsOtherQuantity},
+                                                       {"StoppedAndStarted", ListStoppedAndStarted}},
+                                                      {TModbusConnectData::Rtu, TModbusConnectData::Ascii})),
+                         TLineRowName());
+
+} // namespace
