@@ -1,6 +1,7 @@
 #include "engine/PlatineView.h"
 
 #include "platform/Canvas.h"
+#include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
@@ -10,8 +11,10 @@
 #include "platform/VirtualKeys.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -70,6 +73,11 @@ TPlatineView::TPlatineView(TPlatine& board, QWidget* parent) : QAbstractScrollAr
             Guarded([&] { Shown().AutoScrollTick(); });
     });
     autoScrollTimer_.start();
+    // The pieces of a repaint that did not fit its budget follow once the
+    // windows have had their turn.
+    nextPiece_.setSingleShot(true);
+    nextPiece_.setInterval(0);
+    connect(&nextPiece_, &QTimer::timeout, this, [this] { viewport()->update(changed_); });
     board.SetZoom(board.Zoom);
     BoardChanged();
 }
@@ -94,16 +102,19 @@ void TPlatineView::InvalidateDeviceRect(const TRect& rect)
     if (markedAreas_ < MaxMarkedAreas) {
         ++markedAreas_;
         markedBounds_ |= r;
+        changed_ += r;
         area->update(r);
     } else if (!markedBounds_.contains(r) || markedAreas_ == MaxMarkedAreas) {
         markedAreas_ = MaxMarkedAreas + 1;
         markedBounds_ |= r;
+        changed_ += markedBounds_;
         area->update(markedBounds_);
     }
 }
 
 void TPlatineView::RepaintBoard()
 {
+    changed_ = viewport()->rect();
     viewport()->update();
 }
 
@@ -197,6 +208,7 @@ bool TPlatineView::eventFilter(QObject* watched, QEvent* event)
 void TPlatineView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
+    ForgetChanges();
     UpdatePointerHold();
 }
 
@@ -214,6 +226,7 @@ TPoint TPlatineView::CursorScreenPos() const
 
 void TPlatineView::BoardResized()
 {
+    ForgetChanges();
     UpdateRanges();
     viewport()->update();
 }
@@ -222,6 +235,7 @@ void TPlatineView::BoardChanged()
 {
     if (!board_)
         return;
+    ForgetChanges();
     UpdateRanges();
     {
         const TFlagScope adjusting(adjusting_, true);
@@ -235,6 +249,7 @@ void TPlatineView::BoardChanged()
 void TPlatineView::BoardDestroyed()
 {
     board_ = nullptr;
+    ForgetChanges();
     HoldMousePointer(false);
     autoScrollTimer_.stop();
     viewport()->update();
@@ -275,6 +290,7 @@ void TPlatineView::scrollContentsBy(int, int)
     if (!board_ || adjusting_)
         return;
     TakeScrollPositions();
+    ForgetChanges();
     if (board_->Crosshair)
         board_->Crosshair->Hide();
     viewport()->update();
@@ -283,6 +299,7 @@ void TPlatineView::scrollContentsBy(int, int)
 void TPlatineView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    ForgetChanges();
     if (!board_)
         return;
     UpdateRanges();
@@ -296,13 +313,63 @@ void TPlatineView::paintEvent(QPaintEvent* event)
     markedAreas_ = 0;
     markedBounds_ = QRect();
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), ColorToQColor(ScrollBoxColour));
-    if (!board_)
+    if (!board_) {
+        painter.fillRect(event->rect(), ColorToQColor(ScrollBoxColour));
         return;
-    // The canvas reads the clip to skip objects outside the painted area.
-    painter.setClipRegion(event->region());
-    TCanvas canvas(painter);
-    Guarded([&] { Shown().Paint(canvas); });
+    }
+    // One piece of the view, each on the painter as it came: the canvas
+    // reads the clip to skip objects outside it.
+    const auto paint = [&](const QRegion& part) {
+        painter.save();
+        painter.setClipRegion(part);
+        painter.fillRect(part.boundingRect(), ColorToQColor(ScrollBoxColour));
+        {
+            TCanvas canvas(painter);
+            Guarded([&] { Shown().Paint(canvas); });
+        }
+        painter.restore();
+    };
+    const QRegion asked = event->region();
+    // What the board marked as changed may follow in pieces on the screen,
+    // the windows answering between them; the rest (an expose) and a
+    // picture taken of the view are painted whole at once. A board that
+    // paints within the budget paints everything at once.
+    QBackingStore* store = viewport()->backingStore();
+    const bool onScreen =
+        store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store->paintDevice();
+    if (!onScreen) {
+        paint(asked);
+        return;
+    }
+    QRegion rest = asked & changed_;
+    const Int64 start = QueryPerformanceCounter();
+    const auto passedMs = [&] { return (QueryPerformanceCounter() - start) * 1000 / QueryPerformanceFrequency(); };
+    if (const QRegion now = asked - rest; !now.isEmpty())
+        paint(now);
+    const QRect bounds = rest.boundingRect();
+    const int height = std::max(1, (viewport()->height() + PiecesPerView - 1) / PiecesPerView);
+    bool painted = false;
+    for (int top = bounds.top(); top <= bounds.bottom(); top += height) {
+        if (painted && passedMs() >= PaintBudgetMs)
+            break;
+        const QRegion piece = rest & QRect(bounds.left(), top, bounds.width(), height);
+        if (piece.isEmpty())
+            continue;
+        paint(piece);
+        rest -= piece;
+        painted = true;
+    }
+    changed_ -= asked - rest;
+    if (!rest.isEmpty())
+        nextPiece_.start();
+}
+
+void TPlatineView::ForgetChanges()
+{
+    // The view shows another mapping or board: nothing of what it showed
+    // stands for the board now, so the next paint is whole.
+    changed_ = QRegion();
+    nextPiece_.stop();
 }
 
 // ---- Mouse
