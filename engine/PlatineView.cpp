@@ -1,7 +1,6 @@
 #include "engine/PlatineView.h"
 
 #include "platform/Canvas.h"
-#include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
@@ -332,8 +331,9 @@ void TPlatineView::paintEvent(QPaintEvent* event)
     const QRegion asked = event->region();
     // What the board marked as changed may follow in pieces on the screen,
     // the windows answering between them; the rest (an expose) and a
-    // picture taken of the view are painted whole at once. A board that
-    // paints within the budget paints everything at once.
+    // picture taken of the view are painted whole at once. A paint with no
+    // more objects than its budget paints everything at once; the budget
+    // counts objects, not time, so a busy machine paints as an idle one.
     QBackingStore* store = viewport()->backingStore();
     const bool onScreen =
         store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store->paintDevice();
@@ -342,20 +342,22 @@ void TPlatineView::paintEvent(QPaintEvent* event)
         return;
     }
     QRegion rest = asked & changed_;
-    const Int64 start = QueryPerformanceCounter();
-    const auto passedMs = [&] { return (QueryPerformanceCounter() - start) * 1000 / QueryPerformanceFrequency(); };
-    if (const QRegion now = asked - rest; !now.isEmpty())
+    std::size_t drawn = 0;
+    if (const QRegion now = asked - rest; !now.isEmpty()) {
         paint(now);
+        drawn += board_->DrawnObjects();
+    }
     const QRect bounds = rest.boundingRect();
     const int height = std::max(1, (viewport()->height() + PiecesPerView - 1) / PiecesPerView);
     bool painted = false;
     for (int top = bounds.top(); top <= bounds.bottom(); top += height) {
-        if (painted && passedMs() >= PaintBudgetMs)
+        if (painted && drawn >= ObjectsPerPaint)
             break;
         const QRegion piece = rest & QRect(bounds.left(), top, bounds.width(), height);
         if (piece.isEmpty())
             continue;
         paint(piece);
+        drawn += board_ ? board_->DrawnObjects() : 0;
         rest -= piece;
         painted = true;
     }

@@ -112,10 +112,11 @@ private:
     QTimer autoScrollTimer_;
     // What the board marked as changed and the view has not painted since;
     // a paint of it stops taking further pieces (each 1/PiecesPerView of the
-    // view's height) once PaintBudgetMs have passed, and nextPiece_ asks for
-    // the rest after the windows have had their turn.
+    // view's height) once it has drawn ObjectsPerPaint objects (about 15 ms
+    // of drawing), and nextPiece_ asks for the rest after the windows have
+    // had their turn.
     static constexpr int PiecesPerView = 8;
-    static constexpr Int64 PaintBudgetMs = 20;
+    static constexpr std::size_t ObjectsPerPaint = 4096;
     QRegion changed_;
     QTimer nextPiece_;
 };

@@ -403,18 +403,11 @@ TEST_F(LongStepsTest, ALargeRepaintComesInPiecesTheWindowsAnsweringBetween)
     // The board on the screen as a whole repaint of the view shows it.
     const auto whole = [&] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const auto asWhole = [&] { return shown() == whole(); };
-    {
-        // Every look at the clock finds 10 ms gone: each paint takes its
-        // budget, however fast the machine.
-        TBusyClock clock;
-        const TScopedClock busy(clock);
-        UserInput({"key", "ctrl+a"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.MainBoard->Objects.AnySelected(); }, RealXServerBound))
-            << "Ctrl+A selected nothing; keys go to " << KeyboardAt();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return order.find('o') != std::string::npos && asWhole(); },
-                                    RealXServerBound))
-            << "the board on the screen is not as a whole repaint shows it; painted " << order;
-    }
+    UserInput({"key", "ctrl+a"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MainBoard->Objects.AnySelected(); }, RealXServerBound))
+        << "Ctrl+A selected nothing; keys go to " << KeyboardAt();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.find('o') != std::string::npos && asWhole(); }, RealXServerBound))
+        << "the board on the screen is not as a whole repaint shows it; painted " << order;
     view->removeEventFilter(&board);
     other.removeEventFilter(&answered);
     std::printf("paints after the Ctrl+A: %s\n", order.c_str());
