@@ -353,9 +353,15 @@ void TPlatineView::paintEvent(QPaintEvent* event)
     for (int top = bounds.top(); top <= bounds.bottom(); top += height) {
         if (painted && drawn >= ObjectsPerPaint)
             break;
-        const QRegion piece = rest & QRect(bounds.left(), top, bounds.width(), height);
+        QRegion piece = rest & QRect(bounds.left(), top, bounds.width(), height);
         if (piece.isEmpty())
             continue;
+        // Where the first piece shows the rest holds few objects, the rest
+        // goes at once: each piece walks the whole board.
+        const auto whole = static_cast<std::size_t>(bounds.bottom() + 1 - bounds.top());
+        const auto done = static_cast<std::size_t>(top - bounds.top());
+        if (painted && drawn * whole <= ObjectsPerPaint * done)
+            piece = rest;
         paint(piece);
         drawn += board_ ? board_->DrawnObjects() : 0;
         rest -= piece;
