@@ -323,8 +323,12 @@ void TPlatineView::paintEvent(QPaintEvent* event)
         painter.setClipRegion(part);
         painter.fillRect(part.boundingRect(), ColorToQColor(ScrollBoxColour));
         {
+            // A drawing that reaches the main window may take the board away.
             TCanvas canvas(painter);
-            Guarded([&] { Shown().Paint(canvas); });
+            Guarded([&] {
+                if (board_)
+                    Shown().Paint(canvas);
+            });
         }
         painter.restore();
     };
@@ -345,7 +349,7 @@ void TPlatineView::paintEvent(QPaintEvent* event)
     std::size_t drawn = 0;
     if (const QRegion now = asked - rest; !now.isEmpty()) {
         paint(now);
-        drawn += board_->DrawnObjects();
+        drawn += board_ ? board_->DrawnObjects() : 0;
     }
     const QRect bounds = rest.boundingRect();
     const int height = std::max(1, (viewport()->height() + PiecesPerView - 1) / PiecesPerView);
