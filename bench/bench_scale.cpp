@@ -34,6 +34,7 @@
 #include "shell/ComponentClasses.h"
 #include "shell/EventHook.h"
 #include "shell/HookInstall.h"
+#include "shell/DoubledExample.h"
 #include "support/ProjectRig.h"
 
 #include <benchmark/benchmark.h>
@@ -837,18 +838,20 @@ void BM_UserPasteSmall(benchmark::State& state)
 }
 
 // A duplicate of the whole board stopped by the progress window's stop
-// button as soon as its copy comes onto the board: "stopped" is the time
-// from the press until the command is over, the board as before.
-void BM_UserDuplicateStopped(benchmark::State& state)
+// button once so much of its copy has come onto the board (a share of the
+// board's objects): "stopped" is the time from the press until the command
+// is over, the board as before.
+void StopDuplicateAt(benchmark::State& state, double share)
 {
-    InUserWindow(state, SelectAllIn, [&state](TWindow& window) {
+    InUserWindow(state, SelectAllIn, [&state, share](TWindow& window) {
         const std::size_t before = window.Board().Objects.size();
+        const auto due = before + std::max<std::size_t>(1, static_cast<std::size_t>(share * static_cast<double>(before)));
         TClock::time_point pressed{};
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             auto* stop = window.progress.findChild<QPushButton*>("StopButton");
             if (pressed != TClock::time_point{} || !window.progress.isVisible() || !stop || !stop->isVisible() ||
-                window.Board().Objects.size() <= before)
+                window.Board().Objects.size() < due)
                 return;
             pressed = TClock::now();
             stop->click();
@@ -860,6 +863,65 @@ void BM_UserDuplicateStopped(benchmark::State& state)
         if (window.Board().Objects.size() != before)
             state.SkipWithError("the stopped duplicate left objects on the board");
     });
+}
+
+// Stopped as soon as its copy comes onto the board.
+void BM_UserDuplicateStopped(benchmark::State& state)
+{
+    StopDuplicateAt(state, 0);
+}
+
+// Stopped once half of its copy is on the board: half the board taken back.
+void BM_UserDuplicateStoppedHalfway(benchmark::State& state)
+{
+    StopDuplicateAt(state, 0.5);
+}
+
+// The whole view repainted as the board asks for it after a change to every
+// object on view: the example doubled on the board as a user doubles it
+// (copies beside each other while the board has room, then a little aside
+// over the others; at 52,224 objects as the real-window tests have it),
+// zoomed to all its objects. The time until the last piece is on the
+// screen; "deaf" the longest spell without a turn of the event loop,
+// "pieces" the board's paint events, "zoomedIn" the same repaint's time at
+// zoom 6 around the board's corner.
+void BM_UserRepaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TWindow window;
+        window.form->OpenProject(AnsiString(ZK_PROGRAM_FOLDER) + "/Examples/Gates.prj");
+        Doubled(*window.form, static_cast<std::size_t>(state.range(0)));
+        state.counters["objects"] = static_cast<double>(window.Board().Objects.size());
+        window.Trigger("tb_ZoomObjects");
+        QCoreApplication::processEvents();
+        QWidget* area = dynamic_cast<TPlatineView*>(window.Board().View)->viewport();
+        int paints = 0;
+        TEventHook counting([&](QObject*, QEvent* event) {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        });
+        area->installEventFilter(&counting);
+        const auto repaint = [&] {
+            paints = 0;
+            window.Board().Repaint();
+            // Until two turns of the event loop paint nothing more.
+            for (int before = -1; before != paints;) {
+                before = paints;
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        {
+            TStepWatch watch(window.progress);
+            state.SetIterationTime(Seconds(repaint));
+            watch.Report(state);
+        }
+        state.counters["pieces"] = paints;
+        window.Board().SetZoom(6);
+        QCoreApplication::processEvents();
+        state.counters["zoomedIn"] = Seconds(repaint);
+        area->removeEventFilter(&counting);
+    }
 }
 
 // The same board with its panel elements left where they were pasted, each
@@ -1036,6 +1098,14 @@ static void AtDeafScales(benchmark::internal::Benchmark* b)
     AtDoublings(b, {9, 10});
 }
 
+// The example doubled to at least so many objects on the board itself:
+// 13,056, 26,112 and 52,224.
+static void AtRepaintScales(benchmark::internal::Benchmark* b)
+{
+    // Timed as the doublings are, with the objects as the argument.
+    AtDoublings(b, {13000, 26000, 52000});
+}
+
 BENCHMARK(BM_UserOpen)->Apply(AtUserScales);
 BENCHMARK(BM_UserSave)->Apply(AtUserScales);
 BENCHMARK(BM_UserSelectAll)->Apply(AtUserScales);
@@ -1056,6 +1126,8 @@ BENCHMARK(BM_UserScroll)->Apply(AtUserScales);
 BENCHMARK(BM_UserOpenOver)->Apply(AtDeafScales);
 BENCHMARK(BM_UserPasteSmall)->Apply(AtDeafScales);
 BENCHMARK(BM_UserDuplicateStopped)->Apply(AtDeafScales);
+BENCHMARK(BM_UserDuplicateStoppedHalfway)->Apply(AtDeafScales);
+BENCHMARK(BM_UserRepaint)->Apply(AtRepaintScales);
 BENCHMARK(BM_UserStackedOpen)->Apply(AtUserScales);
 BENCHMARK(BM_UserStackedSave)->Apply(AtUserScales);
 BENCHMARK(BM_UserStackedPaste)->Apply(AtUserScales);

@@ -12,6 +12,7 @@
 #include "engine/Text.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
+#include "platform/FlagScope.h"
 #include "platform/ScreenCursors.h"
 #include "platform/StoredLimits.h"
 #include "platform/Stream.h"
@@ -544,8 +545,18 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
         Mode = PreviousMode;
         if (View)
             View->SetBoardCursor(SavedCursor);
-        if (IsCancellation(std::current_exception()))
-            DeleteSelected();
+        if (IsCancellation(std::current_exception())) {
+            // Nothing of the board met the copy yet (its wires join the
+            // board's only once it is put down): the copy goes without the
+            // deletion's detaching of the wires it touches, which would look
+            // at every wire of the board beneath it, and unpainted; the
+            // board is painted once it has gone.
+            {
+                const TFlagScope locked(UpdateLocked, true);
+                DeleteSelected();
+            }
+            Repaint();
+        }
         throw;
     }
     stream.SetPosition(0);

@@ -380,6 +380,9 @@ public:
     TPoint BoardToParent(TPoint boardPoint) const;
     TPoint SnapToGrid(TPoint boardPoint) const;
     virtual void DrawObjects(TCanvas& canvas);
+    // How many objects the last DrawObjects drew (the view paints a large
+    // board in pieces by them).
+    std::size_t DrawnObjects() const { return drawnObjects_; }
     void DrawGrid(TCanvas& canvas);
     // Marks an area in board units for repainting.
     void InvalidateBoardRect(const TRect& r);
@@ -688,6 +691,7 @@ private:
     // removal event first; true when there was a component.
     bool DiscardObjects();
     bool destroying_ = false;
+    std::size_t drawnObjects_ = 0;   // by the last DrawObjects
     // The flat index of WorkList until the first change (then none).
     mutable std::unique_ptr<const TWireIndex> workIndex_;
     bool followingChanges_ = false;

@@ -10,8 +10,10 @@
 #include "platform/VirtualKeys.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -70,6 +72,11 @@ TPlatineView::TPlatineView(TPlatine& board, QWidget* parent) : QAbstractScrollAr
             Guarded([&] { Shown().AutoScrollTick(); });
     });
     autoScrollTimer_.start();
+    // The pieces of a repaint that did not fit its budget follow once the
+    // windows have had their turn.
+    nextPiece_.setSingleShot(true);
+    nextPiece_.setInterval(0);
+    connect(&nextPiece_, &QTimer::timeout, this, [this] { viewport()->update(changed_); });
     board.SetZoom(board.Zoom);
     BoardChanged();
 }
@@ -94,16 +101,19 @@ void TPlatineView::InvalidateDeviceRect(const TRect& rect)
     if (markedAreas_ < MaxMarkedAreas) {
         ++markedAreas_;
         markedBounds_ |= r;
+        changed_ += r;
         area->update(r);
     } else if (!markedBounds_.contains(r) || markedAreas_ == MaxMarkedAreas) {
         markedAreas_ = MaxMarkedAreas + 1;
         markedBounds_ |= r;
+        changed_ += markedBounds_;
         area->update(markedBounds_);
     }
 }
 
 void TPlatineView::RepaintBoard()
 {
+    changed_ = viewport()->rect();
     viewport()->update();
 }
 
@@ -197,6 +207,7 @@ bool TPlatineView::eventFilter(QObject* watched, QEvent* event)
 void TPlatineView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
+    ForgetChanges();
     UpdatePointerHold();
 }
 
@@ -214,6 +225,7 @@ TPoint TPlatineView::CursorScreenPos() const
 
 void TPlatineView::BoardResized()
 {
+    ForgetChanges();
     UpdateRanges();
     viewport()->update();
 }
@@ -222,6 +234,7 @@ void TPlatineView::BoardChanged()
 {
     if (!board_)
         return;
+    ForgetChanges();
     UpdateRanges();
     {
         const TFlagScope adjusting(adjusting_, true);
@@ -235,6 +248,7 @@ void TPlatineView::BoardChanged()
 void TPlatineView::BoardDestroyed()
 {
     board_ = nullptr;
+    ForgetChanges();
     HoldMousePointer(false);
     autoScrollTimer_.stop();
     viewport()->update();
@@ -275,6 +289,7 @@ void TPlatineView::scrollContentsBy(int, int)
     if (!board_ || adjusting_)
         return;
     TakeScrollPositions();
+    ForgetChanges();
     if (board_->Crosshair)
         board_->Crosshair->Hide();
     viewport()->update();
@@ -283,6 +298,7 @@ void TPlatineView::scrollContentsBy(int, int)
 void TPlatineView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    ForgetChanges();
     if (!board_)
         return;
     UpdateRanges();
@@ -296,13 +312,76 @@ void TPlatineView::paintEvent(QPaintEvent* event)
     markedAreas_ = 0;
     markedBounds_ = QRect();
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), ColorToQColor(ScrollBoxColour));
-    if (!board_)
+    if (!board_) {
+        painter.fillRect(event->rect(), ColorToQColor(ScrollBoxColour));
         return;
-    // The canvas reads the clip to skip objects outside the painted area.
-    painter.setClipRegion(event->region());
-    TCanvas canvas(painter);
-    Guarded([&] { Shown().Paint(canvas); });
+    }
+    // One piece of the view, each on the painter as it came: the canvas
+    // reads the clip to skip objects outside it.
+    const auto paint = [&](const QRegion& part) {
+        painter.save();
+        painter.setClipRegion(part);
+        painter.fillRect(part.boundingRect(), ColorToQColor(ScrollBoxColour));
+        {
+            // A drawing that reaches the main window may take the board away.
+            TCanvas canvas(painter);
+            Guarded([&] {
+                if (board_)
+                    Shown().Paint(canvas);
+            });
+        }
+        painter.restore();
+    };
+    const QRegion asked = event->region();
+    // What the board marked as changed may follow in pieces on the screen,
+    // the windows answering between them; the rest (an expose) and a
+    // picture taken of the view are painted whole at once. A paint with no
+    // more objects than its budget paints everything at once; the budget
+    // counts objects, not time, so a busy machine paints as an idle one.
+    QBackingStore* store = viewport()->backingStore();
+    const bool onScreen =
+        store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store->paintDevice();
+    if (!onScreen) {
+        paint(asked);
+        return;
+    }
+    QRegion rest = asked & changed_;
+    std::size_t drawn = 0;
+    if (const QRegion now = asked - rest; !now.isEmpty()) {
+        paint(now);
+        drawn += board_ ? board_->DrawnObjects() : 0;
+    }
+    const QRect bounds = rest.boundingRect();
+    const int height = std::max(1, (viewport()->height() + PiecesPerView - 1) / PiecesPerView);
+    bool painted = false;
+    for (int top = bounds.top(); top <= bounds.bottom(); top += height) {
+        if (painted && drawn >= ObjectsPerPaint)
+            break;
+        QRegion piece = rest & QRect(bounds.left(), top, bounds.width(), height);
+        if (piece.isEmpty())
+            continue;
+        // Where the first piece shows the rest holds few objects, the rest
+        // goes at once: each piece walks the whole board.
+        const auto whole = static_cast<std::size_t>(bounds.bottom() + 1 - bounds.top());
+        const auto done = static_cast<std::size_t>(top - bounds.top());
+        if (painted && drawn * whole <= ObjectsPerPaint * done)
+            piece = rest;
+        paint(piece);
+        drawn += board_ ? board_->DrawnObjects() : 0;
+        rest -= piece;
+        painted = true;
+    }
+    changed_ -= asked - rest;
+    if (!rest.isEmpty())
+        nextPiece_.start();
+}
+
+void TPlatineView::ForgetChanges()
+{
+    // The view shows another mapping or board: nothing of what it showed
+    // stands for the board now, so the next paint is whole.
+    changed_ = QRegion();
+    nextPiece_.stop();
 }
 
 // ---- Mouse

@@ -10,6 +10,7 @@
 #include "engine/Platine.h"
 
 #include <QAbstractScrollArea>
+#include <QRegion>
 #include <QTimer>
 
 #include <functional>
@@ -82,6 +83,8 @@ private:
     bool HoldsPointer() const;
     // Takes or gives back the mouse as HoldsPointer says.
     void UpdatePointerHold();
+    // The view shows another mapping or board: the next paint is whole.
+    void ForgetChanges();
     // Whether a mouse event at this control point belongs to the scroll box.
     bool ScrollBoxPoint(TPoint controlPoint) const;
     // A move or release of buttons that went down outside the board view, off it.
@@ -107,4 +110,13 @@ private:
     QPoint lastGlobalPos_;
     bool haveGlobalPos_ = false;
     QTimer autoScrollTimer_;
+    // What the board marked as changed and the view has not painted since;
+    // a paint of it stops taking further pieces (each 1/PiecesPerView of the
+    // view's height) once it has drawn ObjectsPerPaint objects (about 15 ms
+    // of drawing), and nextPiece_ asks for the rest after the windows have
+    // had their turn.
+    static constexpr int PiecesPerView = 8;
+    static constexpr std::size_t ObjectsPerPaint = 4096;
+    QRegion changed_;
+    QTimer nextPiece_;
 };

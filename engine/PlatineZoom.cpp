@@ -377,12 +377,15 @@ void TPlatine::DrawObjects(TCanvas& canvas)
 {
     TRect clip = canvas.ClipRect();
     clip = {clip.Left - 1, clip.Top - 1, clip.Right + 1, clip.Bottom + 1};
+    drawnObjects_ = 0;
     // By index: a drawing that reaches the main window may come back here.
     for (std::size_t i = 0; i < Objects.size(); ++i) {
         TBauteil* object = Objects[i];
         object->PrintBlackWhite = PrintMode;
-        if (Intersects(object->GetBounds(), clip))
+        if (Intersects(object->GetBounds(), clip)) {
             object->Draw(canvas);
+            ++drawnObjects_;
+        }
         object->PrintBlackWhite = false;
     }
 }

@@ -19,15 +19,20 @@
 #include "support/RealXServer.h"
 
 #include <QCursor>
+#include <QImage>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -336,6 +341,78 @@ TEST_F(LongStepsTest, EscapeOnADuplicatesWindowEndsItBeforeItsNextPiece)
     EXPECT_EQ(design.Elements.size(), elements);
     EXPECT_EQ(form.ClipboardStream ? form.ClipboardStream->Bytes() : std::vector<Byte>{}, clipboard);
     EXPECT_FALSE(Progress().isVisible());
+}
+
+// The whole board in view (52,224 objects, zoomed to them) repainted after
+// the user's Ctrl+A selected every object: the repaint comes in pieces with
+// the windows answering between them (another window, asked to repaint once
+// the board's first piece was painted, paints while the screen does not yet
+// show the whole board selected), and the board on the screen ends as a
+// whole repaint of the view shows it.
+TEST_F(LongStepsTest, ALargeRepaintComesInPiecesTheWindowsAnsweringBetween)
+{
+    if (!OnRealXServer())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled());
+    TForm1& form = *form_;
+    QWidget* view = View(form);
+    form.MainBoard->ZoomToObjects(false);
+    // The pointer off the window: no hint box over the board.
+    UserPointerTo(QPoint(1275, 1020));
+    // Another window on the screen, outside the main window, which takes no
+    // keys.
+    QWidget other(nullptr, Qt::ToolTip);
+    other.setGeometry(0, 0, 60, 40);
+    other.show();
+    form.FocusBoard();
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form && other.isVisible(); },
+                                RealXServerBound));
+    QTest::qWait(0);
+
+    // The board as the screen shows it.
+    const auto shown = [&] {
+        const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+        return view->screen()
+            ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // 'b' the board painted, 'o' the other window painted; the board on the
+    // screen when the other window first painted.
+    std::string order;
+    std::optional<QImage> shownAtOther;
+    TEventHook board([&](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Paint && form.MainBoard->Objects.AnySelected()) {
+            if (order.empty())
+                other.update();
+            order += 'b';
+        }
+        return false;
+    });
+    TEventHook answered([&](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Paint && !order.empty()) {
+            order += 'o';
+            if (!shownAtOther)
+                shownAtOther = shown();
+        }
+        return false;
+    });
+    view->installEventFilter(&board);
+    other.installEventFilter(&answered);
+    // The board on the screen as a whole repaint of the view shows it.
+    const auto whole = [&] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto asWhole = [&] { return shown() == whole(); };
+    UserInput({"key", "ctrl+a"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MainBoard->Objects.AnySelected(); }, RealXServerBound))
+        << "Ctrl+A selected nothing; keys go to " << KeyboardAt();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.find('o') != std::string::npos && asWhole(); }, RealXServerBound))
+        << "the board on the screen is not as a whole repaint shows it; painted " << order;
+    view->removeEventFilter(&board);
+    other.removeEventFilter(&answered);
+    std::printf("paints after the Ctrl+A: %s\n", order.c_str());
+    ASSERT_TRUE(shownAtOther.has_value());
+    EXPECT_FALSE(*shownAtOther == whole()) << "the other window painted only once the whole board had: " << order;
 }
 
 } // namespace
