@@ -115,7 +115,7 @@ void THIDMultimeter::SetupCable()
 void THIDMultimeter::PollRequest()
 {
     const bool sent = row_.Request.empty() ||
-                      (Transport && Transport->Write({reinterpret_cast<const char*>(row_.Request.data()), row_.Request.size()}));
+                      (Transport && Transport->Write(TDeviceBytes(row_.Request.data(), row_.Request.size())));
     if (row_.NoData == 0) {
         if (!sent) {
             SetHasData(false);

@@ -2,7 +2,6 @@
 
 #include "drivers/instruments/MM_MeterText.h"
 #include "engine/Language.h"
-#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -71,12 +70,12 @@ void TMultimeter::FramesRead(bool whole, bool refused)
         framesRefused_.Put(true);
 }
 
-void TMultimeter::SetDisplayText(std::string_view bytes)
+void TMultimeter::SetDisplayText(const TDeviceBytes& shown)
 {
-    if (!IsMeterText(bytes))
+    if (!IsMeterText(shown.View()))
         return;
-    displayText_.Put(AnsiFromDeviceBytes(bytes));
-    overload_.Put(bytes.find("O.L") != std::string_view::npos);
+    displayText_.Put(shown.Text());
+    overload_.Put(shown.View().find("O.L") != std::string_view::npos);
 }
 
 Extended TMultimeter::UnitFactor(const AnsiString& unit)
@@ -338,7 +337,7 @@ void TSerialMultimeter::Request()
 
 void TSerialMultimeter::SendRequest()
 {
-    Line.Write(row_->Request);
+    Line.Write(TDeviceBytes(row_->Request));
 }
 
 void TSerialMultimeter::SendDelayedRequest()

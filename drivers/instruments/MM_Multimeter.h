@@ -60,7 +60,7 @@ public:
     // bytes (its record as sent, digits, units), so each byte is one
     // character here: a byte 0x81 and those after it never read as a letter.
     AnsiString DisplayText() const;
-    void SetDisplayText(std::string_view bytes);
+    void SetDisplayText(const TDeviceBytes& shown);
     // "O.L" occurs in the display text.
     bool Overload() const { return overload_.Get(); }
     bool HasData() const { return hasData_.Get(); }

@@ -81,10 +81,10 @@ bool TComTransport::IsOpen()
     return line_ && line_->IsOpen();
 }
 
-bool TComTransport::Write(std::string_view bytes)
+bool TComTransport::Write(const TDeviceBytes& bytes)
 {
-    const auto count = static_cast<Integer>(bytes.size());
-    return line_ && line_->Write(bytes.data(), count) == count;
+    const auto count = static_cast<Integer>(bytes.Size());
+    return line_ && line_->Write(bytes.Data(), count) == count;
 }
 
 Integer TComTransport::Available(int waitMs)
@@ -213,10 +213,10 @@ bool TTcpTransport::IsOpen()
     return client_->Connected();
 }
 
-bool TTcpTransport::Write(std::string_view bytes)
+bool TTcpTransport::Write(const TDeviceBytes& bytes)
 {
     const auto connection = client_->Connection();
-    return connection && connection->Write(bytes.data(), bytes.size());
+    return connection && connection->Write(bytes);
 }
 
 Integer TTcpTransport::Available(int waitMs)
@@ -322,12 +322,12 @@ Word TUdpTransport::LocalPort() const
     return ntohs(port);
 }
 
-bool TUdpTransport::Write(std::string_view bytes)
+bool TUdpTransport::Write(const TDeviceBytes& bytes)
 {
     if (!IsOpen())
         return false;
-    const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    return sent == static_cast<ssize_t>(bytes.size());
+    const ssize_t sent = ::send(socket_, bytes.Data(), bytes.Size(), MSG_NOSIGNAL);
+    return sent == static_cast<ssize_t>(bytes.Size());
 }
 
 void TUdpTransport::Receive()
@@ -477,9 +477,9 @@ void THidTransport::Close()
     input_.clear();
 }
 
-bool THidTransport::Write(std::string_view bytes)
+bool THidTransport::Write(const TDeviceBytes& bytes)
 {
-    return HidWrite(Handle(), Bytes(bytes), bytes.size()) == static_cast<int>(bytes.size());
+    return HidWrite(Handle(), Bytes(bytes.View()), bytes.Size()) == static_cast<int>(bytes.Size());
 }
 
 bool THidTransport::Receive()

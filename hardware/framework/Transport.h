@@ -41,11 +41,9 @@ public:
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() = 0;
-    // All bytes, or false (nothing is kept for later).
-    virtual bool Write(std::string_view bytes) = 0;
-    // The same for bytes a text became (TDeviceBytes::FromText) or that
-    // came from outside.
-    bool Send(const TDeviceBytes& bytes) { return Write(bytes.View()); }
+    // All bytes, or false (nothing is kept for later). A text goes only as
+    // the bytes it became (TDeviceBytes::FromText), a frame as its bytes.
+    virtual bool Write(const TDeviceBytes& bytes) = 0;
     // The bytes waiting, after a wait of up to waitMs while none are; -1 when
     // closed or lost.
     virtual Integer Available(int waitMs = 0) = 0;
@@ -103,7 +101,7 @@ public:
     bool Open() override;
     void Close() override;
     bool IsOpen() override;
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
     void Purge() override;
@@ -148,7 +146,7 @@ public:
     bool Open() override;
     void Close() override;
     bool IsOpen() override;
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
     void ReadInto(std::string& into, std::size_t max) override;
@@ -192,7 +190,7 @@ public:
     void Close() override;
     bool IsOpen() override { return socket_ >= 0; }
     // The bytes as one datagram.
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
     // Drops the queue and what the system holds (a bounded number of
@@ -257,7 +255,7 @@ public:
     bool Open() override;
     void Close() override;
     bool IsOpen() override { return Handle() != InvalidHidHandle; }
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
     // Drops what the stream keeps and the reports the device has waiting.

@@ -367,7 +367,7 @@ bool TModbusConnectData::Send(const Modbus::TRequestKey& key, std::string_view p
 {
     if (pdu.empty() || !transport_)
         return false;
-    std::string frame;
+    TDeviceBytes frame;
     Modbus::RequestFrame(FrameKind(Kind), key.Transaction, key.Unit, pdu, frame);
     try {
         // What waits answers no request of ours: stale.

@@ -69,13 +69,13 @@ Byte Pattern(TIOPort& port)
 void WriteText(TCate& comm, const AnsiString& text)
 {
     if (!text.empty())
-        TComTransport(comm).Send(TDeviceBytes::FromText(text));
+        TComTransport(comm).Write(TDeviceBytes::FromText(text));
 }
 
 // Some bytes of a fixed buffer.
-std::string_view Bytes(const Byte* bytes, Integer count)
+TDeviceBytes Bytes(const Byte* bytes, Integer count)
 {
-    return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)};
+    return TDeviceBytes(bytes, static_cast<std::size_t>(count));
 }
 
 // The reserved integer that follows the port record of several ports.

@@ -293,7 +293,7 @@ void TLCR4080DataPort::Exchange()
 {
     if (!ReplyWait.Awaiting()) {
         ReplyText.clear();
-        Transport().Write("N\r\n");
+        Transport().Write(TDeviceBytes::FromText("N\r\n"));
         ReplyWait.Await();
         return;
     }
@@ -420,7 +420,7 @@ void THTronic_USB_ModulAInPort::MachEsJetzt()
 void THTronic_USB_ModulAInPort::Exchange()
 {
     if (!ReplyWait.Awaiting()) {
-        Transport().Write("s9");
+        Transport().Write(TDeviceBytes::FromText("s9"));
         ReplyWait.Await();
         return;
     }

@@ -40,10 +40,9 @@ constexpr std::size_t ElvBatPendingInputs = 256;
 
 void ElvBatSend(THidTransport& panel, const std::vector<Byte>& body)
 {
-    std::string report(ElvBatReportSize, '\0');
-    report[0] = 1;
-    std::copy_n(body.begin(), std::min(body.size(), ElvBatReportSize - 1), report.begin() + 1);
-    panel.Write(report);
+    Byte report[ElvBatReportSize] = {1};
+    std::copy_n(body.begin(), std::min(body.size(), ElvBatReportSize - 1), report + 1);
+    panel.Write(TDeviceBytes(report, ElvBatReportSize));
     std::this_thread::sleep_for(ElvBatWritePause);
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-bool TFtdiTransport::Write(std::string_view bytes)
+bool TFtdiTransport::Write(const TDeviceBytes& bytes)
 {
     DWORD written = 0;
-    return D2xx::FT_Write(handle_, bytes.data(), DWORD(bytes.size()), &written) == FT_OK && written == bytes.size();
+    return D2xx::FT_Write(handle_, bytes.Data(), DWORD(bytes.Size()), &written) == FT_OK && written == bytes.Size();
 }
 
 Integer TFtdiTransport::Available(int waitMs)

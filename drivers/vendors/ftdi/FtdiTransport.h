@@ -22,7 +22,7 @@ public:
     void Close() override {}
     bool IsOpen() override { return handle_ != 0; }
     // All bytes in one write of the board.
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     // -1 when the board is not open or gives no count.
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;

@@ -221,7 +221,7 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
     const auto exchange = [&] {
         if (!asked) {
             asked = true;
-            if (line.Write(command))
+            if (line.Write(TDeviceBytes::FromText(command)))
                 Wait.Await();
             else
                 Lost = true;

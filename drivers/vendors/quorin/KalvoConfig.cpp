@@ -430,7 +430,7 @@ bool TKalvoConfig::SendBlock(const TKalvoBlock& block, TComTransport& port)
 {
     if (!port.IsOpen() || Failed)
         return false;
-    port.Write(std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    port.Write(TDeviceBytes(block.data(), block.size()));
     return true;
 }
 

@@ -117,7 +117,8 @@ bool TSNMPC::Send()
         return false;
     // Answers to earlier requests are no answer to this one.
     socket_->Purge();
-    return socket_->Write(bytes_);
+    request_.Clear();
+    return socket_->Write(request_.AppendBytes(bytes_));
 }
 
 bool TSNMPC::Receive()

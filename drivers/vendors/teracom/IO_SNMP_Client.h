@@ -80,6 +80,7 @@ private:
     // from it: kept from request to request, so a running device allocates
     // nothing for them.
     std::string bytes_;
+    TDeviceBytes request_;
     Snmp::TMessage incoming_;
     bool dueNow_ = false;   // the next request goes out in the next idle step
 };

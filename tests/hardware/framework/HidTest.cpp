@@ -207,7 +207,7 @@ TEST_F(HidTest, ATransportOverTheBasesHandleFollowsItsStartAndStop)
     for (THidTransport* transport : {&reports, &portReports}) {
         EXPECT_FALSE(transport->Open());
         EXPECT_EQ(transport->ReadReport(report), -1);
-        EXPECT_FALSE(transport->Write(std::string("\0\x01", 2)));
+        EXPECT_FALSE(transport->Write(TDeviceBytes::Of({0x00, 0x01})));
     }
     device.ChooseDevice(1);
     device.openDevice();
@@ -216,7 +216,7 @@ TEST_F(HidTest, ATransportOverTheBasesHandleFollowsItsStartAndStop)
     for (THidTransport* transport : {&reports, &portReports}) {
         EXPECT_TRUE(transport->Open());
         EXPECT_GT(transport->ReadReport(report), 0);
-        EXPECT_TRUE(transport->Write(std::string("\0\x01", 2)));
+        EXPECT_TRUE(transport->Write(TDeviceBytes::Of({0x00, 0x01})));
         transport->Close();
         EXPECT_TRUE(transport->IsOpen());
     }

@@ -58,7 +58,7 @@ protected:
                 awaited();
                 return;
             }
-            line_.Write("?");
+            line_.Write(TDeviceBytes::FromText("?"));
             wait.Await();
             ++requests_;
         });
@@ -427,7 +427,7 @@ TEST_F(ReplyWaitTest, EveryReAsksLateAnswerIsDroppedAndOnlyEachRequestsOwnIsTake
                 }
                 if (!wait.AskingAgain())
                     ++request;
-                line_.Write(std::string(1, request));
+                line_.Write(TDeviceBytes::Of(static_cast<Byte>(request)));
                 wait.Await();
                 answers.emplace_back(ms + c.LateMs, request);
             });
@@ -798,7 +798,7 @@ TEST_F(ReplyWaitTest, ATakeAndAskTurnAsksInTheTurnItsReplyCame)
                     wait.Taken();
             },
             [&] {
-                line_.Write("?");
+                line_.Write(TDeviceBytes::FromText("?"));
                 wait.Await();
                 ++asked;
             });

@@ -208,7 +208,7 @@ TEST_P(TransportContract, BytesGoOutAndComeInUnchanged)
 {
     EXPECT_TRUE(Transport().IsOpen());
     const std::string all = AllByteValues();
-    ASSERT_TRUE(Transport().Write(all));
+    ASSERT_TRUE(Transport().Write(TDeviceBytes(all)));
     EXPECT_EQ(rig_->PeerReceive(all.size()), all);
 
     EXPECT_EQ(Transport().Available(), 0);
@@ -237,7 +237,7 @@ TEST_P(TransportContract, ClosedItTakesAndGivesNothing)
     Transport().Close();
     EXPECT_FALSE(Transport().IsOpen());
     EXPECT_EQ(Transport().Available(), -1);
-    EXPECT_FALSE(Transport().Write("x"));
+    EXPECT_FALSE(Transport().Write(TDeviceBytes::FromText("x")));
     EXPECT_EQ(Transport().Read(10), "");
 }
 
@@ -285,8 +285,8 @@ TEST(UdpTransport, EachWriteIsOneDatagramAndDatagramsReadInOrder)
     TSocket peer(SOCK_DGRAM);
     TUdpTransport udp("127.0.0.1", peer.BindLoopback(), 0);
     ASSERT_TRUE(udp.Open());
-    ASSERT_TRUE(udp.Write("first"));
-    ASSERT_TRUE(udp.Write("second"));
+    ASSERT_TRUE(udp.Write(TDeviceBytes::FromText("first")));
+    ASSERT_TRUE(udp.Write(TDeviceBytes::FromText("second")));
     char datagram[64];
     EXPECT_EQ(::recv(peer.Fd(), datagram, sizeof datagram, 0), 5);
     EXPECT_EQ(::recv(peer.Fd(), datagram, sizeof datagram, 0), 6);
