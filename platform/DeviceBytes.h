@@ -45,6 +45,8 @@ public:
     std::size_t Size() const { return bytes_.size(); }
     bool Empty() const { return bytes_.empty(); }
     Byte operator[](std::size_t i) const { return static_cast<Byte>(bytes_[i]); }
+    const Byte* begin() const { return reinterpret_cast<const Byte*>(bytes_.data()); }
+    const Byte* end() const { return begin() + bytes_.size(); }
 
     // For building a frame byte by byte.
     TDeviceBytes& Append(Byte byte)
@@ -64,6 +66,22 @@ public:
         bytes_.append(bytes);
         return *this;
     }
+    // For a transport that receives into kept storage: fill writes up to
+    // most bytes from the place it is given and says how many it wrote
+    // (below 0: a failure, none), which are then the bytes; the result is
+    // fill's.
+    template <class Fill>
+    int Receive(std::size_t most, Fill fill)
+    {
+        bytes_.resize(most);
+        const int got = fill(reinterpret_cast<Byte*>(bytes_.data()));
+        bytes_.resize(std::min(most, static_cast<std::size_t>(std::max(got, 0))));
+        return got;
+    }
+    // The first count bytes go (all when fewer).
+    void DropFront(std::size_t count) { bytes_.erase(0, std::min(count, bytes_.size())); }
+    std::size_t Capacity() const { return bytes_.capacity(); }
+    void Swap(TDeviceBytes& other) noexcept { bytes_.swap(other.bytes_); }
     // Empty again; the storage stays for the next frame.
     void Clear() { bytes_.clear(); }
     void Reserve(std::size_t count) { bytes_.reserve(count); }

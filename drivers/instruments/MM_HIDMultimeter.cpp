@@ -104,9 +104,9 @@ void THIDMultimeter::SetupCable()
 {
     if (row_.Setup.empty() || !Transport || !Transport->IsOpen())
         return;
-    std::string report(row_.Setup.begin(), row_.Setup.end());
+    TDeviceBytes report = TDeviceBytes(row_.Setup.data(), row_.Setup.size() - (row_.AlternateFormat ? 1 : 0));
     if (row_.AlternateFormat) {
-        report.back() = static_cast<char>(FormatByte);
+        report.Append(FormatByte);
         FormatRetry = FormatRetries;
     }
     Transport->SetFeature(report);

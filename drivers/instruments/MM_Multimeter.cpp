@@ -370,7 +370,7 @@ void TSerialMultimeter::WatchdogTick()
     if (polled) {
         if (Comm().Port() == NoPort)
             return;
-        const AnsiString bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
+        const std::string bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
         if (!bytes.empty()) {
             FrameText += bytes;
             Decode();
@@ -404,10 +404,10 @@ void TSerialMultimeter::WatchdogTick()
         ClearValues();
 }
 
-AnsiString TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
+std::string TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
 {
-    AnsiString bytes;
-    OnLine([&] { bytes = Line.Read(limit); });
+    std::string bytes;
+    OnLine([&] { bytes = Line.Read(limit).View(); });
     if (mask != 0xFF)
         for (char& c : bytes)
             c = static_cast<char>(static_cast<Byte>(c) & mask);
@@ -443,7 +443,7 @@ void TSerialMultimeter::RxChar()
         return;
     // The first chunk of a burst ends at a zero byte, as the meters' text
     // frames do; the window's end takes the rest whole.
-    AnsiString chunk = ReadWaiting(0xFF, WindowRead);
+    std::string chunk = ReadWaiting(0xFF, WindowRead);
     chunk.resize(std::strlen(chunk.c_str()));
     if (row_->KeepFrameText)
         FrameText += chunk;

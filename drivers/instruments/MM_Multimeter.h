@@ -268,7 +268,7 @@ private:
     // The window's end, on the timer thread.
     void FrameTimer();
     // At most `limit` of the bytes waiting, each and-ed with mask.
-    AnsiString ReadWaiting(Byte mask, std::size_t limit);
+    std::string ReadWaiting(Byte mask, std::size_t limit);
     void SendRequest();
     void SendDelayedRequest();
     // A request went out from the main thread: the watchdog takes the

@@ -281,9 +281,9 @@ void TRD30::SimStart()
         In().Transport().Write(TDeviceBytes::Of(query));
     ModuleSleep(1000);
     if (In().Transport().Available() >= 4) {
-        const std::string state = In().Transport().Read(4);
-        if (state.size() == 4) {
-            const auto byte = [&](std::size_t i) { return static_cast<Cardinal>(static_cast<Byte>(state[i])); };
+        const TDeviceBytes state = In().Transport().Read(4);
+        if (state.Size() == 4) {
+            const auto byte = [&](std::size_t i) { return static_cast<Cardinal>(state[i]); };
             In().SetPinsFromMask32(byte(0) | byte(1) << 8 | byte(2) << 16 | (byte(3) & 0x3F) << 24);
         }
     }

@@ -297,7 +297,7 @@ void TLCR4080DataPort::Exchange()
         ReplyWait.Await();
         return;
     }
-    ReplyText += Transport().Read(StepReadLimit);
+    ReplyText += Transport().Read(StepReadLimit).View();
     if (ReplyText.size() < ReplyLength)
         return;
     // The reply sent twice answers this request each time.

@@ -460,7 +460,7 @@ AnsiString TKalvoConfig::ReadReplyLine(TComTransport& port)
             return "Timeout";
         }
         if (port.Available() > 0) {
-            text += port.Read(1);
+            text += port.Read(1).Text();
         } else {
             ModuleSleep(1);
         }
@@ -478,7 +478,7 @@ AnsiString TKalvoConfig::ReceiveReply(TUdpTransport& link)
     }
     if (OnProgress)
         OnProgress();
-    return AnsiString(reinterpret_cast<const char*>(reply), KalvoLineSize);
+    return TDeviceBytes(reply, KalvoLineSize).Text();
 }
 
 void TKalvoConfig::ParseValueLine(std::string_view line)

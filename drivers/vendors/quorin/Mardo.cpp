@@ -118,7 +118,7 @@ std::string TMardoComLink::Receive()
                                              waited.elapsed() < readTimeout_;
          queued = line_.Available())
         QThread::usleep(500);
-    return line_.Read(TMardoFrame::Size);
+    return std::string(line_.Read(TMardoFrame::Size).View());
 }
 
 bool TMardoUdpLink::Send(const TMardoFrame& frame)

@@ -146,11 +146,11 @@ bool RavlinReceive(TUdpTransport& link, Byte* destination, Byte expected, Intege
         return false;
     // Kept per thread: the datagram's storage is swapped in, not allocated
     // per exchange.
-    thread_local std::string reply;
+    thread_local TDeviceBytes reply;
     const bool taken = link.ReadDatagram(reply) &&
-                       (expected == 255 ? !reply.empty() && reply.size() <= 255 : reply.size() == expected);
+                       (expected == 255 ? !reply.Empty() && reply.Size() <= 255 : reply.Size() == expected);
     if (taken)
-        std::memcpy(destination, reply.data(), reply.size());
+        std::memcpy(destination, reply.Data(), reply.Size());
     return taken;
 }
 

@@ -145,7 +145,7 @@ void TPSVCGetPort::MachEsJetzt()
             ChannelAt(pin).SetValue(0.0L);
     if (!Transport().IsOpen() || !Running)
         return;
-    Pending += Transport().Read(std::size_t(3 * PSPRepliesPerStep));
+    Pending += Transport().Read(std::size_t(3 * PSPRepliesPerStep)).View();
     std::size_t at = 0;
     for (; at + 3 <= Pending.size(); ++at) {
         if (TakeReply(static_cast<Byte>(Pending[at]), static_cast<Byte>(Pending[at + 1]),

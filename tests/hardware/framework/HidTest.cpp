@@ -203,7 +203,7 @@ TEST_F(HidTest, ATransportOverTheBasesHandleFollowsItsStartAndStop)
     THidTestDevice device;
     THidTransport reports(device.Handle, 16);
     THidTransport portReports(device.Port().Handle, 16);
-    std::string report;
+    TDeviceBytes report;
     for (THidTransport* transport : {&reports, &portReports}) {
         EXPECT_FALSE(transport->Open());
         EXPECT_EQ(transport->ReadReport(report), -1);
@@ -220,7 +220,7 @@ TEST_F(HidTest, ATransportOverTheBasesHandleFollowsItsStartAndStop)
         transport->Close();
         EXPECT_TRUE(transport->IsOpen());
     }
-    EXPECT_EQ(report, std::string("\0\x22", 2));
+    EXPECT_EQ(report.View(), std::string("\0\x22", 2));
     EXPECT_EQ(meter.Written.size(), 2u);
     EXPECT_EQ(meter.OpenHandles, 1);
     device.SimStop();
