@@ -9,7 +9,10 @@
 
 #include "platform/SysTypes.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +32,8 @@ public:
     static TDeviceBytes FromText(std::string_view text, char replacement = '?');
     // One byte.
     static TDeviceBytes Of(Byte byte) { return TDeviceBytes(&byte, 1); }
+    // A protocol's fixed bytes.
+    static TDeviceBytes Of(std::initializer_list<Byte> bytes) { return TDeviceBytes(std::data(bytes), bytes.size()); }
 
     // The bytes as a text: each byte one character of its own, whatever a
     // run of them would spell in another encoding.
@@ -40,6 +45,51 @@ public:
     std::size_t Size() const { return bytes_.size(); }
     bool Empty() const { return bytes_.empty(); }
     Byte operator[](std::size_t i) const { return static_cast<Byte>(bytes_[i]); }
+    const Byte* begin() const { return reinterpret_cast<const Byte*>(bytes_.data()); }
+    const Byte* end() const { return begin() + bytes_.size(); }
+
+    // For building a frame byte by byte.
+    TDeviceBytes& Append(Byte byte)
+    {
+        bytes_.push_back(static_cast<char>(byte));
+        return *this;
+    }
+    TDeviceBytes& Append(const Byte* bytes, std::size_t count)
+    {
+        bytes_.append(reinterpret_cast<const char*>(bytes), count);
+        return *this;
+    }
+    // Bytes a protocol built in a string of its own (a PDU, a record), as
+    // the constructor takes them: never a text.
+    TDeviceBytes& AppendBytes(std::string_view bytes)
+    {
+        bytes_.append(bytes);
+        return *this;
+    }
+    // For a transport that receives into kept storage: fill writes up to
+    // most bytes from the place it is given and says how many it wrote
+    // (below 0: a failure, none), which are then the bytes; the result is
+    // fill's.
+    template <class Fill>
+    int Receive(std::size_t most, Fill fill)
+    {
+        bytes_.resize(most);
+        const int got = fill(reinterpret_cast<Byte*>(bytes_.data()));
+        bytes_.resize(std::min(most, static_cast<std::size_t>(std::max(got, 0))));
+        return got;
+    }
+    // The first count bytes go (all when fewer).
+    void DropFront(std::size_t count) { bytes_.erase(0, std::min(count, bytes_.size())); }
+    std::size_t Capacity() const { return bytes_.capacity(); }
+    void Swap(TDeviceBytes& other) noexcept { bytes_.swap(other.bytes_); }
+    // Empty again; the storage stays for the next frame.
+    void Clear() { bytes_.clear(); }
+    void Reserve(std::size_t count) { bytes_.reserve(count); }
+    // The count bytes from first (fewer at the end).
+    TDeviceBytes Part(std::size_t first, std::size_t count = std::string::npos) const
+    {
+        return TDeviceBytes(View().substr(std::min(first, Size()), count));
+    }
 
     TDeviceBytes& operator+=(const TDeviceBytes& more)
     {

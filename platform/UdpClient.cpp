@@ -56,7 +56,7 @@ void TUdpClient::SetBroadcastEnabled(bool enabled)
     }
 }
 
-bool TUdpClient::SendTo(const AnsiString& host, Integer port, std::string_view bytes, bool anyHost)
+bool TUdpClient::SendTo(const AnsiString& host, Integer port, const TDeviceBytes& bytes, bool anyHost)
 {
     // A send that fails leaves nobody to take replies from.
     replyPort_ = 0;
@@ -82,16 +82,16 @@ bool TUdpClient::SendTo(const AnsiString& host, Integer port, std::string_view b
     replyAddress_ = anyHost ? 0 : to.sin_addr.s_addr;
     replyPort_ = to.sin_port;
     const ssize_t sent =
-        ::sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    return sent == static_cast<ssize_t>(bytes.size());
+        ::sendto(socket_, bytes.Data(), bytes.Size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return sent == static_cast<ssize_t>(bytes.Size());
 }
 
-bool TUdpClient::Send(std::string_view bytes)
+bool TUdpClient::Send(const TDeviceBytes& bytes)
 {
     return SendTo(Host, Port, bytes, false);
 }
 
-bool TUdpClient::Broadcast(std::string_view bytes, Integer port)
+bool TUdpClient::Broadcast(const TDeviceBytes& bytes, Integer port)
 {
     // A stand-in address of the tests is no broadcast address for the
     // socket: the permission is checked here, not left to the kernel.

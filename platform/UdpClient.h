@@ -13,6 +13,7 @@
 // loopback address of their own; nothing else in the class is fixed.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <cstdint>
@@ -41,9 +42,9 @@ public:
 
     // The bytes as one datagram to Host:Port; false when the host does not
     // resolve, the port is not 1..65535 or the send fails.
-    bool Send(std::string_view bytes);
+    bool Send(const TDeviceBytes& bytes);
     // The bytes to BroadcastAddress:port; false unless broadcasts are enabled.
-    bool Broadcast(std::string_view bytes, Integer port);
+    bool Broadcast(const TDeviceBytes& bytes, Integer port);
     // One datagram of the last send's peer into buffer within timeoutMs: its
     // length, 0 when nothing came (from there), -1 on a socket error or when
     // the datagram was longer than size (it is lost then, as the socket cuts
@@ -54,7 +55,7 @@ public:
 private:
     bool Open();
     // anyHost: replies may come from any host (a broadcast).
-    bool SendTo(const AnsiString& host, Integer port, std::string_view bytes, bool anyHost);
+    bool SendTo(const AnsiString& host, Integer port, const TDeviceBytes& bytes, bool anyHost);
 
     int socket_ = -1;
     bool broadcast_ = false;

@@ -168,7 +168,7 @@ void TUT70D::Decode(AnsiString& frame, TMultimeter& meter)
         number = " O.L";
     const AnsiString unit = AnsiString(UT70DPrefix(f, r, frequency)) + UT70DUnit(f, r, frequency);
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
-    meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
+    meter.SetDisplayText(TDeviceBytes(overload ? " O.L " + unit : number + " " + unit));
     meter.SetValue(2, overload ? 5.0L : 0.0L);
 }
 
@@ -187,7 +187,7 @@ void TMetexMS1280::Decode(AnsiString& frame, TMultimeter& meter)
     } emptied{frame};
     if (frame.size() > MS1280Bytes) {
         meter.PurgeLine();
-        meter.SetDisplayText("----");
+        meter.SetDisplayText(TDeviceBytes::FromText("----"));
         meter.SetHasData(false);
         return;
     }
@@ -211,7 +211,7 @@ void TMetexMS1280::Decode(AnsiString& frame, TMultimeter& meter)
     meter.SetValue(3, over ? 5.0L : 0.0L);
     if (!over)
         meter.SetValue(1, TMultimeter::NumberValue(main) * TMultimeter::UnitFactor(unit1));
-    meter.SetDisplayText(main + " " + unit1);
+    meter.SetDisplayText(TDeviceBytes(main + " " + unit1));
     const AnsiString sub = BcdDisplay(at(6), at(7), at(8));
     if (sub.find("O.L") == AnsiString::npos)
         meter.SetValue(2, TMultimeter::NumberValue(sub) * TMultimeter::UnitFactor(unit2));

@@ -206,7 +206,7 @@ void Show(TMultimeter& meter, const TReading& reading)
         if (reading.Overload)
             display = " O.L " + reading.Unit;
     }
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
 }
 
 AnsiString Signed(const AnsiString& number, bool minus)

@@ -104,9 +104,9 @@ void THIDMultimeter::SetupCable()
 {
     if (row_.Setup.empty() || !Transport || !Transport->IsOpen())
         return;
-    std::string report(row_.Setup.begin(), row_.Setup.end());
+    TDeviceBytes report = TDeviceBytes(row_.Setup.data(), row_.Setup.size() - (row_.AlternateFormat ? 1 : 0));
     if (row_.AlternateFormat) {
-        report.back() = static_cast<char>(FormatByte);
+        report.Append(FormatByte);
         FormatRetry = FormatRetries;
     }
     Transport->SetFeature(report);
@@ -115,7 +115,7 @@ void THIDMultimeter::SetupCable()
 void THIDMultimeter::PollRequest()
 {
     const bool sent = row_.Request.empty() ||
-                      (Transport && Transport->Write({reinterpret_cast<const char*>(row_.Request.data()), row_.Request.size()}));
+                      (Transport && Transport->Write(TDeviceBytes(row_.Request.data(), row_.Request.size())));
     if (row_.NoData == 0) {
         if (!sent) {
             SetHasData(false);

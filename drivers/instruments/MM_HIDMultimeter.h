@@ -124,7 +124,7 @@ private:
 
     const TCableRow& row_;
     std::unique_ptr<TMeterDecoder> decoder_;
-    std::string report_;   // the transport reads into it, without allocating
+    TDeviceBytes report_;   // the transport reads into it, without allocating
 };
 
 using THidMeterPtr = std::unique_ptr<THIDMultimeter, TMeterDeleter>;

@@ -93,7 +93,7 @@ void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
         records[static_cast<std::size_t>(i)] = *record;
     }
     const AnsiString display = MetexDisplay(frame.substr(0, RecordLength));
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
     const bool overrange = ShowsOverload(display);
     meter.SetValue(records_ + 1, overrange ? 5.0L : 0.0L);
     if (overrange)
@@ -129,5 +129,5 @@ void TVC6x0::Decode(AnsiString& frame, TMultimeter& meter)
     const Extended factor = record->Unit.empty() ? 1.0L : TMultimeter::UnitFactor(record->Unit);
     if (record->Number)
         meter.SetValue(1, factor * *record->Number);
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
 }

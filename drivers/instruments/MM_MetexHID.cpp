@@ -75,7 +75,7 @@ void TMetexHID::Decode(AnsiString& frame, TMultimeter& meter)
                        TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit.substr(0, 5)));
         if (d == 0) {
             firstNumber = number;
-            meter.SetDisplayText((number + " " + unit).substr(0, 14));
+            meter.SetDisplayText(TDeviceBytes((number + " " + unit).substr(0, 14)));
         }
     }
     meter.SetValue(4, firstNumber.find('?') != AnsiString::npos ? 5.0L : 0.0L);

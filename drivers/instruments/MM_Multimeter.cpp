@@ -2,7 +2,6 @@
 
 #include "drivers/instruments/MM_MeterText.h"
 #include "engine/Language.h"
-#include "platform/AnsiUtf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -71,12 +70,12 @@ void TMultimeter::FramesRead(bool whole, bool refused)
         framesRefused_.Put(true);
 }
 
-void TMultimeter::SetDisplayText(std::string_view bytes)
+void TMultimeter::SetDisplayText(const TDeviceBytes& shown)
 {
-    if (!IsMeterText(bytes))
+    if (!IsMeterText(shown.View()))
         return;
-    displayText_.Put(AnsiFromDeviceBytes(bytes));
-    overload_.Put(bytes.find("O.L") != std::string_view::npos);
+    displayText_.Put(shown.Text());
+    overload_.Put(shown.View().find("O.L") != std::string_view::npos);
 }
 
 Extended TMultimeter::UnitFactor(const AnsiString& unit)
@@ -338,7 +337,7 @@ void TSerialMultimeter::Request()
 
 void TSerialMultimeter::SendRequest()
 {
-    Line.Write(row_->Request);
+    Line.Write(TDeviceBytes(row_->Request));
 }
 
 void TSerialMultimeter::SendDelayedRequest()
@@ -371,7 +370,7 @@ void TSerialMultimeter::WatchdogTick()
     if (polled) {
         if (Comm().Port() == NoPort)
             return;
-        const AnsiString bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
+        const std::string bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
         if (!bytes.empty()) {
             FrameText += bytes;
             Decode();
@@ -405,10 +404,10 @@ void TSerialMultimeter::WatchdogTick()
         ClearValues();
 }
 
-AnsiString TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
+std::string TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
 {
-    AnsiString bytes;
-    OnLine([&] { bytes = Line.Read(limit); });
+    std::string bytes;
+    OnLine([&] { bytes = Line.Read(limit).View(); });
     if (mask != 0xFF)
         for (char& c : bytes)
             c = static_cast<char>(static_cast<Byte>(c) & mask);
@@ -444,7 +443,7 @@ void TSerialMultimeter::RxChar()
         return;
     // The first chunk of a burst ends at a zero byte, as the meters' text
     // frames do; the window's end takes the rest whole.
-    AnsiString chunk = ReadWaiting(0xFF, WindowRead);
+    std::string chunk = ReadWaiting(0xFF, WindowRead);
     chunk.resize(std::strlen(chunk.c_str()));
     if (row_->KeepFrameText)
         FrameText += chunk;

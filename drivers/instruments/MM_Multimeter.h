@@ -60,7 +60,7 @@ public:
     // bytes (its record as sent, digits, units), so each byte is one
     // character here: a byte 0x81 and those after it never read as a letter.
     AnsiString DisplayText() const;
-    void SetDisplayText(std::string_view bytes);
+    void SetDisplayText(const TDeviceBytes& shown);
     // "O.L" occurs in the display text.
     bool Overload() const { return overload_.Get(); }
     bool HasData() const { return hasData_.Get(); }
@@ -268,7 +268,7 @@ private:
     // The window's end, on the timer thread.
     void FrameTimer();
     // At most `limit` of the bytes waiting, each and-ed with mask.
-    AnsiString ReadWaiting(Byte mask, std::size_t limit);
+    std::string ReadWaiting(Byte mask, std::size_t limit);
     void SendRequest();
     void SendDelayedRequest();
     // A request went out from the main thread: the watchdog takes the

@@ -123,7 +123,7 @@ void TDPM8xx::DecodeFrame(const AnsiString& block, TMultimeter& meter)
     digits.insert(0, negative ? "-" : " ");
     const TScale scale = FindScale(DpmScales, DpmOther, At(block, 6), At(block, 1) - '0');
     meter.SetValue(1, scale.Factor * value);
-    meter.SetDisplayText(digits + " " + scale.Unit);
+    meter.SetDisplayText(TDeviceBytes(digits + " " + scale.Unit));
 }
 
 // ---- TBenningMM10
@@ -143,7 +143,7 @@ void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
         const TScale scale = FindScale(BenningScales, BenningOther, At(block, 6), At(block, 1) & 0x0F);
         const Extended reading = value * scale.Factor;
         meter.SetValue(1, reading);
-        meter.SetDisplayText(MeterFixedText(reading / TMultimeter::UnitFactor(scale.Unit), 3, true) + " " + scale.Unit);
+        meter.SetDisplayText(TDeviceBytes(MeterFixedText(reading / TMultimeter::UnitFactor(scale.Unit), 3, true) + " " + scale.Unit));
     }, {.At = 1, .Count = 4});
 }
 
@@ -181,7 +181,7 @@ void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
     const Integer status = At(line, 8) - 0x30;
     if (status & 0x01) {
         meter.SetValue(2, 5.0L);
-        meter.SetDisplayText("O.L ");
+        meter.SetDisplayText(TDeviceBytes::FromText("O.L "));
         return;
     }
     const Integer rd = At(line, 1) - 0x30;
@@ -207,7 +207,7 @@ void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
         const Extended reading = value * scale.Factor;
         meter.SetValue(1, TMultimeter::UnitFactor(scale.Unit) * reading);
         meter.SetValue(2, 0.0L);
-        meter.SetDisplayText(MeterFixedText(reading, 4) + " " + scale.Unit);
+        meter.SetDisplayText(TDeviceBytes(MeterFixedText(reading, 4) + " " + scale.Unit));
     }
     LastRange = rd;
 }
@@ -277,6 +277,6 @@ void TUT70B::Decode(AnsiString& frame, TMultimeter& meter)
     AnsiString unit = function == '4' ? (status & 0x08 ? "\xB0" "C" : "\xB0" "F") : ByRange(UT70BUnits, function, range, "");
     unit.insert(0, ByRange(UT70BPrefixes, function, range, ""));
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
-    meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
+    meter.SetDisplayText(TDeviceBytes(overload ? " O.L " + unit : number + " " + unit));
     meter.SetValue(2, overload ? 5.0L : 0.0L);
 }

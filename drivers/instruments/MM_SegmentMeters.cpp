@@ -170,7 +170,7 @@ void ShowTagged(const AnsiString& frame, TTaggedLayout layout, TMultimeter& mete
 {
     if (const auto reading = DecodeTagged(frame, layout)) {
         meter.SetValue(1, reading->Value);
-        meter.SetDisplayText(reading->Text);
+        meter.SetDisplayText(TDeviceBytes(reading->Text));
     }
 }
 
@@ -259,7 +259,7 @@ void THC608::DecodeBits(const AnsiString& bits, TMultimeter& meter)
         if (DisplayBit(bits, part.Bit))
             unit += part.Text;
     meter.SetValue(1, TMultimeter::UnitFactor(unit) * TMultimeter::NumberValue(number));
-    meter.SetDisplayText(number + " " + unit);
+    meter.SetDisplayText(TDeviceBytes(number + " " + unit));
 }
 
 // ---- TDT_4000ZC

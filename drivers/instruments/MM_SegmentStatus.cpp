@@ -88,7 +88,7 @@ void DecodeVC8x0(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
         if (Bit(frame, 0, 2))
             display.insert(0, "DC ");
     }
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
 }
 
 // ---- VC 830/850
@@ -133,7 +133,7 @@ void DecodeVC850(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     unit = StatusPrefix(frame) + unit;
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
     meter.SetValue(2, overload ? 5.0L : 0.0L);
-    meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
+    meter.SetDisplayText(TDeviceBytes(overload ? " O.L " + unit : number + " " + unit));
 }
 
 } // namespace

@@ -257,7 +257,7 @@ void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
         return;
     meter.SetValue(1, *value * unit->ToPascal);
     meter.SetValue(2, *value);
-    meter.SetDisplayText(MeterFixedText(*value, 3) + " " + unit->Text);
+    meter.SetDisplayText(TDeviceBytes(MeterFixedText(*value, 3) + " " + unit->Text));
 }
 
 void TPCE_T390::Reset()
@@ -288,7 +288,7 @@ void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
             DisplayAccumulator.clear();
         DisplayAccumulator += entry;
         if (record.Channel == 4) {
-            meter.SetDisplayText(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F"));
+            meter.SetDisplayText(TDeviceBytes(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F")));
             DisplayAccumulator.clear();
         }
     }
@@ -353,5 +353,5 @@ void TLX1108::Decode(AnsiString& frame, TMultimeter& meter)
     meter.SetValue(2, over ? 5.0L : 0.0L);
     meter.SetValue(3, under ? 5.0L : 0.0L);
     meter.SetValue(4, lux ? 5.0L : 0.0L);
-    meter.SetDisplayText(digits + (lux ? " Lux" : " Fc"));
+    meter.SetDisplayText(TDeviceBytes(digits + (lux ? " Lux" : " Fc")));
 }

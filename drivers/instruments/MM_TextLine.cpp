@@ -116,7 +116,7 @@ void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
     const auto ohm = display.find("ohm");
     if (ohm != AnsiString::npos)
         display[ohm] = 'O';
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
     if (ShowsOverload(display)) {
         meter.SetValue(2, 5.0L);
         return;
@@ -150,7 +150,7 @@ void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
     AnsiString display = raw;
     ReplaceFirst(display, MeterDegree, Degree);
     SpellOhm(display);
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
     // A number or unit with a character no reading has leaves channel 1.
     const AnsiString unit = Trimmed(raw, 8, 3);
     const AnsiString number = Trimmed(raw, 0, 8);
@@ -190,7 +190,7 @@ bool DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
         // An overload display shows no number: the channel keeps its reading.
         if (!ShowsOverload(record))
             return false;
-        meter.SetDisplayText(display);
+        meter.SetDisplayText(TDeviceBytes(display));
         return true;
     }
     const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
@@ -208,7 +208,7 @@ bool DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
     const auto value = DisplayedNumber(number);
     if (!value)
         return false;
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
     meter.SetValue(1, *value * TMultimeter::UnitFactor(unit));
     return true;
 }
@@ -292,6 +292,6 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     const auto ohm = display.find("OHM");
     if (ohm != AnsiString::npos)
         display.replace(ohm, 3, "Ohm");
-    meter.SetDisplayText(display);
+    meter.SetDisplayText(TDeviceBytes(display));
     meter.SetValue(2, TMultimeter::UnitFactor(unit2) * *value2);
 }

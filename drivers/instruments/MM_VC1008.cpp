@@ -58,5 +58,5 @@ void TVC1008::Decode(AnsiString& frame, TMultimeter& meter)
     }
     const AnsiString unit = Unit(frame.substr(UnitAt, UnitLength));
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
-    meter.SetDisplayText(number + " " + unit);
+    meter.SetDisplayText(TDeviceBytes(number + " " + unit));
 }

@@ -41,12 +41,12 @@ void TLineFramer::Feed(std::string& held, std::string_view bytes, TRefusedBytes*
 
 void TLineFramer::FeedText(TTransport& line, std::string& held, TRefusedBytes* refused) const
 {
-    const std::string bytes = line.Read(TextReadLimit);
-    if (bytes.empty())
+    const TDeviceBytes bytes = line.Read(TextReadLimit);
+    if (bytes.Empty())
         return;
-    const std::size_t text = strnlen(bytes.data(), bytes.size());
-    Count(refused, bytes.size() - text);
-    Feed(held, std::string_view(bytes.data(), text), refused);
+    const std::size_t text = strnlen(bytes.Data(), bytes.Size());
+    Count(refused, bytes.Size() - text);
+    Feed(held, bytes.View().substr(0, text), refused);
 }
 
 void TLineFramer::Bound(std::string& held, TRefusedBytes* refused) const

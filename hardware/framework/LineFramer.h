@@ -18,6 +18,7 @@
 #pragma once
 
 #include "hardware/framework/RefusedBytes.h"
+#include "platform/DeviceBytes.h"
 
 #include <cstddef>
 #include <optional>
@@ -54,6 +55,10 @@ struct TLineFramer {
     // The bytes onto the buffer, then the oldest whole frames dropped while
     // the buffer holds more than Backlog.
     void Feed(std::string& held, std::string_view bytes, TRefusedBytes* refused = nullptr) const;
+    void Feed(std::string& held, const TDeviceBytes& bytes, TRefusedBytes* refused = nullptr) const
+    {
+        Feed(held, bytes.View(), refused);
+    }
     // What waits on a text line (up to TextReadLimit bytes), up to its first
     // zero byte, fed onto the buffer; nothing while nothing waits. What the
     // zero byte cut off is added to refused as well.

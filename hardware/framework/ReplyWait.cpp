@@ -347,8 +347,8 @@ std::optional<std::string> TReplyWait::ReadRest(TTransport& line, std::string_vi
     const std::size_t rest = length - std::min(held.size(), length);
     const Integer waiting = line.Available();
     if (waiting <= Integer(rest))
-        return line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0))));
-    std::string bytes = line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit));
+        return std::string(line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0)))).View());
+    std::string bytes(line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit)).View());
     if (bytes.size() <= rest || !Copies(std::string(held) + bytes, length)) {
         // Read off the line, they answer nothing.
         dropped_ += bytes.size();

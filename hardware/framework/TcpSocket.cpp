@@ -94,14 +94,14 @@ bool TTcpConnection::Flush()
     return true;
 }
 
-bool TTcpConnection::Write(const void* data, std::size_t count)
+bool TTcpConnection::Write(const TDeviceBytes& bytes)
 {
     if (!Connected())
         return false;
     bool ok = false;
     {
         std::lock_guard lock(writeLock_);
-        pending_.append(static_cast<const char*>(data), count);
+        pending_.append(bytes.View());
         ok = Flush();
         if (!ok)
             pending_.clear();

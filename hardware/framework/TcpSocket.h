@@ -42,9 +42,7 @@ public:
     // Sends the bytes in one piece after what an earlier write left; never
     // waits. False when the connection is lost; a peer that takes nothing for
     // long (more than a megabyte waiting) is disconnected.
-    bool Write(const void* data, std::size_t count);
-    bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
-    bool Write(const TDeviceBytes& bytes) { return Write(bytes.Data(), bytes.Size()); }
+    bool Write(const TDeviceBytes& bytes);
 
     // What a waiting thread waits for: bytes to read, or only the peer's
     // hang-up (a reader that reads nothing now must not spin on waiting bytes).

@@ -17,16 +17,16 @@ constexpr std::size_t MaxDatagram = 65536;
 constexpr int ConnectCheckMs = 2;
 
 // Moves at most max bytes from the front of input to the end of into.
-void MoveFront(std::string& input, std::string& into, std::size_t max)
+void MoveFront(std::string& input, TDeviceBytes& into, std::size_t max)
 {
     const std::size_t n = std::min(max, input.size());
-    into.append(input, 0, n);
+    into.AppendBytes(std::string_view(input).substr(0, n));
     input.erase(0, n);
 }
 
-std::string TakeFront(std::string& input, std::size_t max)
+TDeviceBytes TakeFront(std::string& input, std::size_t max)
 {
-    std::string bytes;
+    TDeviceBytes bytes;
     MoveFront(input, bytes, max);
     return bytes;
 }
@@ -35,10 +35,10 @@ std::string TakeFront(std::string& input, std::size_t max)
 
 bool TTransport::ReadByte(Byte& value)
 {
-    const std::string byte = Read(1);
-    if (byte.empty())
+    const TDeviceBytes byte = Read(1);
+    if (byte.Empty())
         return false;
-    value = static_cast<Byte>(byte[0]);
+    value = byte[0];
     return true;
 }
 
@@ -81,10 +81,10 @@ bool TComTransport::IsOpen()
     return line_ && line_->IsOpen();
 }
 
-bool TComTransport::Write(std::string_view bytes)
+bool TComTransport::Write(const TDeviceBytes& bytes)
 {
-    const auto count = static_cast<Integer>(bytes.size());
-    return line_ && line_->Write(bytes.data(), count) == count;
+    const auto count = static_cast<Integer>(bytes.Size());
+    return line_ && line_->Write(bytes.Data(), count) == count;
 }
 
 Integer TComTransport::Available(int waitMs)
@@ -94,7 +94,7 @@ Integer TComTransport::Available(int waitMs)
     return PollAvailable(waitMs, [this] { return line_->InQueue(); });
 }
 
-std::string TComTransport::Read(std::size_t max)
+TDeviceBytes TComTransport::Read(std::size_t max)
 {
     // Never more than is queued: the line would wait for the rest.
     const Integer queued = line_ ? line_->InQueue() : 0;
@@ -103,7 +103,7 @@ std::string TComTransport::Read(std::size_t max)
     std::string bytes(std::min(max, static_cast<std::size_t>(queued)), '\0');
     const Integer got = line_->Read(bytes.data(), static_cast<Integer>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
-    return bytes;
+    return TDeviceBytes(std::move(bytes));
 }
 
 void TComTransport::Purge()
@@ -213,10 +213,10 @@ bool TTcpTransport::IsOpen()
     return client_->Connected();
 }
 
-bool TTcpTransport::Write(std::string_view bytes)
+bool TTcpTransport::Write(const TDeviceBytes& bytes)
 {
     const auto connection = client_->Connection();
-    return connection && connection->Write(bytes.data(), bytes.size());
+    return connection && connection->Write(bytes);
 }
 
 Integer TTcpTransport::Available(int waitMs)
@@ -231,20 +231,19 @@ Integer TTcpTransport::Available(int waitMs)
     return static_cast<Integer>(connection->Input.size());
 }
 
-std::string TTcpTransport::Read(std::size_t max)
+TDeviceBytes TTcpTransport::Read(std::size_t max)
 {
-    const auto connection = client_->Connection();
-    std::string bytes = connection ? TakeFront(connection->Input, max) : std::string();
-    read_ += bytes.size();
+    TDeviceBytes bytes;
+    ReadInto(bytes, max);
     return bytes;
 }
 
-void TTcpTransport::ReadInto(std::string& into, std::size_t max)
+void TTcpTransport::ReadInto(TDeviceBytes& into, std::size_t max)
 {
-    const std::size_t before = into.size();
+    const std::size_t before = into.Size();
     if (const auto connection = client_->Connection())
         MoveFront(connection->Input, into, max);
-    read_ += into.size() - before;
+    read_ += into.Size() - before;
 }
 
 std::size_t TTcpTransport::Arrived()
@@ -322,12 +321,12 @@ Word TUdpTransport::LocalPort() const
     return ntohs(port);
 }
 
-bool TUdpTransport::Write(std::string_view bytes)
+bool TUdpTransport::Write(const TDeviceBytes& bytes)
 {
     if (!IsOpen())
         return false;
-    const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    return sent == static_cast<ssize_t>(bytes.size());
+    const ssize_t sent = ::send(socket_, bytes.Data(), bytes.Size(), MSG_NOSIGNAL);
+    return sent == static_cast<ssize_t>(bytes.Size());
 }
 
 void TUdpTransport::Receive()
@@ -348,7 +347,9 @@ void TUdpTransport::Receive()
             return;
         if (got == 0)
             continue;
-        queue_[(first_ + queued_++) % QueueDatagrams].assign(scratch_.data(), static_cast<std::size_t>(got));
+        TDeviceBytes& slot = queue_[(first_ + queued_++) % QueueDatagrams];
+        slot.Clear();
+        slot.AppendBytes(std::string_view(scratch_.data(), static_cast<std::size_t>(got)));
         inputBytes_ += static_cast<std::size_t>(got);
     }
 }
@@ -358,8 +359,8 @@ void TUdpTransport::PopFront()
     // A slot keeps at most a small datagram's storage: the ring holds on to
     // no more than that per slot after a peer's large datagrams.
     constexpr std::size_t KeptSlotBytes = 4096;
-    if (Front().capacity() > KeptSlotBytes)
-        std::string().swap(Front());
+    if (Front().Capacity() > KeptSlotBytes)
+        TDeviceBytes().Swap(Front());
     // Emptied, the ring starts again at its first slot: a request and reply
     // link keeps using the one slot whose storage it has already sized.
     first_ = --queued_ == 0 ? 0 : (first_ + 1) % QueueDatagrams;
@@ -378,27 +379,27 @@ Integer TUdpTransport::Available(int waitMs)
     return static_cast<Integer>(inputBytes_);
 }
 
-std::string TUdpTransport::Read(std::size_t max)
+TDeviceBytes TUdpTransport::Read(std::size_t max)
 {
-    std::string bytes;
-    while (queued_ > 0 && bytes.size() < max) {
-        std::string& front = Front();
-        const std::size_t n = std::min(max - bytes.size(), front.size());
-        bytes.append(front, 0, n);
-        front.erase(0, n);
+    TDeviceBytes bytes;
+    while (queued_ > 0 && bytes.Size() < max) {
+        TDeviceBytes& front = Front();
+        const std::size_t n = std::min(max - bytes.Size(), front.Size());
+        bytes.AppendBytes(front.View().substr(0, n));
+        front.DropFront(n);
         inputBytes_ -= n;
-        if (front.empty())
+        if (front.Empty())
             PopFront();
     }
     return bytes;
 }
 
-bool TUdpTransport::ReadDatagram(std::string& datagram)
+bool TUdpTransport::ReadDatagram(TDeviceBytes& datagram)
 {
     if (queued_ == 0)
         return false;
-    datagram.swap(Front());
-    inputBytes_ -= datagram.size();
+    datagram.Swap(Front());
+    inputBytes_ -= datagram.Size();
     PopFront();
     return true;
 }
@@ -437,14 +438,6 @@ Byte* Bytes(std::string& bytes)
     return reinterpret_cast<Byte*>(bytes.data());
 }
 
-// What a call of the device gave (bytes into report, or -1) as a transport
-// result: the report cut to its bytes, empty on nothing or a failure.
-Integer TakeReport(std::string& report, int got)
-{
-    report.resize(static_cast<std::size_t>(std::max(got, 0)));
-    return got;
-}
-
 } // namespace
 
 THidTransport::THidTransport(AnsiString path, std::size_t reportSize)
@@ -477,9 +470,9 @@ void THidTransport::Close()
     input_.clear();
 }
 
-bool THidTransport::Write(std::string_view bytes)
+bool THidTransport::Write(const TDeviceBytes& bytes)
 {
-    return HidWrite(Handle(), Bytes(bytes), bytes.size()) == static_cast<int>(bytes.size());
+    return HidWrite(Handle(), Bytes(bytes.View()), bytes.Size()) == static_cast<int>(bytes.Size());
 }
 
 bool THidTransport::Receive()
@@ -502,7 +495,7 @@ Integer THidTransport::Available(int waitMs)
     return PollAvailable(waitMs, [this] { return Receive() ? static_cast<Integer>(input_.size()) : -1; });
 }
 
-std::string THidTransport::Read(std::size_t max)
+TDeviceBytes THidTransport::Read(std::size_t max)
 {
     return TakeFront(input_, max);
 }
@@ -513,20 +506,23 @@ void THidTransport::Purge()
     input_.clear();
 }
 
-Integer THidTransport::ReadReport(std::string& report, int waitMs)
+Integer THidTransport::ReadReport(TDeviceBytes& report, int waitMs)
 {
-    report.resize(reportSize_);
-    return TakeReport(report, HidReadReport(Handle(), Bytes(report), report.size(), std::max(waitMs, 0)));
+    return report.Receive(reportSize_, [&](Byte* into) {
+        return HidReadReport(Handle(), into, reportSize_, std::max(waitMs, 0));
+    });
 }
 
-Integer THidTransport::GetFeature(Byte number, std::string& report)
+Integer THidTransport::GetFeature(Byte number, TDeviceBytes& report)
 {
-    report.assign(reportSize_, '\0');
-    report[0] = static_cast<char>(number);
-    return TakeReport(report, HidGetFeature(Handle(), Bytes(report), report.size()));
+    return report.Receive(reportSize_, [&](Byte* into) {
+        std::fill_n(into, reportSize_, Byte(0));
+        into[0] = number;
+        return HidGetFeature(Handle(), into, reportSize_);
+    });
 }
 
-bool THidTransport::SetFeature(std::string_view report)
+bool THidTransport::SetFeature(const TDeviceBytes& report)
 {
-    return HidSetFeature(Handle(), Bytes(report), report.size()) == static_cast<int>(report.size());
+    return HidSetFeature(Handle(), Bytes(report.View()), report.Size()) == static_cast<int>(report.Size());
 }

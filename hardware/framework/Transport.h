@@ -41,19 +41,18 @@ public:
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() = 0;
-    // All bytes, or false (nothing is kept for later).
-    virtual bool Write(std::string_view bytes) = 0;
-    // The same for bytes a text became (TDeviceBytes::FromText) or that
-    // came from outside.
-    bool Send(const TDeviceBytes& bytes) { return Write(bytes.View()); }
+    // All bytes, or false (nothing is kept for later). A text goes only as
+    // the bytes it became (TDeviceBytes::FromText), a frame as its bytes.
+    virtual bool Write(const TDeviceBytes& bytes) = 0;
     // The bytes waiting, after a wait of up to waitMs while none are; -1 when
     // closed or lost.
     virtual Integer Available(int waitMs = 0) = 0;
-    // At most max of the waiting bytes; never waits.
-    virtual std::string Read(std::size_t max) = 0;
+    // At most max of the waiting bytes; never waits. They become a text
+    // only through their Text; a binary protocol reads them by View.
+    virtual TDeviceBytes Read(std::size_t max) = 0;
     // The same appended to into: where the transport keeps the bytes, a
-    // caller that keeps its string reads without allocating.
-    virtual void ReadInto(std::string& into, std::size_t max) { into += Read(max); }
+    // caller that keeps its buffer reads without allocating.
+    virtual void ReadInto(TDeviceBytes& into, std::size_t max) { into += Read(max); }
     // One byte when one waits; never waits.
     bool ReadByte(Byte& value);
     // Drops the bytes waiting.
@@ -103,9 +102,9 @@ public:
     bool Open() override;
     void Close() override;
     bool IsOpen() override;
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
-    std::string Read(std::size_t max) override;
+    TDeviceBytes Read(std::size_t max) override;
     void Purge() override;
     // Counted by the line object, so every transport on it agrees.
     std::size_t Arrived() override;
@@ -148,10 +147,10 @@ public:
     bool Open() override;
     void Close() override;
     bool IsOpen() override;
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
-    std::string Read(std::size_t max) override;
-    void ReadInto(std::string& into, std::size_t max) override;
+    TDeviceBytes Read(std::size_t max) override;
+    void ReadInto(TDeviceBytes& into, std::size_t max) override;
     // What waits goes, up to PurgeMost bytes of the socket a call (a bound
     // per step that still sheds a flood quickly).
     static constexpr std::size_t PurgeMost = std::size_t(1) << 20;
@@ -192,21 +191,21 @@ public:
     void Close() override;
     bool IsOpen() override { return socket_ >= 0; }
     // The bytes as one datagram.
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
-    std::string Read(std::size_t max) override;
+    TDeviceBytes Read(std::size_t max) override;
     // Drops the queue and what the system holds (a bounded number of
     // datagrams: a peer that never pauses cannot hold the caller).
     void Purge() override;
     // The first datagram waiting (what Read left of it) into datagram,
     // false when none waits; never waits. The datagram's storage is swapped
     // in, so a caller that keeps its buffer reads without allocating.
-    bool ReadDatagram(std::string& datagram);
+    bool ReadDatagram(TDeviceBytes& datagram);
 
 private:
     // Moves datagrams from the system into the queue while it has room.
     void Receive();
-    std::string& Front() { return queue_[first_]; }
+    TDeviceBytes& Front() { return queue_[first_]; }
     // Drops the first datagram; its storage stays for the next unless large.
     void PopFront();
 
@@ -216,7 +215,7 @@ private:
     int socket_ = -1;
     // Received, not yet read: a ring of QueueDatagrams slots whose storage
     // is reused, so a running exchange allocates nothing.
-    std::vector<std::string> queue_;
+    std::vector<TDeviceBytes> queue_;
     std::size_t first_ = 0;
     std::size_t queued_ = 0;
     std::size_t inputBytes_ = 0;
@@ -257,9 +256,9 @@ public:
     bool Open() override;
     void Close() override;
     bool IsOpen() override { return Handle() != InvalidHidHandle; }
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     Integer Available(int waitMs = 0) override;
-    std::string Read(std::size_t max) override;
+    TDeviceBytes Read(std::size_t max) override;
     // Drops what the stream keeps and the reports the device has waiting.
     void Purge() override;
 
@@ -268,12 +267,12 @@ public:
     // writes), after a wait of up to waitMs while none waits: its size, 0
     // when none came (report empty), -1 when closed or failed. A caller that
     // keeps its string reads without allocating.
-    Integer ReadReport(std::string& report, int waitMs = 0);
+    Integer ReadReport(TDeviceBytes& report, int waitMs = 0);
     // The feature report of that number into report, its number first: its
     // size, -1 when closed or the device gives none.
-    Integer GetFeature(Byte number, std::string& report);
+    Integer GetFeature(Byte number, TDeviceBytes& report);
     // A feature report, its number first: all bytes, or false.
-    bool SetFeature(std::string_view report);
+    bool SetFeature(const TDeviceBytes& report);
 
 private:
     THidHandle Handle() const { return shared_ ? shared_->load() : own_; }

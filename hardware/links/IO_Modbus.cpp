@@ -18,6 +18,17 @@
 
 namespace {
 
+// Up to max of the waiting bytes onto a reply buffer, which the frame
+// parser reads as bytes. The transport reads into a buffer of this thread's
+// that is kept, so a running device allocates nothing for it.
+void TakeWaiting(TTransport& link, std::string& into, std::size_t max)
+{
+    thread_local TDeviceBytes read;
+    read.Clear();
+    link.ReadInto(read, max);
+    into += read.View();
+}
+
 constexpr Integer MaxChannels = 64;
 constexpr int ReconnectTimeout = 3000;
 constexpr std::size_t MaxRtuReply = 256;
@@ -427,7 +438,7 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
 {
     const Integer waiting = link.Available(reply_.empty() ? pollMs : 0);
     if (waiting > 0 && reply_.size() < max)
-        link.ReadInto(reply_, max - reply_.size());
+        TakeWaiting(link, reply_, max - reply_.size());
     return waiting;
 }
 
@@ -722,7 +733,7 @@ bool TModbusRTU::AwaitingOwed(TTransport& line)
     // time pays, however late its step runs.
     try {
         while (line.Available(0) > 0 && held_.size() < MaxRtuReply)
-            line.ReadInto(held_, MaxRtuReply - held_.size());
+            TakeWaiting(line, held_, MaxRtuReply - held_.size());
     } catch (const ECommError&) {
         held_.clear();
         return false;

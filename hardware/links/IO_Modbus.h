@@ -150,7 +150,7 @@ private:
     // running device allocates nothing for them.
     std::vector<Word> values_;
     std::string request_;
-    std::string frame_;
+    TDeviceBytes frame_;
     std::string reply_;
     std::string pdu_;
     Modbus::TReply decoded_;

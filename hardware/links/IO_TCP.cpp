@@ -240,7 +240,7 @@ void TTCP::MachEsJetzt()
 void TTCP::Send(TTcpConnection& connection, const TLinkRecord& record)
 {
     const auto bytes = record.Encode();
-    if (!connection.Write(bytes.data(), bytes.size()))
+    if (!connection.Write(TDeviceBytes(bytes.data(), bytes.size())))
         return;
     LinkSending = true;
     WaitMs(SendWaitMs);

@@ -53,7 +53,7 @@ bool TPLServer::TakeRequest(Byte channel)
 void TPLServer::SendToAll(const TLinkRecord& record)
 {
     const auto bytes = record.Encode();
-    TcpServer.ForEachConnection([&bytes](TTcpConnection& connection) { connection.Write(bytes.data(), bytes.size()); });
+    TcpServer.ForEachConnection([&bytes](TTcpConnection& connection) { connection.Write(TDeviceBytes(bytes.data(), bytes.size())); });
 }
 
 // ---- Client

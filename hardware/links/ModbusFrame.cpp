@@ -93,9 +93,9 @@ void RegistersPdu(Word address, std::span<const Word> registers, std::string& pd
 
 std::string TcpFrame(Word transaction, Byte unit, std::string_view pdu)
 {
-    std::string frame;
+    TDeviceBytes frame;
     RequestFrame(TFrameKind::Tcp, transaction, unit, pdu, frame);
-    return frame;
+    return std::string(frame.View());
 }
 
 Word Crc(std::string_view bytes)
@@ -108,9 +108,9 @@ Word Crc(std::string_view bytes)
 
 std::string RtuFrame(Byte unit, std::string_view pdu)
 {
-    std::string frame;
+    TDeviceBytes frame;
     RequestFrame(TFrameKind::Rtu, 0, unit, pdu, frame);
-    return frame;
+    return std::string(frame.View());
 }
 
 Byte Lrc(std::string_view bytes)
@@ -192,27 +192,25 @@ std::optional<std::string> RtuPdu(std::string_view frame, bool checkCrc)
     return std::string(pdu);
 }
 
-void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, std::string& frame)
+void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, TDeviceBytes& frame)
 {
+    frame.Clear();
     if (kind == TFrameKind::Ascii) {
-        frame = AsciiFrame(unit, pdu);
+        frame.AppendBytes(AsciiFrame(unit, pdu));
         return;
     }
-    frame.clear();
-    frame.reserve(MbapSize + pdu.size());
+    frame.Reserve(MbapSize + pdu.size());
+    const auto putWord = [&frame](Word value) { frame.Append(Byte(value >> 8)).Append(Byte(value & 0xFF)); };
     if (kind == TFrameKind::Tcp) {
-        PutWord(frame, transaction);
-        PutWord(frame, 0);
-        PutWord(frame, static_cast<Word>(pdu.size() + 1));
-        frame += static_cast<char>(unit);
-        frame += pdu;
+        putWord(transaction);
+        putWord(0);
+        putWord(static_cast<Word>(pdu.size() + 1));
+        frame.Append(unit).AppendBytes(pdu);
         return;
     }
-    frame += static_cast<char>(unit);
-    frame += pdu;
-    const Word crc = Crc(frame);
-    frame += static_cast<char>(crc & 0xFF);
-    frame += static_cast<char>(crc >> 8);
+    frame.Append(unit).AppendBytes(pdu);
+    const Word crc = Crc(frame.View());
+    frame.Append(Byte(crc & 0xFF)).Append(Byte(crc >> 8));
 }
 
 TSplit TakeFrame(TFrameKind kind, std::string& bytes, Byte& unit, std::string& pdu, bool checkSum)

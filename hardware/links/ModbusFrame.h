@@ -6,6 +6,7 @@
 // and the quantity asked for before one value is taken from it.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <atomic>
@@ -98,7 +99,7 @@ std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc);
 enum class TFrameKind : Byte { Tcp, Rtu, Ascii };
 // The request's frame (the transaction travels in a TCP frame only), written
 // into the caller's string, whose storage is kept (TCP and RTU).
-void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, std::string& frame);
+void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, TDeviceBytes& frame);
 // Whose reply a request awaits: a TCP reply carries the transaction, an RTU
 // or ASCII reply only the unit and the function (bit 7 set in an exception).
 struct TRequestKey {

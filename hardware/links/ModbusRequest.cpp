@@ -306,7 +306,7 @@ bool TModbusConnectData::Send(const Modbus::TRequestKey& key, std::string_view p
 {
     if (pdu.empty() || !transport_)
         return false;
-    std::string frame;
+    TDeviceBytes frame;
     Modbus::RequestFrame(FrameKind(Kind), key.Transaction, key.Unit, pdu, frame);
     try {
         // What waits answers no request of ours: stale.
@@ -343,7 +343,7 @@ void TModbusConnectData::DropStale()
 {
     std::string input;
     for (int looks = 0; looks < StaleLooks && transport_->Available(0) > 0; ++looks)
-        input += transport_->Read(ReadChunk);
+        input += transport_->Read(ReadChunk).View();
     PassOver(input);
     transport_->Purge();
 }
@@ -401,7 +401,7 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
             const Integer waiting = transport_->Available(static_cast<int>(std::min<Cardinal>(left, CancelSliceMs)));
             if (waiting < 0)
                 return std::nullopt;
-            input += transport_->Read(ReadChunk);
+            input += transport_->Read(ReadChunk).View();
         }
     } catch (const ECommError&) {
         return std::nullopt;
@@ -418,7 +418,7 @@ void TModbusConnectData::AwaitOwed(Byte unit, Byte function, Byte byteCount)
         // is: an answer that came in time pays it, however late it is read.
         for (;;) {
             for (int looks = 0; looks < StaleLooks && transport_->Available(0) > 0; ++looks)
-                input += transport_->Read(ReadChunk);
+                input += transport_->Read(ReadChunk).View();
             PassOver(input);
             if (Cancelled() || !Modbus::OwedAnswers().Owes(ComNumber, unit, function, byteCount))
                 return;

@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TELV_BAT bat;
     THidTransport transport("panel", ElvBatReportSize);
     FUZZ_CHECK(transport.Open());
-    std::string report;
+    TDeviceBytes report;
     for (std::size_t r = 0; r < sent; ++r) {
         const Integer read = transport.ReadReport(report);
-        FUZZ_CHECK(read >= 0 && read <= Integer(ElvBatReportSize) && std::size_t(read) == report.size());
+        FUZZ_CHECK(read >= 0 && read <= Integer(ElvBatReportSize) && std::size_t(read) == report.Size());
         TElvBatInput taken{};
-        if (!TakeElvBatInput(report, taken))
+        if (!TakeElvBatInput(report.View(), taken))
             continue;
         FUZZ_CHECK(read == 8 && taken[1] == 5);
         bat.ApplyInput(taken);

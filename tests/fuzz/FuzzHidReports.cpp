@@ -104,15 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // report and feature report within the report size, the stream within
     // what it keeps.
     THidTransport reports(device.Handle, 2 + filter % 64);
-    std::string report;
+    TDeviceBytes report;
     const Integer first = reports.ReadReport(report);
-    FUZZ_CHECK(first <= Integer(reports.ReportSize()) && report.size() == std::size_t(std::max<Integer>(first, 0)));
+    FUZZ_CHECK(first <= Integer(reports.ReportSize()) && report.Size() == std::size_t(std::max<Integer>(first, 0)));
     const Integer feature = reports.GetFeature(filter, report);
     FUZZ_CHECK(feature <= Integer(reports.ReportSize()) &&
-               report.size() == std::size_t(std::max<Integer>(feature, 0)));
+               report.Size() == std::size_t(std::max<Integer>(feature, 0)));
     const Integer waiting = reports.Available();
     FUZZ_CHECK(waiting <= Integer(THidTransport::KeptBytes));
-    FUZZ_CHECK(reports.Read(THidTransport::KeptBytes).size() == std::size_t(std::max<Integer>(waiting, 0)));
+    FUZZ_CHECK(reports.Read(THidTransport::KeptBytes).Size() == std::size_t(std::max<Integer>(waiting, 0)));
     HidFlushQueue(handle);
     // The rest as a report descriptor.
     const std::string_view descriptor = input.Text(4096);

@@ -22,7 +22,7 @@ struct TClientAndPeer {
     {
         Client.Host = "127.0.0.1";
         Client.Port = Peer.Port();
-        Client.Send("hello");
+        Client.Send(TDeviceBytes::FromText("hello"));
         if (const auto first = Peer.Receive(2000))
             ClientAddress = first->From;
     }
@@ -36,7 +36,7 @@ TEST(UdpClient, SendsEachBufferAsOneDatagramAndResolvesTheHostOnEverySend)
     TUdpClient client;
     client.Host = "localhost";
     client.Port = first.Port();
-    ASSERT_TRUE(client.Send(std::string("TXDATA\0\x0f\0", 9)));
+    ASSERT_TRUE(client.Send(TDeviceBytes(std::string("TXDATA\0\x0f\0", 9))));
     const auto got = first.Receive(2000);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->Bytes, std::string("TXDATA\0\x0f\0", 9));
@@ -44,16 +44,16 @@ TEST(UdpClient, SendsEachBufferAsOneDatagramAndResolvesTheHostOnEverySend)
     // The next send goes where Host and Port point now.
     client.Host = "127.0.0.2";
     client.Port = second.Port();
-    ASSERT_TRUE(client.Send("VERSINFO"));
+    ASSERT_TRUE(client.Send(TDeviceBytes::FromText("VERSINFO")));
     EXPECT_EQ(second.Receive(2000)->Bytes, "VERSINFO");
     EXPECT_FALSE(first.Receive(0));
 
     client.Host = "bad name";
-    EXPECT_FALSE(client.Send("Ravlin?"));
+    EXPECT_FALSE(client.Send(TDeviceBytes::FromText("Ravlin?")));
     // No datagram goes to port 0 (and its host is not even looked up).
     client.Host = "127.0.0.2";
     client.Port = 0;
-    EXPECT_FALSE(client.Send("Ravlin?"));
+    EXPECT_FALSE(client.Send(TDeviceBytes::FromText("Ravlin?")));
 }
 
 TEST(UdpClient, ReceiveGivesTheLengthZeroOnSilenceAndFailsOnALongerDatagram)
@@ -105,14 +105,14 @@ TEST(UdpClient, BroadcastsOnlyWhileEnabledToItsBroadcastAddress)
     ASSERT_TRUE(stand.Bound());
     TUdpClient client;
     client.BroadcastAddress = "127.0.0.3";
-    EXPECT_FALSE(client.Broadcast("Ravlin?", stand.Port()));
+    EXPECT_FALSE(client.Broadcast(TDeviceBytes::FromText("Ravlin?"), stand.Port()));
     EXPECT_FALSE(stand.Receive(20));
 
     client.SetBroadcastEnabled(true);
-    EXPECT_TRUE(client.Broadcast("Ravlin?", stand.Port()));
+    EXPECT_TRUE(client.Broadcast(TDeviceBytes::FromText("Ravlin?"), stand.Port()));
     EXPECT_EQ(stand.Receive(2000)->Bytes, "Ravlin?");
     client.SetBroadcastEnabled(false);
-    EXPECT_FALSE(client.Broadcast("Ravlin?", stand.Port()));
+    EXPECT_FALSE(client.Broadcast(TDeviceBytes::FromText("Ravlin?"), stand.Port()));
 }
 
 // Only the peer the last send went to supplies a reply: a datagram of
@@ -140,7 +140,7 @@ TEST(UdpClient, ReceiveTakesOnlyWhatComesFromWhereTheLastSendWent)
 
     // A send that failed leaves nobody to hear.
     link.Client.Host = "bad name";
-    EXPECT_FALSE(link.Client.Send("x"));
+    EXPECT_FALSE(link.Client.Send(TDeviceBytes::FromText("x")));
     link.Peer.SendTo(link.ClientAddress, "late");
     EXPECT_EQ(link.Client.Receive(buffer, 15, 50), 0);
 
@@ -150,7 +150,7 @@ TEST(UdpClient, ReceiveTakesOnlyWhatComesFromWhereTheLastSendWent)
     TUdpClient client;
     client.BroadcastAddress = "127.0.0.3";
     client.SetBroadcastEnabled(true);
-    ASSERT_TRUE(client.Broadcast("Ravlin?", module.Port()));
+    ASSERT_TRUE(client.Broadcast(TDeviceBytes::FromText("Ravlin?"), module.Port()));
     const auto question = module.Receive(2000);
     ASSERT_TRUE(question);
     TUdpPeer answering("127.0.0.5", module.Port());

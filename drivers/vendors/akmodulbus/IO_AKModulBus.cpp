@@ -182,11 +182,11 @@ void TAD210::Send()
     LastRequest = now;
     if (NextCommand == SetPwm) {
         const Byte value = SaturatedRound<Byte>(PwmOut().ChannelAt(0).GetValue(), 0, 255);
-        AIn().Transport().Write(std::string{static_cast<char>(SetPwm), static_cast<char>(value)});
+        AIn().Transport().Write(TDeviceBytes::Of({SetPwm, value}));
         NextCommand = ReadFirst;
         return;
     }
-    AIn().Transport().Write(std::string(1, static_cast<char>(NextCommand)));
+    AIn().Transport().Write(TDeviceBytes::Of(NextCommand));
     ReplyWait.Await();
     Reply.clear();
 }
@@ -229,12 +229,12 @@ std::span<const TDeviceField> TAKOutputs::Fields() const
     return RelIntFields;
 }
 
-std::string TAKOutputs::Frame(Byte mask) const
+TDeviceBytes TAKOutputs::Frame(Byte mask) const
 {
-    const auto address = static_cast<char>(DeviceAddress);
+    const auto address = static_cast<Byte>(DeviceAddress);
     if (FamilyRow<TAKOutputsRow>(*Row()).Grouped)
-        return {address, static_cast<char>(Group), static_cast<char>(mask)};
-    return {'\x1B', address, '@', static_cast<char>(mask), '\0'};
+        return TDeviceBytes::Of({address, static_cast<Byte>(Group), mask});
+    return TDeviceBytes::Of({0x1B, address, '@', mask, 0x00});
 }
 
 void TAKOutputs::SimStart()
@@ -278,12 +278,12 @@ void TRD30::SimStart()
     In().Transport().PurgeAll();
     ModuleSleep(100);
     for (const Byte query : RD30Query)
-        In().Transport().Write(std::string(1, static_cast<char>(query)));
+        In().Transport().Write(TDeviceBytes::Of(query));
     ModuleSleep(1000);
     if (In().Transport().Available() >= 4) {
-        const std::string state = In().Transport().Read(4);
-        if (state.size() == 4) {
-            const auto byte = [&](std::size_t i) { return static_cast<Cardinal>(static_cast<Byte>(state[i])); };
+        const TDeviceBytes state = In().Transport().Read(4);
+        if (state.Size() == 4) {
+            const auto byte = [&](std::size_t i) { return static_cast<Cardinal>(state[i]); };
             In().SetPinsFromMask32(byte(0) | byte(1) << 8 | byte(2) << 16 | (byte(3) & 0x3F) << 24);
         }
     }

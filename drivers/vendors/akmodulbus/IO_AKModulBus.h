@@ -60,7 +60,7 @@ public:
 
     TSerialPort& Out() const { return static_cast<TSerialPort&>(*Ports[0]); }
     // The frame that sets the outputs to mask.
-    std::string Frame(Byte mask) const;
+    TDeviceBytes Frame(Byte mask) const;
 
     void MachEsJetzt() override;
     void SimStart() override;

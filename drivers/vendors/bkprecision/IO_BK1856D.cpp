@@ -83,7 +83,7 @@ TBK1856DControlPort::TBK1856DControlPort()
 
 void TBK1856DControlPort::Send(const std::string& command)
 {
-    Transport().Write(command);
+    Transport().Write(TDeviceBytes::FromText(command));
     WaitMs(BKCommandWaitMs);
 }
 

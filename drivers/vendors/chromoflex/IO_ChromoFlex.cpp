@@ -81,8 +81,8 @@ void TChromoFlexOutPort::MachEsJetzt()
         return;
     if (!TakeFallingEdge(ChannelAt(CfClock).LastLevel, ChannelAt(CfClock).GetLogic()))
         return;
-    Transport().Write(ChromoFlexEscaped(ChromoFlexFrame(ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(),
-                                                        TDeviceBytes::FromText(ChannelAt(CfData).Text).View())));
+    Transport().Write(TDeviceBytes(ChromoFlexEscaped(ChromoFlexFrame(
+        ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(), TDeviceBytes::FromText(ChannelAt(CfData).Text).View()))));
 }
 
 TChromoFlex::TChromoFlex() : TChromoFlex(ChromoFlexDeviceRows[0].Device) {}

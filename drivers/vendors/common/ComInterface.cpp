@@ -69,13 +69,13 @@ Byte Pattern(TIOPort& port)
 void WriteText(TCate& comm, const AnsiString& text)
 {
     if (!text.empty())
-        TComTransport(comm).Send(TDeviceBytes::FromText(text));
+        TComTransport(comm).Write(TDeviceBytes::FromText(text));
 }
 
 // Some bytes of a fixed buffer.
-std::string_view Bytes(const Byte* bytes, Integer count)
+TDeviceBytes Bytes(const Byte* bytes, Integer count)
 {
-    return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)};
+    return TDeviceBytes(bytes, static_cast<std::size_t>(count));
 }
 
 // The reserved integer that follows the port record of several ports.
@@ -262,10 +262,10 @@ void TComByteInPort::MachEsJetzt()
 {
     if (!Comm || !Busy)
         return;
-    const std::string read = TComTransport(*Comm).Read(1);
-    if (read.size() != 1)
+    const TDeviceBytes read = TComTransport(*Comm).Read(1);
+    if (read.Size() != 1)
         return;
-    const auto value = static_cast<Byte>(read[0]);
+    const Byte value = read[0];
     for (Integer i = 0; i < 8; ++i)
         setPinValue(i, (value >> i) & 1 ? 5.0L : 0.0L);
     setPinValue(8, 0.0L);
@@ -342,8 +342,8 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
     const auto burstEnd = std::chrono::steady_clock::now() + BurstBudget;
     TComTransport line(comm);
     for (std::size_t budget = ReceiveBudget; Busy && budget > 0 && line.Available() > 0; --budget) {
-        const std::string c = line.Read(1);
-        if (c.size() != 1)
+        const TDeviceBytes c = line.Read(1);
+        if (c.Size() != 1)
             break;
         framer.Feed(RxBuffer, c, &Refused);
         std::optional<std::string> frame = framer.Take(RxBuffer, &Refused);

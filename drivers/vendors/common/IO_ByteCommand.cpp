@@ -52,8 +52,7 @@ AnsiString Letter(Integer n)
 
 void Send2(TSerialPort& port, Byte command, Byte data)
 {
-    const char bytes[2] = {static_cast<char>(command), static_cast<char>(data)};
-    port.Transport().Write(std::string_view(bytes, 2));
+    port.Transport().Write(TDeviceBytes::Of({command, data}));
 }
 
 } // namespace
@@ -183,9 +182,9 @@ void TByteCommandInterface::MachEsJetzt()
                 AOut()->Send();
             OutSelect = (OutSelect + 1) % (AOut() ? 2 : 1);
             if (Phase == DigitalIn)
-                DIn().Transport().Write(std::string(1, static_cast<char>(Protocol().ReadInputs)));
+                DIn().Transport().Write(TDeviceBytes::Of(static_cast<Byte>(Protocol().ReadInputs)));
             else
-                AIn().Transport().Write(std::string(1, static_cast<char>(AIn().ReadCommand())));
+                AIn().Transport().Write(TDeviceBytes::Of(static_cast<Byte>(AIn().ReadCommand())));
             replyWait_.Await();
         }
         // More than one answer's bytes: which of them answers this read is

@@ -81,11 +81,10 @@ std::vector<const TDeviceRow*> ComBoardRows()
     return DeviceRowList(Rows);
 }
 
-std::string K8056Frame(Byte address, Byte relays)
+TDeviceBytes K8056Frame(Byte address, Byte relays)
 {
     const Byte sum = static_cast<Byte>(K8056Start + address + K8056SetAll + relays);
-    return {static_cast<char>(K8056Start), static_cast<char>(address), static_cast<char>(K8056SetAll),
-            static_cast<char>(relays), static_cast<char>(static_cast<Byte>(-sum))};
+    return TDeviceBytes::Of({K8056Start, address, K8056SetAll, relays, static_cast<Byte>(-sum)});
 }
 
 Byte K8056RelayByte(Byte mask)
@@ -119,8 +118,7 @@ void TRavar_USB_IO24_Port::SimStart()
     Comm->SetMultimeter(false);
     Comm->SetParity(TParity::None);
     Comm->SetStopbits(TStopBits::_1);
-    const char frame[3] = {'!', Letter, static_cast<char>(IsInputPort ? 0xFF : 0x00)};
-    Transport().Write(std::string_view(frame, 3));
+    Transport().Write(TDeviceBytes::Of({'!', static_cast<Byte>(Letter), static_cast<Byte>(IsInputPort ? 0xFF : 0x00)}));
 }
 
 void TRavar_USB_IO24_Port::resetValues()
@@ -135,8 +133,7 @@ void TRavar_USB_IO24_Port::MachEsJetzt()
     const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
     if (mask == LastMask)
         return;
-    const char frame[2] = {Letter, static_cast<char>(mask)};
-    Transport().Write(std::string_view(frame, 2));
+    Transport().Write(TDeviceBytes::Of({static_cast<Byte>(Letter), mask}));
     LastMask = mask;
 }
 
@@ -144,7 +141,7 @@ void TRavar_USB_IO24_Port::SendReadRequest()
 {
     if (!Transport().IsOpen())
         return;
-    Transport().Write(std::string(1, static_cast<char>(Letter - 'A' + 'a')));
+    Transport().Write(TDeviceBytes::Of(static_cast<Byte>(Letter - 'A' + 'a')));
 }
 
 bool TRavar_USB_IO24_Port::TakeReply(TReplyWait& wait)

@@ -14,7 +14,7 @@ class TSpinPropEditor;
 
 // The K8056's frame setting all relays: 0Dh, address, "B", relay byte and
 // the checksum that makes the five bytes add up to 0.
-std::string K8056Frame(Byte address, Byte relays);
+TDeviceBytes K8056Frame(Byte address, Byte relays);
 // Relay n (channel n-1 of the mask) is bit 8-n of the relay byte.
 Byte K8056RelayByte(Byte mask);
 

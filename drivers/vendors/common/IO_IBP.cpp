@@ -63,7 +63,7 @@ void TIBPAInPort::SetChannelCount(Integer count)
 
 void TIBPAInPort::SendText(std::string_view text)
 {
-    Transport().Write(text);
+    Transport().Write(TDeviceBytes::FromText(text));
 }
 
 void TIBPAInPort::SimStart()

@@ -182,14 +182,14 @@ void TMotech_LPS305ControlPort::SendChanges()
         if (!Differs(value, last))
             return;
         last = value;
-        Transport().Write(std::string(command) + NumberText(value, decimals) + "\r");
+        Transport().Write(TDeviceBytes::FromText(std::string(command) + NumberText(value, decimals) + "\r"));
         WaitMs(100);
     };
     const auto state = [this](Integer& last, Integer code, bool force, const char* const* commands) {
         if (code == last && !force)
             return;
         last = code;
-        Transport().Write(commands[code]);
+        Transport().Write(TDeviceBytes::FromText(commands[code]));
         WaitMs(80);
     };
     setting(V1, 0, "VSET1 ", VoltageDecimals);
@@ -249,7 +249,7 @@ void TMotech_LPS305StatusPort::SendQuery()
     // A part of a line left from before answers no query.
     ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
-    Transport().Write(Queries[std::clamp(QueryState, 0, 2)]);
+    Transport().Write(TDeviceBytes::FromText(Queries[std::clamp(QueryState, 0, 2)]));
     ReplyWait.Await();
     WaitMs(QueryAnswerMs);
 }
@@ -445,7 +445,7 @@ void TVoltcraft_MXG9810AStatusPort::SendRequest()
     // A part of a line left from before answers no request.
     ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
-    Transport().Write("D");
+    Transport().Write(TDeviceBytes::FromText("D"));
     ReplyWait.Await();
 }
 
@@ -516,7 +516,7 @@ void TVoltcraft_Digi35CPUStatusPort::SendChanges()
         if (value == last || (std::isnan(value) && std::isnan(last)))
             return;
         const Extended limited = ClampValue(value, 0.0L, max);
-        Transport().Write(command + ThreeDigits(limited * scale) + "\r\n");
+        Transport().Write(TDeviceBytes::FromText(command + ThreeDigits(limited * scale) + "\r\n"));
         // The value as it was, so an out-of-range one is not sent again.
         last = value;
         WaitMs(75);
@@ -526,7 +526,7 @@ void TVoltcraft_Digi35CPUStatusPort::SendChanges()
     const Integer keyboard = PinHigh(2) ? 1 : 0;
     if (keyboard != Keyboard) {
         Keyboard = keyboard;
-        Transport().Write(keyboard ? "E\r" : "L\r");
+        Transport().Write(TDeviceBytes::FromText(keyboard ? "E\r" : "L\r"));
         WaitMs(75);
     }
 }
@@ -552,7 +552,7 @@ void TVoltcraft_Digi35CPUStatusPort::SimStart()
 
 void TVoltcraft_Digi35CPUStatusPort::SimStop()
 {
-    Transport().Write("E\r");
+    Transport().Write(TDeviceBytes::FromText("E\r"));
     TSerialPort::SimStop();
 }
 

@@ -297,7 +297,7 @@ TP500InPort::TP500InPort() : RequestTimer(1000, [this] { Request(); })
 void TP500InPort::Request()
 {
     if (Transport().IsOpen())
-        Transport().Write("A");
+        Transport().Write(TDeviceBytes::FromText("A"));
 }
 
 void TP500InPort::MachEsJetzt()

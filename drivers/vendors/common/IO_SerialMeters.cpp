@@ -293,12 +293,12 @@ void TLCR4080DataPort::Exchange()
 {
     if (!ReplyWait.Awaiting()) {
         ReplyText.clear();
-        Transport().Write("N\r\n");
+        Transport().Write(TDeviceBytes::FromText("N\r\n"));
         ReplyWait.Await();
         askedAt_ = GetTickCount();
         return;
     }
-    ReplyText += Transport().Read(StepReadLimit);
+    ReplyText += Transport().Read(StepReadLimit).View();
     if (ReplyText.size() < ReplyLength) {
         // Stray bytes each within its silence of the last are no reply: the
         // wait on them ends three silences after the request, so they are
@@ -430,7 +430,7 @@ void THTronic_USB_ModulAInPort::MachEsJetzt()
 void THTronic_USB_ModulAInPort::Exchange()
 {
     if (!ReplyWait.Awaiting()) {
-        Transport().Write("s9");
+        Transport().Write(TDeviceBytes::FromText("s9"));
         ReplyWait.Await();
         return;
     }

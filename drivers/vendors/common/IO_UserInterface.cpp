@@ -117,7 +117,7 @@ void TUserInterfacePort::MachEsJetzt()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
-    TakeBytes(Transport().Read(UserBytesPerStep));
+    TakeBytes(Transport().Read(UserBytesPerStep).View());
     // Every channel's value again: its time stamp tells when the receiver last looked.
     for (const auto& pin : Pins)
         pin->SetValue(pin->Value);

@@ -54,10 +54,9 @@ std::vector<const TDeviceRow*> SerRelaisRows()
     return DeviceRowList(Rows);
 }
 
-std::string SerRelaisFrame(Byte command, Byte address, Byte data)
+TDeviceBytes SerRelaisFrame(Byte command, Byte address, Byte data)
 {
-    return {static_cast<char>(command), static_cast<char>(address), static_cast<char>(data),
-            static_cast<char>(command ^ address ^ data)};
+    return TDeviceBytes::Of({command, address, data, static_cast<Byte>(command ^ address ^ data)});
 }
 
 // ---- TSerRelaisOutPort

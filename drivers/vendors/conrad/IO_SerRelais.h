@@ -8,7 +8,7 @@
 #include <string>
 
 // The command frame: command, card address, data, and their XOR.
-std::string SerRelaisFrame(Byte command, Byte address, Byte data);
+TDeviceBytes SerRelaisFrame(Byte command, Byte address, Byte data);
 
 class TSerRelaisOutPort : public TSerialPort {
     ZK_CLASS(TSerRelaisOutPort, TSerialPort)

@@ -89,7 +89,7 @@ void TDLP_IO8Port::SimStart()
     if (!Assigned(*this))
         return;
     Transport().Purge();
-    Transport().Write("\\");
+    Transport().Write(TDeviceBytes::FromText("\\"));
     for (const auto& pin : Pins)
         pin->HistoryDepth = pin->ChannelMode == DLPTemperature ? 3 : 0;
 }
@@ -115,7 +115,7 @@ void TDLP_IO8Port::Turn()
         const bool high = pin.GetLogic();
         if (Byte(high) != pin.LastLevel) {
             pin.LastLevel = high;
-            Transport().Write(std::string(1, high ? DLPOn[c] : DLPOff[c]));
+            Transport().Write(TDeviceBytes::Of(high ? DLPOn[c] : DLPOff[c]));
         }
         Next();
         return;
@@ -124,7 +124,7 @@ void TDLP_IO8Port::Turn()
         const char* requests = pin.ChannelMode == DLPDigital       ? DLPReadDigital
                                : pin.ChannelMode == DLPTemperature ? DLPReadTemperature
                                                                    : DLPReadAnalog;
-        Transport().Write(std::string(1, requests[c]));
+        Transport().Write(TDeviceBytes::Of(requests[c]));
         ReplyWait.Await();
         return;
     }
@@ -171,7 +171,7 @@ void TDLP_IOR4Port::MachEsJetzt()
     const bool high = pin.GetLogic();
     if (Byte(high) != pin.LastLevel) {
         pin.LastLevel = high;
-        Transport().Write(std::string(1, high ? DLPOn[r] : DLPOff[r]));
+        Transport().Write(TDeviceBytes::Of(high ? DLPOn[r] : DLPOff[r]));
     }
     Relay = (Relay + 1) % 4;
 }

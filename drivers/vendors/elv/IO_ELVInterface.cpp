@@ -166,7 +166,7 @@ void TFramedDOutPort::SimStart()
     TSerialPort::SimStart();
     if (Protocol && Wait && *Protocol->ResetFrame) {
         ReplyText.clear();
-        Transport().Write(Protocol->ResetFrame);
+        Transport().Write(TDeviceBytes(std::string_view(Protocol->ResetFrame)));
         Wait->Await();
     }
 }
@@ -182,7 +182,7 @@ void TFramedDOutPort::MachEsJetzt()
             return;
         LastMask = mask;
         ReplyText.clear();
-        Transport().Write(FramedSetFrame(*Protocol, static_cast<Word>(mask)));
+        Transport().Write(TDeviceBytes(FramedSetFrame(*Protocol, static_cast<Word>(mask))));
         Wait->Await();
         return;
     }
@@ -209,7 +209,7 @@ void TFramedDInPort::MachEsJetzt()
         return;
     if (!Wait->Awaiting()) {
         ReplyText.clear();
-        Transport().Write(Protocol->ReadFrame);
+        Transport().Write(TDeviceBytes(std::string_view(Protocol->ReadFrame)));
         Wait->Await();
         return;
     }

@@ -40,10 +40,9 @@ constexpr std::size_t ElvBatPendingInputs = 256;
 
 void ElvBatSend(THidTransport& panel, const std::vector<Byte>& body)
 {
-    std::string report(ElvBatReportSize, '\0');
-    report[0] = 1;
-    std::copy_n(body.begin(), std::min(body.size(), ElvBatReportSize - 1), report.begin() + 1);
-    panel.Write(report);
+    Byte report[ElvBatReportSize] = {1};
+    std::copy_n(body.begin(), std::min(body.size(), ElvBatReportSize - 1), report + 1);
+    panel.Write(TDeviceBytes(report, ElvBatReportSize));
     std::this_thread::sleep_for(ElvBatWritePause);
 }
 
@@ -281,14 +280,14 @@ void TELV_BAT::SimStart()
     // TRecThread: hands every input report of the panel to the step. A
     // panel gone mid-run reads as an error; the reader keeps trying.
     reader_ = std::thread([this] {
-        std::string report;
+        TDeviceBytes report;
         while (!stopReader_) {
             if (panel_.ReadReport(report, ElvBatReadSliceMs) < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(ElvBatReadSliceMs));
                 continue;
             }
             TElvBatInput input;
-            if (!TakeElvBatInput(report, input))
+            if (!TakeElvBatInput(report.View(), input))
                 continue;
             TElvBatInput oldest;
             if (inputs_.Size() >= ElvBatPendingInputs)

@@ -63,7 +63,7 @@ bool TELV_CSI8::SendFrame(const std::string& frame)
     // One byte in a write of its own; a frame that did not go out whole
     // awaits no answer.
     for (std::size_t i = 0; i < frame.size(); ++i)
-        if (!Line.Write(std::string_view(frame).substr(i, 1)))
+        if (!Line.Write(TDeviceBytes::Of(static_cast<Byte>(frame[i]))))
             return false;
     ReplyWait.Await();
     return true;

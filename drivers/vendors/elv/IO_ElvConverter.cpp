@@ -28,7 +28,7 @@ void TElvConverter::Send(const std::string& frame)
 {
     if (!Opened())
         return;
-    Line.Write(frame);
+    Line.Write(TDeviceBytes(frame));
 }
 
 std::span<const TDeviceField> TElvConverter::BaseFields() const

@@ -78,7 +78,7 @@ void TIO88DOutPort::Transfer()
         return;
     const Word pattern = GetPinsAsMask16();
     if (pattern != LastSent) {
-        Transport().Write(IO88SetFrame(static_cast<Byte>(pattern)));
+        Transport().Write(TDeviceBytes(IO88SetFrame(static_cast<Byte>(pattern))));
         LastSent = pattern;
     }
     TurnWait(*this);
@@ -94,7 +94,7 @@ void TIO88DInPort::Transfer()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
-    Transport().Write(std::string{static_cast<char>(Stx), 'I', static_cast<char>(Etx)});
+    Transport().Write(TDeviceBytes::Of({Stx, 'I', Etx}));
     TurnWait(*this);
     // What is queued when the step looks, and no more: a line that never
     // pauses cannot hold the step, nor a reply without its 03h grow.

@@ -28,9 +28,9 @@ const TModuleRow Rows[] = {
      .Line = {.Baud = 2400}},
 };
 
-std::string Command(std::string_view body)
+TDeviceBytes Command(std::string_view body)
 {
-    return "\x01" + std::string(body) + "\r";
+    return TDeviceBytes::Of(0x01) + TDeviceBytes::FromText(body) + TDeviceBytes::Of('\r');
 }
 
 void AddLinePin(TIOPort& port, Integer line)
@@ -127,7 +127,7 @@ std::vector<const TDeviceRow*> M232Rows()
     return DeviceRowList(Rows);
 }
 
-std::string M232SetOutputs(Byte mask)
+TDeviceBytes M232SetOutputs(Byte mask)
 {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", mask);

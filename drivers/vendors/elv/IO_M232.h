@@ -13,7 +13,7 @@
 #include <vector>
 
 // The commands and replies of the module.
-std::string M232SetOutputs(Byte mask);
+TDeviceBytes M232SetOutputs(Byte mask);
 // A digital reply (the characters before its 06h): the line bits.
 Byte M232DigitalValue(std::string_view reply);
 // An analogue reply: the count 0..4095 of three hexadecimal digits.

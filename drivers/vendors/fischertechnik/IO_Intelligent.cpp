@@ -71,8 +71,7 @@ void TFT_IntelligentDOutPort::MachEsJetzt()
 
 void TFT_IntelligentDOutPort::Send()
 {
-    const char request[2] = {static_cast<char>(CommandByte), static_cast<char>(MotorByte())};
-    Transport().Write(std::string_view(request, 2));
+    Transport().Write(TDeviceBytes::Of({CommandByte, MotorByte()}));
 }
 
 TFT_IntelligentDInPort::TFT_IntelligentDInPort()
@@ -134,9 +133,7 @@ void TFT_IntelligentExtensionDOutPort::MachEsJetzt()
 
 void TFT_IntelligentExtensionDOutPort::Send()
 {
-    const char request[3] = {static_cast<char>(CommandByte), static_cast<char>(MainMask),
-                             static_cast<char>(MotorByte())};
-    Transport().Write(std::string_view(request, 3));
+    Transport().Write(TDeviceBytes::Of({CommandByte, MainMask, MotorByte()}));
 }
 
 TFT_IntelligentExtensionDInPort::TFT_IntelligentExtensionDInPort()

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-bool TFtdiTransport::Write(std::string_view bytes)
+bool TFtdiTransport::Write(const TDeviceBytes& bytes)
 {
     DWORD written = 0;
-    return D2xx::FT_Write(handle_, bytes.data(), DWORD(bytes.size()), &written) == FT_OK && written == bytes.size();
+    return D2xx::FT_Write(handle_, bytes.Data(), DWORD(bytes.Size()), &written) == FT_OK && written == bytes.Size();
 }
 
 Integer TFtdiTransport::Available(int waitMs)
@@ -18,14 +18,14 @@ Integer TFtdiTransport::Available(int waitMs)
     });
 }
 
-std::string TFtdiTransport::Read(std::size_t max)
+TDeviceBytes TFtdiTransport::Read(std::size_t max)
 {
     // Never more than waits: the read would wait for the rest.
     const Integer waiting = Available();
     std::string bytes;
     if (waiting > 0 && max > 0)
         ReadWithin(bytes, std::min(max, std::size_t(waiting)));
-    return bytes;
+    return TDeviceBytes(std::move(bytes));
 }
 
 bool TFtdiTransport::ReadWithin(std::string& into, std::size_t max)

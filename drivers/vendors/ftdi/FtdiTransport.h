@@ -22,10 +22,10 @@ public:
     void Close() override {}
     bool IsOpen() override { return handle_ != 0; }
     // All bytes in one write of the board.
-    bool Write(std::string_view bytes) override;
+    bool Write(const TDeviceBytes& bytes) override;
     // -1 when the board is not open or gives no count.
     Integer Available(int waitMs = 0) override;
-    std::string Read(std::size_t max) override;
+    TDeviceBytes Read(std::size_t max) override;
     // One read of up to max bytes, appended to into, which waits for them
     // as long as the board's read time-out (the device sets it): for a
     // device that takes what came of a reply within that time. False when

@@ -63,9 +63,9 @@ std::vector<const TDeviceRow*> HTronicBluetoothRows()
     return DeviceRowList(HTronicRows);
 }
 
-std::string HTronicOutputCommand(Byte mask)
+TDeviceBytes HTronicOutputCommand(Byte mask)
 {
-    return {'c', '1', '9', static_cast<char>(mask), static_cast<char>(mask ^ 0xFF)};
+    return TDeviceBytes::Of({'c', '1', '9', mask, static_cast<Byte>(mask ^ 0xFF)});
 }
 
 // ---- THTronic_BT_ModulAInPort
@@ -119,7 +119,7 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
         Again = false;
         // A closed line is asked too: its silence restarts the link.
         if (line.IsOpen())
-            line.Write("c09");
+            line.Write(TDeviceBytes::FromText("c09"));
         Wait->Await();
     });
     if (turn == TReplyWait::TTurn::Refused) {
@@ -152,7 +152,7 @@ void THTronic_BT_ModulDOutPort::SimStart()
         Transport().Purge();
 }
 
-void THTronic_BT_ModulDOutPort::Send(std::string command)
+void THTronic_BT_ModulDOutPort::Send(TDeviceBytes command)
 {
     if (!Again)
         AskedAt = GetTickCount();
@@ -264,7 +264,7 @@ void THTronic_BT_Modul::SimStart()
     THTronic_BT_ModulDOutPort* out = DOut();
     if (!HasWatchdog() || !out || !out->Transport().IsOpen())
         return;
-    out->Send(Watchdog ? "c101" : "c100");
+    out->Send(TDeviceBytes::FromText(Watchdog ? "c101" : "c100"));
 }
 
 void THTronic_BT_Modul::Reconnect()

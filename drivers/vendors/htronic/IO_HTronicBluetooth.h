@@ -46,19 +46,19 @@ public:
     bool TimedOut = false;
     bool Again = false;        // the acknowledgement was given up: the command goes again
     Cardinal AskedAt = 0;      // the tick count of the command's first sending
-    std::string Command;       // the command last sent
+    TDeviceBytes Command;      // the command last sent
     std::string Ack;
 
     // Sends a command (when the line is open) and waits for its
     // acknowledgement; sent again, it keeps the tick of its first sending.
-    void Send(std::string command);
+    void Send(TDeviceBytes command);
     void TakeAck(std::string_view bytes);
     void MachEsJetzt() override;
     void SimStart() override;
 };
 
 // The output command: 'c', '1', '9', the mask and its complement.
-std::string HTronicOutputCommand(Byte mask);
+TDeviceBytes HTronicOutputCommand(Byte mask);
 
 class THTronic_BT_Modul : public TSerialModule {
     ZK_ROW_BASE_CLASS(THTronic_BT_Modul, TSerialModule, Row() ? &Row()->Class : nullptr)

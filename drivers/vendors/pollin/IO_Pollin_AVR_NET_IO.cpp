@@ -83,7 +83,7 @@ AnsiString AvrNetIo::AnswerText(std::string line)
 {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return line;
+    return TDeviceBytes(std::move(line)).Text();
 }
 
 std::optional<bool> AvrNetIo::InputLevel(const AnsiString& answer)
@@ -221,7 +221,7 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
     const auto exchange = [&] {
         if (!asked) {
             asked = true;
-            if (line.Write(command))
+            if (line.Write(TDeviceBytes::FromText(command)))
                 Wait.Await();
             else
                 Lost = true;
@@ -232,7 +232,7 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
             return;
         }
         const std::size_t before = answer_.size();
-        line.ReadInto(answer_, framer.Span() - std::min(before, framer.Span()));
+        answer_ += line.Read(framer.Span() - std::min(before, framer.Span())).View();
         const std::size_t held = answer_.size();
         auto text = framer.Take(answer_);
         // What the framer let go besides the line and its line feed: the

@@ -83,7 +83,7 @@ void TQUORIN_AUX_NET::SendStep()
                 continue;
             const char* state = pin.GetLogic() ? "ON" : "OFF";
             const AnsiString text = i == AuxLed ? AnsiString("LED") + state : "AUXD" + std::to_string(i + 2) + state;
-            if (!NetLink().Write(text)) {
+            if (!NetLink().Write(TDeviceBytes::FromText(text))) {
                 // The module did not get it: the change goes out with the next step.
                 pin.Changed = true;
                 BackOff = BackOffMs;
@@ -92,7 +92,7 @@ void TQUORIN_AUX_NET::SendStep()
         }
     }
     RavlinDrain(NetLink());
-    Sent(NetLink().Write("GETAUX"));
+    Sent(NetLink().Write(TDeviceBytes::FromText("GETAUX")));
 }
 
 bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)

@@ -175,7 +175,7 @@ void TFreqProtocol::MakePorts(TIOInterface& device)
     device.updatePorts();
 }
 
-std::string TFreqProtocol::Request(TIOInterface& device, bool prohibitWrite) const
+TDeviceBytes TFreqProtocol::Request(TIOInterface& device, bool prohibitWrite) const
 {
     const auto pin = [&](Integer port, Integer i) -> TPin& { return device.Ports[std::size_t(port)]->ChannelAt(i); };
     const auto integer = [&](Integer port, Integer i) { return Cardinal(pin(port, i).GetInteger()); };
@@ -190,7 +190,7 @@ std::string TFreqProtocol::Request(TIOInterface& device, bool prohibitWrite) con
     const Word tl2 = Word(integer(Gen2, 2));
     const Byte cp3 = Byte(integer(Gen3, 0));
 
-    std::string request(RequestSize, '\0');
+    Byte request[RequestSize] = {};
     request[0] = char(Byte(((outputs * 8) & 0xF8) + integer(Counter, GateSelect)));
     request[1] = char(cp1);
     request[2] = char(cp3);
@@ -219,7 +219,7 @@ std::string TFreqProtocol::Request(TIOInterface& device, bool prohibitWrite) con
     pin(Gen2, 6).SetValue(pulses ? tl2 * FreqGen2Base[tb2] : 0);
     pin(Gen2, 7).SetValue(pulses ? std::nearbyint(double(th2) / (th2 + tl2) * 100) : 0);
     pin(Gen3, 1).SetValue(std::nearbyint(cp3 / 255.0 * 100));
-    return request;
+    return TDeviceBytes(request, RequestSize);
 }
 
 void TFreqProtocol::TakeReply(TIOInterface& device, std::string_view reply) const

@@ -52,7 +52,7 @@ public:
     static void MakePorts(TIOInterface& device);
     // The request as the pins stand; takes the falling edges of "Counter
     // Reset" and "Trigger/ Sync" and sets the generators' derived pins.
-    std::string Request(TIOInterface& device, bool prohibitWrite) const;
+    TDeviceBytes Request(TIOInterface& device, bool prohibitWrite) const;
     void TakeReply(TIOInterface& device, std::string_view reply) const;
 };
 

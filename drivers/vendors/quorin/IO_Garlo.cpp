@@ -37,9 +37,9 @@ constexpr Byte ReadBackFlag = 0x80;
 // The module's answer to a read-back: the reply, then its direction registers.
 constexpr std::size_t DirectionsAt = 15;
 
-std::string_view GarloBytes(const Byte (&request)[TGarloProtocol::RequestSize])
+TDeviceBytes GarloBytes(const Byte (&request)[TGarloProtocol::RequestSize])
 {
-    return {reinterpret_cast<const char*>(request), sizeof request};
+    return TDeviceBytes(request, sizeof request);
 }
 
 constexpr auto GarloFields = JoinFields(
@@ -124,16 +124,16 @@ Byte TGarloProtocol::ReferenceCode() const
     return codes[std::clamp(Reference, 0, 2)];
 }
 
-std::string TGarloProtocol::Request(const TIOInterface& device) const
+TDeviceBytes TGarloProtocol::Request(const TIOInterface& device) const
 {
-    std::string request(RequestSize, '\0');
+    Byte request[RequestSize] = {};
     request[0] = char(ReferenceCode());
     for (Integer k = 0; k < GarloPorts; ++k) {
         const Word inputs = device.Ports[DirectionB + k]->GetPinsAsMask16();
         request[1 + k] = char(~GarloRegister(k, inputs));
         request[4 + k] = char(GarloRegister(k, device.Ports[WriteB + k]->GetPinsAsMask16()));
     }
-    return request;
+    return TDeviceBytes(request, RequestSize);
 }
 
 void TGarloProtocol::TakeReply(TIOInterface& device, std::string_view reply) const

@@ -47,7 +47,7 @@ public:
     Byte ReferenceCode() const;
     // Reference, directions (a module bit is 1 for an output) and outputs of
     // the ports as the pins stand.
-    std::string Request(const TIOInterface& device) const;
+    TDeviceBytes Request(const TIOInterface& device) const;
     // Inputs and converter values of the first 15 bytes.
     void TakeReply(TIOInterface& device, std::string_view reply) const;
 };

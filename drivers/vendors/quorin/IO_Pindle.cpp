@@ -94,7 +94,7 @@ TPin& TPindleProtocol::EdgePin(TIOInterface& device, Integer edge)
                                                                       : TQUORIN_PindleCounterPort::Load);
 }
 
-std::string TPindleProtocol::Command(TIOInterface& device, Integer edge)
+TDeviceBytes TPindleProtocol::Command(TIOInterface& device, Integer edge)
 {
     char letter = 0;
     Cardinal value = 0;
@@ -119,10 +119,9 @@ std::string TPindleProtocol::Command(TIOInterface& device, Integer edge)
             SentX = x;
         }
     }
-    std::string command(CommandSize, '\0');
-    command[0] = letter;
+    TDeviceBytes command = TDeviceBytes::Of(static_cast<Byte>(letter));
     for (std::size_t i = 0; i < 4; ++i)
-        command[1 + i] = char(value >> (8 * i));
+        command.Append(static_cast<Byte>(value >> (8 * i)));
     return command;
 }
 
@@ -218,7 +217,7 @@ void TQUORIN_Pindle::MachEsJetzt()
 
 void TQUORIN_Pindle::SendStep()
 {
-    const std::string command = Pindle.Command(*this, Serial() ? TakeEdge() : TakePending());
+    const TDeviceBytes command = Pindle.Command(*this, Serial() ? TakeEdge() : TakePending());
     if (Serial() && command[0] == 0) {
         Cardinal now = 0;
         if (!RequestDue(Pindle.RequestDelay, now))

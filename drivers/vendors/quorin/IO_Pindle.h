@@ -56,7 +56,7 @@ public:
     static TPin& EdgePin(TIOInterface& device, Integer edge);
     // The command for edge k, or when edge is negative the first register
     // that changed ("Z", "Y", "X", remembered as sent), else the plain poll.
-    std::string Command(TIOInterface& device, Integer edge);
+    TDeviceBytes Command(TIOInterface& device, Integer edge);
     // "Z" and "Y" go out again after a start.
     void ForgetRegisters();
     void TakeReply(TIOInterface& device, std::string_view reply) const;

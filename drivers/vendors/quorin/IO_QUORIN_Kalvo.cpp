@@ -222,7 +222,7 @@ void TQUORIN_Kalvo::SendStep()
         Dropped(ReplyText.size());
         ReplyText.clear();
         const TKalvoBlock poll = TKalvoProtocol::Poll(*this, false);
-        SendRequest(std::string_view(reinterpret_cast<const char*>(poll.data()), poll.size()), KalvoLineSize);
+        SendRequest(TDeviceBytes(poll.data(), poll.size()), KalvoLineSize);
     }
     WaitMs(KalvoStepPauseMs);
 }

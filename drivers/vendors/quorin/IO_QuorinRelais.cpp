@@ -48,7 +48,7 @@ void TQuorinRelaisOutPort::MachEsJetzt()
     TPin& relay = ChannelAt(n - 1);
     const bool on = relay.GetLogic();
     if (on != (relay.LastLevel != 0)) {
-        Transport().Write(std::string(1, char(n + (on ? QuorinRelayOn : 0))));
+        Transport().Write(TDeviceBytes::Of(static_cast<Byte>(n + (on ? QuorinRelayOn : 0))));
         relay.LastLevel = on ? 1 : 0;
     }
     NextRelay = n % QuorinRelays + 1;

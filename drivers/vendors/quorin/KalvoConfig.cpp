@@ -430,7 +430,7 @@ bool TKalvoConfig::SendBlock(const TKalvoBlock& block, TComTransport& port)
 {
     if (!port.IsOpen() || Failed)
         return false;
-    port.Write(std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    port.Write(TDeviceBytes(block.data(), block.size()));
     return true;
 }
 
@@ -460,7 +460,7 @@ AnsiString TKalvoConfig::ReadReplyLine(TComTransport& port)
             return "Timeout";
         }
         if (port.Available() > 0) {
-            text += port.Read(1);
+            text += port.Read(1).Text();
         } else {
             ModuleSleep(1);
         }
@@ -478,7 +478,7 @@ AnsiString TKalvoConfig::ReceiveReply(TUdpTransport& link)
     }
     if (OnProgress)
         OnProgress();
-    return AnsiString(reinterpret_cast<const char*>(reply), KalvoLineSize);
+    return TDeviceBytes(reply, KalvoLineSize).Text();
 }
 
 void TKalvoConfig::ParseValueLine(std::string_view line)

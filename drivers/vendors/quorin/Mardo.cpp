@@ -7,7 +7,6 @@
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
-#include "platform/AnsiUtf8.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 
@@ -108,7 +107,7 @@ AnsiString MardoSeconds(const char* prefix, double seconds)
 bool TMardoComLink::Send(const TMardoFrame& frame)
 {
     line_.Purge();
-    return line_.Write(frame.View());
+    return line_.Write(TDeviceBytes(frame.Bytes.data(), TMardoFrame::Size));
 }
 
 std::string TMardoComLink::Receive()
@@ -119,7 +118,7 @@ std::string TMardoComLink::Receive()
                                              waited.elapsed() < readTimeout_;
          queued = line_.Available())
         QThread::usleep(500);
-    return line_.Read(TMardoFrame::Size);
+    return std::string(line_.Read(TMardoFrame::Size).View());
 }
 
 bool TMardoUdpLink::Send(const TMardoFrame& frame)
@@ -277,18 +276,16 @@ AnsiString TMardo::Name(Integer channel) const
     if (channel < 1 || channel > Integer(MardoChannels))
         return {};
     const TName& name = Names[std::size_t(channel - 1)];
-    return AnsiFromDeviceBytes(std::string_view(reinterpret_cast<const char*>(name.data()),
-                                                std::size_t(std::find(name.begin(), name.end(), Byte(0)) - name.begin())));
+    return TDeviceBytes(name.data(), std::size_t(std::find(name.begin(), name.end(), Byte(0)) - name.begin())).Text();
 }
 
 bool TMardo::SetName(Integer channel, const AnsiString& name)
 {
     if (channel < 1 || channel > Integer(MardoChannels))
         return false;
-    AnsiString bytes = AnsiToDeviceBytes(name);
-    bytes.resize(std::min(bytes.size(), MardoNameSize - 1));
+    const TDeviceBytes bytes = TDeviceBytes::FromText(name).Part(0, MardoNameSize - 1);
     TName kept{};
-    std::copy(bytes.begin(), bytes.end(), kept.begin());
+    std::copy_n(bytes.View().begin(), bytes.Size(), kept.begin());
     TName& into = Names[std::size_t(channel - 1)];
     const bool changed = kept != into;
     into = kept;

@@ -180,14 +180,14 @@ void TQuorinModule::Received(bool taken)
         replyWait_.Refuse();
 }
 
-void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
+void TQuorinModule::SendRequest(const TDeviceBytes& request, std::size_t replySize)
 {
     if (Serial()) {
         TComTransport(GetComm()).Write(request);
         replyWait_.Await();
         return;
     }
-    Sent(RavlinSendFrame(NetLink(), reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
+    Sent(RavlinSendFrame(NetLink(), reinterpret_cast<const Byte*>(request.Data()), Integer(request.Size()),
                          Byte(replySize)));
 }
 

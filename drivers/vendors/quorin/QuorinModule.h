@@ -126,7 +126,7 @@ protected:
     // The request over the link: on the COM port as it is, after the bytes
     // waiting were dropped (the reply is awaited whatever the line did);
     // inside a data frame announcing a reply of replySize on the network (Sent).
-    void SendRequest(std::string_view request, std::size_t replySize);
+    void SendRequest(const TDeviceBytes& request, std::size_t replySize);
     // The reply of replySize: on the COM port once all of it is queued (none
     // before; a reply that stays short for the reply wait's time-out, or
     // more bytes than one reply but its copies, are refused and asked again), on the

@@ -3,7 +3,6 @@
 #include "engine/Globals.h"
 #include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
-#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
 #include "platform/Paths.h"
@@ -87,7 +86,7 @@ Cardinal TRavlinConfigRecord::Address() const
 AnsiString TRavlinConfigRecord::Name() const
 {
     const auto* first = reinterpret_cast<const char*>(Bytes.data() + 22);
-    return AnsiFromDeviceBytes(std::string_view(first, strnlen(first, NameSize)));
+    return TDeviceBytes(Bytes.data() + 22, strnlen(first, NameSize)).Text();
 }
 
 // ---- Datagrams
@@ -128,7 +127,7 @@ void RavlinSendText(TRavlin& module, std::string_view text)
     module.Client->Host = RavlinHost(module);
     module.Client->Port = RavlinPort(module);
     DrainClient(*module.Client);
-    module.Client->Send(text);
+    module.Client->Send(TDeviceBytes::FromText(text));
 }
 
 bool RavlinSendFrame(TTransport& link, const Byte* payload, Integer n, Byte expected)
@@ -136,12 +135,9 @@ bool RavlinSendFrame(TTransport& link, const Byte* payload, Integer n, Byte expe
     if (n < 0 || n > 255)
         return false;
     RavlinDrain(link);
-    char frame[263] = {'T', 'X', 'D', 'A', 'T', 'A'};
-    if (n > 0)
-        std::memcpy(frame + 6, payload, static_cast<std::size_t>(n));
-    frame[6 + n] = static_cast<char>(expected);
-    frame[7 + n] = 0;
-    return link.Write(std::string_view(frame, static_cast<std::size_t>(n) + 8));
+    TDeviceBytes frame = TDeviceBytes::FromText("TXDATA");
+    frame.Append(payload, static_cast<std::size_t>(n)).Append(expected).Append(0);
+    return link.Write(frame);
 }
 
 bool RavlinReceive(TUdpTransport& link, Byte* destination, Byte expected, Integer waitMs)
@@ -150,11 +146,11 @@ bool RavlinReceive(TUdpTransport& link, Byte* destination, Byte expected, Intege
         return false;
     // Kept per thread: the datagram's storage is swapped in, not allocated
     // per exchange.
-    thread_local std::string reply;
+    thread_local TDeviceBytes reply;
     const bool taken = link.ReadDatagram(reply) &&
-                       (expected == 255 ? !reply.empty() && reply.size() <= 255 : reply.size() == expected);
+                       (expected == 255 ? !reply.Empty() && reply.Size() <= 255 : reply.Size() == expected);
     if (taken)
-        std::memcpy(destination, reply.data(), reply.size());
+        std::memcpy(destination, reply.Data(), reply.Size());
     return taken;
 }
 
@@ -195,12 +191,12 @@ std::unique_ptr<TRavlin> RavlinProbe(const AnsiString& host, Integer port, bool 
     DrainClient(client);
     client.ReceiveTimeout = RavlinNet().AnswerMs;
     char answer[RavlinAnswer.size()];
-    const bool answered = client.Send(RavlinQuestion) && client.Receive(answer, sizeof answer) == Integer(sizeof answer);
+    const bool answered = client.Send(TDeviceBytes::FromText(RavlinQuestion)) && client.Receive(answer, sizeof answer) == Integer(sizeof answer);
     bool keep = listed;
     if (answered && std::string_view(answer, sizeof answer) == RavlinAnswer) {
         client.ReceiveTimeout = RavlinNet().AnswerMs;
         char config[TRavlinConfigRecord::Size];
-        if (client.Send("GETCONFIG") && client.Receive(config, sizeof config) == Integer(sizeof config)) {
+        if (client.Send(TDeviceBytes::FromText("GETCONFIG")) && client.Receive(config, sizeof config) == Integer(sizeof config)) {
             std::memcpy(module->Config.Bytes.data(), config, sizeof config);
             RavlinReadVersion(*module, module->Version.Bytes.data());
             keep = true;
@@ -223,7 +219,7 @@ TRavlinList RavlinDiscover(Byte wanted)
         client.BroadcastAddress = RavlinNet().DiscoveryAddress;
         client.SetActive(true);
         client.SetBroadcastEnabled(true);
-        client.Broadcast(RavlinQuestion, RavlinNet().ModulePort);
+        client.Broadcast(TDeviceBytes::FromText(RavlinQuestion), RavlinNet().ModulePort);
         client.SetBroadcastEnabled(false);
         char answer[DiscoveryAnswerSize];
         for (int datagram = 0; datagram < DiscoveryDatagramLimit && addresses.size() < DiscoveryAddressLimit;

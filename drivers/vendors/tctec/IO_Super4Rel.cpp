@@ -57,7 +57,7 @@ void TSuper4Rel::MachEsJetzt()
     if (pattern == LastPattern)
         return;
     D2xx::FT_SetBitMode(Handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
-    Line.Write(std::string(1, char(pattern)));
+    Line.Write(TDeviceBytes::Of(pattern));
     LastPattern = pattern;
 }
 

@@ -154,7 +154,7 @@ void TTop16::SendCommand()
         break;
     }
     const std::string command = Top16Command(Function(), Channel, value);
-    if (Line.Write(command)) {
+    if (Line.Write(TDeviceBytes::FromText(command))) {
         Top16PendingList.push_back(this);
         ReplyWait.Await();
     }

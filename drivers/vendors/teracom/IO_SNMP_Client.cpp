@@ -113,11 +113,12 @@ bool TSNMPC::Send()
 {
     if (!socket_)
         socket_ = std::make_unique<TUdpTransport>(Host, Word(Port), 0);
-    if (!Snmp::Encode(Request, bytes_) || !socket_->Open())
+    if (!Snmp::Encode(Request, encoded_) || !socket_->Open())
         return false;
     // Answers to earlier requests are no answer to this one.
     socket_->Purge();
-    return socket_->Write(bytes_);
+    bytes_.Clear();
+    return socket_->Write(bytes_.AppendBytes(encoded_));
 }
 
 bool TSNMPC::Receive()
@@ -127,7 +128,7 @@ bool TSNMPC::Receive()
         return false;
     // The transport's queue bounds what one step looks at.
     while (socket_->ReadDatagram(bytes_))
-        if (Snmp::Decode(bytes_, incoming_) && incoming_.PduType == Snmp::GetResponse &&
+        if (Snmp::Decode(bytes_.View(), incoming_) && incoming_.PduType == Snmp::GetResponse &&
             incoming_.RequestId == Request.RequestId)
             return true;
     return false;

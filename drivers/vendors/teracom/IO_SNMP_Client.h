@@ -76,10 +76,11 @@ private:
     bool Receive();
 
     std::unique_ptr<TUdpTransport> socket_;
-    // The request's bytes out and each datagram in, and the message decoded
-    // from it: kept from request to request, so a running device allocates
-    // nothing for them.
-    std::string bytes_;
+    // The request as encoded, the bytes on the wire (the request out, each
+    // datagram in) and the message decoded from one: kept from request to
+    // request, so a running device allocates nothing for them.
+    std::string encoded_;
+    TDeviceBytes bytes_;
     Snmp::TMessage incoming_;
     bool dueNow_ = false;   // the next request goes out in the next idle step
 };

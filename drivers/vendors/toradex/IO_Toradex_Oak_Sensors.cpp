@@ -94,11 +94,11 @@ const TOakRow& OakRowOf(const TDeviceRow& row)
 // bytes.
 void SetOakFeature(THidTransport& box, Byte code, Byte bits)
 {
-    std::string feature(OakFeatureSize, '\0');
+    Byte feature[OakFeatureSize] = {};
     feature[3] = 1;
-    feature[4] = char(code);
-    feature[6] = char(bits);
-    box.SetFeature(feature);
+    feature[4] = code;
+    feature[6] = bits;
+    box.SetFeature(TDeviceBytes(feature, OakFeatureSize));
 }
 
 // The box among those the settings found (0: none); its record is by hand.
@@ -234,7 +234,7 @@ void THID_OAK_Port::MachEsJetzt()
         ReadReport();
         for (std::size_t i = 0; i < Pins.size(); ++i) {
             Extended value = 0;
-            if (OakFieldValue(report_, row_.Pins[i].Field, value))
+            if (OakFieldValue(report_.View(), row_.Pins[i].Field, value))
                 ChannelAt(i).SetValue(value);
         }
         break;
@@ -243,7 +243,7 @@ void THID_OAK_Port::MachEsJetzt()
         ReadReport();
         for (std::size_t n = 0; n < Pins.size(); ++n) {
             Extended value = 0;
-            if (OakFieldValue(report_, {Byte(3 + 2 * n), true, 1, 1000}, value))
+            if (OakFieldValue(report_.View(), {Byte(3 + 2 * n), true, 1, 1000}, value))
                 ChannelAt(n).SetValue(value);
         }
         WaitMs(1);
@@ -258,7 +258,7 @@ void THID_OAK_Port::MachEsJetzt()
     }
     case TOakShape::Relays: {
         bool due = false;
-        std::string out(5, '\0');
+        Byte out[5] = {};
         for (std::size_t n = 0; n < Pins.size(); ++n) {
             const bool high = ChannelAt(n).GetLogic();
             if (high != bool(ChannelAt(n).LastLevel)) {
@@ -268,7 +268,7 @@ void THID_OAK_Port::MachEsJetzt()
             out[n + 1] = high ? 1 : 0;
         }
         if (due) {
-            box_.Write(out);
+            box_.Write(TDeviceBytes(out, sizeof out));
             WaitMs(10);
         }
         break;
@@ -317,14 +317,14 @@ void THID_OAK::MachEsJetzt()
         bool changed = false;
         // The ports' input bytes are bytes 3, 4 and 5; a short report
         // reads as all inputs low beyond its end.
-        std::string out(7, '\0');
+        Byte out[7] = {};
         for (std::size_t p = 0; p < Ports.size(); ++p) {
             const std::size_t at = 3 + p;
-            const Byte inputs = at < report_.size() ? Byte(report_[at]) : 0;
+            const Byte inputs = at < report_.Size() ? Byte(report_[at]) : 0;
             out[1 + 2 * p] = char(static_cast<THID_OAK_Port&>(*Ports[p]).TakeDigital(inputs, changed));
         }
         if (changed)
-            box_.Write(out);
+            box_.Write(TDeviceBytes(out, sizeof out));
     }
     WaitMs(10);
 }

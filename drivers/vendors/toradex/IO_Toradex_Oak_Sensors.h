@@ -74,7 +74,7 @@ private:
 
     const TOakRow& row_;
     THidTransport box_{Handle, OakReportSize};
-    std::string report_;
+    TDeviceBytes report_;
     Cardinal readMark_ = 0;
 };
 
@@ -112,7 +112,7 @@ private:
     void EditPin(TPin& pin) override;
 
     THidTransport box_{Handle, OakReportSize};
-    std::string report_;
+    TDeviceBytes report_;
 };
 
 std::vector<const TDeviceRow*> OakRows();

@@ -69,9 +69,9 @@ const TPSPType& PSPType(Integer type)
     return type >= 1 && type <= 3 ? PSPTypes[type - 1] : PSPTypes[std::size(PSPTypes) - 1];
 }
 
-std::string PSPFrame(Byte command, Word value)
+TDeviceBytes PSPFrame(Byte command, Word value)
 {
-    return {static_cast<char>(command), static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+    return TDeviceBytes::Of({command, static_cast<Byte>(value >> 8), static_cast<Byte>(value & 0xFF)});
 }
 
 // ---- TPSVCGetPort
@@ -145,7 +145,7 @@ void TPSVCGetPort::MachEsJetzt()
             ChannelAt(pin).SetValue(0.0L);
     if (!Transport().IsOpen() || !Running)
         return;
-    Pending += Transport().Read(std::size_t(3 * PSPRepliesPerStep));
+    Pending += Transport().Read(std::size_t(3 * PSPRepliesPerStep)).View();
     std::size_t at = 0;
     for (; at + 3 <= Pending.size(); ++at) {
         if (TakeReply(static_cast<Byte>(Pending[at]), static_cast<Byte>(Pending[at + 1]),

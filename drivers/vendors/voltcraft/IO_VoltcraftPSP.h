@@ -25,7 +25,7 @@ struct TPSPType {
 const TPSPType& PSPType(Integer type);
 
 // A frame: command, value high byte, value low byte.
-std::string PSPFrame(Byte command, Word value);
+TDeviceBytes PSPFrame(Byte command, Word value);
 
 class TPSVCGetPort : public TSerialPort {
     ZK_CLASS(TPSVCGetPort, TSerialPort)

@@ -199,7 +199,7 @@ TEST_F(DMMInterfaceTest, TheErrorPinFollowsTheDataAndTheOverload)
 
     TSerialMultimeter& decoder = device.Decoder();
     decoder.SetValue(2, 1.25L);
-    decoder.SetDisplayText(" 1.25 V");
+    decoder.SetDisplayText(TDeviceBytes::FromText(" 1.25 V"));
     EXPECT_EQ(device.getOutputValue(1), 1.25L);
     EXPECT_EQ(device.getOutputValue(3), 5.0L);
     EXPECT_EQ(device.getStringInput(4), "Error");
@@ -208,7 +208,7 @@ TEST_F(DMMInterfaceTest, TheErrorPinFollowsTheDataAndTheOverload)
     EXPECT_EQ(device.getOutputValue(4), 0.0L);
     EXPECT_EQ(device.getStringInput(4), " 1.25 V");
     EXPECT_EQ(port.getStringInput(0), " 1.25 V");
-    decoder.SetDisplayText(" O.L V");
+    decoder.SetDisplayText(TDeviceBytes::FromText(" O.L V"));
     EXPECT_EQ(device.getOutputValue(3), 5.0L);
     EXPECT_EQ(device.getStringInput(4), "Error");
     EXPECT_EQ(port.getOutputValue(99), 0.0L);

@@ -27,7 +27,7 @@ public:
             std::lock_guard guard(lock_);
             frames_.push_back(frame);
             meter.SetValue(1, static_cast<Extended>(frame.size()));
-            meter.SetDisplayText(frame);
+            meter.SetDisplayText(TDeviceBytes(frame));
         }
         if (AfterDecode)
             AfterDecode();

@@ -113,7 +113,7 @@ TEST_F(MultimeterTest, ChannelsAreNamedInTheLanguageAndReadZeroOutsideTheirRange
     EXPECT_EQ(meter.GetValue(3), 0.0L);
     EXPECT_EQ(meter.GetValue(0), 0.0L);
     EXPECT_EQ(meter.GetValue(-1), 0.0L);
-    meter.SetDisplayText(" O.L mV");
+    meter.SetDisplayText(TDeviceBytes::FromText(" O.L mV"));
     EXPECT_TRUE(meter.Overload());
     meter.ClearValues();
     EXPECT_EQ(meter.GetValue(2), 0.0L);

@@ -203,11 +203,11 @@ TEST_F(HidTest, ATransportOverTheBasesHandleFollowsItsStartAndStop)
     THidTestDevice device;
     THidTransport reports(device.Handle, 16);
     THidTransport portReports(device.Port().Handle, 16);
-    std::string report;
+    TDeviceBytes report;
     for (THidTransport* transport : {&reports, &portReports}) {
         EXPECT_FALSE(transport->Open());
         EXPECT_EQ(transport->ReadReport(report), -1);
-        EXPECT_FALSE(transport->Write(std::string("\0\x01", 2)));
+        EXPECT_FALSE(transport->Write(TDeviceBytes::Of({0x00, 0x01})));
     }
     device.ChooseDevice(1);
     device.openDevice();
@@ -216,11 +216,11 @@ TEST_F(HidTest, ATransportOverTheBasesHandleFollowsItsStartAndStop)
     for (THidTransport* transport : {&reports, &portReports}) {
         EXPECT_TRUE(transport->Open());
         EXPECT_GT(transport->ReadReport(report), 0);
-        EXPECT_TRUE(transport->Write(std::string("\0\x01", 2)));
+        EXPECT_TRUE(transport->Write(TDeviceBytes::Of({0x00, 0x01})));
         transport->Close();
         EXPECT_TRUE(transport->IsOpen());
     }
-    EXPECT_EQ(report, std::string("\0\x22", 2));
+    EXPECT_EQ(report.View(), std::string("\0\x22", 2));
     EXPECT_EQ(meter.Written.size(), 2u);
     EXPECT_EQ(meter.OpenHandles, 1);
     device.SimStop();

@@ -58,7 +58,7 @@ protected:
                 awaited();
                 return;
             }
-            line_.Write("?");
+            line_.Write(TDeviceBytes::FromText("?"));
             wait.Await();
             ++requests_;
         });
@@ -73,7 +73,7 @@ protected:
         return AskOr(wait, [&] {
             if (line_.Available() < 2)
                 return;
-            reply = line_.Read(2);
+            reply = line_.Read(2).View();
             wait.Taken();
         });
     }
@@ -136,7 +136,7 @@ TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
                                 if (c.Step == TStep::ReadAll)
                                     line_.Read(100);
                                 if (c.Step == TStep::PassOver)
-                                    wait.Dropped(line_.Read(100).size());
+                                    wait.Dropped(line_.Read(100).Size());
                             }),
                       look.Turn);
         }
@@ -152,7 +152,7 @@ TEST_F(ReplyWaitTest, ATakenReplyEndsTheTurnWithoutATimeOutAndTheNextTurnAsksAga
     clock_.AdvanceMs(500);
     EXPECT_EQ(AskOr(wait,
                     [&] {
-                        EXPECT_EQ(line_.Read(10), "ok");
+                        EXPECT_EQ(line_.Read(10).View(), "ok");
                         wait.Taken();
                     }),
               TTurn::Over);
@@ -419,7 +419,7 @@ TEST_F(ReplyWaitTest, EveryReAsksLateAnswerIsDroppedAndOnlyEachRequestsOwnIsTake
                 if (wait.Awaiting()) {
                     if (line_.Available() == 0)
                         return;
-                    const std::string answer = line_.Read(1);
+                    const std::string answer(line_.Read(1).View());
                     EXPECT_EQ(answer, std::string(1, request)) << "at " << ms << " ms";
                     taken += answer;
                     wait.Taken();
@@ -427,7 +427,7 @@ TEST_F(ReplyWaitTest, EveryReAsksLateAnswerIsDroppedAndOnlyEachRequestsOwnIsTake
                 }
                 if (!wait.AskingAgain())
                     ++request;
-                line_.Write(std::string(1, request));
+                line_.Write(TDeviceBytes::Of(static_cast<Byte>(request)));
                 wait.Await();
                 answers.emplace_back(ms + c.LateMs, request);
             });
@@ -651,7 +651,7 @@ TEST_F(ReplyWaitTest, APatientWaitReadsAReplyThreeSecondsLateAndGivesUpALostOne)
     DeviceSends("!");
     EXPECT_EQ(AskOr(wait,
                     [&] {
-                        EXPECT_EQ(line_.Read(1), "!");
+                        EXPECT_EQ(line_.Read(1).View(), "!");
                         wait.Taken();
                     }),
               TTurn::Over);
@@ -770,7 +770,7 @@ TEST_F(ReplyWaitTest, AWholeWaitEndsAtItsTimeWhateverBytesCome)
     for (const char* bytes : {"a", "b", "c"}) {
         clock_.AdvanceMs(1000);
         DeviceSends(bytes);
-        EXPECT_EQ(AskOr(wait, [&] { wait.Dropped(line_.Read(10).size()); }), TTurn::Waiting);
+        EXPECT_EQ(AskOr(wait, [&] { wait.Dropped(line_.Read(10).Size()); }), TTurn::Waiting);
     }
     clock_.AdvanceMs(1);
     EXPECT_EQ(AskOrWait(wait), TTurn::Refused);
@@ -789,7 +789,7 @@ TEST_F(ReplyWaitTest, ATakeAndAskTurnAsksInTheTurnItsReplyCame)
         return wait.Turn(
             line_,
             [&] {
-                read = line_.Read(10);
+                read = line_.Read(10).View();
                 if (!wait.Awaiting())
                     return;
                 if (refuse && !read.empty())
@@ -798,7 +798,7 @@ TEST_F(ReplyWaitTest, ATakeAndAskTurnAsksInTheTurnItsReplyCame)
                     wait.Taken();
             },
             [&] {
-                line_.Write("?");
+                line_.Write(TDeviceBytes::FromText("?"));
                 wait.Await();
                 ++asked;
             });

@@ -3,6 +3,7 @@
 // device. Every transport keeps the same contract (open, write, wait, read
 // in parts, purge, close); the UDP socket's datagrams are checked apart.
 #include "hardware/framework/Transport.h"
+#include "platform/UdpClient.h"
 
 #include "fakes/ComPortFolder.h"
 #include "fakes/FakeHid.h"
@@ -23,9 +24,27 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 
 namespace {
+
+// The doors to a device take and give its bytes only: a text or a string of
+// any bytes reaches none of them without FromText or the byte constructor,
+// and nothing read is a string a text function takes.
+template <class Door, class Bytes>
+concept Writes = requires(Door& door, const Bytes& bytes) { door.Write(bytes); };
+template <class Door, class Bytes>
+concept Sends = requires(Door& door, const Bytes& bytes) { door.Send(bytes); };
+static_assert(Writes<TTransport, TDeviceBytes> && Writes<TTcpConnection, TDeviceBytes>);
+static_assert(!Writes<TTransport, std::string> && !Writes<TTransport, std::string_view> &&
+              !Writes<TTransport, const char*>);
+static_assert(!Writes<TTcpConnection, std::string> && !Writes<TTcpConnection, std::string_view>);
+static_assert(Sends<TUdpClient, TDeviceBytes> && !Sends<TUdpClient, std::string> &&
+              !Sends<TUdpClient, std::string_view>);
+static_assert(std::is_same_v<decltype(std::declval<TTransport&>().Read(1)), TDeviceBytes>);
+static_assert(!std::is_invocable_v<decltype(&TTransport::ReadInto), TTransport&, std::string&, std::size_t>);
 
 constexpr int PeerWaitMs = 5000;
 // The longest reply of the test's TCP protocol.
@@ -208,17 +227,17 @@ TEST_P(TransportContract, BytesGoOutAndComeInUnchanged)
 {
     EXPECT_TRUE(Transport().IsOpen());
     const std::string all = AllByteValues();
-    ASSERT_TRUE(Transport().Write(all));
+    ASSERT_TRUE(Transport().Write(TDeviceBytes(all)));
     EXPECT_EQ(rig_->PeerReceive(all.size()), all);
 
     EXPECT_EQ(Transport().Available(), 0);
     rig_->PeerSend(all);
     ASSERT_EQ(WaitFor(256), 256);
     // Read in parts, never more than asked or than waits.
-    EXPECT_EQ(Transport().Read(100), all.substr(0, 100));
-    EXPECT_EQ(Transport().Read(1000), all.substr(100));
+    EXPECT_EQ(Transport().Read(100).View(), all.substr(0, 100));
+    EXPECT_EQ(Transport().Read(1000).View(), all.substr(100));
     EXPECT_EQ(Transport().Available(), 0);
-    EXPECT_EQ(Transport().Read(10), "");
+    EXPECT_EQ(Transport().Read(10).View(), "");
 }
 
 TEST_P(TransportContract, PurgeDropsOnlyWhatWaits)
@@ -229,7 +248,7 @@ TEST_P(TransportContract, PurgeDropsOnlyWhatWaits)
     EXPECT_EQ(Transport().Available(), 0);
     rig_->PeerSend("new");
     ASSERT_EQ(WaitFor(3), 3);
-    EXPECT_EQ(Transport().Read(10), "new");
+    EXPECT_EQ(Transport().Read(10).View(), "new");
 }
 
 TEST_P(TransportContract, ClosedItTakesAndGivesNothing)
@@ -237,8 +256,8 @@ TEST_P(TransportContract, ClosedItTakesAndGivesNothing)
     Transport().Close();
     EXPECT_FALSE(Transport().IsOpen());
     EXPECT_EQ(Transport().Available(), -1);
-    EXPECT_FALSE(Transport().Write("x"));
-    EXPECT_EQ(Transport().Read(10), "");
+    EXPECT_FALSE(Transport().Write(TDeviceBytes::FromText("x")));
+    EXPECT_EQ(Transport().Read(10).View(), "");
 }
 
 TEST_P(TransportContract, OnlyALineTakesSerialParameters)
@@ -273,7 +292,7 @@ TEST(TcpTransport, WhatWaitsStaysWithinOneReplyAndOneRead)
         if (waiting < 0)
             break;
         most = std::max(most, waiting);
-        got += rig.Transport->Read(static_cast<std::size_t>(waiting));
+        got += rig.Transport->Read(static_cast<std::size_t>(waiting)).View();
     }
     peer.join();
     EXPECT_LT(most, static_cast<Integer>(TcpKeep + TTcpConnection::ReadChunk));
@@ -285,8 +304,8 @@ TEST(UdpTransport, EachWriteIsOneDatagramAndDatagramsReadInOrder)
     TSocket peer(SOCK_DGRAM);
     TUdpTransport udp("127.0.0.1", peer.BindLoopback(), 0);
     ASSERT_TRUE(udp.Open());
-    ASSERT_TRUE(udp.Write("first"));
-    ASSERT_TRUE(udp.Write("second"));
+    ASSERT_TRUE(udp.Write(TDeviceBytes::FromText("first")));
+    ASSERT_TRUE(udp.Write(TDeviceBytes::FromText("second")));
     char datagram[64];
     EXPECT_EQ(::recv(peer.Fd(), datagram, sizeof datagram, 0), 5);
     EXPECT_EQ(::recv(peer.Fd(), datagram, sizeof datagram, 0), 6);
@@ -297,7 +316,7 @@ TEST(UdpTransport, EachWriteIsOneDatagramAndDatagramsReadInOrder)
     std::string got;
     for (int i = 0; i < 100 && got.size() < 6; ++i)
         if (udp.Available(50) > 0)
-            got += udp.Read(100);
+            got += udp.Read(100).View();
     EXPECT_EQ(got, "onetwo");
 }
 
@@ -322,13 +341,13 @@ TEST(UdpTransport, OnlyThePeerIsHeardAndAFloodStaysWithinTheQueue)
     };
     send(other, "stranger");
     send(peer, "module");
-    std::string got;
+    TDeviceBytes got;
     bool read = false;
     for (int i = 0; i < 100 && !read; ++i) {
         udp.Available(20);
         read = udp.ReadDatagram(got);
     }
-    EXPECT_EQ(got, "module");
+    EXPECT_EQ(got.View(), "module");
     udp.Available(20);
     EXPECT_FALSE(udp.ReadDatagram(got));
 
@@ -337,10 +356,10 @@ TEST(UdpTransport, OnlyThePeerIsHeardAndAFloodStaysWithinTheQueue)
     ASSERT_GE(udp.Available(50), 0);
     std::size_t queued = 0;
     std::size_t bytes = 0;
-    std::string datagram;
+    TDeviceBytes datagram;
     while (udp.ReadDatagram(datagram)) {
         ++queued;
-        bytes += datagram.size();
+        bytes += datagram.Size();
     }
     EXPECT_GT(queued, 0u);
     EXPECT_LE(queued, TUdpTransport::QueueDatagrams);
@@ -355,7 +374,7 @@ TEST(UdpTransport, OnlyThePeerIsHeardAndAFloodStaysWithinTheQueue)
         udp.Available(20);
         read = udp.ReadDatagram(got);
     }
-    EXPECT_EQ(got, "fresh");
+    EXPECT_EQ(got.View(), "fresh");
 }
 
 } // namespace
@@ -389,25 +408,25 @@ TEST(HidTransport, ReportsComeWholeOneByOneWithinTheReportSize)
         TFakeHidDevice& device = hid.Add("/dev/hidraw0", "Acme", 0x1111, 0x2222, "Panel");
         device.Numbered = c.Numbered;
         THidTransport transport("/dev/hidraw0", 8);
-        std::string report = "stale";
+        TDeviceBytes report = TDeviceBytes::FromText("stale");
         EXPECT_EQ(transport.ReadReport(report), -1);
-        EXPECT_EQ(report, "");
+        EXPECT_EQ(report.View(), "");
         ASSERT_TRUE(transport.Open());
         for (const THidReport& sent : c.Sent)
             device.Reports.push_back(sent);
         for (const std::string& expected : c.Read) {
             EXPECT_EQ(transport.ReadReport(report, 20), static_cast<Integer>(expected.size()));
-            EXPECT_EQ(report, expected);
+            EXPECT_EQ(report.View(), expected);
         }
         EXPECT_EQ(transport.ReadReport(report, 20), 0);
-        EXPECT_EQ(report, "");
+        EXPECT_EQ(report.View(), "");
         // The stream cuts a report to the same size.
         device.Reports.push_back(longReport);
         EXPECT_EQ(transport.Available(), 8);
         transport.Purge();
         device.Plugged = false;
         EXPECT_EQ(transport.ReadReport(report, 1000 * 1000), -1);
-        EXPECT_EQ(report, "");
+        EXPECT_EQ(report.View(), "");
         device.Plugged = true;
         transport.Close();
         EXPECT_EQ(transport.ReadReport(report), -1);
@@ -437,7 +456,7 @@ TEST(HidTransport, AFloodStaysWithinWhatTheStreamKeeps)
     Integer most = 0;
     for (Integer waiting; (waiting = transport.Available()) > 0;) {
         most = std::max(most, waiting);
-        got += transport.Read(1000);
+        got += transport.Read(1000).View();
     }
     EXPECT_LE(most, static_cast<Integer>(THidTransport::KeptBytes));
     EXPECT_TRUE(got == sent) << got.size();
@@ -460,18 +479,18 @@ TEST(HidTransport, FeatureReportsByNumberWithinTheReportSize)
         {4, 8, std::string(8, 4)},
         {9, -1, ""},
     };
-    std::string report;
+    TDeviceBytes report;
     for (const auto& c : cases) {
         EXPECT_EQ(transport.GetFeature(c.Number, report), c.Size) << int(c.Number);
-        EXPECT_EQ(report, c.Report) << int(c.Number);
+        EXPECT_EQ(report.View(), c.Report) << int(c.Number);
     }
     // A report set goes whole, whatever the size read back.
     const std::string set(33, '\x05');
-    EXPECT_TRUE(transport.SetFeature(set));
+    EXPECT_TRUE(transport.SetFeature(TDeviceBytes(set)));
     EXPECT_EQ(Text(device.FeaturesSet.back()), set);
     transport.Close();
     EXPECT_EQ(transport.GetFeature(3, report), -1);
-    EXPECT_FALSE(transport.SetFeature(set));
+    EXPECT_FALSE(transport.SetFeature(TDeviceBytes(set)));
     EXPECT_EQ(device.FeaturesSet.size(), 1u);
 }
 

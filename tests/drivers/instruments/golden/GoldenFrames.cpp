@@ -61,7 +61,7 @@ TGoldenDecoder::TGoldenDecoder(const TGoldenFrame& golden)
         TMultimeter& meter = Meter();
         for (Integer k = 1; k <= meter.KanalAnz(); ++k)
             meter.SetValue(k, Unchanged);
-        meter.SetDisplayText(UnchangedText);
+        meter.SetDisplayText(TDeviceBytes::FromText(UnchangedText));
     }
     for (const std::string& frame : golden.Frames)
         Feed(frame);

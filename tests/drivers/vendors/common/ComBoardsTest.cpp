@@ -193,7 +193,7 @@ TEST_F(ComBoardsTest, AllOutputPortsReadNothing)
 
 TEST_F(ComBoardsTest, TheRelayFrameAndTheAddressLimits)
 {
-    EXPECT_EQ(Hex(K8056Frame(1, K8056RelayByte(0x81))), "0D 01 42 81 2F");
+    EXPECT_EQ(Hex(K8056Frame(1, K8056RelayByte(0x81)).View()), "0D 01 42 81 2F");
     EXPECT_EQ(K8056RelayByte(0x01), 0x80);
     EXPECT_EQ(K8056RelayByte(0x06), 0x60);
 
