@@ -125,22 +125,10 @@ protected:
         row->selectAll();
     }
 
-    // The keys of the text, one at a time, each bringing its character as a
-    // keyboard layout or an input method does; what the row shows after it.
+    // The keys of the text, one at a time; what the row shows after it.
     static QString TypeKeys(QLineEdit* row, const QString& typed)
     {
-        for (qsizetype i = 0; i < typed.size(); ++i) {
-            const qsizetype n = typed.at(i).isHighSurrogate() ? 2 : 1;
-            QWidget* keys = QApplication::focusWidget();
-            if (!keys)
-                break;
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(i, n));
-            QApplication::sendEvent(keys, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, typed.mid(i, n));
-            QApplication::sendEvent(keys, &release);
-            i += n - 1;
-        }
-        QCoreApplication::processEvents();
+        TypeCharacters(typed);
         return row->text();
     }
 

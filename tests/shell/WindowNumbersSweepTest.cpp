@@ -60,24 +60,6 @@ void UserClicks(QWidget* widget)
     UserInput({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
 }
 
-// The keys of the text, one at a time, each bringing its character as a
-// keyboard layout or an input method does, to the control with the focus.
-void TypeKeys(const QString& typed)
-{
-    for (qsizetype i = 0; i < typed.size(); ++i) {
-        const qsizetype n = typed.at(i).isHighSurrogate() ? 2 : 1;
-        QWidget* keys = QApplication::focusWidget();
-        if (!keys)
-            break;
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(i, n));
-        QApplication::sendEvent(keys, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, typed.mid(i, n));
-        QApplication::sendEvent(keys, &release);
-        i += n - 1;
-    }
-    QCoreApplication::processEvents();
-}
-
 // A field of a shown window that takes a number.
 struct TField {
     std::string Name;
@@ -453,7 +435,7 @@ TEST_P(WindowNumbersSweep, EveryNumberFieldTakesTheNumberTheTextShowsOrTellsOnce
                     told = field.Name + (byMouse ? ", mouse: " : ", Return: ") + refused[k]->Utf8;
                     const QString earlier = field.Shown();
                     field.Ready();
-                    TypeKeys(typed);
+                    TypeCharacters(typed);
                     const QString shown = field.Shown();
                     // A field that takes fewer keys (digits only, a length)
                     // shows another text, which may be a number (which a
@@ -509,7 +491,7 @@ TEST_P(WindowNumbersSweep, EveryNumberFieldTakesTheNumberTheTextShowsOrTellsOnce
                     ASSERT_LT(f, fields.size());
                     const TField& field = fields[f];
                     field.Ready();
-                    TypeKeys(typed);
+                    TypeCharacters(typed);
                     if (shownOut)
                         *shownOut = field.Shown();
                     const bool byMouse = mouse || !field.ByReturn;

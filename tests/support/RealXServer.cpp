@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPoint>
@@ -111,6 +112,22 @@ void UserInput(std::initializer_list<std::string> words)
 void UserPointerTo(const QPoint& global)
 {
     UserInput({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
+}
+
+void TypeCharacters(const QString& typed)
+{
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const qsizetype n = typed.at(i).isHighSurrogate() ? 2 : 1;
+        QWidget* keys = QApplication::focusWidget();
+        if (!keys)
+            break;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(i, n));
+        QApplication::sendEvent(keys, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, typed.mid(i, n));
+        QApplication::sendEvent(keys, &release);
+        i += n - 1;
+    }
+    QCoreApplication::processEvents();
 }
 
 void TUserTypesFileName::Look(QFileDialog& files)

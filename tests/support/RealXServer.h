@@ -56,6 +56,10 @@ bool OnRealXServer();
 void UserInput(std::initializer_list<std::string> words);
 // The user's pointer moved to a place on the screen.
 void UserPointerTo(const QPoint& global);
+// The characters of a text, one key at a time, each key bringing its
+// character as a keyboard layout or an input method does, to the control
+// with the focus.
+void TypeCharacters(const QString& typed);
 
 // The user answering a file dialog with a name, looked at on each turn of a
 // timer: the name typed once the dialog has the keys, Return once the name
