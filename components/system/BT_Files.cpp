@@ -312,6 +312,12 @@ void TBTFileReadLine::ResetForStart()
         // Its lines end where the units' line ends are, and no byte of a
         // letter of the text lies below 0x80.
         Lines = SplitTextLines(Utf16LineText(text, Encoding));
+        // As a file read where it lies: a mark at a line's start (files
+        // put one after another) is no character of that line.
+        static const AnsiString mark = QStringToAnsi(QString(QChar(0xFEFF)));
+        for (AnsiString& line : Lines)
+            if (line.starts_with(mark))
+                line.erase(0, mark.size());
         return;
     }
     TUtf8Scan scan;

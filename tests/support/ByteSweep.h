@@ -54,6 +54,10 @@ inline std::vector<std::string> DeviceByteRuns()
     std::vector<std::string> runs = ReceivedByteRuns();
     for (const char* hex : {"C4 9B", "CE A9 20 D9 A1 D9 A2", "E2 82 AC 31", "F0 9F 98 80", "EF BB BF 41"})
         runs.push_back(HexBytes(hex));
+    // A zero byte, and UTF-16 marks and units: bytes too, never a text's end
+    // or an encoding.
+    for (const char* hex : {"00 41 00", "41 00 42", "FF FE 41 00 42 00", "FE FF 00 41 04 1F"})
+        runs.push_back(HexBytes(hex));
     return runs;
 }
 

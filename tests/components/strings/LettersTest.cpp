@@ -366,8 +366,13 @@ TEST(ReceivedBytes, EveryTextComponentTakesThemOneByteACharacter)
              return std::vector<std::optional<AnsiString>>{r, AnsiFromDeviceBytes(b.substr(1))};
          },
          value(0, [](const std::string& b) { return Extended(b.find(b.substr(1)) + 1); })},
+        // A received zero byte or other code below 33 at either end is trimmed as a blank is.
         {"TBTStrTrim", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "5", "5"}; },
-         text(0, [](const std::string& b) { return b; })},
+         text(0, [](const std::string& b) {
+             const auto kept = [](char c) { return static_cast<unsigned char>(c) > 32; };
+             const auto first = std::find_if(b.begin(), b.end(), kept);
+             return std::string(first, std::find_if(b.rbegin(), std::make_reverse_iterator(first), kept).base());
+         })},
         {"TBTStrUpper", [](const AnsiString& r, const std::string&) { return std::vector<std::optional<AnsiString>>{r, "0"}; },
          text(0, [](const std::string& b) {
              std::string lower = b;

@@ -4,6 +4,7 @@
 // are missing, no plain files or too large.
 #include "SystemTestSupport.h"
 
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
@@ -421,6 +422,57 @@ TEST_F(FilesTest, LineReaderReadsUtf16FilesByTheirMark)
             }
             Step(*lines, {{0, Extended(6)}, {1, 5.0L}});
             EXPECT_FALSE(High(*lines, 0)) << "six lines";
+        }
+    }
+    ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));
+}
+
+// Two UTF-16 files put one after the other (a second mark at a line's start)
+// and units no other program would write (a lone surrogate, an odd last
+// byte), in a small file and one read where it lies: the mark is no
+// character of the line, a lone surrogate is one character that a UTF-8
+// reader gets as the replacement sign, and the lines are the same either way.
+TEST_F(FilesTest, LineReaderReadsMarksInsideAndLoneSurrogatesOfUtf16FilesAsOneCharacter)
+{
+    const std::u16string head = u"\uFEFFA\r\n", tail = u"\r\n\uFEFFB\r\n\xD800" u"a\r\nx\xDC00\r\n\xFEFF";
+    const auto units = [](const std::u16string& text, bool little) {
+        QByteArray bytes;
+        for (const char16_t c : text) {
+            const char hi = char(c >> 8), lo = char(c & 0xFF);
+            bytes.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return bytes;
+    };
+    const struct {
+        int Line;   // after the first line and the empty or sparse one
+        const char* Utf8;
+        std::size_t Characters;
+    } expected[] = {{0, "B", 1}, {1, "\uFFFDa"_utf8, 2}, {2, "x\uFFFD"_utf8, 2}};
+    for (const bool little : {true, false}) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(std::string(little ? "UTF-16LE" : "UTF-16BE") + (large ? ", large" : ", small"));
+            WriteFile("Data/Lines.txt", units(head, little));
+            {
+                QFile file(Path("Data/Lines.txt"));
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                if (large)
+                    ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 2));
+                ASSERT_TRUE(file.seek(file.size()));
+                const QByteArray rest = units(tail, little) + "\x41";
+                ASSERT_EQ(file.write(rest), rest.size());
+            }
+            auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+            lines->ResetForStart();
+            for (const auto& e : expected) {
+                Step(*lines, {{0, Extended(e.Line + 2)}, {1, 5.0L}});
+                EXPECT_TRUE(High(*lines, 0)) << e.Line;
+                EXPECT_EQ(AnsiToUtf8(lines->Outputs[1].GetText()), e.Utf8) << e.Line;
+                EXPECT_EQ(AnsiCharCount(lines->Outputs[1].GetText()), e.Characters) << e.Line;
+            }
+            // The mark alone on the last line, the odd byte after it: no character.
+            Step(*lines, {{0, 5.0L}, {1, 5.0L}});
+            EXPECT_TRUE(High(*lines, 0));
+            EXPECT_EQ(lines->Outputs[1].GetText(), "");
         }
     }
     ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));
