@@ -1580,9 +1580,8 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
         const bool held = family.StraysHoldItsWait && bound * event.StrayTenths / 10 < family.PauseMs;
         const Integer bounds = event.AtItsPace ? 0 : event.StrayTenths > 0 ? (held ? 6 : 4) : 1;
         // A reply cut short whose rest its rules wait for beyond the bound
-        // (a begun line kept for later turns) adds that wait.
-        const Integer restMs =
-            event.Event == TByteEvent::Unplugged ? std::max<Integer>(0, family.PauseMs - bound) : 0;
+        // (a begun line kept for later turns) adds that wait before its quiet.
+        const Integer restMs = event.Event == TByteEvent::Unplugged && family.PauseMs > bound ? family.PauseMs : 0;
         EXPECT_LE(longestSilenceMs, event.AgainMs + bounds * bound + restMs + 2 * paceMs)
             << "the device's outputs went out again only after " << longestSilenceMs << " ms (its pace " << paceMs
             << " ms)";
