@@ -1158,7 +1158,12 @@ constexpr const char* StrayPacedAsAReply =
 
 // A reply whose answer comes in the very step its request is given up.
 constexpr const char* AnswerAtTheGiveUpRestartsTheQuiet =
-    "the answer that comes just after its request was given up (before the re-ask went out) is dropped and starts the quiet since its last byte over: the device goes two bounds without a request (patient families 7.2 s, MXG 15.5 s, LCR 4080 4.1 s, TOP16DIO 0.76 s), where an answer 60 ms earlier or later costs one";
+    "the answer that comes just after its request was given up (before the re-ask went out) is dropped, and where its rules let a begun reply pause for the whole time-out (MXG 15.5 s, LCR 4080 4.1 s, TOP16DIO 0.76 s) the quiet since its last byte is that time-out: the device goes two bounds without a request, where an answer 60 ms earlier or later costs one";
+// The same answer on the fischertechnik interface: its quiet after the
+// answer is the line's pace, so it waits a bound and a pace, one step more
+// than the row allows.
+constexpr const char* AnswerAtTheGiveUpOneStepOver =
+    "the answer just after the give-up holds the re-ask for the line's pace since its last byte: 483 ms without a request where the row allows 482 (the bound, its pace twice and 200 ms)";
 // A framed reply and at once a copy with one data bit flipped.
 constexpr const char* NewestOfTwoDifferingFrames =
     "of two whole frames waiting for one request, the newest is read: the copy with the flipped bit is shown, though the device answered the one request twice, differently, and nothing tells which is right";
@@ -1196,20 +1201,12 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
-    {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},    {"Garlo_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"Pindle_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"Freq_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"HTronicUSB_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"DLPIO8_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"AD210_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"CompuLab_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"Sios_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
+    {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
     {"LCR4080_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"USBIO24_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
     {"MXG9810A_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
     {"Top16_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"FtIntelligent_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"FtExtension_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
+    {"FtIntelligent_LateExactlyAtTheBound", AnswerAtTheGiveUpOneStepOver},
+    {"FtExtension_LateExactlyAtTheBound", AnswerAtTheGiveUpOneStepOver},
     {"M232_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
     {"CSI7002_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
     {"PSP_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
