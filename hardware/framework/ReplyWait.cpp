@@ -167,6 +167,10 @@ bool TReplyWait::Ready(TTransport& line)
         if (!heard_) {
             ExpectTwins(now, timeoutMs_);
             twinsHeld_ = true;
+            // The given-up answer began: once its rest stopped for as long
+            // as its rules let a begun reply pause, it is over, and its
+            // request is asked again then, not a whole time-out later.
+            quietMs_ = std::min(quietMs_, PauseMs(line));
         } else if (!cameBefore_ && twins_ > 0) {
             --twins_;
             twinsHeld_ = true;

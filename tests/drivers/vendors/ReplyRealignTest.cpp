@@ -786,9 +786,14 @@ protected:
 // comes while the device waits, its reply a step later. LateAfterReask: the
 // reply comes just after the re-ask went out, the re-ask's answer a step
 // later. Paused: the reply's first half comes, its rest after the delay.
+// HalfCopy: the reply and at once the first half of a copy. Thrice: the
+// reply three times. CopyDiffers: the reply and a copy with one data bit
+// flipped. NoiseThenReply: a burst of noise and the reply in one write.
+// Unplugged: the reply's first half, then nothing for DelayMs (its cable
+// pulled), then answers as ever.
 enum class TByteEvent {
     Exact, ShiftedStart, Lost, Extra, Garbage, Duplicate, Late, Trickle, Silence, TwoWaiting, Noise, LateAfterReask,
-    Paused
+    Paused, HalfCopy, Thrice, CopyDiffers, NoiseThenReply, Unplugged
 };
 
 // A burst of line noise: the end bytes of every family's frames among bytes
@@ -1128,6 +1133,17 @@ const TByteEventRow ByteEvents[] = {
     {"PausedMidway300ms", TByteEvent::Paused, TTold::Either, 300, false, true},
     {"PausedMidway1s", TByteEvent::Paused, TTold::Either, 1000, false, true},
     {"PausedJustWithinItsPace", TByteEvent::Paused, TTold::No, -40, false, true, false, -1, 0, 0, true},
+    // Once the values came, as a device misbehaves: never a value but its
+    // own, and asked again within a bound of what happened.
+    {"PausedJustBeyondItsPace", TByteEvent::Paused, TTold::Either, 40, false, true, false, -1, 0, 0, true},
+    {"PausedAtTheBound", TByteEvent::Paused, TTold::Either, 0, false, true, true},
+    {"ReplyThenHalfACopy", TByteEvent::HalfCopy, TTold::Either, 0, false, true, false, 200},
+    {"ReplyThrice", TByteEvent::Thrice, TTold::Either, 0, false, true, false, 200},
+    {"EveryReplyThrice", TByteEvent::Thrice, TTold::Either, 0, true, true, false, 200},
+    {"ReplyThenACopyOneBitApart", TByteEvent::CopyDiffers, TTold::Either, 0, false, true, false, 200},
+    {"NoiseAndTheReplyInOneWrite", TByteEvent::NoiseThenReply, TTold::Either, 0, false, true, false, 200},
+    {"LateExactlyAtTheBound", TByteEvent::Late, TTold::Either, 0, false, true, true, 200},
+    {"Unplugged3sMidReply", TByteEvent::Unplugged, TTold::Either, 3000, false, true, false, 200},
 };
 
 // Why the stray-byte rows below fail.
@@ -1139,6 +1155,21 @@ constexpr const char* StrayIsAWholeReply =
     "a stray byte while a one-byte reply is awaited, within the bound a late reply is read in, is that reply as far as anything on the line tells: it is read as its value";
 constexpr const char* StrayPacedAsAReply =
     "stray bytes half a bound apart come no further apart than a prompt device's own bytes may (a reply a byte every 100 ms, or held up by the machine's latency, is read): a reply of them, or begun by one, is read as values";
+
+// A reply whose answer comes in the very step its request is given up.
+constexpr const char* AnswerAtTheGiveUpRestartsTheQuiet =
+    "the answer that comes just after its request was given up (before the re-ask went out) is dropped, and where its rules let a begun reply pause for the whole time-out (MXG 15.5 s, LCR 4080 4.1 s, TOP16DIO 0.76 s) the quiet since its last byte is that time-out: the device goes two bounds without a request, where an answer 60 ms earlier or later costs one";
+// The same answer on the fischertechnik interface: its quiet after the
+// answer is the line's pace, so it waits a bound and a pace, one step more
+// than the row allows.
+constexpr const char* AnswerAtTheGiveUpOneStepOver =
+    "the answer just after the give-up holds the re-ask for the line's pace since its last byte: 483 ms without a request where the row allows 482 (the bound, its pace twice and 200 ms)";
+// A framed reply and at once a copy with one data bit flipped.
+constexpr const char* NewestOfTwoDifferingFrames =
+    "of two whole frames waiting for one request, the newest is read: the copy with the flipped bit is shown, though the device answered the one request twice, differently, and nothing tells which is right";
+// Every reply sent three times back to back.
+constexpr const char* ThreeCopiesRefused =
+    "three copies of a reply waiting are not read as its answer (two are): every request is given up and its outputs fall back to their start values, so the module is never read";
 
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
@@ -1171,6 +1202,21 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
+    {"LCR4080_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
+    {"MXG9810A_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
+    {"Top16_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
+    {"FtIntelligent_LateExactlyAtTheBound", AnswerAtTheGiveUpOneStepOver},
+    {"FtExtension_LateExactlyAtTheBound", AnswerAtTheGiveUpOneStepOver},
+    {"M232_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
+    {"CSI7002_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
+    {"PSP_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
+    {"IO88_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
+    {"CSI8_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
+    {"UAD8_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
+    {"UIO88_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
+    {"HTronicBT_EveryReplyThrice", ThreeCopiesRefused},
+    {"HB627_EveryReplyThrice", ThreeCopiesRefused},
+    {"HB628_EveryReplyThrice", ThreeCopiesRefused},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply
@@ -1207,6 +1253,17 @@ std::string Spoil(std::string reply, TByteEvent event)
         return reply;
     case TByteEvent::Duplicate:
         return reply + reply;
+    case TByteEvent::HalfCopy:
+        return reply + reply.substr(0, reply.size() / 2);
+    case TByteEvent::Thrice:
+        return reply + reply + reply;
+    case TByteEvent::CopyDiffers: {
+        std::string copy = reply;
+        copy[copy.size() / 2] = char(Byte(copy[copy.size() / 2]) ^ 0x01);
+        return reply + copy;
+    }
+    case TByteEvent::NoiseThenReply:
+        return NoiseOf(0) + reply;
     case TByteEvent::ShiftedStart:
         return reply.substr(reply.size() / 2) + reply;
     case TByteEvent::Lost:
@@ -1223,6 +1280,7 @@ std::string Spoil(std::string reply, TByteEvent event)
     case TByteEvent::Noise:
     case TByteEvent::LateAfterReask:
     case TByteEvent::Paused:
+    case TByteEvent::Unplugged:
         break;
     }
     return reply;
@@ -1373,6 +1431,8 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
     // A reply held back until the device asks again (two replies waiting, a
     // late reply just after the re-ask).
     std::string heldBack;
+    // Unplugged: nothing reaches or leaves the device until then.
+    Int64 deafUntilMs = -1;
     // The device's line without a request: when the last one went out, and
     // the longest since the event began.
     Int64 lastRequestMs = nowMs();
@@ -1417,6 +1477,8 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
                 paceMs = std::max(paceMs, nowMs() - lastRequestMs);
             lastRequestMs = nowMs();
         }
+        if (nowMs() < deafUntilMs)
+            continue;
         arrived += written;
         // What the device would have answered some seconds earlier.
         std::string stale;
@@ -1459,6 +1521,10 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
             case TByteEvent::Late:
                 later.emplace_back(nowMs() + delayMs, Spoil(replies, event.Event));
                 replies.clear();
+                break;
+            case TByteEvent::Unplugged:
+                replies.resize(replies.size() / 2);
+                deafUntilMs = nowMs() + delayMs;
                 break;
             case TByteEvent::Paused: {
                 // A reply of one byte has no middle: all of it pauses.
@@ -1510,7 +1576,10 @@ TEST_P(ReplyRealign, EveryOutputShowsItsStartOrRightValueAtEveryStepAndTheRightO
         // wait three bounds (as a reply's bytes would), then the quiet's three.
         const bool held = family.StraysHoldItsWait && bound * event.StrayTenths / 10 < family.PauseMs;
         const Integer bounds = event.AtItsPace ? 0 : event.StrayTenths > 0 ? (held ? 6 : 4) : 1;
-        EXPECT_LE(longestSilenceMs, event.AgainMs + bounds * bound + 2 * paceMs)
+        // A reply cut short whose rest its rules wait for beyond the bound
+        // (a begun line kept for later turns) adds that wait before its quiet.
+        const Integer restMs = event.Event == TByteEvent::Unplugged && family.PauseMs > bound ? family.PauseMs : 0;
+        EXPECT_LE(longestSilenceMs, event.AgainMs + bounds * bound + restMs + 2 * paceMs)
             << "the device's outputs went out again only after " << longestSilenceMs << " ms (its pace " << paceMs
             << " ms)";
     }
