@@ -455,8 +455,9 @@ TEST_F(FilesTest, LineReaderReadsMarksInsideAndLoneSurrogatesOfUtf16FilesAsOneCh
             {
                 QFile file(Path("Data/Lines.txt"));
                 ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                if (large)
+                if (large) {
                     ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 2));
+                }
                 ASSERT_TRUE(file.seek(file.size()));
                 const QByteArray rest = units(tail, little) + "\x41";
                 ASSERT_EQ(file.write(rest), rest.size());
