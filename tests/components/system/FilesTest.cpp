@@ -375,6 +375,30 @@ TEST_F(FilesTest, LineReaderReadsTheRecordersBytesAsTheyWereSent)
     }
 }
 
+// A UTF-16 file in the given byte order: its head, then (for a large file)
+// zeros up to past the memory limit (sparse: no disk), then its tail and a
+// lone byte a writer left at its end.
+void WriteUtf16File(const QString& path, std::u16string_view head, std::u16string_view tail, bool little, bool large)
+{
+    const auto units = [little](std::u16string_view text) {
+        QByteArray bytes;
+        for (const char16_t c : text) {
+            const char hi = char(c >> 8), lo = char(c & 0xFF);
+            bytes.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return bytes;
+    };
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(units(head)), qint64(head.size() * 2));
+    if (large) {
+        ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 2));
+    }
+    ASSERT_TRUE(file.seek(file.size()));
+    const QByteArray rest = units(tail) + "\x41";
+    ASSERT_EQ(file.write(rest), rest.size());
+}
+
 // A file with the mark of UTF-16 (as other programs write them) is read by
 // its 16-bit units, in either byte order, whether it is loaded or read where
 // it lies: between its head and its tail lies a filler line, one unit in the
@@ -389,28 +413,12 @@ TEST_F(FilesTest, LineReaderReadsUtf16FilesByTheirMark)
     const std::vector<std::pair<int, const char*>> expected = {
         {0, "M\u011B\u0159en\u00ED"_utf8}, {1, "\u041F\u0440\u0438\u0432\u0435\u0442"_utf8},
         {3, "\U0001F600 a"_utf8}, {4, "b"}, {5, "\u0436\u00E9"_utf8}};
-    const auto units = [](const QString& text, bool little) {
-        QByteArray bytes;
-        for (const QChar c : text) {
-            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-            bytes += little ? QByteArray{&lo, 1} + QByteArray{&hi, 1} : QByteArray{&hi, 1} + QByteArray{&lo, 1};
-        }
-        return bytes;
-    };
     for (const bool little : {true, false}) {
         for (const bool large : {false, true}) {
             SCOPED_TRACE(std::string(little ? "UTF-16LE" : "UTF-16BE") + (large ? ", large" : ", small"));
-            WriteFile("Data/Lines.txt", units(head, little));
-            {
-                QFile file(Path("Data/Lines.txt"));
-                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                if (large) {
-                    ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 2));
-                }
-                ASSERT_TRUE(file.seek(file.size()));
-                const QByteArray rest = units((large ? QString() : QString("-")) + tail, little) + "\x41";
-                ASSERT_EQ(file.write(rest), rest.size());
-            }
+            ASSERT_NO_FATAL_FAILURE(WriteUtf16File(Path("Data/Lines.txt"), head.toStdU16String(),
+                                                   ((large ? QString() : QString("-")) + tail).toStdU16String(),
+                                                   little, large));
             auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
             lines->ResetForStart();
             EXPECT_EQ(lines->Lines.empty(), large);
@@ -435,14 +443,6 @@ TEST_F(FilesTest, LineReaderReadsUtf16FilesByTheirMark)
 TEST_F(FilesTest, LineReaderReadsMarksInsideAndLoneSurrogatesOfUtf16FilesAsOneCharacter)
 {
     const std::u16string head = u"\uFEFFA\r\n", tail = u"\r\n\uFEFFB\r\n\xD800" u"a\r\nx\xDC00\r\n\xFEFF";
-    const auto units = [](const std::u16string& text, bool little) {
-        QByteArray bytes;
-        for (const char16_t c : text) {
-            const char hi = char(c >> 8), lo = char(c & 0xFF);
-            bytes.append(little ? lo : hi).append(little ? hi : lo);
-        }
-        return bytes;
-    };
     const struct {
         int Line;   // after the first line and the empty or sparse one
         const char* Utf8;
@@ -451,17 +451,7 @@ TEST_F(FilesTest, LineReaderReadsMarksInsideAndLoneSurrogatesOfUtf16FilesAsOneCh
     for (const bool little : {true, false}) {
         for (const bool large : {false, true}) {
             SCOPED_TRACE(std::string(little ? "UTF-16LE" : "UTF-16BE") + (large ? ", large" : ", small"));
-            WriteFile("Data/Lines.txt", units(head, little));
-            {
-                QFile file(Path("Data/Lines.txt"));
-                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                if (large) {
-                    ASSERT_TRUE(file.resize(TBTFileReadLine::MaxLoadedBytes + 2));
-                }
-                ASSERT_TRUE(file.seek(file.size()));
-                const QByteArray rest = units(tail, little) + "\x41";
-                ASSERT_EQ(file.write(rest), rest.size());
-            }
+            ASSERT_NO_FATAL_FAILURE(WriteUtf16File(Path("Data/Lines.txt"), head, tail, little, large));
             auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
             lines->ResetForStart();
             for (const auto& e : expected) {
