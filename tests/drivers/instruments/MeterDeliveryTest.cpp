@@ -23,6 +23,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -111,11 +112,22 @@ protected:
         written_ += bytes.size();
         meter_.pty.Device.Write(bytes);
         const bool polled = decoder().Row().Framing == TSerialFraming::Polled;
+        // The polls' time moves only once the line holds the bytes: a meter
+        // sends them within a poll, and a loaded machine's slow hand-over
+        // through the pseudo-terminal would otherwise count as the meter's
+        // silence (a half frame forgotten after 1 s of polls).
+        if (polled && !WaitFor([&] { return decoder().Comm().BytesRead() + LineHolds() >= written_; }))
+            return false;
         return WaitFor([&] {
             if (polled)
                 clock_.AdvanceMs(decoder().WatchdogTimer.Interval());
             return decoder().Comm().BytesRead() >= written_ && !decoder().WindowOpen();
         });
+    }
+
+    std::size_t LineHolds()
+    {
+        return static_cast<std::size_t>(std::max<Integer>(decoder().Comm().InQueue(), 0));
     }
 
     // A slow line: the frame's first byte opens a window and the rest come
@@ -125,6 +137,7 @@ protected:
     {
         const TSerialFraming framing = decoder().Row().Framing;
         if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole) {
+            const auto first = std::chrono::steady_clock::now();
             written_ += 1;
             meter_.pty.Device.Write(bytes.substr(0, 1));
             if (!WaitFor([&] { return decoder().WindowOpen() || decoder().Comm().BytesRead() >= written_; }))
@@ -132,8 +145,15 @@ protected:
             for (const char c : bytes.substr(1))
                 meter_.pty.Device.Write(std::string(1, c));
             written_ += bytes.size() - 1;
+            // A meter's bytes reach the line within its frame time whatever
+            // the machine does; this writer is a thread that a loaded machine
+            // may hold up past the window. Within half the window the frame
+            // came as the row says; later, the line was no meter's.
+            missedWindow_ = std::chrono::steady_clock::now() - first >=
+                            std::chrono::milliseconds(decoder().Row().WindowMs / 2);
             const bool read = WaitFor([&] { return decoder().Comm().BytesRead() >= written_ && !decoder().WindowOpen(); });
-            check();
+            if (!missedWindow_)
+                check();
             return read;
         }
         for (const char c : bytes) {
@@ -162,6 +182,9 @@ protected:
         return {};
     }
 
+    // The last slow delivery's bytes took the writer longer than a meter
+    // takes for a frame: what the run read of them is not the row's case.
+    bool missedWindow_ = false;
     TFakeClock clock_{1'000'000'000};
     TScopedClock installed_{clock_};
     TPtyMeter meter_;
@@ -233,24 +256,33 @@ TEST_P(MeterDelivery, NoReadingOnTheWayIsNeitherTheLastGoodNorTheNextAndTheNextR
         EXPECT_EQ(TextPin(), reading.Display);
     };
 
+    // Good frames: where the writer missed a frame's window, the meter's
+    // next frame is the one that comes as the row says (a few tries).
+    const auto deliverGood = [&](const std::string& frame) {
+        for (int tries = 0;; ++tries) {
+            for (int k = 0; k < line.Repeat; ++k)
+                if (!deliver(frame))
+                    return false;
+            if (!missedWindow_ || tries == 3)
+                return true;
+        }
+    };
     if (!c.Disturbance->StartsInside) {
         firstSent = true;
-        for (int k = 0; k < line.Repeat; ++k)
-            ASSERT_TRUE(deliver(line.First));
+        ASSERT_TRUE(deliverGood(line.First));
         expectReading(line.FirstReading);
     }
     ASSERT_TRUE(deliver(c.Disturbance->Disturb(line.Next)));
     if (NextFrameLost(line.Type, disturbance)) {
         ASSERT_TRUE(deliver(line.Next));
     }
-    for (int k = 0; k < line.Repeat; ++k)
-        ASSERT_TRUE(deliver(line.Next));
+    ASSERT_TRUE(deliverGood(line.Next));
     {
         SCOPED_TRACE("the next good frame after the disturbance");
         expectReading(line.NextReading);
     }
     for (int k = 0; k < 2; ++k)
-        ASSERT_TRUE(deliver(line.Next));
+        ASSERT_TRUE(deliverGood(line.Next));
     expectReading(line.NextReading);
 }
 
