@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/links/ModbusLine.h"
 #include "hardware/links/ModbusOwed.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
@@ -442,9 +443,9 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
     return waiting;
 }
 
-bool TModbusDevice::TakeReply(bool& foreign)
+bool TModbusDevice::TakeReply(bool& foreign, Integer com)
 {
-    for (;;) {
+    if (kind_ == Modbus::TFrameKind::Tcp) {
         switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
         case Modbus::TSplit::Incomplete:
             return false;
@@ -454,12 +455,38 @@ bool TModbusDevice::TakeReply(bool& foreign)
         case Modbus::TSplit::Frame:
             break;
         }
-        // A serial frame of the unit and function that does not carry what
-        // this request's answer carries is another request's late answer.
-        if (kind_ == Modbus::TFrameKind::Tcp || Modbus::Fits(request_, pdu_))
-            break;
-        foreign = true;
+        Finish(function_.ApplyReply(pdu_, DataPort(), decoded_));
+        return true;
     }
+    // A unit answers its requests in turn: where several whole frames of
+    // this request's kind came, its answer is the last.
+    bool own = false;
+    for (;;) {
+        Byte unit = 0;
+        const Modbus::TSplit split = Modbus::TakeFrame(kind_, reply_, unit, framePdu_);
+        if (split == Modbus::TSplit::Invalid && !own) {
+            Finish(TModbusFunction::NoReply);
+            return true;
+        }
+        if (split != Modbus::TSplit::Frame)
+            break;
+        // A frame of another unit or function, or one that does not carry
+        // what this request's answer carries, is another request's late
+        // answer: it pays what that one owes.
+        if (unit == key_.Unit && (Byte(framePdu_[0]) & ~Modbus::ExceptionBit) == key_.Function &&
+            Modbus::Fits(request_, framePdu_)) {
+            if (own)
+                Modbus::OwedAnswers().Pay(com, unit, pdu_);
+            pdu_.swap(framePdu_);
+            own = true;
+        } else {
+            Modbus::OwedAnswers().Pay(com, unit, framePdu_);
+            foreign = true;
+        }
+    }
+    if (!own)
+        return false;
+    Modbus::OwedAnswers().Answered(com, key_.Unit, sendTime_);
     Finish(function_.ApplyReply(pdu_, DataPort(), decoded_));
     return true;
 }
@@ -605,9 +632,27 @@ TModbusRTU::TModbusRTU(const TDeviceRow& row) : TSerialInterface(row)
     Core.Build(row, "Modbus/RTU");
 }
 
+TModbusRTU::~TModbusRTU()
+{
+    TakeBackLine();
+}
+
+void TModbusRTU::TakeBackLine()
+{
+    Modbus::SerialLines().Give(ComNumber, this);
+    if (lent_)
+        Modbus::SerialLines().Withdraw(ComNumber);
+    lent_ = false;
+}
+
 void TModbusRTU::SimStart()
 {
+    TakeBackLine();
     TSerialInterface::SimStart();
+    if (GetComm().IsOpen()) {
+        Modbus::SerialLines().Lend(ComNumber, GetComm());
+        lent_ = true;
+    }
     Core.Start();
     Wait = TReplyWait::Whole(static_cast<Cardinal>(std::max<Integer>(ResponseTimeout, 0)));
     Wait.Start();
@@ -615,6 +660,12 @@ void TModbusRTU::SimStart()
     held_.clear();
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
+}
+
+void TModbusRTU::SimStop()
+{
+    TakeBackLine();
+    TSerialInterface::SimStop();
 }
 
 void TModbusRTU::MachEsJetzt()
@@ -627,26 +678,36 @@ void TModbusRTU::MachEsJetzt()
     // The line is this device's only while its request is out or none is:
     // a turn at another time would drop another device's reply.
     const bool mayAsk = Function.SendPending && Core.TransportFree();
-    if (Core.Outstanding() || (mayAsk && !AwaitingOwed(line))) {
-        bool sent = false;
-        const TReplyWait::TTurn turn = Wait.Turn(line, [&] {
-            if (Core.Outstanding()) {
-                ReadReply(line);
-                return;
-            }
-            SendRequest(line);
-            Function.SendPending = false;
-            sent = true;
-        });
-        // The line's wait ends with the phase: should it see the time-out
-        // first (a tick later in the same step), the request ends with it.
-        if (turn == TReplyWait::TTurn::Refused && Core.Outstanding())
-            GiveUp();
+    // A request list's request on the line is left alone until it ended:
+    // the line is this device's from its request until its reply.
+    if ((Core.Outstanding() || mayAsk) && Modbus::SerialLines().TryTake(ComNumber, this)) {
+        const bool sent = (Core.Outstanding() || !AwaitingOwed(line)) && Turn(line);
+        if (!Core.Outstanding())
+            Modbus::SerialLines().Give(ComNumber, this);
         if (sent)
             return;
     }
     if (TakeFallingEdge(ControlPort().ClockLevel, ControlPort().PinHigh(TRTUOutPort::CLK)))
         Function.SendPending = true;
+}
+
+bool TModbusRTU::Turn(TTransport& line)
+{
+    bool sent = false;
+    const TReplyWait::TTurn turn = Wait.Turn(line, [&] {
+        if (Core.Outstanding()) {
+            ReadReply(line);
+            return;
+        }
+        SendRequest(line);
+        Function.SendPending = false;
+        sent = true;
+    });
+    // The line's wait ends with the phase: should it see the time-out first
+    // (a tick later in the same step), the request ends with it.
+    if (turn == TReplyWait::TTurn::Refused && Core.Outstanding())
+        GiveUp();
+    return sent;
 }
 
 void TModbusRTU::SendRequest(TTransport& line)
@@ -686,7 +747,7 @@ void TModbusRTU::ReadReply(TTransport& line)
     if (held > 0)
         StatusPort().setPinValue(TRTUInPort::CN, 5.0L);
     bool foreign = false;
-    if (Core.TakeReply(foreign)) {
+    if (Core.TakeReply(foreign, ComNumber)) {
         Wait.Taken();
         return;
     }
@@ -727,8 +788,6 @@ void TModbusRTU::GiveUp()
 bool TModbusRTU::AwaitingOwed(TTransport& line)
 {
     const auto function = static_cast<Byte>(Function.FunctionCode);
-    if (!Modbus::IsReadFunction(function))
-        return false;
     // What came is looked at before the time is: an answer that came in
     // time pays, however late its step runs.
     try {
@@ -750,7 +809,7 @@ bool TModbusRTU::AwaitingOwed(TTransport& line)
         Modbus::OwedAnswers().Pay(ComNumber, unit, heldPdu_);
     }
     const Byte byteCount = Modbus::ReadByteCount(function, static_cast<Integer>(DataPort().Pins.size()));
-    if (Modbus::OwedAnswers().Owes(ComNumber, static_cast<Byte>(UnitAddress), function, byteCount))
+    if (Modbus::IsReadFunction(function) && Modbus::OwedAnswers().Owes(ComNumber, static_cast<Byte>(UnitAddress), function, byteCount))
         return true;
     held_.clear();
     return false;

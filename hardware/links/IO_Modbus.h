@@ -127,8 +127,12 @@ public:
     Integer Receive(TTransport& link, int pollMs, std::size_t max = std::string::npos);
     std::size_t ReplyBytes() const { return reply_.size(); }
     // The reply so far; true when the request is finished (ERR tells how).
-    // foreign: only another transaction's reply came.
-    bool TakeReply(bool& foreign);
+    // foreign: only another transaction's or request's reply came. On a
+    // serial line (com) a frame that answers another request pays what that
+    // one owes, of several answers of this request's kind the last is its
+    // own, and that tells that the unit's earlier requests' answers never
+    // come.
+    bool TakeReply(bool& foreign, Integer com = 0);
     bool TimedOut(Integer timeoutMs) const;
     // GetTickCount of the last send.
     Cardinal SendTime() const { return sendTime_; }
@@ -153,6 +157,7 @@ private:
     TDeviceBytes frame_;
     std::string reply_;
     std::string pdu_;
+    std::string framePdu_;   // a frame's, before it is known to be the reply's
     Modbus::TReply decoded_;
 };
 
@@ -224,12 +229,15 @@ public:
     TRTUInPort& StatusPort() const { return static_cast<TRTUInPort&>(*Ports[1]); }
     TModbusDataPort& DataPort() const { return static_cast<TModbusDataPort&>(*Ports[2]); }
 
+    ~TModbusRTU() override;
+
     void MachEsJetzt() override;
     void applyKonfigData() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
+    void SimStop() override;
     AnsiString BiboName() const override { return Function.BiboName(); }
     AnsiString Beschriftung() const override { return Function.Beschriftung(); }
 
@@ -239,14 +247,20 @@ public:
     void ReadReply(TTransport& line);
 
 private:
+    // The line's turn of a step: the reply read or the request sent (true).
+    bool Turn(TTransport& line);
     // A phase of the reply begins: its time-out runs from now.
     void NextPhase(Cardinal now);
     // The request ends without its reply.
     void GiveUp();
-    // Whether the next request waits for an owed answer (what came on line
-    // meanwhile is read and dropped).
+    // Whether the next request waits for an owed answer (what came on the
+    // line meanwhile is read: each whole frame pays what its request owes).
     bool AwaitingOwed(TTransport& line);
 
+    // The port lent to the request lists of its number (Modbus::SerialLines).
+    void TakeBackLine();
+
+    bool lent_ = false;
     bool frameBegun_ = false;   // its first three bytes came
     Cardinal phaseStart_ = 0;
     // A read given up before a byte of its answer came owes that answer

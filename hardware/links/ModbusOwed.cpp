@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Modbus {
 
@@ -36,6 +37,15 @@ void TOwedAnswers::Pay(Integer com, Byte unit, std::string_view pdu)
     });
     if (paid != owed_.end())
         owed_.erase(paid);
+}
+
+void TOwedAnswers::Answered(Integer com, Byte unit, Cardinal sent)
+{
+    std::lock_guard lock(lock_);
+    // Tick counts wrap: earlier is a positive difference.
+    std::erase_if(owed_, [&](const TOwed& o) {
+        return o.Com == com && o.Unit == unit && static_cast<int32_t>(sent - o.Sent) > 0;
+    });
 }
 
 void TOwedAnswers::Reset()

@@ -3,7 +3,9 @@
 // its unit, its function and its byte count, so one read's answer cannot be
 // told from another's of the same unit, function and byte count. Each is
 // owed until a whole frame of that kind comes (it pays the oldest) or
-// Modbus::OwedAnswerMs after it went out. One register for the program:
+// Modbus::OwedAnswerMs after it went out, or until the unit answers a later
+// request (a unit answers its requests in turn: an answer to a later one
+// tells that the earlier one's never comes). One register for the program:
 // every request list and every RTU device on a line sees what another's
 // read owes, and a stop and start forgets nothing the line may still carry.
 #pragma once
@@ -33,6 +35,9 @@ public:
     // A whole frame came on the line that is no request's answer: it pays
     // the oldest owed answer of its kind (an exception, one of its function).
     void Pay(Integer com, Byte unit, std::string_view pdu);
+    // The unit answered a request that went out at the tick count sent: the
+    // answers it owes to requests that went out before are never coming.
+    void Answered(Integer com, Byte unit, Cardinal sent);
     void Reset();
 
 private:

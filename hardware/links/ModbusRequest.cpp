@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "hardware/links/ModbusLine.h"
 #include "hardware/links/ModbusOwed.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
@@ -256,14 +257,23 @@ void TModbusConnectData::Assign(const TModbusConnectData& other)
 void TModbusConnectData::Open()
 {
     if (!transport_) {
-        if (Kind != Tcp)
-            transport_ = std::make_unique<TComTransport>(ComNumber);
-        else if (Port >= 0 && Port <= 65535)
+        if (Kind != Tcp) {
+            TCate* lent = nullptr;
+            if (!Modbus::SerialLines().Take(ComNumber, this, Cancel, lent))
+                return;
+            holdsLine_ = true;
+            borrowed_ = lent != nullptr;
+            if (lent)
+                transport_ = std::make_unique<TComTransport>(*lent);
+            else
+                transport_ = std::make_unique<TComTransport>(ComNumber);
+        } else if (Port >= 0 && Port <= 65535)
             transport_ = std::make_unique<TTcpTransport>(Host, static_cast<Word>(Port), ConnectTimeout, Modbus::MaxTcpFrame, Cancel);
         else
             return;
     }
-    if (transport_->IsOpen())
+    // A borrowed port keeps the line settings its devices gave it.
+    if (transport_->IsOpen() || borrowed_)
         return;
     const TSerialParams line{.Baud = BaudIndex,
                              .Parity = static_cast<TParity>(ParityIndex),
@@ -287,6 +297,16 @@ bool TModbusConnectData::IsOpen() const
 void TModbusConnectData::Close()
 {
     transport_.reset();
+    if (holdsLine_)
+        Modbus::SerialLines().Give(ComNumber, this);
+    holdsLine_ = false;
+    borrowed_ = false;
+}
+
+bool TModbusConnectData::Cancelled() const
+{
+    return (Cancel && Cancel->load(std::memory_order_relaxed)) ||
+           (borrowed_ && Modbus::SerialLines().Withdrawing(ComNumber));
 }
 
 void TModbusConnectData::Pause(Integer ms) const
@@ -362,6 +382,11 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
     bool begun = false;
     std::string input;
     std::string pdu;
+    // On a serial line the unit answers its requests in turn: where several
+    // whole frames of this request's kind wait, this request's answer is the
+    // last (the earlier ones answer earlier requests and pay what they owe).
+    std::optional<std::string> own;
+    int looks = 0;
     try {
         for (;;) {
             Modbus::TSplit split = Modbus::TSplit::Incomplete;
@@ -371,13 +396,28 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
             } else {
                 Byte unit = 0;
                 split = Modbus::TakeFrame(kind, input, unit, pdu, CheckChecksum);
-                // Only a frame of the request's unit and function that
-                // carries what its answer carries answers it; another is
-                // another request's, late, and pays what that one owes.
-                if (split == Modbus::TSplit::Frame &&
-                    (unit != key.Unit || (Byte(pdu[0]) & ~Modbus::ExceptionBit) != key.Function || !fits(pdu))) {
-                    Modbus::OwedAnswers().Pay(ComNumber, unit, pdu);
+                if (split == Modbus::TSplit::Frame) {
+                    // Only a frame of the request's unit and function that
+                    // carries what its answer carries answers it; another
+                    // is another request's, late, and pays what that owes.
+                    if (unit != key.Unit || (Byte(pdu[0]) & ~Modbus::ExceptionBit) != key.Function || !fits(pdu)) {
+                        Modbus::OwedAnswers().Pay(ComNumber, unit, pdu);
+                    } else {
+                        if (own)
+                            Modbus::OwedAnswers().Pay(ComNumber, unit, *own);
+                        own = pdu;
+                    }
                     continue;
+                }
+                if (own) {
+                    // What waits already is looked at before the answer is
+                    // taken.
+                    if (looks++ < StaleLooks && transport_->Available(0) > 0) {
+                        input += transport_->Read(ReadChunk).View();
+                        continue;
+                    }
+                    answered = true;
+                    return own;
                 }
             }
             switch (split) {
@@ -404,7 +444,9 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
             input += transport_->Read(ReadChunk).View();
         }
     } catch (const ECommError&) {
-        return std::nullopt;
+        if (own)
+            answered = true;
+        return own;
     }
 }
 
@@ -428,6 +470,12 @@ void TModbusConnectData::AwaitOwed(Byte unit, Byte function, Byte byteCount)
     } catch (const ECommError&) {
         // A line that fails carries no late answer: it is closed next.
     }
+}
+
+void TModbusConnectData::Answered(Byte unit, Cardinal sent)
+{
+    if (Kind != Tcp)
+        Modbus::OwedAnswers().Answered(ComNumber, unit, sent);
 }
 
 void TModbusConnectData::Owe(Byte unit, Byte function, Byte byteCount, Cardinal sent)
@@ -699,7 +747,9 @@ AnsiString TModbusRequest::Execute()
     if (sent) {
         bool answered = false;
         pdu = connection.Receive(key, ResponseTimeout, answered, fits);
-        if (!answered && IsRead())
+        if (pdu)
+            connection.Answered(static_cast<Byte>(UnitId), asked);
+        else if (!answered && IsRead())
             connection.Owe(static_cast<Byte>(UnitId), function, byteCount, asked);
     }
     if (!sent) {

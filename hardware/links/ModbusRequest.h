@@ -46,7 +46,8 @@ public:
 
     // The settings, never the connection objects.
     void Assign(const TModbusConnectData& other);
-    // Connects (TCP) or opens the port; errors leave it closed.
+    // Connects (TCP) or opens the port; errors leave it closed. A serial
+    // line waits for its turn first: one request at a time on a line.
     void Open();
     bool IsOpen() const;
     // Disconnects or closes and frees the connection objects.
@@ -73,7 +74,12 @@ public:
     // given up before its answer came: it is owed.
     void Owe(Byte unit, Byte function, Byte byteCount, Cardinal sent);
 
-    bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
+    // The unit answered the request sent at the tick count sent: on a serial
+    // line, what it owes to earlier requests never comes.
+    void Answered(Byte unit, Cardinal sent);
+
+    // Cancelled, or the port it asks through is about to close.
+    bool Cancelled() const;
     // Sleeps ms milliseconds unless cancelled meanwhile.
     void Pause(Integer ms) const;
 
@@ -84,8 +90,12 @@ private:
     // What waits on a serial line goes; its whole frames pay first.
     void DropStale();
 
-    // The kind's transport: a TCP client or a COM line of its own.
+    // The kind's transport: a TCP client, or a COM line of its own or the
+    // RTU devices' open port of its number (borrowed). A serial line is
+    // this connection's turn (Modbus::SerialLines) from Open to Close.
     std::unique_ptr<TTransport> transport_;
+    bool holdsLine_ = false;
+    bool borrowed_ = false;
 };
 
 class TModbusRequest {

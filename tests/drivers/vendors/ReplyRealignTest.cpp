@@ -1156,6 +1156,13 @@ constexpr const char* StrayIsAWholeReply =
 constexpr const char* StrayPacedAsAReply =
     "stray bytes half a bound apart come no further apart than a prompt device's own bytes may (a reply a byte every 100 ms, or held up by the machine's latency, is read): a reply of them, or begun by one, is read as values";
 
+// The fischertechnik interface's reply is known by its length alone.
+constexpr const char* StrayFillsALengthOnlyReply =
+    "the interface's reply is its length alone (3 bytes, 4 with the extension: no mark, no check, the next bytes read without resynchronising), so stray bytes every 120 ms (half its 240 ms bound) after a given-up or doubled reply are read as reply bytes (EY 563: a stray 33h as the analogue low byte): only a spacing no description gives could tell them from the interface's, and the table reads a reply a byte every 100 ms as its own";
+// The TOP16DIO's reply read within one read's time.
+constexpr const char* StraysKeptPastTheReadTime =
+    "its description reads the 6-character reply within one read of 150 ms and gives a reply short of it up (its characters taken), so stray characters 175 ms apart never make one; the driver keeps a begun reply over later turns instead and shows six strays as 3333h (13107): mendable with the Trickle rows, which would then be told, not read";
+
 // A reply whose answer comes in the very step its request is given up.
 constexpr const char* AnswerAtTheGiveUpRestartsTheQuiet =
     "the answer that comes just after its request was given up (before the re-ask went out) is dropped, and where its rules let a begun reply pause for the whole time-out (MXG 15.5 s, LCR 4080 4.1 s, TOP16DIO 0.76 s) the quiet since its last byte is that time-out: the device goes two bounds without a request, where an answer 60 ms earlier or later costs one";
@@ -1194,14 +1201,14 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayPacedAsAReply},
-    {"Top16_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
-    {"Top16_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
-    {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
-    {"FtIntelligent_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
-    {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
-    {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayPacedAsAReply},
-    {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayPacedAsAReply},
-    {"FtExtension_LostOnceRunningThenStrayBytes", StrayPacedAsAReply},
+    {"Top16_TwoRepliesWaitingThenStrayBytes", StraysKeptPastTheReadTime},
+    {"Top16_LateJustAfterTheReaskThenStrayBytes", StraysKeptPastTheReadTime},
+    {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayFillsALengthOnlyReply},
+    {"FtIntelligent_LateJustAfterTheReaskThenStrayBytes", StrayFillsALengthOnlyReply},
+    {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayFillsALengthOnlyReply},
+    {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayFillsALengthOnlyReply},
+    {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayFillsALengthOnlyReply},
+    {"FtExtension_LostOnceRunningThenStrayBytes", StrayFillsALengthOnlyReply},
     {"LCR4080_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
     {"MXG9810A_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
     {"Top16_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
