@@ -216,16 +216,30 @@ TEST_F(RavlinDiscovery, AnsweringModulesAreProbedAndOfferedByType)
 // character, a 0x81 and the bytes after it too.
 TEST_F(RavlinDiscovery, AModulesNameIsListedByteForByte)
 {
-    TRavlinModuleModel halle("127.0.0.61", port_, "Halle " + HexBytes("81 C4 9B"), rmtDigitalIO);
+    const struct {
+        std::string Record;   // the name's bytes in the module's record
+        const char* Listed;   // UTF-8
+    } cases[] = {
+        {"Halle " + HexBytes("81 C4 9B"), "Halle \u0081\u00C4\u203A"},
+        // All 18 bytes of the field, no zero byte after them.
+        {"Kesselhaus Nord" + HexBytes("81 C4 9B"), "Kesselhaus Nord\u0081\u00C4\u203A"},
+        {HexBytes("EF BB BF") + "A " + HexBytes("FF 80 9F"), "\u00EF\u00BB\u00BFA \u00FF\u20AC\u0178"},
+        {"Halle" + HexBytes("00") + "Nord", "Halle"},
+    };
     TUdpResponder discovery("127.0.0.60", port_, [](const std::string& request) {
         return request == "Ravlin?" ? std::vector<std::string>{DiscoveryAnswer("127.0.0.61")} : std::vector<std::string>{};
     });
-    ASSERT_TRUE(halle.Bound() && discovery.Bound());
+    ASSERT_TRUE(discovery.Bound());
     RavlinNet().DiscoveryAddress = "127.0.0.60";
-    const std::vector<std::string> lines = Lines(rmtAny);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(AnsiToQString(lines[0]),
-              QString::fromUtf8("Ravln /GARLO: Halle \u0081\u00C4\u203A (" + Listed("127.0.0.61") + ")"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Listed);
+        TRavlinModuleModel module("127.0.0.61", port_, c.Record, rmtDigitalIO);
+        ASSERT_TRUE(module.Bound());
+        const std::vector<std::string> lines = Lines(rmtAny);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(AnsiToQString(lines[0]),
+                  QString::fromUtf8(std::string("Ravln /GARLO: ") + c.Listed + " (" + Listed("127.0.0.61") + ")"));
+    }
 }
 
 TEST_F(RavlinDiscovery, ADuplicateAnswerIsProbedTwiceAndALongOneEndsTheCollection)
