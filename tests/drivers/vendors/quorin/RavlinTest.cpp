@@ -299,6 +299,39 @@ TEST_F(RavlinDiscovery, SilenceEndsTheDiscoveryAndASilentModuleIsNotOffered)
     EXPECT_TRUE(RavlinDiscover(rmtAny).empty());
 }
 
+// The user's list of modules is a text file the user wrote, in UTF-8 or in
+// Windows-1252: a host named in it is offered as written, in either, and
+// bytes that are no UTF-8 are each one character, never a letter two of
+// them would spell in the program's own form.
+TEST_F(RavlinDiscovery, AHostOfTheUsersListIsOfferedAsWritten)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    RavlinNet().DiscoveryAddress = "127.0.0.49";   // nobody answers there: only the list offers
+    const struct {
+        std::string File;
+        const char* Host;   // UTF-8
+    } cases[] = {
+        {"Kotelna,kotelna-" + HexBytes("C4 8D") + ".invalid,37155\r\n", "kotelna-\u010D.invalid"},
+        {"Kessel,kessel" + HexBytes("81 C4 9B") + ".invalid,37155\r\n", "kessel\u0081\u00C4\u203A.invalid"},
+        {"Halle,halle-" + HexBytes("E4") + ".invalid,37155\r\n", "halle-\u00E4.invalid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Host);
+        QFile list(AnsiToQString(RavlinConfigFolder() + RavlinListFileName));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(c.File.data(), qint64(c.File.size()));
+        list.close();
+        const TRavlinList found = RavlinDiscover(rmtAny);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(AnsiToQString(RavlinHost(*found[0])).toStdString(), c.Host);
+        EXPECT_EQ(AnsiToQString(RavlinListLine(*found[0])).toStdString(),
+                  std::string("Ravln /CLEAR:  (") + c.Host + " - 37155)");
+    }
+    qunsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(RavlinDiscovery, AListedModuleKeepsItsListedHostAndGetsVersionFFWithoutAnAnswer)
 {
     TRavlinModuleModel module("127.0.0.51", port_, "Kept", rmtDigitalIO, {.Version = false});
