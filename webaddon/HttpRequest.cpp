@@ -22,6 +22,24 @@ int HttpHexDigit(char c)
     return -1;
 }
 
+// A form component as the program decodes it: "%" and two hexadecimal
+// digits that byte, "+" a blank, any other "%" itself.
+std::string AsTheProgramDecodes(std::string_view text)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HttpHexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? HttpHexDigit(text[i + 2]) : -1;
+        if (low >= 0) {
+            decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return decoded;
+}
+
 bool IsTokenChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -323,28 +341,6 @@ std::optional<int> QueryNumber(std::string_view text)
         return std::nullopt;
     return value;
 }
-
-namespace {
-
-// A form component as the program decodes it: "%" and two hexadecimal
-// digits that byte, "+" a blank, any other "%" itself.
-std::string AsTheProgramDecodes(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HttpHexDigit(text[i + 1]) : -1;
-        const int low = high >= 0 ? HttpHexDigit(text[i + 2]) : -1;
-        if (low >= 0) {
-            decoded += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            decoded += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return decoded;
-}
-
-} // namespace
 
 std::string ProgramQuery(std::string_view query)
 {

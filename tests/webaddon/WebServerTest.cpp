@@ -257,6 +257,32 @@ TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
     }
 }
 
+// An element named in letters beyond ASCII takes the value of the field its
+// page names it by, sent as UTF-8 by a browser; another element whose name
+// a byte run would spell in the program's own form takes nothing.
+TEST_F(WebServerTest, AnElementNamedInLettersTakesItsFieldsValue)
+{
+    auto* tank = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
+    tank->SetElementName(QStringToAnsi(QString::fromUtf8("N\u00E1dr\u017E")));
+    auto* other = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
+    other->SetElementName(QStringToAnsi(QString::fromUtf8("N\u00E1dr\u0081\u00C5\u00BE")));
+    Publish();
+    const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
+    const THttpReply submit =
+        HttpGet(Port, "/Submit?Client1.FPL0.MainModul.N%C3%A1dr%C5%BE=5" + Key(), fromFront);
+    EXPECT_EQ(submit.Status, 303);
+    ASSERT_TRUE(WaitUntil([&] { return !tank->Values.empty(); }));
+    EXPECT_EQ(tank->Values, std::vector<AnsiString>{"5"});
+    EXPECT_TRUE(other->Values.empty());
+    // The same name's bytes in Windows-1252: each byte its own character.
+    tank->Values.clear();
+    const THttpReply bytes = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.N%E1dr%81%C5%BE=6" + Key(), fromFront);
+    EXPECT_EQ(bytes.Status, 303);
+    ASSERT_TRUE(WaitUntil([&] { return !other->Values.empty(); }));
+    EXPECT_EQ(other->Values, std::vector<AnsiString>{"6"});
+    EXPECT_TRUE(tank->Values.empty());
+}
+
 // A stranger's field, every byte percent-encoded: bytes a device or peer
 // might send (tests/support/ByteSweep.h). Those that are UTF-8 reach the
 // element as the letters they spell, as from a page of the add-on; any other
