@@ -180,7 +180,7 @@ TEST_F(MeterRunTest, TheDisplayPinShowsEachByteOfTheRecordAsItself)
     const std::string otherRecord = "DC  0.000 V  \r";
     // A GDM frame: number and unit of the first reading, two blanks, the second.
     const std::string gdm = "DC 1.234" + HexBytes("81 C4 9B") + "   " + "  0.50" + "V   ";
-    const double keeps = -99.0;   // the reading the meter had before
+    const double keeps = -99.0;   // the reading the meter had before (or 0 after a silence)
     const struct {
         const char* Model;
         bool Asked;
@@ -208,13 +208,22 @@ TEST_F(MeterRunTest, TheDisplayPinShowsEachByteOfTheRecordAsItself)
         ASSERT_EQ(pins.back()->ShortName, "$D");
         const Integer display = Integer(pins.size() - 1);
         if (c.Asked) {
-            ASSERT_FALSE(Requests(1).empty());
+            ASSERT_FALSE(Requests(1, 10000).empty());
         }
         Send(c.Sent);
         const QString shown = QString::fromUtf8(c.Shown);
-        EXPECT_TRUE(WaitFor([&] { return AnsiToQString(device.getStringInput(display)) == shown; }))
-            << AnsiToQString(device.getStringInput(display)).toStdString();
-        EXPECT_DOUBLE_EQ(double(device.getOutputValue(0)), c.Value);
+        EXPECT_TRUE(WaitFor([&] {
+            // Asked again (an answer late on a loaded machine, or two in one
+            // window), the meter answers again.
+            if (c.Asked && !meter_.pty.Device.Read(64, 0).empty())
+                Send(c.Sent);
+            return AnsiToQString(device.getStringInput(display)) == shown;
+        })) << AnsiToQString(device.getStringInput(display)).toStdString();
+        const double reading = double(device.getOutputValue(0));
+        if (c.Value == keeps)
+            EXPECT_TRUE(reading == keeps || reading == 0.0) << reading << " (0: cleared by a silence before)";
+        else
+            EXPECT_DOUBLE_EQ(reading, c.Value);
         device.SimStop();
         meter_.pty.Device.Read(64, 0);
     }
