@@ -6,6 +6,7 @@
 #include "WebAddOnTestSupport.h"
 #include "engine/Globals.h"
 #include "panel/elements/ElementClasses.h"
+#include "panel/elements/FP_NumEingabe.h"
 #include "panel/elements/FP_Schalter.h"
 #include "panel/elements/FP_String_Eingabe.h"
 #include "panel/framework/Frontplatte.h"
@@ -281,6 +282,45 @@ TEST_F(WebServerTest, AnElementNamedInLettersTakesItsFieldsValue)
     ASSERT_TRUE(WaitUntil([&] { return !other->Values.empty(); }));
     EXPECT_EQ(other->Values, std::vector<AnsiString>{"6"});
     EXPECT_TRUE(tank->Values.empty());
+}
+
+// A number field takes what a browser sends as the number the user typed,
+// in any script's digits, and a stranger's bytes as bytes: no number, the
+// field keeps its value, never the digits those bytes would spell as UTF-8
+// or in the program's own form.
+TEST_F(WebServerTest, ANumberFieldTakesTypedDigitsOfAnyScriptAndBytesAsNoNumber)
+{
+    auto* number = static_cast<TNumEingabe*>(Panel->Root->AddElement("TNumEingabe"));
+    number->SetElementName("N1");
+    std::set<double> announced;
+    number->OnSetWert = [&](TNumEingabe* field) { announced.insert(field->Value); };
+    Publish();
+    const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
+    const auto post = [&](const std::string& value) {
+        const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.N1=" + value + Key(), fromFront);
+        EXPECT_EQ(submit.Status, 303);
+    };
+    const struct {
+        const char* Sent;
+        double Taken;   // 7: the field kept its value
+    } cases[] = {
+        {"%D9%A1%D9%A2", 12},                   // Arabic-Indic digits typed
+        {"%DB%B1%DB%B2%2E5", 12.5},             // Persian, with a point
+        {"%81%D9%A1%81%D9%A2", 7},              // bytes: the program's form of those digits
+        {"%81%DB%B1%DB%B2", 7},
+        {"5%81", 7},
+        {"%81" "1234", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sent);
+        post("7");
+        ASSERT_TRUE(WaitUntil([&] { return number->Value == 7; }));
+        announced.clear();
+        post(c.Sent);
+        post("8");
+        ASSERT_TRUE(WaitUntil([&] { return number->Value == 8; }));
+        EXPECT_EQ(announced, (std::set<double>{c.Taken, 8}));
+    }
 }
 
 // A stranger's field, every byte percent-encoded: bytes a device or peer
