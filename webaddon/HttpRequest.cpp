@@ -22,6 +22,24 @@ int HttpHexDigit(char c)
     return -1;
 }
 
+// A form component as the program decodes it: "%" and two hexadecimal
+// digits that byte, "+" a blank, any other "%" itself.
+std::string AsTheProgramDecodes(std::string_view text)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HttpHexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? HttpHexDigit(text[i + 2]) : -1;
+        if (low >= 0) {
+            decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return decoded;
+}
+
 bool IsTokenChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -332,17 +350,21 @@ std::string ProgramQuery(std::string_view query)
     while (start <= query.size()) {
         const std::size_t end = std::min(query.find_first_of("&=", start), query.size());
         const std::string_view part = query.substr(start, end - start);
-        const std::optional<std::string> bytes = DecodeQueryComponent(part);
+        // The bytes the program would take from the part as it came, also
+        // where an escape is broken: those beyond ASCII go as its text.
+        const std::string bytes = AsTheProgramDecodes(part);
         const bool ascii =
-            !bytes || std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (ascii) {
             result += part;
         } else {
             // Bytes that are no UTF-8 were written in Windows-1252, each byte
-            // one character: a 0x81 among them begins no letter.
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString text = utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
-            const AnsiString kept = utf8.hasError() ? TDeviceBytes(*bytes).Text() : QStringToAnsi(text);
+            // one character: a 0x81 among them begins no letter. A mark at
+            // the start of UTF-8 is a character the sender typed.
+            QStringDecoder utf8(QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            const QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            const AnsiString kept = utf8.hasError() ? TDeviceBytes(bytes).Text() : QStringToAnsi(text);
             for (const char c : kept) {
                 const auto byte = static_cast<unsigned char>(c);
                 if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))

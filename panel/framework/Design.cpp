@@ -10,6 +10,7 @@
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
 #include "panel/framework/WebThread.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -1284,25 +1285,33 @@ void TDesign::WritePanelHtml(Integer page, const AnsiString& controlId, THtmlLin
 
 void TDesign::DispatchWebAction(const AnsiString& text, Byte code)
 {
+    // A part is taken up to 1000 characters as decoded, however many bytes
+    // its escapes and letters take in the action's text: its value is cut
+    // there, never inside an escape or a letter.
     constexpr std::size_t MaxPart = 1000;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = std::min(text.find('&', start), text.size());
-        AnsiString part = text.substr(start, std::min(end - start, MaxPart));
+        const AnsiString whole = text.substr(start, end - start);
         start = end + 1;
+        AnsiString part = whole;
         if (const std::size_t at = part.find("MainModul"); at != AnsiString::npos)
             part.erase(0, at);
         const std::size_t equals = part.find('=');
         const AnsiString id = DecodeWebAction(part.substr(0, equals));
         if (id.empty())
             continue;
+        const auto value = [&] {
+            const std::size_t before =
+                AnsiCharCount(DecodeWebAction(whole.substr(0, whole.size() - part.size() + equals + 1)));
+            return AnsiLeftStr(DecodeWebAction(part.substr(equals + 1)), MaxPart - std::min(before, MaxPart));
+        };
         // An element's action may change the panel: the list is read by
         // index and every element is looked at once.
         for (std::size_t i = 0; i < Elements.size(); ++i) {
             TFP_Element* element = Elements[i];
             if (element->GetWebId() == id && element->GetPublish()) {
                 if (code == WebValueCode)
-                    element->WebSetValue(equals == AnsiString::npos ? AnsiString()
-                                                                    : DecodeWebAction(part.substr(equals + 1)));
+                    element->WebSetValue(equals == AnsiString::npos ? AnsiString() : value());
                 else
                     element->WebAction(code);
             }

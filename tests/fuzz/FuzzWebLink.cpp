@@ -10,6 +10,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/WebThread.h"
+#include "platform/AnsiChars.h"
 
 #include <memory>
 
@@ -20,7 +21,8 @@ class TFuzzWebElement : public TFP_Element {
 public:
     int Actions = 0;
     void WebAction(Byte) override { ++Actions; }
-    void WebSetValue(const AnsiString& value) override { FUZZ_CHECK(value.size() <= 1000); }
+    // At most 1000 characters, each kept letter one.
+    void WebSetValue(const AnsiString& value) override { FUZZ_CHECK(AnsiCharCount(value) <= 1000); }
 };
 
 } // namespace

@@ -6,17 +6,21 @@
 #include "WebAddOnTestSupport.h"
 #include "engine/Globals.h"
 #include "panel/elements/ElementClasses.h"
+#include "panel/elements/FP_NumEingabe.h"
 #include "panel/elements/FP_Schalter.h"
 #include "panel/elements/FP_String_Eingabe.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Paths.h"
+#include "support/ByteSweep.h"
 #include "webaddon/ProgramLink.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -203,8 +207,15 @@ TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
 
     struct TTypedCase {
         const char* Name;
-        const char* Sent;    // the field's value in the address
-        const char* Typed;   // UTF-8
+        std::string Sent;    // the field's value in the address
+        std::string Typed;   // UTF-8
+    };
+    const std::string field = "Client1.FPL0.MainModul.E1=";
+    const auto times = [](std::size_t n, const std::string& piece) {
+        std::string all;
+        for (std::size_t i = 0; i < n; ++i)
+            all += piece;
+        return all;
     };
     const TTypedCase cases[] = {
         {"Czech", "M%C4%9B%C5%99en%C3%AD+teploty+%C5%99%C5%BE", "M\u011B\u0159en\u00ED teploty \u0159\u017E"},
@@ -219,17 +230,129 @@ TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
         {"TheByte81", "Z%C2%81hler", "Z\u0081hler"},
         {"HandWrittenByte81", "Z%81hler+%E4", "Z\u0081hler \u00E4"},
         {"HandWritten1252SpellingAMark", "%81%C4%9B+%81%C2%81", "\u0081\u00C4\u203A \u0081\u00C2\u0081"},
+        // What no browser sends, as a stranger may: bytes as bytes, never a
+        // letter spelt by two of them.
+        {"BrokenEscapeAfterBytesSpellingAMark", "%81%C4%9B%4", "\u0081\u00C4\u203A%4"},
+        {"NoHexAfterThePercent", "%81%C4%9B%ZZ", "\u0081\u00C4\u203A%ZZ"},
+        {"LoneLeadByte", "%C4", "\u00C4"},
+        {"OverlongSlash", "%C0%AF", "\u00C0\u00AF"},
+        {"OverlongThreeBytes", "%E0%80%AF", "\u00E0\u20AC\u00AF"},
+        {"EncodedSurrogateHalf", "%ED%A0%80", "\u00ED\u00A0\u20AC"},
+        {"ZeroByte", "a%00b", std::string("a\0b", 3)},
+        // A field, its name and its value, is taken up to 1000 characters,
+        // however many bytes the address spends on each.
+        {"NineHundredLetters", times(900, "%C4%9B"), times(900, "\u011B")},
+        {"TwelveHundredCommas", times(1200, "%2C"), times(1000 - field.size(), ",")},
+        {"TwelveHundredLettersOfTheCodePage", times(1200, "%E4"), times(1000 - field.size(), "\u00E4")},
     };
     const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
     for (const TTypedCase& c : cases) {
         SCOPED_TRACE(c.Name);
         form->Values.clear();
         const THttpReply submit =
-            HttpGet(Port, std::string("/Submit?Client1.FPL0.MainModul.E1=") + c.Sent + Key(), fromFront);
+            HttpGet(Port, "/Submit?" + field + c.Sent + Key(), fromFront);
         EXPECT_EQ(submit.Status, 303);
         ASSERT_TRUE(WaitUntil([&] { return !form->Values.empty(); }));
         ASSERT_EQ(form->Values.size(), 1u);
-        EXPECT_EQ(AnsiToQString(form->Values.front()), QString::fromUtf8(c.Typed));
+        EXPECT_EQ(AnsiToQString(form->Values.front()).toStdString(), c.Typed);
+    }
+}
+
+// An element named in letters beyond ASCII takes the value of the field its
+// page names it by, sent as UTF-8 by a browser; another element whose name
+// a byte run would spell in the program's own form takes nothing.
+TEST_F(WebServerTest, AnElementNamedInLettersTakesItsFieldsValue)
+{
+    auto* tank = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
+    tank->SetElementName(QStringToAnsi(QString::fromUtf8("N\u00E1dr\u017E")));
+    auto* other = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
+    other->SetElementName(QStringToAnsi(QString::fromUtf8("N\u00E1dr\u0081\u00C5\u00BE")));
+    Publish();
+    const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
+    const THttpReply submit =
+        HttpGet(Port, "/Submit?Client1.FPL0.MainModul.N%C3%A1dr%C5%BE=5" + Key(), fromFront);
+    EXPECT_EQ(submit.Status, 303);
+    ASSERT_TRUE(WaitUntil([&] { return !tank->Values.empty(); }));
+    EXPECT_EQ(tank->Values, std::vector<AnsiString>{"5"});
+    EXPECT_TRUE(other->Values.empty());
+    // The same name's bytes in Windows-1252: each byte its own character.
+    tank->Values.clear();
+    const THttpReply bytes = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.N%E1dr%81%C5%BE=6" + Key(), fromFront);
+    EXPECT_EQ(bytes.Status, 303);
+    ASSERT_TRUE(WaitUntil([&] { return !other->Values.empty(); }));
+    EXPECT_EQ(other->Values, std::vector<AnsiString>{"6"});
+    EXPECT_TRUE(tank->Values.empty());
+}
+
+// A number field takes what a browser sends as the number the user typed,
+// in any script's digits, and a stranger's bytes as bytes: no number, the
+// field keeps its value, never the digits those bytes would spell as UTF-8
+// or in the program's own form.
+TEST_F(WebServerTest, ANumberFieldTakesTypedDigitsOfAnyScriptAndBytesAsNoNumber)
+{
+    auto* number = static_cast<TNumEingabe*>(Panel->Root->AddElement("TNumEingabe"));
+    number->SetElementName("N1");
+    std::set<double> announced;
+    number->OnSetWert = [&](TNumEingabe* field) { announced.insert(field->Value); };
+    Publish();
+    const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
+    const auto post = [&](const std::string& value) {
+        const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.N1=" + value + Key(), fromFront);
+        EXPECT_EQ(submit.Status, 303);
+    };
+    const struct {
+        const char* Sent;
+        double Taken;   // 7: the field kept its value
+    } cases[] = {
+        {"%D9%A1%D9%A2", 12},                   // Arabic-Indic digits typed
+        {"%DB%B1%DB%B2%2E5", 12.5},             // Persian, with a point
+        {"%81%D9%A1%81%D9%A2", 7},              // bytes: the program's form of those digits
+        {"%81%DB%B1%DB%B2", 7},
+        {"5%81", 7},
+        {"%81" "1234", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sent);
+        post("7");
+        ASSERT_TRUE(WaitUntil([&] { return number->Value == 7; }));
+        announced.clear();
+        post(c.Sent);
+        post("8");
+        ASSERT_TRUE(WaitUntil([&] { return number->Value == 8; }));
+        EXPECT_EQ(announced, (std::set<double>{c.Taken, 8}));
+    }
+}
+
+// A stranger's field, every byte percent-encoded: bytes a device or peer
+// might send (tests/support/ByteSweep.h). Those that are UTF-8 reach the
+// element as the letters they spell, as from a page of the add-on; any other
+// as their bytes, each one character of the code page, never a letter the
+// program's own form would make of two of them.
+TEST_F(WebServerTest, EveryRunOfBytesInAFieldReachesTheElementAsItsLettersOrItsBytes)
+{
+    auto* form = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
+    form->SetElementName("E1");
+    Publish();
+    const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
+    for (const std::string& run : DeviceByteRuns()) {
+        const QByteArray bytes = QByteArray::fromStdString(run);
+        SCOPED_TRACE(bytes.toHex(' ').toStdString());
+        // A mark at the field's start is the character the sender typed.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString expected = utf8(bytes);
+        if (utf8.hasError()) {
+            expected.clear();
+            for (const char c : run)
+                expected += QChar(AnsiByteUnicode(static_cast<unsigned char>(c)));
+        }
+        form->Values.clear();
+        const THttpReply submit = HttpGet(
+            Port, "/Submit?Client1.FPL0.MainModul.E1=" + bytes.toPercentEncoding("", "", '%').toStdString() + Key(),
+            fromFront);
+        EXPECT_EQ(submit.Status, 303);
+        ASSERT_TRUE(WaitUntil([&] { return !form->Values.empty(); }));
+        ASSERT_EQ(form->Values.size(), 1u);
+        EXPECT_EQ(AnsiToQString(form->Values.front()).toStdString(), expected.toStdString());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 
+#include "dialogs/TextLengthValidator.h"
 #include "drivers/vendors/quorin/DLG_SelectRavlin.h"
 #include "drivers/vendors/quorin/QuorinModule.h"
 #include "drivers/vendors/quorin/Ravlin.h"
@@ -149,7 +150,9 @@ TMardoConfigForm::TMardoConfigForm(QWidget* parent)
     NameCombo = Place(new QComboBox(this), "NameCombo", x, 204, 184, 21);
     NameCombo->setEditable(true);
     NameCombo->setInsertPolicy(QComboBox::NoInsert);
-    NameCombo->lineEdit()->setMaxLength(int(MardoNameSize - 1));
+    // 17 characters as the module keeps them, one byte each (an emoji is
+    // one, not Qt's two units).
+    LimitTextLength(*NameCombo->lineEdit(), MardoNameSize - 1);
     NameCombo->installEventFilter(this);
     NameCombo->lineEdit()->installEventFilter(this);
     SaveExitBtn = Place(new QPushButton("SAVE AND &EXIT", this), "SaveExitBtn", x, 232, 90, 23);

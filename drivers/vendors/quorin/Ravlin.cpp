@@ -2,6 +2,7 @@
 
 #include "engine/Globals.h"
 #include "hardware/framework/Transport.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -242,9 +244,13 @@ TRavlinList RavlinDiscover(Byte wanted)
         if (module && RavlinWanted(*module, wanted))
             found.push_back(std::move(module));
     }
+    // The user's text file, in UTF-8 or Windows-1252: its hosts as written.
     std::ifstream list(LocalFileName(ResolvePath(RavlinConfigFolder() + RavlinListFileName)), std::ios::binary);
-    std::string line;
-    while (list && std::getline(list, line)) {
+    const AnsiString text = AnsiFromFileText(std::string(std::istreambuf_iterator<char>(list), {}));
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        AnsiString line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const TRavlinListed listed = ParseRavlinListLine(line);

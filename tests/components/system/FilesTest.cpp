@@ -344,7 +344,13 @@ TEST_F(FilesTest, LineReaderReadsTheRecordersBytesAsTheyWereSent)
     const AnsiString letter = AnsiFromDeviceBytes(HexBytes("C4 9B"));       // the bytes of U+011B
     const AnsiString chance = "Strau" + AnsiFromDeviceBytes(HexBytes("DF 92")) + " Walzer";   // UTF-8 by chance
     const AnsiString letters = QStringToAnsi(QString::fromUtf8("M\u011B\u0159en\u00ED"_utf8));
-    const std::vector<AnsiString> runs[] = {{mark}, {letter}, {chance}, {mark, letter, chance, letters}};
+    // A byte 0x81 before hexadecimal digits, the form earlier versions kept
+    // a letter in, is that byte before those digits.
+    const AnsiString earlierForm = AnsiFromDeviceBytes(HexBytes("81") + "0422emperatura");
+    std::vector<std::vector<AnsiString>> runs = {
+        {mark}, {letter}, {chance}, {mark, letter, chance, letters}, {earlierForm}, {earlierForm, letters, earlierForm}};
+    for (const std::string& bytes : ReceivedByteRuns())
+        runs.push_back({AnsiFromDeviceBytes(bytes)});
     for (const std::vector<AnsiString>& sent : runs) {
         SCOPED_TRACE(QByteArray::fromStdString(sent.front()).toHex(' ').toStdString() + ", " +
                      std::to_string(sent.size()) + " lines");

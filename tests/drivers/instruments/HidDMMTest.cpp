@@ -17,8 +17,11 @@
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "platform/AnsiChars.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -548,6 +551,12 @@ TEST_F(HidDMMTest, TheVC1008TakesAReadingOnlyOnceItHasSettled)
         device_->Reports.push_back(report);
     meter.PollTick();
     EXPECT_NEAR(double(meter.GetValue(1)), 120.0E-6, 1E-12);
+    // A unit of bytes no table names: each byte its own character, never a
+    // letter the three would spell in the program's own form.
+    frame(" 120.0", HexBytes("81 C4 9B"));
+    EXPECT_EQ(meter.DisplayText(), AnsiFromDeviceBytes(" 120.0 " + HexBytes("81 C4 9B")));
+    EXPECT_EQ(AnsiCharCount(meter.DisplayText()), 10u);
+    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 120.0);
 }
 
 // ---- The device

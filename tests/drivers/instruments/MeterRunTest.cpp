@@ -163,9 +163,11 @@ TEST_F(MeterRunTest, AVC350IsAskedWithItsTwoBytes)
     EXPECT_EQ(Requests(2), "\xE0\x0D");
 }
 
-// The meters whose display is their record as sent: the display pin shows
-// each byte the meter sent as one character, a 0x81 and the bytes after it
-// too, never a letter they would spell in the program's own form.
+// The meters whose display is their record or line as sent, or carries its
+// unit as sent: the display pin shows each byte the meter sent as one
+// character, a 0x81 and the bytes after it too, never a letter they would
+// spell in the program's own form, and the reading is the number shown
+// (a field with bytes no reading has leaves the reading as it was).
 TEST_F(MeterRunTest, TheDisplayPinShowsEachByteOfTheRecordAsItself)
 {
     const TDeviceRow* textRow = nullptr;
@@ -175,27 +177,53 @@ TEST_F(MeterRunTest, TheDisplayPinShowsEachByteOfTheRecordAsItself)
     ASSERT_NE(textRow, nullptr);
     const std::string record = "DC -1.234" + HexBytes("81 C4 9B") + " \r";
     const char* const recordShown = "DC -1.234\u0081\u00C4\u203A \r";
+    const std::string otherRecord = "DC  0.000 V  \r";
+    // A GDM frame: number and unit of the first reading, two blanks, the second.
+    const std::string gdm = "DC 1.234" + HexBytes("81 C4 9B") + "   " + "  0.50" + "V   ";
+    const double keeps = -99.0;   // the reading the meter had before (or 0 after a silence)
     const struct {
         const char* Model;
+        bool Asked;
         std::string Sent;
         const char* Shown;   // UTF-8
+        double Value;        // channel 1
     } cases[] = {
-        {"M 3610 D", record, recordShown},
-        {"ME-22", record, recordShown},
-        {"VC 630", record, recordShown},
-        {"VC 350 (neu)", " 1.2" + HexBytes("81 C4 9B") + " kHz\r", " 1.2\u0081\u00C4\u203A kHz"},
+        {"M 3610 D", true, record, recordShown, -1.234},
+        {"M 3610 D", true, "DC -1.234" + HexBytes("FF FE FD") + " \r", "DC -1.234\u00FF\u00FE\u00FD \r", -1.234},
+        {"M 4660", true, record + otherRecord + otherRecord + otherRecord, recordShown, -1.234},
+        {"ME-22", true, record, recordShown, -1.234},
+        {"ME-42", true, record, recordShown, -1.234},
+        {"VC 630", true, record, recordShown, -1.234},
+        {"VC 350 (neu)", true, " 1.2" + HexBytes("81 C4 9B") + " kHz\r", " 1.2\u0081\u00C4\u203A kHz", keeps},
+        {"VC 350 (alt)", true, " 1.2" + HexBytes("FF FE F8") + " kHz\r", " 1.2\u00FF\u00FE\u00B0 kHz", keeps},
+        {"Protek 506", true, "DC -0.123 " + HexBytes("81 C4 9B") + "\r", "-0.123 \u0081\u00C4\u203A\r", -0.123},
+        {"VC 635", false, "DC -1.234 " + HexBytes("81 C4 9B") + "\r\n", "DC -1.234 \u0081\u00C4\u203A", -1.234},
+        {"GDM 705", false, "\x02" + gdm + "\x02", "1.234 \u0081\u00C4\u203A", 1.234},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Model);
+        SCOPED_TRACE(c.Model + (" " + c.Sent));
         TDMMInterface& device = Start(c.Model, textRow);
+        device.Decoder().SetValue(1, keeps);
         const auto& pins = device.Port().Pins;
         ASSERT_EQ(pins.back()->ShortName, "$D");
         const Integer display = Integer(pins.size() - 1);
-        ASSERT_FALSE(Requests(1).empty());
+        if (c.Asked) {
+            ASSERT_FALSE(Requests(1, 10000).empty());
+        }
         Send(c.Sent);
         const QString shown = QString::fromUtf8(c.Shown);
-        EXPECT_TRUE(WaitFor([&] { return AnsiToQString(device.getStringInput(display)) == shown; }))
-            << AnsiToQString(device.getStringInput(display)).toStdString();
+        EXPECT_TRUE(WaitFor([&] {
+            // Asked again (an answer late on a loaded machine, or two in one
+            // window), the meter answers again.
+            if (c.Asked && !meter_.pty.Device.Read(64, 0).empty())
+                Send(c.Sent);
+            return AnsiToQString(device.getStringInput(display)) == shown;
+        })) << AnsiToQString(device.getStringInput(display)).toStdString();
+        const double reading = double(device.getOutputValue(0));
+        if (c.Value == keeps)
+            EXPECT_TRUE(reading == keeps || reading == 0.0) << reading << " (0: cleared by a silence before)";
+        else
+            EXPECT_DOUBLE_EQ(reading, c.Value);
         device.SimStop();
         meter_.pty.Device.Read(64, 0);
     }

@@ -217,14 +217,19 @@ TEST_F(GraphFileTest, TextsOfAnEarlierVersionReadWithTheirLetters)
     ASSERT_EQ(element->Graph->Raster->Annotations.size(), 1u);
     EXPECT_EQ(AnsiToQString(element->Graph->Raster->Annotations[0]->Text()), shown);
 
-    const AnsiString kept = QStringToAnsi(QString::fromUtf8("Z\u0081hler \u0422emperatura \u011B"));
-    element->Graph->PrintHeadline = kept;
-    element->Graph->Curves[1]->CurveName = kept;
-    element->SaveGraphFile(Path("again.grf"));
-    TFPGraf copy;
-    copy.LoadGraphFile(Path("again.grf"));
-    EXPECT_EQ(copy.Graph->PrintHeadline, kept);
-    EXPECT_EQ(copy.Graph->Curves[1]->CurveName, kept);
+    // A device's byte 0x81 before hexadecimal digits, the earlier form's
+    // shape, is that byte before those digits again.
+    for (const char* typed : {"Z\u0081hler \u0422emperatura \u011B", "\u0081" "0422emperatura \u0081" "D83D\u0081" "DE00"}) {
+        SCOPED_TRACE(typed);
+        const AnsiString kept = QStringToAnsi(QString::fromUtf8(typed));
+        element->Graph->PrintHeadline = kept;
+        element->Graph->Curves[1]->CurveName = kept;
+        element->SaveGraphFile(Path("again.grf"));
+        TFPGraf copy;
+        copy.LoadGraphFile(Path("again.grf"));
+        EXPECT_EQ(AnsiToQString(copy.Graph->PrintHeadline), QString::fromUtf8(typed));
+        EXPECT_EQ(AnsiToQString(copy.Graph->Curves[1]->CurveName), QString::fromUtf8(typed));
+    }
 }
 
 TEST_F(GraphFileTest, TracesBeyondFourAreSkippedAndReported)

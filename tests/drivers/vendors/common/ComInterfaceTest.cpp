@@ -328,6 +328,36 @@ TEST_F(ComInterfaceTest, ReceiveValueCompletesOnlyAtTheDelimiter)
     EXPECT_EQ(hardware->Outputs[1].Value, 12.5L);
 }
 
+// A received value is read from the line's bytes: bytes beyond ASCII are
+// bytes, never digits or signs of another script they would spell as UTF-8
+// or in the program's own form ("81 D9 A1 81 D9 A2" is no 12), so each run
+// reads as the same run with every such byte another one does.
+TEST_F(ComInterfaceTest, AReceivedValueReadsBytesBeyondAsciiAsBytes)
+{
+    TBTHardware* hardware = Place("TComZahlEmpfangen", FakeCom, {0});
+    Start();
+    const auto received = [&](const std::string& bytes) {
+        Fall(0);
+        fake_->Send(bytes + "\r");
+        EXPECT_TRUE(StepUntil([&] { return hardware->Outputs[0].Value == 0.0L; }));
+        return hardware->Outputs[1].Value;
+    };
+    const auto otherBytes = [](std::string bytes) {
+        for (char& byte : bytes)
+            if (static_cast<unsigned char>(byte) >= 0x80)
+                byte = '\xA4';
+        return bytes;
+    };
+    for (const std::string& run : DeviceByteRuns())
+        for (const std::string& line : {run, "5" + run, run + "5", "-" + run + "3"}) {
+            SCOPED_TRACE(QByteArray::fromStdString(line).toHex(' ').toStdString());
+            ASSERT_EQ(received("7"), 7.0L);
+            const Extended asSent = received(line);
+            ASSERT_EQ(received("7"), 7.0L);
+            EXPECT_EQ(asSent, received(otherBytes(line)));
+        }
+}
+
 TEST_F(ComInterfaceTest, TheStartDropsWhatWaitedOnAnOpenLine)
 {
     TBTHardware* hardware = Place("TComZahlEmpfangen", PtyCom, {0});

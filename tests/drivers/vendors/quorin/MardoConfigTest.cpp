@@ -7,7 +7,10 @@
 #include "drivers/vendors/quorin/MardoModel.h"
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/Clock.h"
+#include "support/ByteSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -245,26 +248,32 @@ TEST_F(MardoConfigTest, ATypedNameGoesOutAsSeventeenCharactersOfOneByteEach)
     Connect(form, "127.0.0.93");
     Choose(form, "ChannelCombo", 2);
     auto& name = Child<QComboBox>(form, "NameCombo");
-    const struct {
+    struct TTypedName {
         const char* Typed;   // UTF-8
         std::string Module;
-    } cases[] = {
+    };
+    std::vector<TTypedName> cases = {
         {"\u010Cerpadlo sklep 12", "?erpadlo sklep 12"},
         {"\u0422\u0435\u043C\u043F\u0435\u0440\u0430\u0442\u0443\u0440\u0430", std::string(11, '?')},
         {"\u0398\u03B5\u03C1\u03BC\u03BF\u03BA\u03C1\u03B1\u03C3\u03AF\u03B1", std::string(11, '?')},
         {"Gr\u00FC\u00DFe Halle 1 links", "Gr\xFC\xDF" "e Halle 1 lin"},
+        // 17 characters, one of them beyond the 16-bit plane (two UTF-16 units).
+        {"Pumpe \U0001F600 Keller 12", "Pumpe ? Keller 12"},
     };
+    // Every script: what a receiver of single bytes gets, its first 17.
+    for (const TSweepText& script : SweepTexts)
+        cases.push_back({script.Utf8, script.Bytes.substr(0, 17)});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Module);
         name.lineEdit()->selectAll();
         // Letters as a keyboard of the script sends them, one key each.
-        for (const QChar letter : QString::fromUtf8(c.Typed)) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        for (const char32_t letter : QString::fromUtf8(c.Typed).toUcs4()) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&letter, 1));
             QApplication::sendEvent(name.lineEdit(), &key);
         }
         QTest::keyClick(name.lineEdit(), Qt::Key_Return);
         EXPECT_EQ(model.Channels().Names[2], c.Module);
-        const QString held = QString::fromLatin1(QByteArray::fromStdString(c.Module));
+        const QString held = AnsiToQString(AnsiFromDeviceBytes(c.Module));
         EXPECT_EQ(name.currentText(), held);
         EXPECT_EQ(Cell(form, 3, 5), held);
     }

@@ -216,16 +216,30 @@ TEST_F(RavlinDiscovery, AnsweringModulesAreProbedAndOfferedByType)
 // character, a 0x81 and the bytes after it too.
 TEST_F(RavlinDiscovery, AModulesNameIsListedByteForByte)
 {
-    TRavlinModuleModel halle("127.0.0.61", port_, "Halle " + HexBytes("81 C4 9B"), rmtDigitalIO);
+    const struct {
+        std::string Record;   // the name's bytes in the module's record
+        const char* Listed;   // UTF-8
+    } cases[] = {
+        {"Halle " + HexBytes("81 C4 9B"), "Halle \u0081\u00C4\u203A"},
+        // All 18 bytes of the field, no zero byte after them.
+        {"Kesselhaus Nord" + HexBytes("81 C4 9B"), "Kesselhaus Nord\u0081\u00C4\u203A"},
+        {HexBytes("EF BB BF") + "A " + HexBytes("FF 80 9F"), "\u00EF\u00BB\u00BFA \u00FF\u20AC\u0178"},
+        {"Halle" + HexBytes("00") + "Nord", "Halle"},
+    };
     TUdpResponder discovery("127.0.0.60", port_, [](const std::string& request) {
         return request == "Ravlin?" ? std::vector<std::string>{DiscoveryAnswer("127.0.0.61")} : std::vector<std::string>{};
     });
-    ASSERT_TRUE(halle.Bound() && discovery.Bound());
+    ASSERT_TRUE(discovery.Bound());
     RavlinNet().DiscoveryAddress = "127.0.0.60";
-    const std::vector<std::string> lines = Lines(rmtAny);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(AnsiToQString(lines[0]),
-              QString::fromUtf8("Ravln /GARLO: Halle \u0081\u00C4\u203A (" + Listed("127.0.0.61") + ")"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Listed);
+        TRavlinModuleModel module("127.0.0.61", port_, c.Record, rmtDigitalIO);
+        ASSERT_TRUE(module.Bound());
+        const std::vector<std::string> lines = Lines(rmtAny);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(AnsiToQString(lines[0]),
+                  QString::fromUtf8(std::string("Ravln /GARLO: ") + c.Listed + " (" + Listed("127.0.0.61") + ")"));
+    }
 }
 
 TEST_F(RavlinDiscovery, ADuplicateAnswerIsProbedTwiceAndALongOneEndsTheCollection)
@@ -283,6 +297,39 @@ TEST_F(RavlinDiscovery, SilenceEndsTheDiscoveryAndASilentModuleIsNotOffered)
     // Nobody at the discovery address, no list file: nothing, after the silence.
     RavlinNet().DiscoveryAddress = "127.0.0.49";
     EXPECT_TRUE(RavlinDiscover(rmtAny).empty());
+}
+
+// The user's list of modules is a text file the user wrote, in UTF-8 or in
+// Windows-1252: a host named in it is offered as written, in either, and
+// bytes that are no UTF-8 are each one character, never a letter two of
+// them would spell in the program's own form.
+TEST_F(RavlinDiscovery, AHostOfTheUsersListIsOfferedAsWritten)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    RavlinNet().DiscoveryAddress = "127.0.0.49";   // nobody answers there: only the list offers
+    const struct {
+        std::string File;
+        const char* Host;   // UTF-8
+    } cases[] = {
+        {"Kotelna,kotelna-" + HexBytes("C4 8D") + ".invalid,37155\r\n", "kotelna-\u010D.invalid"},
+        {"Kessel,kessel" + HexBytes("81 C4 9B") + ".invalid,37155\r\n", "kessel\u0081\u00C4\u203A.invalid"},
+        {"Halle,halle-" + HexBytes("E4") + ".invalid,37155\r\n", "halle-\u00E4.invalid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Host);
+        QFile list(AnsiToQString(RavlinConfigFolder() + RavlinListFileName));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(c.File.data(), qint64(c.File.size()));
+        list.close();
+        const TRavlinList found = RavlinDiscover(rmtAny);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(AnsiToQString(RavlinHost(*found[0])).toStdString(), c.Host);
+        EXPECT_EQ(AnsiToQString(RavlinListLine(*found[0])).toStdString(),
+                  std::string("Ravln /CLEAR:  (") + c.Host + " - 37155)");
+    }
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(RavlinDiscovery, AListedModuleKeepsItsListedHostAndGetsVersionFFWithoutAnAnswer)
