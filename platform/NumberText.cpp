@@ -181,10 +181,13 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
     // them: blank, no-break space, apostrophe and right single quote.
     const auto isGroup = [](char c) { return std::string_view(" \xA0'\x92").find(c) != std::string_view::npos; };
     const auto isBlank = [](char c) { return c == ' ' || c == '\xA0'; };
+    // Around the number, the tabs and line breaks a cell copied from a
+    // spreadsheet brings along are blanks too.
+    const auto isAround = [&isBlank](char c) { return isBlank(c) || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && isAround(text[begin]))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    while (end > begin && isAround(text[end - 1]))
         --end;
     AnsiString plain;
     std::size_t i = begin;

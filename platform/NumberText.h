@@ -35,7 +35,8 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 // separator, blanks, no-break spaces or apostrophes between groups of three digits
 // of the whole part, one kind in a number ("1 000", "1'000"; not "1 2", "12 34",
 // "1 000'000"), an optional exponent
-// ("E"/"e", sign, digits). Nothing for any other text ("1.000,5", "12abc", "") and
+// ("E"/"e", sign, digits); tabs and line breaks around it count as blanks (a
+// pasted spreadsheet cell). Nothing for any other text ("1.000,5", "12abc", "") and
 // for a value a double holds as an infinity or 0 ("1e400", "1e-400"; "4.9e-324" is
 // the smallest double): read whole or not at all. The largest double rounded
 // to six or more significant digits, as the program shows it
