@@ -45,7 +45,10 @@ int AsciiSignOf(char32_t c)
     case 0x208B:                   // subscript minus
     case 0x2796: return '-';       // heavy minus sign
     case 0xFF0B: return '+';       // full-width plus sign
-    case 0x202F: return 0xA0;      // narrow no-break space
+    case 0x202F:                   // narrow no-break space
+    // The spaces typeset numbers put between digit groups.
+    case 0x2009:                   // thin space
+    case 0x2007: return 0xA0;      // figure space
     case 0x061C:                   // Arabic letter mark
     case 0x200E:                   // left-to-right mark
     case 0x200F:                   // right-to-left mark

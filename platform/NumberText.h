@@ -22,7 +22,8 @@ AnsiString AsciiDigitsText(const QString& text);
 // the text with the signs of other scripts as the ASCII signs they show.
 // Every decimal digit becomes its ASCII digit ("١٢٫٥" is "12.5", "１２．５"
 // "12.5"), the Arabic decimal separator and the full-width full stop ".",
-// the minus signs "-", the full-width plus "+". A group sign (the Arabic
+// the minus signs "-", the full-width plus "+", the thin and figure spaces
+// the no-break space. A group sign (the Arabic
 // thousands separator, the full-width comma) is left out where it stands
 // between groups of three digits of the whole part ("۱٬۲۳۴" is "1234");
 // anywhere else it could mean a decimal separator as well, and the text is

@@ -57,4 +57,30 @@ TEST(NumbersFromOutside, ACellPastedFromASpreadsheetIsItsNumber)
     }
 }
 
+// The thin space (typeset numbers, the SI's way) and the figure space stand
+// between digit groups as the no-break spaces do: the same groups of three,
+// and what a pin reads of a text no field takes is what it reads of the
+// no-break space's.
+TEST(NumbersFromOutside, ThinAndFigureSpacesGroupDigits)
+{
+    const struct {
+        const char* Text;
+        std::optional<Extended> Number;   // none: refused
+        Extended Pin;
+    } rows[] = {
+        {"1\u2009" "234"_utf8, 1234, 1234},
+        {"1\u2007" "234\u2007" "567,5"_utf8, 1234567.5L, 1234567.5L},
+        {"\u2212" "12\u2009" "345"_utf8, -12345, -12345},
+        {"1\u2009" "23"_utf8, std::nullopt, 123},
+        {"1\u2009" "234\u00A0" "567"_utf8, 1234567, 1234567},   // both show a no-break space
+        {"1\u2009" "234'567"_utf8, std::nullopt, 1234},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        EXPECT_EQ(ReadTypedNumber(Typed(row.Text)), row.Number);
+        EXPECT_EQ(ReadValueText(Typed(row.Text)), row.Number);
+        EXPECT_EQ(StrToValue(Typed(row.Text)), row.Pin);
+    }
+}
+
 } // namespace
