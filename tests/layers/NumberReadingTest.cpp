@@ -59,9 +59,10 @@ const std::regex TypedVariant(
 // text: only the stored reads are left out.
 bool IsConversion(const std::string& code)
 {
-    if (std::regex_search(code, TypedVariant))
-        return std::regex_search(code, Conversion);
-    return std::regex_search(std::regex_replace(code, StoredVariant, ""), Conversion);
+    if (!std::regex_search(code, Conversion))
+        return false;
+    return std::regex_search(code, TypedVariant)
+        || std::regex_search(std::regex_replace(code, StoredVariant, ""), Conversion);
 }
 
 struct TAllowed {
