@@ -37,7 +37,10 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 // of the whole part, one kind in a number ("1 000", "1'000"; not "1 2", "12 34",
 // "1 000'000"), an optional exponent
 // ("E"/"e", sign, digits); tabs and line breaks around it count as blanks (a
-// pasted spreadsheet cell). Nothing for any other text ("1.000,5", "12abc", "") and
+// pasted spreadsheet cell). Where the locale groups digits with "," or ".",
+// that sign after one to three digits and before three ("1,000" in English,
+// "1.000" in German) could be either number: nothing. Nothing for any other
+// text ("1.000,5", "12abc", "") and
 // for a value a double holds as an infinity or 0 ("1e400", "1e-400"; "4.9e-324" is
 // the smallest double): read whole or not at all. The largest double rounded
 // to six or more significant digits, as the program shows it

@@ -83,4 +83,52 @@ TEST(NumbersFromOutside, ThinAndFigureSpacesGroupDigits)
     }
 }
 
+class LocaleSeparators : public ::testing::Test, public InSystemLocale {};
+
+// The program reads "," and "." alike as the decimal separator. Where the
+// locale writes one of them between groups ("1,000" in English, "1.000" in
+// German), a text that reads as a group of three after one to three digits
+// could be either number: a field refuses it rather than take a thousand for
+// 1. Where it can only be a decimal separator, it is one.
+TEST_P(LocaleSeparators, ASeparatorThatCouldGroupIsRefused)
+{
+    const std::string group = GetParam().Group;
+    for (const char separator : {',', '.'}) {
+        const bool groups = group == std::string(1, separator);
+        const auto text = [separator](const char* pattern) {
+            std::string t = pattern;
+            for (char& c : t)
+                if (c == '_')
+                    c = separator;
+            return AnsiString(t);
+        };
+        const struct {
+            const char* Pattern;   // "_" the separator
+            std::optional<Extended> Number;
+        } rows[] = {
+            {"1_000", groups ? std::nullopt : std::optional<Extended>(1)},
+            {"-250_125", groups ? std::nullopt : std::optional<Extended>(-250.125L)},
+            {"12_500e3", groups ? std::nullopt : std::optional<Extended>(12500)},
+            {"1_5", 1.5L},
+            {"0_125", 0.125L},        // no group begins with 0
+            {"1_2345", 1.2345L},
+            {"1234_567", 1234.567L},  // a first group of four
+            {"1 234_567", 1234.567L}, // grouped by blanks already
+            {"_125", 0.125L},
+        };
+        for (const auto& row : rows) {
+            const AnsiString typed = text(row.Pattern);
+            SCOPED_TRACE(typed);
+            EXPECT_EQ(ReadTypedNumber(typed), row.Number);
+            EXPECT_EQ(ReadValueText(typed), row.Number);
+        }
+        // A whole number field (a Modbus unit, a register) takes no 1 for it.
+        EXPECT_EQ(ReadTypedWhole(text("1_000"), 0, 65535), groups ? std::nullopt : std::optional<Int64>(1));
+    }
+    // What the program shows reads back: its own decimal separator, any digits.
+    for (const Extended value : {1.25L, -0.125L, 12.345L, 999.999L, 1234.5L})
+        EXPECT_EQ(ReadValueText(ValueToStr(value)), StrToValue(ValueToStr(value))) << ValueToStr(value);
+}
+ZK_IN_SYSTEM_LOCALES(LocaleSeparators);
+
 } // namespace
