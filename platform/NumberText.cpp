@@ -45,7 +45,10 @@ int AsciiSignOf(char32_t c)
     case 0x208B:                   // subscript minus
     case 0x2796: return '-';       // heavy minus sign
     case 0xFF0B: return '+';       // full-width plus sign
-    case 0x202F: return 0xA0;      // narrow no-break space
+    case 0x202F:                   // narrow no-break space
+    // The spaces typeset numbers put between digit groups.
+    case 0x2009:                   // thin space
+    case 0x2007: return 0xA0;      // figure space
     case 0x061C:                   // Arabic letter mark
     case 0x200E:                   // left-to-right mark
     case 0x200F:                   // right-to-left mark
@@ -175,16 +178,30 @@ bool ShowsLargestDouble(const AnsiString& plain, Extended value)
     return std::fabs(value) == shown;
 }
 
-std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
+// The locale's group separator where it is "," or ".", which every reader
+// also takes for the decimal separator; 0 for any other.
+char AmbiguousGroupSign()
+{
+    const QString group = QLocale().groupSeparator();
+    return group == QLatin1String(",") ? ',' : group == QLatin1String(".") ? '.' : '\0';
+}
+
+// ambiguous: the separator that, standing after one to three digits (not
+// beginning with 0) and before three, could group them as well ("1,000" in
+// English, "1.000" in German); 0 for none.
+std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text, char ambiguous)
 {
     // Group separators of the locales' number texts as the 8-bit text holds
     // them: blank, no-break space, apostrophe and right single quote.
     const auto isGroup = [](char c) { return std::string_view(" \xA0'\x92").find(c) != std::string_view::npos; };
     const auto isBlank = [](char c) { return c == ' ' || c == '\xA0'; };
+    // Around the number, the tabs and line breaks a cell copied from a
+    // spreadsheet brings along are blanks too.
+    const auto isAround = [&isBlank](char c) { return isBlank(c) || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && isAround(text[begin]))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    while (end > begin && isAround(text[end - 1]))
         --end;
     AnsiString plain;
     std::size_t i = begin;
@@ -216,11 +233,18 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
     if (grouped && run != 3)
         return std::nullopt;
     if (i < end && (text[i] == '.' || text[i] == ',')) {
+        const char separator = text[i];
+        const std::size_t whole = run;
+        const bool wholeFromZero = whole > 0 && text[i - whole] == '0';
+        std::size_t fraction = 0;
         plain += '.';
         for (++i; i < end && IsAsciiDigit(text[i]); ++i) {
             plain += text[i];
             digits = true;
+            ++fraction;
         }
+        if (separator == ambiguous && !grouped && whole >= 1 && whole <= 3 && !wholeFromZero && fraction == 3)
+            return std::nullopt;
     }
     if (!digits)
         return std::nullopt;
@@ -259,7 +283,12 @@ std::optional<Extended> ReadAsciiTypedNumber(const AnsiString& text)
 std::optional<Extended> ReadTypedNumber(const AnsiString& text)
 {
     const auto ascii = AnsiAsciiDigits(text);
-    return ascii ? ReadAsciiTypedNumber(*ascii) : std::nullopt;
+    if (!ascii)
+        return std::nullopt;
+    // Only the ASCII sign is the locale's group sign: the Arabic decimal
+    // separator and the full-width point, which read as ".", group nothing.
+    const char group = AmbiguousGroupSign();
+    return ReadAsciiTypedNumber(*ascii, group != '\0' && text.find(group) != AnsiString::npos ? group : '\0');
 }
 
 std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max)

@@ -22,7 +22,8 @@ AnsiString AsciiDigitsText(const QString& text);
 // the text with the signs of other scripts as the ASCII signs they show.
 // Every decimal digit becomes its ASCII digit ("١٢٫٥" is "12.5", "１２．５"
 // "12.5"), the Arabic decimal separator and the full-width full stop ".",
-// the minus signs "-", the full-width plus "+". A group sign (the Arabic
+// the minus signs "-", the full-width plus "+", the thin and figure spaces
+// the no-break space. A group sign (the Arabic
 // thousands separator, the full-width comma) is left out where it stands
 // between groups of three digits of the whole part ("۱٬۲۳۴" is "1234");
 // anywhere else it could mean a decimal separator as well, and the text is
@@ -35,7 +36,11 @@ std::optional<AnsiString> AnsiAsciiDigits(std::string_view text);
 // separator, blanks, no-break spaces or apostrophes between groups of three digits
 // of the whole part, one kind in a number ("1 000", "1'000"; not "1 2", "12 34",
 // "1 000'000"), an optional exponent
-// ("E"/"e", sign, digits). Nothing for any other text ("1.000,5", "12abc", "") and
+// ("E"/"e", sign, digits); tabs and line breaks around it count as blanks (a
+// pasted spreadsheet cell). Where the locale groups digits with "," or ".",
+// that sign after one to three digits and before three ("1,000" in English,
+// "1.000" in German) could be either number: nothing. Nothing for any other
+// text ("1.000,5", "12abc", "") and
 // for a value a double holds as an infinity or 0 ("1e400", "1e-400"; "4.9e-324" is
 // the smallest double): read whole or not at all. The largest double rounded
 // to six or more significant digits, as the program shows it

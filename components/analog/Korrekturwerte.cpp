@@ -2,6 +2,7 @@
 
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiChars.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -287,8 +288,12 @@ std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName, 
         reason = QStringToAnsi(SystemReason(errno));
         return std::nullopt;
     }
-    std::optional<TKorrekturwerte> values =
-        ImportCorrectionText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // A file saved as UTF-8 (as editors and spreadsheets here save it) holds
+    // its minus signs, no-break spaces and other scripts' digits as UTF-8
+    // bytes: read byte by byte, a minus sign before 5 would give 5 and 1234
+    // grouped with a no-break space 1.
+    std::optional<TKorrekturwerte> values = ImportCorrectionText(
+        AnsiFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     if (!values)
         reason = tooLong;
     return values;

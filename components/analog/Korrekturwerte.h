@@ -74,6 +74,7 @@ private:
 // equal inputs the first in the list stays. Nothing when the text holds more
 // than MaxCount lines.
 std::optional<TKorrekturwerte> ImportCorrectionText(std::string_view text);
-// The same from a file; nothing when it cannot be read, with the reason: the
+// The same from a file (a UTF-8 file as its characters, any other as
+// Windows-1252 bytes); nothing when it cannot be read, with the reason: the
 // system's, or that the file holds more lines than a table takes.
 std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName, AnsiString& reason);

@@ -576,7 +576,26 @@ void TModbusRequestListDlg::ConnectEdits()
     requestCheck(cbWordSwap, &TModbusRequest::SwapWords);
     requestCheck(cbByteSwap, &TModbusRequest::SwapBytes);
     requestNumber(edPause, 3600000, &TModbusRequest::PauseAfter);
-    request(edWriteValue, [this](TModbusRequest& r) { r.DefaultWriteValue = A(edWriteValue->text()); });
+    // The write value is a text (a list for functions 15 and 16) of numbers,
+    // taken and told as the numbers are.
+    numberEdits_.push_back(edWriteValue);
+    connect(edWriteValue, &QLineEdit::textEdited, this, [this] {
+        if (typing_.Edit != edWriteValue) {
+            typing_ = {edWriteValue, {}, {}};
+            for (QTreeWidgetItem* node : SelectedNodes())
+                if (KindOf(node) == Request || KindOf(node) == Preset)
+                    typing_.TextsBefore.push_back({&RequestOf(node)->DefaultWriteValue, RequestOf(node)->DefaultWriteValue});
+        }
+        const AnsiString text = A(edWriteValue->text());
+        const bool taken = IsWriteValueText(text);
+        MarkRefused(edWriteValue, !taken);
+        if (taken) {
+            ApplyToRequests(edWriteValue, [&text](TModbusRequest& r) { r.DefaultWriteValue = text; });
+            return;
+        }
+        for (auto& [field, before] : typing_.TextsBefore)
+            *field = before;
+    });
 
     // Connections: the selected requests' and the selected devices.
     const auto connection = [this](QLineEdit* edit, std::function<void(TModbusConnectData&)> change) {
@@ -902,6 +921,8 @@ void TModbusRequestListDlg::FillRequest(const TModbusRequest& r, const QWidget* 
     SetNumber(edStartRegister, r.RegisterAddress, typing);
     SetNumber(edUnitID, r.UnitId, typing);
     SetText(edWriteValue, r.DefaultWriteValue, typing);
+    if (edWriteValue != typing)
+        MarkRefused(edWriteValue, false);
     SetNumber(edTimeout, r.ResponseTimeout, typing);
     SetNumber(edPause, r.PauseAfter, typing);
     IDLabel->setText(Q(r.ChannelId));

@@ -197,6 +197,7 @@ private:
         using TField = std::pair<Integer*, Integer>;
         QLineEdit* Edit = nullptr;
         std::vector<TField> Before;
+        std::vector<std::pair<AnsiString*, AnsiString>> TextsBefore;   // the write values
     };
     TTyping typing_;
     bool filling_ = false;

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -524,18 +525,40 @@ void TModbusRequest::AssignFrom(const TModbusRequest& source)
         Connection->Assign(*source.Connection);
 }
 
+namespace {
+
+std::vector<AnsiString> WriteItems(const AnsiString& text)
+{
+    std::vector<AnsiString> items;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find(';', from);
+        items.push_back(text.substr(from, end == AnsiString::npos ? AnsiString::npos : end - from));
+        if (end == AnsiString::npos)
+            return items;
+        from = end + 1;
+    }
+}
+
+// A write's value text: as a sheet reads it, else as the pins do.
+Extended WriteItemValue(const AnsiString& text)
+{
+    const auto value = ReadValueText(text);
+    return value ? *value : ParseValueText(text);
+}
+
+} // namespace
+
+bool IsWriteValueText(const AnsiString& text)
+{
+    const std::vector<AnsiString> items = WriteItems(text);
+    return std::all_of(items.begin(), items.end(), [](const AnsiString& item) { return ReadValueText(item).has_value(); });
+}
+
 Word TModbusRequest::EncodeWriteValue(Integer i) const
 {
     AnsiString text = WriteText.empty() ? DefaultWriteValue : WriteText;
     if (text.find(';') != AnsiString::npos) {
-        std::vector<AnsiString> items;
-        for (std::size_t from = 0;;) {
-            const std::size_t end = text.find(';', from);
-            items.push_back(text.substr(from, end == AnsiString::npos ? AnsiString::npos : end - from));
-            if (end == AnsiString::npos)
-                break;
-            from = end + 1;
-        }
+        const std::vector<AnsiString> items = WriteItems(text);
         const auto item = [&items](Integer k) {
             return k >= 0 && static_cast<std::size_t>(k) < items.size() ? items[static_cast<std::size_t>(k)]
                                                                           : AnsiString("0");
@@ -543,7 +566,7 @@ Word TModbusRequest::EncodeWriteValue(Integer i) const
         if (FunctionCode() == 15) {
             Cardinal mask = 0;
             for (Integer k = 0; k < 16; ++k) {
-                const Extended x = ParseValueText(item(k));
+                const Extended x = WriteItemValue(item(k));
                 if (!std::isnan(x) && std::nearbyint(x) != 0)
                     mask |= 1u << k;
             }
@@ -552,7 +575,7 @@ Word TModbusRequest::EncodeWriteValue(Integer i) const
             text = item(VarType <= Int16 ? i : i / 2);
         }
     }
-    Extended x = ParseValueText(text);
+    Extended x = WriteItemValue(text);
     if (std::isnan(x))
         x = 0;
     const auto clamped = [x](long double low, long double high) {

@@ -141,7 +141,9 @@ public:
     AnsiString Execute();
     // The settings (and the connection's, unless the source is a preset).
     void AssignFrom(const TModbusRequest& source);
-    // The word register i of a write carries.
+    // The word register i of a write carries. Each value (a ";" list's item
+    // for functions 15 and 16) is what a sheet reads of it ("1'000" is 1000),
+    // a text no sheet takes what the pins read of it.
     Word EncodeWriteValue(Integer i) const;
     // A request of its own with the same settings, channel and write text.
     std::unique_ptr<TModbusRequest> Clone() const;
@@ -170,6 +172,10 @@ AnsiString ModbusExceptionText(Integer code);
 
 // The block: devices, presets, sequence. Reading appends to the lists;
 // a damaged block raises the stream's read error and appends nothing.
+// Whether a typed write value is one: each ";"-separated item a number the
+// sheets read (ReadValueText), so no text is written as 0 or its first digits.
+bool IsWriteValueText(const AnsiString& text);
+
 void WriteModbusLists(TWriter& writer, const TModbusConnectDataList& devices, const TModbusRequestList& presets,
                       const TModbusRequestList& sequence);
 void ReadModbusLists(TReader& reader, TModbusConnectDataList& devices, TModbusRequestList& presets,

@@ -200,7 +200,7 @@ TEST(ParseValueText, ASheetReadsTypedTextsAsTheOneReaderDoes)
         {"1.234,5", std::nullopt},     // two decimal separators (not 1.234)
         {"1,234.5", std::nullopt},
         {"2,5,5", std::nullopt},
-        {"1\u2009" "234"_utf8, std::nullopt},  // a thin space between digits (not 1)
+        {"1\u2009" "234"_utf8, 1234},  // a thin space between groups, as the narrow no-break space (not 1)
         {"5%", std::nullopt},
         {"12abc", std::nullopt},
         {"x-5", std::nullopt},

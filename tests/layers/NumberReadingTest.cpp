@@ -32,27 +32,37 @@ const std::set<std::string> ReaderFiles{"platform/NumberText.cpp", "engine/Publi
 
 // Conversions of a text to a number.
 const std::regex Conversion(
-    R"(\.(toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toShort|toUShort|toFloat|toDouble)\s*\()"
-    R"(|&\w+::(toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toShort|toUShort|toFloat|toDouble)\b)"
+    R"((\.|->)(toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toShort|toUShort|toFloat|toDouble|toReal)\s*\()"
+    R"(|&\w+::(toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toShort|toUShort|toFloat|toDouble|toReal)\b)"
+    // A variant's value of a number type converts a text it holds.
+    R"(|(\.|->)value<\s*(int|unsigned|uint|long|ulong|short|double|float|qreal|q(u)?int\d*|Integer|Extended)\s*>\s*\()"
     R"(|\b(std::)?sto(i|l|ul|ll|ull|f|d|ld)\s*\()"
-    R"(|\b(strtol|strtoul|strtoll|strtoull|strtod|strtof|strtold|strtold_l|strtod_l|strtoimax|strtoumax)\s*\()"
-    R"(|\b(wcstol|wcstoul|wcstoll|wcstoull|wcstod|wcstof|wcstold|atoi|atol|atoll|atof)\s*\()"
+    R"(|\b(strto(l|ul|ll|ull|d|f|ld|imax|umax)|wcsto(l|ul|ll|ull|d|f|ld))(_l)?\s*\()"
+    R"(|\b(atoi|atol|atoll|atof)\s*\()"
     R"(|\b(sscanf|scanf|fscanf|vsscanf|swscanf)\s*\()"
     R"(|\bfrom_chars\s*\()"
     // A string stream reads a number with ">>" on a later line: its
     // declaration is the conversion.
-    R"(|\bw?(i)?stringstream\b|\bQTextStream\b[^;]*>>)");
+    R"(|\bw?(i)?stringstream\b|\bQTextStream\b[^;]*>>)"
+    // A statement of extractions alone ("in >> value;") reads from a stream
+    // declared elsewhere: a QTextStream, a file stream, the standard input.
+    R"(|^\s*[A-Za-z_]\w*(\s*>>\s*[A-Za-z_][\w.\[\]]*)+\s*;)");
 // A value the program stored in a widget itself (item data, a property) is
 // a number already, no text; a cell's edit or display text and a widget's
 // "text" are what the user typed.
-const std::regex StoredVariant(R"(\b(data|itemData|property)\([^()]*\)\s*\.to(Int|UInt|LongLong|Double)\s*\()");
+const std::regex StoredVariant(
+    R"(\b(data|itemData|property)\([^()]*\)\s*\.(to(Int|UInt|LongLong|Double|Real)|value<[^<>]*>)\s*\()");
 const std::regex TypedVariant(
-    R"(\b(data|itemData|property)\(\s*(Qt::(EditRole|DisplayRole)|"text")\s*\)\s*\.to(Int|UInt|LongLong|Double)\s*\()");
+    R"(\b(data|itemData|property)\(\s*(Qt::(EditRole|DisplayRole)|"text")\s*\))");
 
+// A stored value read beside a text on one line hides no conversion of the
+// text: only the stored reads are left out.
 bool IsConversion(const std::string& code)
 {
-    return std::regex_search(code, Conversion)
-        && (!std::regex_search(code, StoredVariant) || std::regex_search(code, TypedVariant));
+    if (!std::regex_search(code, Conversion))
+        return false;
+    return std::regex_search(code, TypedVariant)
+        || std::regex_search(std::regex_replace(code, StoredVariant, ""), Conversion);
 }
 
 struct TAllowed {
@@ -142,21 +152,29 @@ std::vector<std::pair<std::string, std::string>> Conversions()
     return found;
 }
 
-TEST(NumberReadingTest, NoTextBecomesANumberOutsideTheReader)
+// The lines no entry of Allowed names, one a line; each entry names one line,
+// so a second reading beside an allowed one in the same file is found too.
+std::string NotAllowed(const std::vector<std::pair<std::string, std::string>>& conversions, std::vector<bool>& used)
 {
-    std::vector<bool> used(std::size(Allowed), false);
     std::string report;
-    const auto conversions = Conversions();
     for (const auto& [file, line] : conversions) {
         bool allowed = false;
-        for (std::size_t k = 0; k < std::size(Allowed); ++k)
-            if (file == Allowed[k].File && line.find(Allowed[k].Fragment) != std::string::npos) {
+        for (std::size_t k = 0; k < std::size(Allowed) && !allowed; ++k)
+            if (!used[k] && file == Allowed[k].File && line.find(Allowed[k].Fragment) != std::string::npos) {
                 used[k] = true;
                 allowed = true;
             }
         if (!allowed)
             report += file + ":" + line + "\n";
     }
+    return report;
+}
+
+TEST(NumberReadingTest, NoTextBecomesANumberOutsideTheReader)
+{
+    std::vector<bool> used(std::size(Allowed), false);
+    const auto conversions = Conversions();
+    const std::string report = NotAllowed(conversions, used);
     EXPECT_TRUE(report.empty()) << "numbers read outside the reader (ReadTypedNumber, ReadTypedWhole, "
                                    "ReadTypedDigits, StrToValue), or a reason to add to Allowed:\n"
                                 << report;
@@ -198,6 +216,41 @@ TEST(NumberReadingTest, TheCheckKnowsAConversionFromAStoredValue)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsConversion(c.Code), c.Conversion) << c.Code;
+}
+
+// Conversions written other ways than the program writes them today, and a
+// second reading in a file whose one reading is allowed.
+TEST(NumberReadingTest, TheCheckFindsConversionsWrittenOtherWays)
+{
+    const struct {
+        const char* Code;
+        bool Conversion;
+    } cases[] = {
+        {"const int n = text->toInt(&ok);", true},                       // through a pointer
+        {"const qreal r = QVariant(edit->text()).toReal();", true},
+        {"const double d = QVariant(text).value<double>();", true},
+        {"const int i = cell->data(Qt::EditRole).value<int>();", true},
+        {"n = strtol_l(p, nullptr, 10, locale);", true},                 // a locale of its own
+        {"x = std::strtof_l(p, &end, locale);", true},
+        {"in >> value;", true},                                          // a stream declared above
+        {"file >> low >> high;", true},
+        {"const int a = combo->itemData(i).toInt() + edit->text().toInt();", true},
+        {"return std::max(item->data(Qt::UserRole).toInt(), std::stoi(text));", true},
+        {"x >> 8;", false},
+        {"return low >> shift;", false},
+        {"value >>= 4;", false},
+        {"const int kind = combo->itemData(i).value<int>();", false},
+        {"return a->data(Qt::UserRole).toInt() + b->data(Qt::UserRole).toInt();", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsConversion(c.Code), c.Conversion) << c.Code;
+
+    std::vector<bool> used(std::size(Allowed), false);
+    const std::string report =
+        NotAllowed({{"hardware/framework/DLG_Hardware.cpp", "94: std::from_chars(text.data(), end, index);"},
+                    {"hardware/framework/DLG_Hardware.cpp", "120: std::from_chars(typed.data(), end, port);"}},
+                   used);
+    EXPECT_EQ(report, "hardware/framework/DLG_Hardware.cpp:120: std::from_chars(typed.data(), end, port);\n");
 }
 
 } // namespace

@@ -298,6 +298,64 @@ TEST_F(ModbusEditorTest, EveryTypedNumberIsTheNumberItShowsOrToldAndNothingChang
     EXPECT_EQ(request.UnitId, 100);
 }
 
+// The value a write sends when its channel gives no text is typed as the
+// numbers are: a text the sheets read is the value written ("1'000" is 1000,
+// not its first group), any other text ("abc" wrote 0 to the device) is
+// told at OK and leaves the value as it was. A channel's text is written as
+// the same number.
+TEST_F(ModbusEditorTest, TheWriteValueIsReadAsTypedNumbersAre)
+{
+    LanguageIndex = 1;
+    TModbusRequest& request = AddRequest("W", 5);   // WRITE SINGLE REGISTER
+    request.VarType = TModbusRequest::Int16;
+    request.DefaultWriteValue = "7";
+    const struct {
+        const char* Typed;
+        bool Takes;
+        Word Written;
+    } rows[] = {
+        {"1'000", true, 1000},
+        {"\u2212" "5"_utf8, true, 0xFFFB},
+        {"$FF", true, 255},
+        {" 12 ", true, 12},
+        {"abc", false, 7},
+        {"1 2", false, 7},
+        {"12x", false, 7},
+        {"5-3", false, 7},
+    };
+    for (const auto& row : rows)
+        for (const bool byMouse : {true, false}) {
+            SCOPED_TRACE(std::string(row.Typed) + (byMouse ? ", mouse" : ", Return"));
+            request.DefaultWriteValue = "7";
+            const QString typed = QString::fromUtf8(row.Typed);
+            TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+            bool stayedOpen = false;
+            Edit({[&](TModalForm& form) {
+                Click(Node(K::Request, &request));
+                QLineEdit* edit = Dlg().edWriteValue;
+                ASSERT_TRUE(edit->isVisible());
+                edit->setFocus();
+                edit->selectAll();
+                for (const QChar letter : typed)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+                if (byMouse)
+                    QTest::mouseClick(Dlg().btnOK, Qt::LeftButton);
+                else
+                    QTest::keyClick(edit, Qt::Key_Return);
+                stayedOpen = form.isVisible();
+            }});
+            EXPECT_EQ(stayedOpen, !row.Takes);
+            ASSERT_EQ(person.Requests().size(), row.Takes ? 0u : 1u);
+            if (!row.Takes)
+                EXPECT_EQ(AnsiToQString(person.Requests().front().Text),
+                          "\"" + typed + "\" is not a valid number. The value stays as it was.");
+            EXPECT_EQ(request.DefaultWriteValue, row.Takes ? QStringToAnsi(typed) : AnsiString("7"));
+            EXPECT_EQ(request.EncodeWriteValue(0), row.Written);
+        }
+    request.WriteText = "1'000";
+    EXPECT_EQ(request.EncodeWriteValue(0), 1000);
+}
+
 TEST_F(ModbusEditorTest, ToolButtonsActOnTheSelectionAndThePresetMenusCopySettings)
 {
     devices_.push_back(std::make_unique<TModbusConnectData>());
