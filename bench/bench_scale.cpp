@@ -840,7 +840,8 @@ void BM_UserPasteSmall(benchmark::State& state)
 // A duplicate of the whole board stopped by the progress window's stop
 // button once so much of its copy has come onto the board (a share of the
 // board's objects): "stopped" is the time from the press until the command
-// is over, the board as before.
+// is over, the board as before. (While it still copies the selection, its
+// window has not shown yet at these sizes.)
 void StopDuplicateAt(benchmark::State& state, double share)
 {
     InUserWindow(state, SelectAllIn, [&state, share](TWindow& window) {
@@ -875,6 +876,13 @@ void BM_UserDuplicateStopped(benchmark::State& state)
 void BM_UserDuplicateStoppedHalfway(benchmark::State& state)
 {
     StopDuplicateAt(state, 0.5);
+}
+
+// Stopped once the whole copy is on the board, before it hangs at the
+// pointer: the whole copy taken back.
+void BM_UserDuplicateStoppedAtTheEnd(benchmark::State& state)
+{
+    StopDuplicateAt(state, 1);
 }
 
 // The whole view repainted as the board asks for it after a change to every
@@ -1080,10 +1088,10 @@ static void AtDoublings(benchmark::internal::Benchmark* b, std::initializer_list
     b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
-// 1,632, 13,056 and 52,224 objects.
+// 1,632, 13,056, 26,112 and 52,224 objects.
 static void AtUserScales(benchmark::internal::Benchmark* b)
 {
-    AtDoublings(b, {5, 8, 10});
+    AtDoublings(b, {5, 8, 9, 10});
 }
 
 // Where a drop's work grows with the board: 13,056, 26,112 and 52,224 objects.
@@ -1127,6 +1135,7 @@ BENCHMARK(BM_UserOpenOver)->Apply(AtDeafScales);
 BENCHMARK(BM_UserPasteSmall)->Apply(AtDeafScales);
 BENCHMARK(BM_UserDuplicateStopped)->Apply(AtDeafScales);
 BENCHMARK(BM_UserDuplicateStoppedHalfway)->Apply(AtDeafScales);
+BENCHMARK(BM_UserDuplicateStoppedAtTheEnd)->Apply(AtDeafScales);
 BENCHMARK(BM_UserRepaint)->Apply(AtRepaintScales);
 BENCHMARK(BM_UserStackedOpen)->Apply(AtUserScales);
 BENCHMARK(BM_UserStackedSave)->Apply(AtUserScales);

@@ -247,10 +247,10 @@ TBoardObjects::TClassCounts TBoardObjects::CountClasses() const
 
 void TBoardObjects::RenumberClass(const TClassInfo& cls)
 {
-    RenumberClasses({&cls});
+    RenumberClasses({&cls}, TNumberingStop::Ends);
 }
 
-void TBoardObjects::RenumberClasses(const std::unordered_set<const TClassInfo*>& classes)
+void TBoardObjects::RenumberClasses(const std::unordered_set<const TClassInfo*>& classes, TNumberingStop stop)
 {
     TClassCounts numbers;
     for (TBauteil* object : list_) {
@@ -259,8 +259,11 @@ void TBoardObjects::RenumberClasses(const std::unordered_set<const TClassInfo*>&
             continue;
         // Part of a long command on a large board (a paste numbers every
         // component of its classes anew): its progress shows meanwhile; its
-        // stop comes at the command's next step that can take back its work.
-        if (ShellHooks.Progress.Yield)
+        // stop ends a read's numbering here (the read's objects go whole),
+        // any other at the command's next step that can take back its work.
+        if (stop == TNumberingStop::Stops)
+            ShellHooks.Progress.YieldOrStop();
+        else if (ShellHooks.Progress.Yield)
             ShellHooks.Progress.Yield();
         NumberComponent(component, ++numbers[&component->ClassType()]);
     }
@@ -269,11 +272,11 @@ void TBoardObjects::RenumberClasses(const std::unordered_set<const TClassInfo*>&
         NameMacroPins(*owner);
 }
 
-void TBoardObjects::NumberAndName(const std::unordered_set<const TClassInfo*>& classes)
+void TBoardObjects::NumberAndName(const std::unordered_set<const TClassInfo*>& classes, TNumberingStop stop)
 {
     if (classes.empty())
         return;
-    RenumberClasses(classes);
+    RenumberClasses(classes, stop);
     // Inner boards are named after their macros' numbers, DDE items after the boards.
     NameAfterBoard();
     CreateDdeServerItems();

@@ -81,9 +81,13 @@ public:
     // Components per class on the board.
     TClassCounts CountClasses() const;
     void RenumberClass(const TClassInfo& cls);
+    // Whether a stop of the command under way may end a numbering: only
+    // where what it numbers goes whole on a stop (a read's objects).
+    enum class TNumberingStop { Ends, Stops };
     // Every component of these classes numbered again in one pass, then the
     // board names and DDE items that follow the numbers; nothing for no class.
-    void NumberAndName(const std::unordered_set<const TClassInfo*>& classes);
+    void NumberAndName(const std::unordered_set<const TClassInfo*>& classes,
+                       TNumberingStop stop = TNumberingStop::Ends);
     // The number, and the names of its panel element or macro panel.
     void NumberComponent(TIOBauteil* component, Integer number);
     // The inner boards named after the board and their macros, the DDE
@@ -105,7 +109,7 @@ private:
     static IFP_Element* PanelElementOf(TBauteil* object);
     static void SelectPanelElement(IFP_Element* element);
     static bool DeselectsWholeDesign(IFP_Element* element);
-    void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes);
+    void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes, TNumberingStop stop);
     // An inner board still named MAIN has not been named by its parent yet:
     // its DDE servers make no items.
     bool NamedByParent() const;

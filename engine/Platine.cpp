@@ -389,10 +389,16 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         TPlatine& Board;
         const std::unordered_set<const TClassInfo*>& Classes;
         bool Done = false;
-        void Finish()
+        void Finish(TBoardObjects::TNumberingStop stop)
         {
             Done = true;
-            Board.Objects.NumberAndName(Classes);
+            try {
+                Board.Objects.NumberAndName(Classes, stop);
+            } catch (const EOperationCancelled&) {
+                // Stopped: what was read goes whole, as in the read itself.
+                Board.designsToSort_.clear();
+                throw;
+            }
             for (IDesign* design : std::exchange(Board.designsToSort_, {}))
                 design->SortByZOrder();
             if (Board.OnObjectsRead)
@@ -403,7 +409,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
             if (Done)
                 return;
             try {
-                Finish();
+                Finish(TBoardObjects::TNumberingStop::Ends);
             } catch (...) {
                 // On the way out of a failed read, whose error is the one reported.
             }
@@ -471,7 +477,9 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         }
         o->SetSelected(true);
     }
-    naming.Finish();
+    // A stop ends the numbering of what the root board read: a paste takes
+    // its copy back, an open drops the board.
+    naming.Finish(root ? TBoardObjects::TNumberingStop::Stops : TBoardObjects::TNumberingStop::Ends);
     if (version >= fvLooks && IsFileStream(stream))
         PrintLayout.Read(reader);
 }

@@ -193,10 +193,16 @@ bool TForm1::YieldToWindows()
     // would have the close take its project away under it.
     if (waitDepth_ == 0)
         return true;
+    const bool command = ProgressWindow && !longTitle_.empty();
+    // Stopped, the command ends at its next step that can take its work
+    // back; until then the windows get no turn, which would only make the
+    // user wait longer for the end he asked for (a turn may paint the board
+    // and the panel).
+    if (command && ProgressWindow->StopRequested())
+        return false;
     const Int64 now = QueryPerformanceCounter();
     // A command shows its progress from half a second in, whether or not its
     // own steps report any.
-    const bool command = ProgressWindow && !longTitle_.empty();
     if (command && !ProgressWindow->isVisible() && now - longStarted_ >= QueryPerformanceFrequency() / 2)
         ProgressWindow->Start(longTitle_, true);
     if (now - lastYield_ >= QueryPerformanceFrequency() / 10) {

@@ -284,11 +284,14 @@ TEST_F(LongStepsTest, AStopShowsItsProgressUntilTheEditorIsBack)
 }
 
 // A duplicate of the whole board stopped by the user's Escape on its
-// progress window while its copy comes onto the board: no object comes
-// after the Escape reached the window, and the board, its panel and the
-// clipboard are as before, the window gone. (How soon it ends the benchmark
-// measures.)
-TEST_F(LongStepsTest, EscapeOnADuplicatesWindowEndsItBeforeItsNextPiece)
+// progress window at each moment of it: while it copies the selection, as
+// its copy comes onto the board, halfway, and with the whole copy on the
+// board before it hangs at the pointer. Once the Escape has reached the
+// window, no object comes onto the board and the windows get no further
+// turn (the step ends at once, taking its copy back without painting
+// anything first); the board, its panel and the clipboard are as before,
+// the window gone. (How soon it ends the benchmark measures.)
+TEST_F(LongStepsTest, EscapeOnADuplicatesWindowEndsItAtEveryMoment)
 {
     if (!OnRealXServer())
         return;
@@ -299,48 +302,69 @@ TEST_F(LongStepsTest, EscapeOnADuplicatesWindowEndsItBeforeItsNextPiece)
     const auto& design = dynamic_cast<const TDesign&>(*form.CurrentDesign);
     const std::size_t elements = design.Elements.size();
     const auto clipboard = form.ClipboardStream ? form.ClipboardStream->Bytes() : std::vector<Byte>{};
-    board.Objects.SelectAll(true);
 
-    // The user presses Escape once the window has the keys and the copy is
-    // coming onto the board.
-    bool pressed = false;
-    std::size_t atEscape = 0;
-    std::size_t most = 0;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        most = std::max(most, board.Objects.size());
-        if (pressed || !Progress().isVisible() || QApplication::activeWindow() != &Progress() ||
-            board.Objects.size() <= before)
-            return;
-        pressed = true;
-        UserInput({"key", "Escape"});
-    });
-    TEventHook escape([&](QObject* watched, QEvent* event) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget &&
-            widget->window() == &Progress() && atEscape == 0)
-            atEscape = board.Objects.size();
-        return false;
-    });
-    qApp->installEventFilter(&escape);
-    user.start(0);
-    {
-        // Every look at the clock finds 10 ms gone: the window shows while
-        // the copy comes onto the board, however fast the machine.
-        TBusyClock clock;
-        const TScopedClock busy(clock);
-        Commands(form).Duplicate();
+    const struct {
+        const char* Moment;
+        // When the user presses Escape, by the objects on the board.
+        std::function<bool(std::size_t)> Due;
+    } moments[] = {
+        {"while it copies", [&](std::size_t objects) { return objects == before; }},
+        {"as its copy appears", [&](std::size_t objects) { return objects > before; }},
+        {"halfway", [&](std::size_t objects) { return objects >= before + before / 2; }},
+        {"with the whole copy on the board", [&](std::size_t objects) { return objects == 2 * before; }},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.Moment);
+        board.Objects.SelectAll(true);
+        // The user presses Escape once the window has the keys at that
+        // moment; each turn of the event loop runs the user's timer.
+        bool pressed = false;
+        std::optional<std::size_t> atEscape;
+        std::size_t most = 0;
+        int turnsAfter = 0;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            most = std::max(most, board.Objects.size());
+            if (atEscape)
+                ++turnsAfter;
+            if (pressed || !Progress().isVisible() || QApplication::activeWindow() != &Progress() ||
+                !moment.Due(board.Objects.size()))
+                return;
+            pressed = true;
+            UserInput({"key", "Escape"});
+        });
+        TEventHook escape([&](QObject* watched, QEvent* event) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                widget && widget->window() == &Progress() && !atEscape)
+                atEscape = board.Objects.size();
+            return false;
+        });
+        qApp->installEventFilter(&escape);
+        user.start(0);
+        {
+            // Every look at the clock finds 10 ms gone: the window shows
+            // from the duplicate's first moment and the windows have a turn
+            // at each of its steps, however fast the machine.
+            TBusyClock clock;
+            const TScopedClock busy(clock);
+            Commands(form).Duplicate();
+        }
+        user.stop();
+        qApp->removeEventFilter(&escape);
+        std::printf("Escape %s: %zu objects on the board at the Escape, %zu at most, %d turns after it\n",
+                    moment.Moment, atEscape.value_or(0), most, turnsAfter);
+        ASSERT_TRUE(pressed) << "no progress window with the keys at that moment";
+        ASSERT_TRUE(atEscape.has_value()) << "the Escape did not reach the progress window";
+        EXPECT_LE(most, *atEscape) << "objects came onto the board after the Escape";
+        // The turn that brought the Escape may run the user's timer once more.
+        EXPECT_LE(turnsAfter, 1) << "the windows had " << turnsAfter << " turns after the Escape: the step went on";
+        EXPECT_EQ(board.Mode, TBoardMode::Select);
+        EXPECT_EQ(board.Objects.size(), before);
+        EXPECT_EQ(design.Elements.size(), elements);
+        EXPECT_EQ(form.ClipboardStream ? form.ClipboardStream->Bytes() : std::vector<Byte>{}, clipboard);
+        EXPECT_FALSE(Progress().isVisible());
     }
-    user.stop();
-    qApp->removeEventFilter(&escape);
-    ASSERT_TRUE(pressed) << "no progress window with the keys while the copy came onto the board";
-    ASSERT_GT(atEscape, 0u) << "the Escape did not reach the progress window";
-    EXPECT_LE(most, atEscape) << "objects came onto the board after the Escape";
-    EXPECT_EQ(board.Mode, TBoardMode::Select);
-    EXPECT_EQ(board.Objects.size(), before);
-    EXPECT_EQ(design.Elements.size(), elements);
-    EXPECT_EQ(form.ClipboardStream ? form.ClipboardStream->Bytes() : std::vector<Byte>{}, clipboard);
-    EXPECT_FALSE(Progress().isVisible());
 }
 
 // The whole board in view (52,224 objects, zoomed to them) repainted after
