@@ -3,7 +3,8 @@
 // editor in each of its views, the correction table's fields for a pair to
 // add, a chart annotation's point, the number format and frame dialogs, the
 // I2C program's loop count, the LCD insert's format, the OPC client's update
-// rate, the week clock's switching time, the switch's rim), each field found
+// rate, the week clock's switching time, the switch's rim, a channel's range
+// on the shared settings dialog), each field found
 // from the window's own controls (every edit that
 // shows a number, every spin edit, the memory grid's cell), typed key by key
 // in a real window (Xvfb, a window manager; Return and the pointer through
@@ -23,9 +24,12 @@
 #include "components/digital/BT_I2C.h"
 #include "components/digital/DLG_I2C.h"
 #include "components/digital/DLG_Speicher.h"
+#include "dialogs/DLG_Default.h"
 #include "dialogs/DLG_Format.h"
 #include "dialogs/DLG_Frame.h"
 #include "drivers/vendors/quorin/DLG_KalvoConfig.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/IO_Port.h"
 #include "hardware/links/DLG_LCD.h"
 #include "hardware/links/DLG_ModbusRequestList.h"
 #include "hardware/links/DLG_OPCclient.h"
@@ -431,6 +435,33 @@ std::unique_ptr<TNumberWindow> FormatWindow(TFormatOption kind)
     });
 }
 
+// A channel's range on the shared settings dialog, which the pin editor's
+// configure button opens.
+class TPinRangeWindow : public TNumberWindow {
+public:
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        edit_.reset();
+        port_ = std::make_unique<TIOPort>();
+        port_->PortName = "Analog";
+        pin_ = &port_->AddPin("Spannung", "AI0", -1, 9, true);
+        edit_ = std::make_unique<TPinEdit>();
+        edit_->SetPortliste({port_.get()});
+        TFormHook hook({[&](TModalForm& form) { action(form); }});
+        edit_->KonfigBtn->click();
+    }
+    std::vector<TField> Fields(TModalForm& window) override
+    {
+        return NumberFields(window, static_cast<TDefault_Dlg&>(window).OKBtn);
+    }
+    QByteArray State() const override { return Numbers({double(pin_->Min), double(pin_->Max)}); }
+
+private:
+    std::unique_ptr<TIOPort> port_;
+    TPin* pin_ = nullptr;
+    std::unique_ptr<TPinEdit> edit_;
+};
+
 std::size_t Boxes(const TModalHook& person)
 {
     return person.Requests().size();
@@ -584,6 +615,7 @@ const struct {
              .Live = true,
          });
      }},
+    {"PinRange", [] { return std::make_unique<TPinRangeWindow>(); }},
     {"SwitchRim",
      [] {
          return DialogWindow<TSchalterDlg>({
