@@ -648,13 +648,6 @@ void TPropScrollbox::WriteBackAll()
         row->WriteBack();
 }
 
-AnsiString RefusedNumberText(const AnsiString& typed)
-{
-    return ByLanguage<AnsiString>("\"" + typed + "\" ist keine g\xFCltige Zahl. Der Wert bleibt unver\xE4ndert.",
-                                  "\"" + typed + "\" is not a valid number. The value stays as it was.",
-                                  "\"" + typed + "\" n'est pas un nombre valide. La valeur reste inchang\xE9" "e.");
-}
-
 // ---- Links ----------------------------------------------------------------------
 
 bool IsMailAddress(const AnsiString& text)

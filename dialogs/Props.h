@@ -5,6 +5,7 @@
 // that collapse and expand with a click.
 #pragma once
 
+#include "platform/NumberText.h"
 #include "ui/controls/ScrollBoxEx.h"
 
 #include <QFrame>
@@ -98,9 +99,6 @@ protected:
 using TNumberCheck = std::function<bool(const AnsiString& text)>;
 // What a number row tells for a text its reader refuses.
 using TRefusalText = std::function<AnsiString(const AnsiString& typed)>;
-// The program's word for a typed text that is no number it can take: the text
-// is named and the value said to stay.
-AnsiString RefusedNumberText(const AnsiString& typed);
 
 class TPropScrollbox : public TScrollBoxEx {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
+#include "platform/TextLanguage.h"
 
 #include <QLocale>
 
@@ -361,6 +362,13 @@ QString LongTimeFormatWithoutZone(const QLocale& locale)
             ++i;
     }
     return result.simplified();
+}
+
+AnsiString RefusedNumberText(const AnsiString& typed)
+{
+    return PlatformText<AnsiString>("\"" + typed + "\" ist keine g\xFCltige Zahl. Der Wert bleibt unver\xE4ndert.",
+                                    "\"" + typed + "\" is not a valid number. The value stays as it was.",
+                                    "\"" + typed + "\" n'est pas un nombre valide. La valeur reste inchang\xE9" "e.");
 }
 
 AnsiString FixedPointText(double value, int decimals)

@@ -56,6 +56,10 @@ std::optional<Int64> ReadTypedWhole(const AnsiString& text, Int64 min, Int64 max
 // digits are the ASCII ones only.
 std::optional<std::uint64_t> ReadTypedDigits(const AnsiString& text, int base);
 
+// The program's word for a typed text that is no number a field can take:
+// the text is named and the value said to stay (in the program's language).
+AnsiString RefusedNumberText(const AnsiString& typed);
+
 // The locale's long time format without the time zone ("t"), which means
 // nothing for the clock times the program writes: the zone goes with the
 // brackets around it and the comma or blank that joins it to the time

@@ -1,13 +1,19 @@
 // The program's windows that take numbers and are no component's sheet (the
 // Modbus request list editor, the Kalvo configuration dialog, the memory
 // editor in each of its views, the correction table's fields for a pair to
-// add, a chart annotation's point), each field found from the window's own controls (every edit that
+// add, a chart annotation's point, the number format and frame dialogs, the
+// I2C program's loop count, the LCD insert's format, the OPC client's update
+// rate, the week clock's switching time, the switch's rim, a channel's range
+// on the shared settings dialog), each field found
+// from the window's own controls (every edit that
 // shows a number, every spin edit, the memory grid's cell), typed key by key
 // in a real window (Xvfb, a window manager; Return and the pointer through
 // XTest) with the project's number table. A text the field shows as a number
 // does what its plain ASCII digits typed into the same field do (the same
 // data afterwards, the same closing, the same boxes); any other text is told
-// once and changes nothing. Each field gets every text of the table that is
+// once and changes nothing (a spin edit tells it in the sheets' words as it
+// is left or Return is pressed, and shows its value again). Each field gets
+// every text of the table that is
 // no number in one window, alternately taken by Return and by the mouse where
 // the field has both; the numbers of the table go round the fields, two a
 // field. The memory editor's hexadecimal cell takes the ASCII hexadecimal
@@ -15,10 +21,24 @@
 #include "ShellFixture.h"
 
 #include "components/analog/DLG_Korrekturtabelle.h"
+#include "components/digital/BT_I2C.h"
+#include "components/digital/DLG_I2C.h"
 #include "components/digital/DLG_Speicher.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/DLG_Format.h"
+#include "dialogs/DLG_Frame.h"
 #include "drivers/vendors/quorin/DLG_KalvoConfig.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/IO_Port.h"
+#include "hardware/links/DLG_LCD.h"
 #include "hardware/links/DLG_ModbusRequestList.h"
+#include "hardware/links/DLG_OPCclient.h"
+#include "hardware/links/IO_LCD.h"
+#include "panel/elements/DLG_Schalter_Taster.h"
+#include "panel/elements/IAgaloLED.h"
 #include "panel/instruments/DLG_Kommentar.h"
+#include "panel/instruments/DLG_WochenUhr.h"
+#include "panel/instruments/FP_WochenSchaltuhr.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
@@ -33,6 +53,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -73,8 +94,8 @@ struct TField {
     // The button that takes the text is greyed out: a click does nothing.
     std::function<bool()> Greyed = [] { return false; };
     bool KeepsText = true;            // shows a refused text until it is typed anew
-    // A spin edit: a text that is no number (a minus alone) changes nothing
-    // and the spin shows its value again once left, which is what is taken.
+    // A spin edit: a text that is no number (a minus alone) is told and the
+    // spin shows its value again.
     bool Reverts = false;
 };
 
@@ -97,6 +118,7 @@ TField SpinField(TUCLSpinEdit* spin, QWidget* ok)
                  },
                  [spin] { return spin->GetTextWithoutSuffix(); }, ok};
     field.Reverts = true;
+    field.KeepsText = false;
     return field;
 }
 
@@ -343,6 +365,103 @@ private:
     std::unique_ptr<TKommentarDlg> dlg_;
 };
 
+// A dialog made anew for each showing, whose OK hands its numbers on: what
+// it hands on is read from it after OK (the data as it was shown otherwise),
+// or at any time where its spins apply each change at once (Live).
+template <class Dialog>
+class TDialogWindow : public TNumberWindow {
+public:
+    struct TSetup {
+        std::function<std::unique_ptr<Dialog>()> Make;          // made and loaded
+        std::function<QByteArray(Dialog&)> Taken;              // what OK hands on
+        std::function<QWidget*(Dialog&)> Ok;
+        std::function<std::vector<QWidget*>(Dialog&)> FreeTexts = [](Dialog&) { return std::vector<QWidget*>{}; };
+        std::function<void(Dialog&)> Shown = [](Dialog&) {};   // once shown: a row chosen
+        bool Live = false;
+    };
+    explicit TDialogWindow(TSetup setup) : setup_(std::move(setup)) {}
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        dlg_ = setup_.Make();
+        taken_ = setup_.Taken(*dlg_);
+        TFormHook hook({[&](TModalForm& form) {
+            setup_.Shown(*dlg_);
+            action(form);
+        }});
+        if (dlg_->ShowModal() == mrOk)
+            taken_ = setup_.Taken(*dlg_);
+    }
+    std::vector<TField> Fields(TModalForm& window) override
+    {
+        return NumberFields(window, setup_.Ok(*dlg_), setup_.FreeTexts(*dlg_));
+    }
+    QByteArray State() const override { return setup_.Live ? setup_.Taken(*dlg_) : taken_; }
+
+private:
+    TSetup setup_;
+    std::unique_ptr<Dialog> dlg_;
+    QByteArray taken_;
+};
+
+template <class Dialog>
+std::unique_ptr<TNumberWindow> DialogWindow(typename TDialogWindow<Dialog>::TSetup setup)
+{
+    return std::make_unique<TDialogWindow<Dialog>>(std::move(setup));
+}
+
+// The number format dialog showing the kind's spins.
+std::unique_ptr<TNumberWindow> FormatWindow(TFormatOption kind)
+{
+    return DialogWindow<TFormatDlg>({
+        .Make =
+            [kind] {
+                auto dlg = std::make_unique<TFormatDlg>();
+                TFormat format;
+                format.Options = TFormatOptions{kind};
+                format.Digits = 4;
+                format.Decimals = 2;
+                dlg->LoadFormat(format);
+                return dlg;
+            },
+        .Taken =
+            [kind](TFormatDlg& dlg) {
+                TFormat format;
+                format.Options = TFormatOptions{kind};
+                dlg.StoreFormat(format);
+                return Numbers({double(format.Digits), double(format.Decimals)});
+            },
+        .Ok = [](TFormatDlg& dlg) -> QWidget* { return dlg.Button1; },
+        .FreeTexts = [](TFormatDlg& dlg) { return std::vector<QWidget*>{dlg.PrefixEdit, dlg.SuffixEdit}; },
+    });
+}
+
+// A channel's range on the shared settings dialog, which the pin editor's
+// configure button opens.
+class TPinRangeWindow : public TNumberWindow {
+public:
+    void Open(const std::function<void(TModalForm&)>& action) override
+    {
+        edit_.reset();
+        port_ = std::make_unique<TIOPort>();
+        port_->PortName = "Analog";
+        pin_ = &port_->AddPin("Spannung", "AI0", -1, 9, true);
+        edit_ = std::make_unique<TPinEdit>();
+        edit_->SetPortliste({port_.get()});
+        TFormHook hook({[&](TModalForm& form) { action(form); }});
+        edit_->KonfigBtn->click();
+    }
+    std::vector<TField> Fields(TModalForm& window) override
+    {
+        return NumberFields(window, static_cast<TDefault_Dlg&>(window).OKBtn);
+    }
+    QByteArray State() const override { return Numbers({double(pin_->Min), double(pin_->Max)}); }
+
+private:
+    std::unique_ptr<TIOPort> port_;
+    TPin* pin_ = nullptr;
+    std::unique_ptr<TPinEdit> edit_;
+};
+
 std::size_t Boxes(const TModalHook& person)
 {
     return person.Requests().size();
@@ -366,6 +485,152 @@ const struct {
     {"MemoryDecimalView", [] { return std::make_unique<TMemoryWindow>(2); }},
     {"CorrectionTableAdd", [] { return std::make_unique<TCorrectionWindow>(); }},
     {"ChartAnnotation", [] { return std::make_unique<TAnnotationWindow>(); }},
+    {"NumberFormatFixed", [] { return FormatWindow(TFormatOption::Fixed); }},
+    {"NumberFormatDigits", [] { return FormatWindow(TFormatOption::Float); }},
+    {"ElementFrame",
+     [] {
+         return DialogWindow<TPanelDlg>({
+             .Make =
+                 [] {
+                     auto dlg = std::make_unique<TPanelDlg>();
+                     TPanelLook look;
+                     look.BorderWidth = 3;
+                     look.BevelWidth = 2;
+                     dlg->LoadLook(look);
+                     return dlg;
+                 },
+             .Taken =
+                 [](TPanelDlg& dlg) {
+                     TPanelLook look;
+                     dlg.StoreLook(look);
+                     return Numbers({double(look.BorderWidth), double(look.BevelWidth)});
+                 },
+             .Ok = [](TPanelDlg& dlg) -> QWidget* { return dlg.OKBtn; },
+         });
+     }},
+    {"I2CLoop",
+     [] {
+         return DialogWindow<TI2C_Dlg>({
+             .Make =
+                 [] {
+                     auto dlg = std::make_unique<TI2C_Dlg>();
+                     dlg->LoopSpin->SetValue(3);
+                     return dlg;
+                 },
+             // As the component takes it.
+             .Taken =
+                 [](TI2C_Dlg& dlg) {
+                     return Numbers({double(std::clamp<Integer>(dlg.LoopSpin->Value(), 1, TBT_I2C_Master::MaxLoopCount))});
+                 },
+             .Ok = [](TI2C_Dlg& dlg) -> QWidget* { return dlg.OKBtn; },
+         });
+     }},
+    {"LcdInsertPlace",
+     [] {
+         // An insert of the first page chosen: its line and column change as
+         // they are typed.
+         return DialogWindow<TLCDDlg>({
+             .Make =
+                 [] {
+                     auto dlg = std::make_unique<TLCDDlg>();
+                     dlg->cbScreen->setCurrentIndex(0);
+                     TInsert& insert = *dlg->Screens[0].Inserts.emplace_back(std::make_unique<TInsert>());
+                     insert.Row = 2;
+                     insert.Column = 5;
+                     return dlg;
+                 },
+             .Taken =
+                 [](TLCDDlg& dlg) {
+                     const TInsert& insert = *dlg.Screens[0].Inserts.front();
+                     return Numbers({double(insert.Row), double(insert.Column)});
+                 },
+             .Ok = [](TLCDDlg& dlg) -> QWidget* { return dlg.OKBtn; },
+             .FreeTexts = [](TLCDDlg& dlg) { return std::vector<QWidget*>{dlg.TextEdit}; },
+             .Shown = [](TLCDDlg& dlg) { dlg.LoadInsert(); },
+             .Live = true,
+         });
+     }},
+    {"LcdInsertFormat",
+     [] {
+         return DialogWindow<TLCDFormatDLG>({
+             .Make =
+                 [] {
+                     auto dlg = std::make_unique<TLCDFormatDLG>(nullptr);
+                     TInsert insert;
+                     insert.InsertType = ikFixed;
+                     insert.Digits = 6;
+                     insert.Decimals = 2;
+                     dlg->LoadInsert(insert, 11);
+                     return dlg;
+                 },
+             .Taken =
+                 [](TLCDFormatDLG& dlg) {
+                     TInsert insert;
+                     dlg.StoreInsert(insert);
+                     return Numbers({double(insert.Digits), double(insert.Decimals)});
+                 },
+             .Ok = [](TLCDFormatDLG& dlg) -> QWidget* { return dlg.OKBtn; },
+             .FreeTexts = [](TLCDFormatDLG& dlg) { return std::vector<QWidget*>{dlg.HTextEdit, dlg.LTextEdit}; },
+         });
+     }},
+    {"OpcClientRate",
+     [] {
+         return DialogWindow<TOPCclientDlg>({
+             .Make = [] { return std::make_unique<TOPCclientDlg>(); },
+             // As the device takes it.
+             .Taken =
+                 [](TOPCclientDlg& dlg) {
+                     return Numbers({double(std::clamp(dlg.seUpdateRate->Value(), dlg.seUpdateRate->MinValue(),
+                                                       dlg.seUpdateRate->MaxValue()))});
+                 },
+             .Ok = [](TOPCclientDlg& dlg) -> QWidget* { return dlg.OKBtn; },
+             .FreeTexts = [](TOPCclientDlg& dlg) { return std::vector<QWidget*>{dlg.HostEdit}; },
+         });
+     }},
+    {"WeekClockTime",
+     [] {
+         // A switching time chosen: the spins change it as they are typed.
+         return DialogWindow<TWochenUhr_Dlg>({
+             .Make =
+                 [] {
+                     auto dlg = std::make_unique<TWochenUhr_Dlg>();
+                     TSchaltZeit entry;
+                     entry.Hour = 8;
+                     entry.Minute = 30;
+                     entry.Second = 15;
+                     entry.Selected = 1;
+                     dlg->Zeiten = {entry};
+                     return dlg;
+                 },
+             .Taken =
+                 [](TWochenUhr_Dlg& dlg) {
+                     QByteArray state;
+                     for (const TSchaltZeit& entry : dlg.Zeiten)
+                         state += Numbers({double(entry.Hour), double(entry.Minute), double(entry.Second)});
+                     return state;
+                 },
+             .Ok = [](TWochenUhr_Dlg& dlg) -> QWidget* { return dlg.OKBtn; },
+             .FreeTexts = [](TWochenUhr_Dlg& dlg) { return std::vector<QWidget*>{dlg.HintEdit}; },
+             .Shown = [](TWochenUhr_Dlg& dlg) { dlg.ZeitenListboxClick(); },
+             .Live = true,
+         });
+     }},
+    {"PinRange", [] { return std::make_unique<TPinRangeWindow>(); }},
+    {"SwitchRim",
+     [] {
+         return DialogWindow<TSchalterDlg>({
+             .Make =
+                 [] {
+                     // The lamp's look, whose design has the rim.
+                     auto dlg = std::make_unique<TSchalterDlg>();
+                     dlg->TypCombo->setCurrentIndex(3);
+                     return dlg;
+                 },
+             .Taken = [](TSchalterDlg& dlg) { return Numbers({double(dlg.Lampe->OuterBorderDepth())}); },
+             .Ok = [](TSchalterDlg& dlg) -> QWidget* { return dlg.Button1; },
+             .FreeTexts = [](TSchalterDlg& dlg) { return std::vector<QWidget*>{dlg.Text, dlg.HintEdit}; },
+         });
+     }},
 };
 
 class WindowNumbersSweep : public TShellFixture, public ::testing::WithParamInterface<std::size_t> {
@@ -421,7 +686,6 @@ TEST_P(WindowNumbersSweep, EveryNumberFieldTakesTheNumberTheTextShowsOrTellsOnce
             QByteArray start;
             std::string told;
             std::optional<std::size_t> closedWith;
-            bool quiet = false;
             bool left = false;   // a text that showed a number ended the window
             window->Open([&](TModalForm& form) {
                 ASSERT_TRUE(ShowWithKeyboard(form)) << "the window did not get the keyboard";
@@ -453,13 +717,30 @@ TEST_P(WindowNumbersSweep, EveryNumberFieldTakesTheNumberTheTextShowsOrTellsOnce
                         differences.push_back(told + ": neither taken, closed nor told");
                         continue;
                     }
-                    if (!form.isVisible()) {
-                        closedWith = boxes;
-                        quiet = field.Reverts;
+                    if (field.Reverts) {
+                        // Told once in the sheets' words as the spin is left
+                        // or Return pressed, the value shown again; a click
+                        // then goes on to its button with that value (OK
+                        // closes, Fill asks and fills with it).
+                        const auto& asked = person.Requests();
+                        const auto refusals = std::count_if(asked.begin() + boxes, asked.end(), [&](const TModalRequest& r) {
+                            return r.Text == RefusedNumberText(QStringToAnsi(shown));
+                        });
+                        if (refusals != 1)
+                            differences.push_back(told + ": told " + std::to_string(refusals) + " times");
+                        if (!form.isVisible())
+                            continue;
+                        if (field.Shown() != earlier)
+                            differences.push_back(told + ": the spin shows " + field.Shown().toStdString() +
+                                                  ", not its " + earlier.toStdString());
+                        if (byMouse)
+                            start = window->State();
+                        else if (Boxes(person) != boxes + 1)
+                            differences.push_back(told + ": " + std::to_string(Boxes(person) - boxes) + " boxes");
                         continue;
                     }
-                    if (field.Reverts && field.Shown() == earlier) {
-                        start = window->State();   // what the shown value did
+                    if (!form.isVisible()) {
+                        closedWith = boxes;
                         continue;
                     }
                     if (Boxes(person) != boxes + 1 && !field.Greyed())
@@ -470,7 +751,7 @@ TEST_P(WindowNumbersSweep, EveryNumberFieldTakesTheNumberTheTextShowsOrTellsOnce
                         differences.push_back(told + ": the field no longer holds " + shown.toStdString());
                 }
             });
-            if (closedWith && Boxes(person) != *closedWith + 1 && !(quiet && Boxes(person) == *closedWith))
+            if (closedWith && Boxes(person) != *closedWith + 1)
                 differences.push_back(told + ": closed with " + std::to_string(Boxes(person) - *closedWith) + " boxes");
             if (!left && window->State() != start)
                 differences.push_back(told + ": a text that is no number changed the data (" + start.toStdString() +

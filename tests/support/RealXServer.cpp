@@ -23,8 +23,11 @@
 
 TRealXServer::TRealXServer()
 {
+    // Without the keyboard's auto-repeat: at a high load the release of a key
+    // the user pressed once may reach the server after the repeat delay, which
+    // would make one Return several.
     server_ = std::make_unique<TChildProcess>(
-        "Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        "Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-r"});
     const QByteArray number = server_->Read(RealXServerBound).trimmed();
     EXPECT_FALSE(number.isEmpty()) << "Xvfb did not start";
     if (number.isEmpty())

@@ -1,9 +1,11 @@
 #include "ui/controls/UCLSpinEdit.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -164,20 +166,57 @@ void TUCLCustomExtSpinEdit::wheelEvent(QWheelEvent* Event)
     Event->accept();
 }
 
+void TUCLCustomExtSpinEdit::keyPressEvent(QKeyEvent* Event)
+{
+    // Return takes the text: one that is no number is told here and the
+    // window's default button does not take it.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && !ReadOnly() && !ShowsNumber()) {
+        RefuseTyped(GetTextWithoutSuffix());
+        Event->accept();
+        return;
+    }
+    TUCLCustomMaskEdit::keyPressEvent(Event);
+}
+
 void TUCLCustomExtSpinEdit::focusOutEvent(QFocusEvent* Event)
 {
+    // Another window made active (or this one hidden): the text stays as
+    // typed for the user's return, and Return or leaving the edit takes it.
+    if (Event->reason() == Qt::ActiveWindowFocusReason && !ShowsNumber()) {
+        TUCLCustomEdit::focusOutEvent(Event);
+        return;
+    }
     // Read before the mask edit empties a minus alone.
+    const QString text = GetTextWithoutSuffix();
+    const bool number = ShowsNumber();
     const Integer typed = TypedValue();
     TUCLCustomMaskEdit::focusOutEvent(Event);
-    if (Event->reason() != Qt::PopupFocusReason)
+    if (Event->reason() == Qt::PopupFocusReason)
+        return;
+    if (number)
         SetFloatValue(typed);
+    else
+        RefuseTyped(text);
+}
+
+bool TUCLCustomExtSpinEdit::ShowsNumber() const
+{
+    const QString text = GetTextWithoutSuffix();
+    return text.isEmpty() || ReadTypedWhole(QStringToAnsi(text), std::numeric_limits<Int64>::min(),
+                                            std::numeric_limits<Int64>::max());
+}
+
+void TUCLCustomExtSpinEdit::RefuseTyped(const QString& typed)
+{
+    // Shown again before the box, whose showing takes the focus from here.
+    SetFloatValue(FValue);
+    if (window()->isVisible())
+        MessageBox(RefusedNumberText(QStringToAnsi(typed)), QStringToAnsi(window()->windowTitle()), MB_OK | MB_ICONERROR);
 }
 
 Integer TUCLCustomExtSpinEdit::TypedValue()
 {
-    const QString text = GetTextWithoutSuffix();
-    if (!text.isEmpty() && !ReadTypedWhole(QStringToAnsi(text), std::numeric_limits<Int64>::min(),
-                                           std::numeric_limits<Int64>::max()))
+    if (!ShowsNumber())
         return TruncToInteger(FValue);
     return GetAsInteger();
 }

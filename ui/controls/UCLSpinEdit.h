@@ -1,9 +1,11 @@
 // Spin edits: a mask edit with a spin button at the right end of its text
 // area. The buttons, the Up, Down, PgUp and PgDn keys and the mouse wheel
 // step the number in the text within MinValue and MaxValue; leaving the edit
-// clamps a typed number into the range, and shows the value again for a text
-// that is no number. TUCLSpinEdit is the integer view the
-// program's dialogs use.
+// clamps a typed number into the range. A text that is no number (a minus
+// alone, a number beyond 64 bits) is told once, in the words a sheet's
+// number row uses, when the edit is left or Return is pressed in it, and the
+// edit shows its value again: nothing changes. TUCLSpinEdit is the integer
+// view the program's dialogs use.
 #pragma once
 
 #include "ui/controls/UCLCustomMaskEdit.h"
@@ -56,11 +58,17 @@ protected:
     void AdjustTextRect(TRect& TextArea) override;
     void EditKeyDown(Word& Key, TUCLEditMode Shift) override;
     void wheelEvent(QWheelEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void MouseExit() override;
 
 private:
+    // Whether the text shows a number (an empty text reads 0).
+    bool ShowsNumber() const;
+    // The typed text that shows no number told, the value shown again.
+    void RefuseTyped(const QString& typed);
+
     TUCLSpinButton* FSpinButton;
     Integer FSpinBtnWidth = -1;
     double FValue = 0;

@@ -2,10 +2,14 @@
 #include "ui/controls/UCLSpinEdit.h"
 
 #include "MouseHelpers.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
 #include "support/TestNames.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,7 +39,16 @@ protected:
         S->SetIntegerOption(5, Caret);
     }
     void LeaveEdit() { Other->setFocus(Qt::TabFocusReason); }
+    // What the spin told the user.
+    std::vector<AnsiString> Told() const
+    {
+        std::vector<AnsiString> texts;
+        for (const TModalRequest& r : Person.Requests())
+            texts.push_back(r.Text);
+        return texts;
+    }
 
+    TModalHook Person{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
     QWidget Window;
     TUCLSpinEdit* S = nullptr;
     TUCLSpinEdit* Other = nullptr;
@@ -226,6 +239,7 @@ TEST_F(SpinEdit, LeavingWithOnlyMinusEmptiesThenClamps)
     EXPECT_EQ(Errors, 1);
     LeaveEdit();
     EXPECT_EQ(S->GetText(), "0");
+    EXPECT_EQ(Told(), std::vector<AnsiString>{RefusedNumberText("-")});
 }
 
 TEST_F(SpinEdit, AsIntegerSaturatesAndReportsBadText)
@@ -381,6 +395,80 @@ TEST_F(SpinEdit, SpinButtonSitsRightOfTextArea)
 }
 
 } // namespace
+
+// A text that shows no number (a minus alone, a number beyond 64 bits) is
+// told once, in the sheets' words, when the spin is left or Return is pressed
+// in it; the spin keeps its value, reads it, and shows it again. Return then
+// stays with the spin (the window's default button does not take the text);
+// with a number it goes on to the window.
+TEST_F(SpinEdit, ATextThatIsNoNumberIsToldOnceAndKeepsTheValue)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TUCLSpinEdit&)> Enter;   // the text given
+        AnsiString Shown;
+    } texts[] = {
+        {"a minus typed", [](TUCLSpinEdit& s) { QTest::keyClicks(&s, "-"); }, "-"},
+        {"a minus sign of another script typed",
+         [](TUCLSpinEdit& s) {
+             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x2212)));
+             QApplication::sendEvent(&s, &press);
+         },
+         "-"},
+        {"beyond 64 bits", [](TUCLSpinEdit& s) { s.SetText("99999999999999999999"); }, "99999999999999999999"},
+    };
+    for (const bool byReturn : {false, true})
+        for (const auto& t : texts) {
+            const std::string what = std::string(t.Name) + (byReturn ? ", Return" : ", left");
+            S->setFocus(Qt::OtherFocusReason);
+            S->SetValue(50);
+            S->SelectAll();
+            t.Enter(*S);
+            ASSERT_EQ(QStringToAnsi(S->GetText()), t.Shown) << what;
+            EXPECT_EQ(S->Value(), 50) << what;
+            const std::size_t before = Told().size();
+            if (byReturn) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                QApplication::sendEvent(S, &press);
+                EXPECT_TRUE(press.isAccepted()) << what << ": the window's default button took it";
+            } else {
+                LeaveEdit();
+            }
+            ASSERT_EQ(Told().size(), before + 1) << what;
+            EXPECT_EQ(Told().back(), RefusedNumberText(t.Shown)) << what;
+            EXPECT_EQ(S->GetText(), "50") << what;
+            EXPECT_EQ(S->Value(), 50) << what;
+            // Shown again, nothing more to tell.
+            S->setFocus(Qt::OtherFocusReason);
+            LeaveEdit();
+            EXPECT_EQ(Told().size(), before + 1) << what;
+        }
+    S->setFocus(Qt::OtherFocusReason);
+    S->SelectAll();
+    Type("7");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(S, &press);
+    EXPECT_FALSE(press.isAccepted()) << "a number's Return is the window's";
+    EXPECT_EQ(S->Value(), 7);
+    EXPECT_EQ(Errors, 0);
+}
+
+// Another window made active keeps the text as typed, untold, for the
+// user's return; leaving the spin then tells it.
+TEST_F(SpinEdit, AnotherWindowKeepsATextThatIsNoNumber)
+{
+    S->SetValue(50);
+    S->SelectAll();
+    Type("-");
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(S, &away);
+    EXPECT_EQ(S->GetText(), "-");
+    EXPECT_TRUE(Told().empty());
+    S->setFocus(Qt::OtherFocusReason);
+    LeaveEdit();
+    EXPECT_EQ(Told(), std::vector<AnsiString>{RefusedNumberText("-")});
+    EXPECT_EQ(S->GetText(), "50");
+}
 
 // A text that shows no number (a minus alone) changes nothing: the spin
 // keeps its value, reads it, and shows it again once it is left.
