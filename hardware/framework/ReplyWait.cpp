@@ -113,6 +113,7 @@ void TReplyWait::NewAskings()
 void TReplyWait::Start()
 {
     state_ = TState::Idle;
+    owed_ = false;
     if (boundMs_ > 0)
         timeoutMs_ = boundMs_;
     askingAgain_ = false;
@@ -129,6 +130,7 @@ void TReplyWait::Start()
 void TReplyWait::LineRenewed()
 {
     state_ = TState::Idle;
+    owed_ = false;
     askingAgain_ = false;
     reasked_ = false;
     heard_ = false;
@@ -180,6 +182,8 @@ bool TReplyWait::Ready(TTransport& line)
         const Cardinal asked = heard_ ? askedAt_ : FirstAsking();
         bool answer = true;
         if (!heard_) {
+            // The given-up answer came: none is owed any longer.
+            owed_ = false;
             ExpectTwins(now, timeoutMs_);
             twinsHeld_ = true;
             // The given-up answer began: once its rest stopped for as long
@@ -251,6 +255,7 @@ void TReplyWait::Await(std::size_t replyBytes)
     // Where bytes came for the given-up asking, its answer came (refused or
     // dropped in the quiet): the re-ask's answer is its own.
     reasked_ = askingAgain_ && !heard_;
+    reasking_ = askingAgain_;
     heard_ = false;
     ++asked_;
     since_ = GetTickCount();
@@ -340,6 +345,17 @@ void TReplyWait::Taken()
     cameBefore_ = false;
 }
 
+void TReplyWait::Owe()
+{
+    owed_ = true;
+    owedAskedAt_ = askedAt_;
+}
+
+bool TReplyWait::Owed(Cardinal now) const
+{
+    return owed_ && now - owedAskedAt_ <= ReachMs();
+}
+
 void TReplyWait::GiveUp()
 {
     cameSinceGiveUp_ = 0;
@@ -359,6 +375,8 @@ void TReplyWait::Refuse(bool heard)
     GiveUp();
     heard_ = heard;
     unheardGiveUp_ = !heard;
+    if (!heard)
+        Owe();
     since_ = GetTickCount();
     // The device read its bytes itself: what comes after them is looked for anew.
     arrivedKnown_ = false;
@@ -476,6 +494,8 @@ bool TReplyWait::Expired(TTransport& line)
     GiveUp();
     heard_ = false;
     unheardGiveUp_ = !begun_;
+    if (!begun_)
+        Owe();
     // An answer had begun: the askings before were answered, no twin of
     // theirs is to come.
     if (begun_)
@@ -512,11 +532,13 @@ std::optional<std::string> TReplyWait::AnswerFrame(TTransport& line, const TLine
 std::optional<std::string> TReplyWait::Answer(std::vector<std::string> frames, std::size_t overhead, bool newerBegun,
                                               const TFits& fits)
 {
+    // A first asking's answer is the first that fits, the rest came after
+    // it; but where a given-up answer may come first, the newest.
+    const bool newest = reasking_ || Owed(GetTickCount());
     std::optional<std::string> answer;
     for (std::string& frame : frames) {
         const bool fit = !fits || fits(frame);
-        // A first asking's answer is the first that fits; the rest came after it.
-        if (!fit || (answer && !reasked_)) {
+        if (!fit || (answer && !newest)) {
             dropped_ += frame.size() + overhead;
             continue;
         }
@@ -524,7 +546,7 @@ std::optional<std::string> TReplyWait::Answer(std::vector<std::string> frames, s
             dropped_ += answer->size() + overhead;
         answer = std::move(frame);
     }
-    if (answer && reasked_ && newerBegun) {
+    if (answer && newest && newerBegun) {
         // A newer reply is on its way: the whole one before it may be the
         // given-up asking's.
         dropped_ += answer->size() + overhead;

@@ -235,10 +235,11 @@ public:
     // frames not of the reply's shape (fits) are dropped (counted) and the
     // wait goes on. Of the others the first is the answer of a first asking:
     // what follows it came after its answer and answers nothing, so it is
-    // dropped with held's rest. A request asked again after a give-up that
-    // heard nothing may see the given-up asking's answer first: there the
-    // newest is read, none while bytes of a newer one follow it (they stay
-    // on held). start: the byte every reply begins with, where the protocol
+    // dropped with held's rest. A request asked again, or asked while the
+    // answer of one given up before it began may still come, may see that
+    // answer first (bytes in the quiet may have been strays, not it): there
+    // the newest is read, none while bytes of a newer one follow it (they
+    // stay on held). start: the byte every reply begins with, where the protocol
     // has one; bytes held before it begin no reply and are dropped.
     std::optional<std::string> AnswerFrame(TTransport& line, const TLineFramer& framer, std::string& held,
                                            const TFits& fits = {}, std::optional<Byte> start = std::nullopt);
@@ -262,6 +263,11 @@ private:
     enum class TState { Idle, Awaiting, GivenUp };
     // Counted and given up; the quiet counts from since_.
     void GiveUp();
+    // The awaited request is given up before its answer began: the answer
+    // is owed for as long as it may follow its asking (ReachMs), unless
+    // bytes come for it in the quiet.
+    void Owe();
+    bool Owed(Cardinal now) const;
     // The first asking's answer came now (taken or heard): the re-asks'
     // answers are still to come, the last by the hold's end, margin added;
     // only askings whose answers may still come count, and where the
@@ -376,5 +382,8 @@ private:
     std::size_t cameSinceGiveUp_ = 0;   // bytes of its answer since it was given up unanswered
     bool unheardGiveUp_ = false;     // given up before a byte of its answer came
     bool reasked_ = false;           // the awaited request asks again, its first asking unanswered
+    bool reasking_ = false;          // the awaited request asks again for one given up or refused
+    bool owed_ = false;              // a request was given up before its answer began
+    Cardinal owedAskedAt_ = 0;       // the tick count it was asked at
     int depth_ = 0;                  // turns running
 };

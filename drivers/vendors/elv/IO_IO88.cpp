@@ -111,12 +111,15 @@ void TIO88DInPort::TakeAnswers()
     const Cardinal now = GetTickCount();
     while (const std::optional<std::string> answer = Answers.Take(ReplyText, &Refused)) {
         // A malformed answer is dropped at its 03h, counted; so is one
-        // beyond the askings it could answer (a copy sent after the answer).
+        // beyond the askings it could answer (sent after the answer), but
+        // for a copy of the answer, which tells nothing new.
         const std::optional<Byte> inputs = IO88Inputs(*answer);
-        if (inputs && Asked.Answered(now))
+        if (inputs && Asked.Answered(now)) {
             SetPinsFromMask16(*inputs);
-        else
+            LastAnswer = *answer;
+        } else if (*answer != LastAnswer) {
             Refused.Add(answer->size());
+        }
     }
 }
 
@@ -125,6 +128,7 @@ void TIO88DInPort::SimStart()
     TSerialDInPort::SimStart();
     ReplyText.clear();
     Asked.Clear();
+    LastAnswer.clear();
     Refused.Start();
 }
 

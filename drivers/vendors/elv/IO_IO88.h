@@ -42,6 +42,7 @@ public:
     TRefusedBytes Refused;   // the bytes of answers of another shape, or of none asked
     // The input requests whose answers may still come.
     TOpenAskings Asked;
+    std::string LastAnswer;   // the last answer taken
     void Transfer();
     // The whole answers queued, each taken for the oldest asking left.
     void TakeAnswers();

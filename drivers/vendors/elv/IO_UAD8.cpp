@@ -94,13 +94,15 @@ void TUAD8::ReceiveReply()
 {
     // Anything but four digits between STX and ETX is no reply: it is
     // dropped and the wait goes on for the channel's own.
+    bool malformed = false;
     const std::optional<std::string> reply =
-        ReplyWait.AnswerFrame(Line, Uad8Replies, ReplyText, [this](std::string_view frame) {
+        ReplyWait.AnswerFrame(Line, Uad8Replies, ReplyText, [&malformed](std::string_view frame) {
             const bool fits = Uad8Millivolts(frame).has_value();
-            malformed_ += !fits;
+            malformed = malformed || !fits;
             return fits;
         }, ElvStx);
     if (!reply) {
+        malformed_ += malformed;
         // A byte where the ETX had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost ETX) is no part of it.
         if (Uad8Overlong(ReplyText))

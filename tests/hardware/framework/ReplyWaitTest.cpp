@@ -299,9 +299,9 @@ TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
 
 // Several replies waiting for one request. Framed: a first asking's answer
 // is the first whole one of the reply's shape, what follows it answers
-// nothing; a re-ask after a give-up that heard nothing may see the given-up
-// asking's answer first (it came with the re-ask's): the newest whole one
-// is read, or none while a newer one is on its way. The others are dropped
+// nothing; a re-ask may see the given-up asking's answer first (it came
+// with the re-ask's): the newest whole one is read, or none while a newer
+// one is on its way. The others are dropped
 // and told. Replies without marks are refused, but for one reply sent
 // again whole at once.
 TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheOneThatAnswersIsReadOrNone)
