@@ -59,7 +59,7 @@ protected:
                 return;
             }
             line_.Write(TDeviceBytes::FromText("?"));
-            wait.Await();
+            wait.Await(replyBytes_);
             ++requests_;
         });
     }
@@ -90,6 +90,7 @@ protected:
     TComPortFolder folder_;
     TComTransport line_{Com};
     int requests_ = 0;
+    std::size_t replyBytes_ = 0;   // the fixed length its replies have; 0: none
 };
 
 TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
@@ -379,6 +380,43 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheOneThatAnswersIsReadOrNone)
                                                    std::to_string(c.Dropped) + " bytes"));
         else
             EXPECT_EQ(told, "");
+    }
+}
+
+// A device whose replies have a fixed length, its answer just too late:
+// come whole after the give-up, nothing more of it is on its way and the
+// re-ask goes at the next turn; a part of it holds the re-ask until the
+// line stayed quiet, as a reply of no fixed length does.
+TEST_F(ReplyWaitTest, AGivenUpAnswerComeWholeLetsTheReAskGoAtOnce)
+{
+    const struct {
+        const char* Name;
+        std::size_t Length;
+        const char* Came;
+        bool AtOnce;
+    } cases[] = {
+        {"whole", 3, "abc", true},
+        {"a part", 3, "ab", false},
+        {"no fixed length", 0, "abc", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        line_.Purge();
+        replyBytes_ = c.Length;
+        requests_ = 0;
+        TReplyWait wait;
+        wait.Start();
+        AskOrWait(wait);
+        clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+        ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
+        DeviceSends(c.Came);
+        clock_.AdvanceMs(20);
+        AskOrWait(wait);
+        EXPECT_EQ(requests_, c.AtOnce ? 2 : 1);
+        clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+        AskOrWait(wait);
+        EXPECT_EQ(requests_, 2) << "not asked again after the quiet";
+        EXPECT_EQ(line_.Available(), 0);
     }
 }
 
