@@ -6,6 +6,18 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
+
+bool TOpenAskings::Answered(Cardinal now)
+{
+    while (!askedAt_.empty() && now - askedAt_.front() > TReplyWait::PatientMs)
+        askedAt_.pop_front();
+    if (askedAt_.empty())
+        return false;
+    askedAt_.pop_front();
+    return true;
+}
 
 TReplyWait TReplyWait::Whole(Cardinal timeoutMs)
 {
@@ -101,6 +113,7 @@ void TReplyWait::NewAskings()
 void TReplyWait::Start()
 {
     state_ = TState::Idle;
+    owed_ = false;
     if (boundMs_ > 0)
         timeoutMs_ = boundMs_;
     askingAgain_ = false;
@@ -117,6 +130,7 @@ void TReplyWait::Start()
 void TReplyWait::LineRenewed()
 {
     state_ = TState::Idle;
+    owed_ = false;
     askingAgain_ = false;
     reasked_ = false;
     heard_ = false;
@@ -148,7 +162,10 @@ bool TReplyWait::Ready(TTransport& line)
     // (A count below the last is another transport's, made anew.)
     const Integer waiting = line.Available();
     const std::size_t arrived = line.Arrived();
-    const bool came = arrivedKnown_ && arrived >= lastArrived_ ? arrived != lastArrived_ : waiting > 0;
+    const bool counted = arrivedKnown_ && arrived >= lastArrived_;
+    const bool came = counted ? arrived != lastArrived_ : waiting > 0;
+    if (came)
+        cameSinceGiveUp_ += counted ? arrived - lastArrived_ : std::size_t(waiting);
     if (waiting > 0) {
         line.Purge();
         dropped_ += std::size_t(waiting);
@@ -165,6 +182,8 @@ bool TReplyWait::Ready(TTransport& line)
         const Cardinal asked = heard_ ? askedAt_ : FirstAsking();
         bool answer = true;
         if (!heard_) {
+            // The given-up answer came: none is owed any longer.
+            owed_ = false;
             ExpectTwins(now, timeoutMs_);
             twinsHeld_ = true;
             // The given-up answer began: once its rest stopped for as long
@@ -197,7 +216,10 @@ bool TReplyWait::Ready(TTransport& line)
     // hold it for their own bounded time.
     const bool stalled = now - quietFrom_ > quietCapMs_;
     const bool twinsDue = twins_ > 0 && twinsHeld_ && now - quietFrom_ <= holdMs_;
-    if (twinsDue || (!stalled && (came || now - since_ <= quietMs_)))
+    // The one asking's answer came whole after its give-up: nothing more
+    // of it comes, and the re-ask goes now.
+    const bool whole = unheardGiveUp_ && replyBytes_ > 0 && cameSinceGiveUp_ >= replyBytes_ && twins_ == 0;
+    if (!whole && (twinsDue || (!stalled && (came || now - since_ <= quietMs_))))
         return false;
     state_ = TState::Idle;
     twins_ = 0;
@@ -225,12 +247,15 @@ void TReplyWait::ExpectTwins(Cardinal now, Cardinal marginMs)
     twinsHeld_ = false;
 }
 
-void TReplyWait::Await()
+void TReplyWait::Await(std::size_t replyBytes)
 {
     state_ = TState::Awaiting;
+    replyBytes_ = replyBytes;
+    unheardGiveUp_ = false;
     // Where bytes came for the given-up asking, its answer came (refused or
     // dropped in the quiet): the re-ask's answer is its own.
     reasked_ = askingAgain_ && !heard_;
+    reasking_ = askingAgain_;
     heard_ = false;
     ++asked_;
     since_ = GetTickCount();
@@ -296,6 +321,7 @@ void TReplyWait::Taken()
     // given-up asking within that time-out (or the asking before was lost
     // long ago), so twice it is the most it needs.
     state_ = TState::GivenUp;
+    unheardGiveUp_ = false;
     since_ = now;
     quietFrom_ = now;
     quietMs_ = std::clamp(since_ - priorAsk_, timeoutMs, 2 * timeoutMs);
@@ -319,8 +345,21 @@ void TReplyWait::Taken()
     cameBefore_ = false;
 }
 
+void TReplyWait::Owe()
+{
+    owed_ = true;
+    owedAskedAt_ = askedAt_;
+}
+
+bool TReplyWait::Owed(Cardinal now) const
+{
+    return owed_ && now - owedAskedAt_ <= ReachMs();
+}
+
 void TReplyWait::GiveUp()
 {
+    cameSinceGiveUp_ = 0;
+    unheardGiveUp_ = false;
     twins_ = 0;
     cameBefore_ = false;
     quietMs_ = timeoutMs_;
@@ -335,6 +374,9 @@ void TReplyWait::Refuse(bool heard)
 {
     GiveUp();
     heard_ = heard;
+    unheardGiveUp_ = !heard;
+    if (!heard)
+        Owe();
     since_ = GetTickCount();
     // The device read its bytes itself: what comes after them is looked for anew.
     arrivedKnown_ = false;
@@ -342,7 +384,24 @@ void TReplyWait::Refuse(bool heard)
 
 bool TReplyWait::Copies(std::string_view bytes, std::size_t length)
 {
-    return length > 0 && bytes.size() == 2 * length && bytes.substr(0, length) == bytes.substr(length);
+    if (length == 0 || bytes.size() < 2 * length || bytes.size() > MostCopies * length || bytes.size() % length != 0)
+        return false;
+    const std::string_view reply = bytes.substr(0, length);
+    for (std::size_t at = length; at < bytes.size(); at += length)
+        if (bytes.substr(at, length) != reply)
+            return false;
+    if (bytes.size() == 2 * length)
+        return true;
+    for (std::size_t burst = 1; burst < length; ++burst) {
+        if (length % burst != 0)
+            continue;
+        bool over = true;
+        for (std::size_t at = burst; at < length && over; at += burst)
+            over = reply.substr(at, burst) == reply.substr(0, burst);
+        if (over)
+            return false;
+    }
+    return true;
 }
 
 std::optional<std::string> TReplyWait::ReadRest(TTransport& line, std::string_view held, std::size_t length,
@@ -434,6 +493,9 @@ bool TReplyWait::Expired(TTransport& line)
     // wait as long again. Its answer may still come, whole or its rest.
     GiveUp();
     heard_ = false;
+    unheardGiveUp_ = !begun_;
+    if (!begun_)
+        Owe();
     // An answer had begun: the askings before were answered, no twin of
     // theirs is to come.
     if (begun_)
@@ -441,19 +503,15 @@ bool TReplyWait::Expired(TTransport& line)
     return true;
 }
 
-std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
-                                                   std::optional<Byte> start)
+std::optional<std::string> TReplyWait::AnswerFrame(TTransport& line, const TLineFramer& framer, std::string& held,
+                                                   const TFits& fits, std::optional<Byte> start)
 {
     TRefusedBytes passed;
     framer.Feed(held, line.Read(TLineFramer::TextReadLimit), &passed);
-    std::optional<std::string> newest;
-    std::size_t older = 0;
-    while (std::optional<std::string> frame = framer.Take(held, &passed)) {
-        if (newest)
-            older += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
-        newest = std::move(frame);
-    }
-    dropped_ += passed.Count() + older;
+    std::vector<std::string> frames;
+    while (std::optional<std::string> frame = framer.Take(held, &passed))
+        frames.push_back(std::move(*frame));
+    dropped_ += passed.Count();
     if (start) {
         // Bytes before a reply's start begin no reply, whether one ended or
         // not: the wait is not held for them.
@@ -461,11 +519,40 @@ std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLine
         dropped_ += stray;
         held.erase(0, stray);
     }
-    if (!newest || held.empty())
-        return newest;
-    // A newer reply is on its way: the whole one before it is older.
-    dropped_ += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
-    return std::nullopt;
+    const std::size_t overhead = framer.KeepDelimiter ? 0 : framer.Delimiter.size();
+    std::optional<std::string> answer = Answer(std::move(frames), overhead, !held.empty(), fits);
+    if (answer && !held.empty()) {
+        // The start of another frame after the answer answers nothing.
+        dropped_ += held.size();
+        held.clear();
+    }
+    return answer;
+}
+
+std::optional<std::string> TReplyWait::Answer(std::vector<std::string> frames, std::size_t overhead, bool newerBegun,
+                                              const TFits& fits)
+{
+    // A first asking's answer is the first that fits, the rest came after
+    // it; but where a given-up answer may come first, the newest.
+    const bool newest = reasking_ || Owed(GetTickCount());
+    std::optional<std::string> answer;
+    for (std::string& frame : frames) {
+        const bool fit = !fits || fits(frame);
+        if (!fit || (answer && !newest)) {
+            dropped_ += frame.size() + overhead;
+            continue;
+        }
+        if (answer)
+            dropped_ += answer->size() + overhead;
+        answer = std::move(frame);
+    }
+    if (answer && newest && newerBegun) {
+        // A newer reply is on its way: the whole one before it may be the
+        // given-up asking's.
+        dropped_ += answer->size() + overhead;
+        return std::nullopt;
+    }
+    return answer;
 }
 
 std::optional<TRefusedReport> TReplyWait::RefusedReport()

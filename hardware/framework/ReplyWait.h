@@ -8,8 +8,9 @@
 // and the answer of a given-up request is dropped when it still comes:
 // the next request goes out only once the line stayed quiet for the
 // time-out since its last byte, or after three time-outs on a line that
-// never goes quiet. Where several replies wait, the newest whole
-// one is read, or none. Refused replies and dropped bytes are told once per
+// never goes quiet. Where several replies wait, a first asking's
+// answer is the first whole one (what follows it answers nothing), a
+// re-ask's the newest whole one, or none. Refused replies and dropped bytes are told once per
 // run. One lost, extra or late reply then costs a poll, not the rest of the
 // run; a device asks the given-up request again, so an answer later than
 // the time-out is at worst read as its own re-ask's, and a prompt device's
@@ -22,9 +23,12 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How long a begun reply's rest is waited for, as the device's rules frame
 // its replies.
@@ -46,6 +50,22 @@ struct TReplyPace {
     static constexpr TReplyPace Line() { return {TKind::Line, 0}; }
     static constexpr TReplyPace Marked(Cardinal ms = 0) { return {TKind::SinceByte, ms}; }
     static constexpr TReplyPace Whole(Cardinal ms) { return {TKind::SinceRequest, ms}; }
+};
+
+// The askings of one request a device never gives up (it asks at its pace
+// and takes each answer whenever it comes, in order): an answer answers the
+// oldest asking whose answer may still come, within the patient wait of
+// it; an answer beyond them (a copy sent after the answer) answers none.
+class TOpenAskings {
+public:
+    void Clear() { askedAt_.clear(); }
+    // A request went out now.
+    void Asked(Cardinal now) { askedAt_.push_back(now); }
+    // An answer came now: whether an asking was left for it (it is answered).
+    bool Answered(Cardinal now);
+
+private:
+    std::deque<Cardinal> askedAt_;   // oldest first
 };
 
 class TReplyWait {
@@ -114,8 +134,12 @@ public:
     // the same one, so an answer later than the wait is read as its own.
     bool AskingAgain() const { return askingAgain_; }
     // The wait begins for a request that went out (inside a turn's step,
-    // just after the request was written).
-    void Await();
+    // just after the request was written). replyBytes: its reply's length
+    // on the line where the device's rules fix it (0: not fixed). Once as
+    // many bytes came after it was given up unanswered, its answer came
+    // whole and nothing more of it is on its way: the re-ask need not wait
+    // for the line to stay quiet.
+    void Await(std::size_t replyBytes = 0);
     // The whole reply was taken. Where it answered a request asked again
     // after a give-up that heard nothing of the answer, it may be the first
     // asking's, and the re-asks' may still come: the next request waits
@@ -191,25 +215,39 @@ public:
     // of them answer this request is unknown (the end of an earlier answer,
     // then a whole one), so the reply is refused (nothing) and asked again
     // once the line is quiet, never read from the wrong bytes; but bytes
-    // beyond the rest that are a whole copy of the reply (held and the
+    // beyond the rest that are whole copies of the reply (held and the
     // rest) are no other answer: a device that sent its answer again at
     // once answered this request each time, so the rest is read (all of
-    // it) and the copy is dropped (counted), never the request asked again.
+    // it) and the copies are dropped (counted), never the request asked again.
     std::optional<std::string> ReadRest(TTransport& line, std::string_view held, std::size_t length,
                                         std::size_t most);
-    // Whether bytes are one reply of length sent twice (more copies of a
-    // short burst are a line's noise as likely as a reply).
+    // Whether bytes are one reply of length sent twice, or thrice where the
+    // reply is not itself a shorter burst over and over (one byte, or a few):
+    // a device or its link that sends an answer again does so once or
+    // twice; a longer run of one burst is a stuck line or its noise as
+    // likely as a reply.
+    static constexpr std::size_t MostCopies = 3;
     static bool Copies(std::string_view bytes, std::size_t length);
-    // The newest whole frame that came for the awaited reply: what waits on
-    // line (a bounded read) is fed onto held, every whole frame is cut out
-    // and all but the last are dropped (counted); none while no frame ended,
-    // nor while bytes of a newer one follow the last (they stay on held).
-    // start: the byte every reply begins with, where the protocol has one;
-    // bytes held before it (after the last frame, or while none ended) begin
-    // no reply and are dropped. A frame that is not exactly its reply's shape is the
-    // device's to pass to Dropped: the wait goes on for the reply.
-    std::optional<std::string> NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
-                                           std::optional<Byte> start = std::nullopt);
+    // Whether a whole frame is the awaited reply's shape (none: every frame is).
+    using TFits = std::function<bool(std::string_view)>;
+    // The whole frame that answers the awaited request: what waits on line
+    // (a bounded read) is fed onto held and every whole frame is cut out;
+    // frames not of the reply's shape (fits) are dropped (counted) and the
+    // wait goes on. Of the others the first is the answer of a first asking:
+    // what follows it came after its answer and answers nothing, so it is
+    // dropped with held's rest. A request asked again, or asked while the
+    // answer of one given up before it began may still come, may see that
+    // answer first (bytes in the quiet may have been strays, not it): there
+    // the newest is read, none while bytes of a newer one follow it (they
+    // stay on held). start: the byte every reply begins with, where the protocol
+    // has one; bytes held before it begin no reply and are dropped.
+    std::optional<std::string> AnswerFrame(TTransport& line, const TLineFramer& framer, std::string& held,
+                                           const TFits& fits = {}, std::optional<Byte> start = std::nullopt);
+    // The same choice among frames a device cut out itself (oldest first,
+    // each overhead bytes longer on the line than its text); newerBegun:
+    // bytes of a newer frame follow the last.
+    std::optional<std::string> Answer(std::vector<std::string> frames, std::size_t overhead, bool newerBegun,
+                                      const TFits& fits = {});
     // A whole reply the device refused by its content (its length came, all
     // that waited was read): counted; nothing more of it is on its way, so
     // the next request may go at once.
@@ -225,6 +263,11 @@ private:
     enum class TState { Idle, Awaiting, GivenUp };
     // Counted and given up; the quiet counts from since_.
     void GiveUp();
+    // The awaited request is given up before its answer began: the answer
+    // is owed for as long as it may follow its asking (ReachMs), unless
+    // bytes come for it in the quiet.
+    void Owe();
+    bool Owed(Cardinal now) const;
     // The first asking's answer came now (taken or heard): the re-asks'
     // answers are still to come, the last by the hold's end, margin added;
     // only askings whose answers may still come count, and where the
@@ -335,6 +378,12 @@ private:
     bool reported_ = false;
     bool askingAgain_ = false;
     bool heard_ = false;             // bytes came for the given-up request
+    std::size_t replyBytes_ = 0;     // the awaited reply's fixed length; 0: none
+    std::size_t cameSinceGiveUp_ = 0;   // bytes of its answer since it was given up unanswered
+    bool unheardGiveUp_ = false;     // given up before a byte of its answer came
     bool reasked_ = false;           // the awaited request asks again, its first asking unanswered
+    bool reasking_ = false;          // the awaited request asks again for one given up or refused
+    bool owed_ = false;              // a request was given up before its answer began
+    Cardinal owedAskedAt_ = 0;       // the tick count it was asked at
     int depth_ = 0;                  // turns running
 };

@@ -446,12 +446,12 @@ void TVoltcraft_MXG9810AStatusPort::SendRequest()
     ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
     Transport().Write(TDeviceBytes::FromText("D"));
-    ReplyWait.Await();
+    ReplyWait.Await(ReadingLength + 1);   // and its CR
 }
 
 void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
 {
-    if (!ReplyWait.Awaiting() || line.size() != 23) {
+    if (!ReplyWait.Awaiting() || line.size() != ReadingLength) {
         ReplyWait.Dropped(line.size() + 1);   // with its CR
         return;
     }
@@ -481,8 +481,9 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
             SendRequest();
         if (now - LastRead >= ReadPauseMs) {
             LastRead = now;
-            // Where a given-up answer came with the re-ask's, the newest.
-            if (const std::optional<std::string> reply = ReplyWait.NewestFrame(line, Lines, LineBuffer))
+            // Lines of another length answer no request: dropped, the wait goes on.
+            if (const std::optional<std::string> reply = ReplyWait.AnswerFrame(
+                    line, Lines, LineBuffer, [](std::string_view frame) { return frame.size() == ReadingLength; }))
                 ParseReply(*reply);
         }
     });

@@ -106,6 +106,8 @@ class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
     ZK_CLASS(TVoltcraft_MXG9810AStatusPort, TSerialPort)
 public:
     static constexpr std::size_t LineLimit = 50;
+    // A reading's characters before its CR.
+    static constexpr std::size_t ReadingLength = 23;
     static constexpr Cardinal ReadPauseMs = 200;
     // CR-ended lines that keep their first LineLimit characters.
     static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,

@@ -294,7 +294,7 @@ void TLCR4080DataPort::Exchange()
     if (!ReplyWait.Awaiting()) {
         ReplyText.clear();
         Transport().Write(TDeviceBytes::FromText("N\r\n"));
-        ReplyWait.Await();
+        ReplyWait.Await(ReplyLength);
         askedAt_ = GetTickCount();
         return;
     }

@@ -143,11 +143,12 @@ namespace {
 const TLineFramer FramedReplies{.Delimiter = "\x04", .Limit = TFramedDInPort::ReplyLimit,
                                 .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
-// The newest whole reply that came for the port's request; none yet.
-std::optional<std::string> NewestReply(TSerialPort& port, TReplyWait& wait, std::string& held)
+// The whole reply of the shape fits that answers the port's request; none yet.
+std::optional<std::string> AnswerOf(TSerialPort& port, TReplyWait& wait, std::string& held,
+                                    const TReplyWait::TFits& fits)
 {
     TComTransport line = port.Transport();
-    return wait.NewestFrame(line, FramedReplies, held, FrameStart);
+    return wait.AnswerFrame(line, FramedReplies, held, fits, FrameStart);
 }
 
 } // namespace
@@ -188,12 +189,8 @@ void TFramedDOutPort::MachEsJetzt()
     }
     // A set frame is answered by a lone 04h; anything else before one
     // answers no set frame and is dropped, and the wait goes on.
-    if (const std::optional<std::string> reply = NewestReply(*this, *Wait, ReplyText)) {
-        if (reply->empty())
-            Wait->Taken();
-        else
-            Wait->Dropped(reply->size() + 1);
-    }
+    if (AnswerOf(*this, *Wait, ReplyText, [](std::string_view frame) { return frame.empty(); }))
+        Wait->Taken();
 }
 
 void TFramedDInPort::Build(const TFramedProtocol& protocol)
@@ -213,7 +210,12 @@ void TFramedDInPort::MachEsJetzt()
         Wait->Await();
         return;
     }
-    const std::optional<std::string> reply = NewestReply(*this, *Wait, ReplyText);
+    // Only a frame of the reply's shape sets the inputs; any other (line
+    // noise, a late 04h of the outputs) is dropped and the wait goes on.
+    const TFramedProtocol& protocol = *Protocol;
+    const std::optional<std::string> reply = AnswerOf(*this, *Wait, ReplyText, [&protocol](std::string_view frame) {
+        return FramedInputs(protocol, frame).has_value();
+    });
     if (!reply) {
         // A byte where the 04h had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost 04h) is no part of it.
@@ -221,14 +223,8 @@ void TFramedDInPort::MachEsJetzt()
             Wait->Refuse();
         return;
     }
-    // Only a frame of the reply's shape sets the inputs; any other (line
-    // noise, a late 04h of the outputs) is dropped and the wait goes on.
-    if (const std::optional<Word> mask = FramedInputs(*Protocol, *reply)) {
-        SetPinsFromMask16(*mask);
-        Wait->Taken();
-    } else {
-        Wait->Dropped(reply->size() + 1);
-    }
+    SetPinsFromMask16(*FramedInputs(*Protocol, *reply));
+    Wait->Taken();
 }
 
 // ---- TFramedIOInterface

@@ -78,18 +78,17 @@ void TELV_CSI8::ReadReply()
 {
     if (!Running || !Handle)
         return;
-    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Csi8Replies, RxBuffer, Csi8FrameStart);
-    if (!reply)
-        return;
     // An output frame is answered by a lone 0x04, the input request by its
     // input reply; any other frame (line noise, a late answer of the other
     // phase) is dropped and the wait goes on.
-    const std::optional<Byte> inputs = Phase == 0 ? std::nullopt : Csi8Inputs(*reply);
-    if (Phase == 0 ? !reply->empty() : !inputs) {
-        ReplyWait.Dropped(reply->size() + 1);
+    const bool outputs = Phase == 0;
+    const std::optional<std::string> reply =
+        ReplyWait.AnswerFrame(Line, Csi8Replies, RxBuffer, [outputs](std::string_view frame) {
+            return outputs ? frame.empty() : Csi8Inputs(frame).has_value();
+        }, Csi8FrameStart);
+    if (!reply)
         return;
-    }
-    if (inputs) {
+    if (const std::optional<Byte> inputs = outputs ? std::nullopt : Csi8Inputs(*reply)) {
         for (Integer i = 0; i < 8; ++i)
             Inputs().ChannelAt(i).SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
     }

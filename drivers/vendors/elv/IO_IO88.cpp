@@ -1,6 +1,7 @@
 #include "drivers/vendors/elv/IO_IO88.h"
 
 #include "engine/Language.h"
+#include "platform/Clock.h"
 
 #include <string>
 
@@ -94,17 +95,31 @@ void TIO88DInPort::Transfer()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
+    // What came before the request answers earlier ones, never this one.
+    TakeAnswers();
     Transport().Write(TDeviceBytes::Of({Stx, 'I', Etx}));
+    Asked.Asked(GetTickCount());
     TurnWait(*this);
+    TakeAnswers();
+}
+
+void TIO88DInPort::TakeAnswers()
+{
     // What is queued when the step looks, and no more: a line that never
     // pauses cannot hold the step, nor a reply without its 03h grow.
     Answers.Feed(ReplyText, Transport().Read(StepReadLimit), &Refused);
+    const Cardinal now = GetTickCount();
     while (const std::optional<std::string> answer = Answers.Take(ReplyText, &Refused)) {
-        // A malformed answer is dropped at its 03h, counted.
-        if (const std::optional<Byte> inputs = IO88Inputs(*answer))
+        // A malformed answer is dropped at its 03h, counted; so is one
+        // beyond the askings it could answer (sent after the answer), but
+        // for a copy of the answer, which tells nothing new.
+        const std::optional<Byte> inputs = IO88Inputs(*answer);
+        if (inputs && Asked.Answered(now)) {
             SetPinsFromMask16(*inputs);
-        else
+            LastAnswer = *answer;
+        } else if (*answer != LastAnswer) {
             Refused.Add(answer->size());
+        }
     }
 }
 
@@ -112,6 +127,8 @@ void TIO88DInPort::SimStart()
 {
     TSerialDInPort::SimStart();
     ReplyText.clear();
+    Asked.Clear();
+    LastAnswer.clear();
     Refused.Start();
 }
 

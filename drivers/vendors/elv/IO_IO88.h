@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <optional>
 #include <string>
@@ -38,8 +39,13 @@ public:
     static inline const TLineFramer Answers{.Delimiter = "\x03", .Limit = ReplyLimit,
                                             .AtLimit = TLineFramer::TAtLimit::KeepStart, .KeepDelimiter = true};
     std::string ReplyText;
-    TRefusedBytes Refused;   // the bytes of answers of another shape
+    TRefusedBytes Refused;   // the bytes of answers of another shape, or of none asked
+    // The input requests whose answers may still come.
+    TOpenAskings Asked;
+    std::string LastAnswer;   // the last answer taken
     void Transfer();
+    // The whole answers queued, each taken for the oldest asking left.
+    void TakeAnswers();
     void SimStart() override;
     std::optional<TRefusedReport> RefusedReport() override;
 };

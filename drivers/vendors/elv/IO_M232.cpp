@@ -38,7 +38,7 @@ void AddLinePin(TIOPort& port, Integer line)
     port.AddPin("Digital I/O " + std::to_string(line), "I0" + std::to_string(line), 0.0L, 5.0L, false);
 }
 
-// The newest whole reply that came for the port's request, when it has the
+// The whole reply that answers the port's request, when it has the
 // request's number of characters before its 06h; one of another length
 // answers another request (a late one, or a lone 06h of the outputs): it is
 // dropped and the wait goes on. Replies have no start byte: of the
@@ -49,14 +49,10 @@ std::optional<std::string> TakeReply(TSerialPort& port, TReplyWait& wait, std::s
 {
     const TLineFramer replies{.Delimiter = "\x06", .Limit = characters, .AtLimit = TLineFramer::TAtLimit::KeepEnd};
     TComTransport line = port.Transport();
-    std::optional<std::string> reply = wait.NewestFrame(line, replies, held);
-    if (!reply)
-        return std::nullopt;
-    if (reply->size() != characters) {
-        wait.Dropped(reply->size() + 1);
-        return std::nullopt;
-    }
-    wait.Taken();
+    std::optional<std::string> reply =
+        wait.AnswerFrame(line, replies, held, [characters](std::string_view frame) { return frame.size() == characters; });
+    if (reply)
+        wait.Taken();
     return reply;
 }
 

@@ -92,23 +92,24 @@ void TUAD8::RequestChannel()
 
 void TUAD8::ReceiveReply()
 {
-    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyText, ElvStx);
+    // Anything but four digits between STX and ETX is no reply: it is
+    // dropped and the wait goes on for the channel's own.
+    bool malformed = false;
+    const std::optional<std::string> reply =
+        ReplyWait.AnswerFrame(Line, Uad8Replies, ReplyText, [&malformed](std::string_view frame) {
+            const bool fits = Uad8Millivolts(frame).has_value();
+            malformed = malformed || !fits;
+            return fits;
+        }, ElvStx);
     if (!reply) {
+        malformed_ += malformed;
         // A byte where the ETX had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost ETX) is no part of it.
         if (Uad8Overlong(ReplyText))
             ReplyWait.Refuse();
         return;
     }
-    // Anything but four digits between STX and ETX is no reply: it is
-    // dropped and the wait goes on for the channel's own.
-    const std::optional<Word> millivolts = Uad8Millivolts(*reply);
-    if (!millivolts) {
-        ReplyWait.Dropped(reply->size());
-        ++malformed_;
-        return;
-    }
-    Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
+    Port().ChannelAt(Channel - 1).SetValue(*Uad8Millivolts(*reply) / 1000.0L);
     malformed_ = 0;
     ReplyWait.Taken();
     NextChannel();

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,36 +99,30 @@ void TUIO88DInPort::MachEsJetzt()
 
 void TUIO88DInPort::ReadReply()
 {
-    // Of the frames that came the newest answers the request (an earlier
-    // one a request given up before it); bytes outside a frame answer none.
-    std::optional<std::string> newest;
+    // Bytes outside a frame answer none; which whole frame answers the
+    // request, the wait tells. A malformed frame is dropped and the wait
+    // goes on for the reply.
+    std::vector<std::string> frames;
     std::size_t outside = 0;
     for (const char c : Line.Read(UIO88ReadLimit)) {
         const bool framed = !ReplyText.empty() || Byte(c) == ElvStx;
         if (ElvCollect(ReplyText, Byte(c), Uio88ReplyMaxSize)) {
-            if (newest)
-                ReplyWait.Dropped(newest->size());
-            newest = ReplyText;
+            frames.push_back(ReplyText);
             ReplyText.clear();
         } else {
             outside += !framed;
         }
     }
     ReplyWait.Dropped(outside);
-    if (newest && !ReplyText.empty()) {
-        // A newer reply is on its way: the whole one before it is older.
-        ReplyWait.Dropped(newest->size());
-        newest.reset();
-    }
-    if (!newest)
+    const std::optional<std::string> reply = ReplyWait.Answer(
+        std::move(frames), 0, !ReplyText.empty(), [](std::string_view frame) { return Uio88Inputs(frame).has_value(); });
+    if (!reply)
         return;
-    // A malformed frame is dropped and the wait goes on for the reply.
-    if (const auto inputs = Uio88Inputs(*newest)) {
-        SetPinsFromMask16(*inputs);
-        ReplyWait.Taken();
-    } else {
-        ReplyWait.Dropped(newest->size());
-    }
+    // What began after the answer answers nothing.
+    ReplyWait.Dropped(ReplyText.size());
+    ReplyText.clear();
+    SetPinsFromMask16(*Uio88Inputs(*reply));
+    ReplyWait.Taken();
 }
 
 // ---- Device

@@ -206,7 +206,7 @@ void TFT_Intelligent::MachEsJetzt()
             // A given-up reply's value is asked for again: its late answer
             // then lands on its own input.
             AwaitedCommand = Request(ReplyWait.AskingAgain());
-            ReplyWait.Await();
+            ReplyWait.Await(ReplySize());
         });
 }
 

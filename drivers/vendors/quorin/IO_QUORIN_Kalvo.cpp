@@ -239,7 +239,7 @@ void TQUORIN_Kalvo::ReceiveStep()
     }
     // What came of the line; the wait runs on while bytes keep coming. Of
     // two lines (a given-up poll's came with its re-ask's) the newer.
-    const std::optional<std::string> line = NewestSerialFrame(KalvoLines, ReplyText);
+    const std::optional<std::string> line = AnswerSerialFrame(KalvoLines, ReplyText);
     if (!line)
         return;
     if (!Kalvo.TakeLine(*this, *line)) {

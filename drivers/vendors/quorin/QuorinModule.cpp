@@ -249,10 +249,10 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
     }
 }
 
-std::optional<std::string> TQuorinModule::NewestSerialFrame(const TLineFramer& framer, std::string& held)
+std::optional<std::string> TQuorinModule::AnswerSerialFrame(const TLineFramer& framer, std::string& held)
 {
     TComTransport line(GetComm());
-    return replyWait_.NewestFrame(line, framer, held);
+    return replyWait_.AnswerFrame(line, framer, held);
 }
 
 void TQuorinModule::SerialReplyTaken()

@@ -138,9 +138,9 @@ protected:
     // backs off (a taken reply clears the back-off). None: refused, or the
     // run stopped inside the wait.
     std::optional<std::string_view> TakeDatagram(std::size_t replySize);
-    // On the COM port: the newest whole frame of the awaited reply, the
-    // bytes read onto held (TReplyWait::NewestFrame).
-    std::optional<std::string> NewestSerialFrame(const TLineFramer& framer, std::string& held);
+    // On the COM port: the whole frame that answers the awaited request, the
+    // bytes read onto held (TReplyWait::AnswerFrame).
+    std::optional<std::string> AnswerSerialFrame(const TLineFramer& framer, std::string& held);
     // On the COM port: the reply read so far is whole.
     void SerialReplyTaken();
     // A whole reply the module's protocol refuses by its content: counted,

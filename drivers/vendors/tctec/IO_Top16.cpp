@@ -156,7 +156,7 @@ void TTop16::SendCommand()
     const std::string command = Top16Command(Function(), Channel, value);
     if (Line.Write(TDeviceBytes::FromText(command))) {
         Top16PendingList.push_back(this);
-        ReplyWait.Await();
+        ReplyWait.Await(Top16ReplyLength(Function()));
     }
 }
 

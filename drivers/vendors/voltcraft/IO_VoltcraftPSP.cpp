@@ -7,6 +7,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <iterator>
@@ -23,6 +24,8 @@ constexpr Byte ReadCurrent = 0xAF;
 constexpr Byte KeyLock = 0xB0;
 constexpr Byte ReadTemperature = 0xB1;
 constexpr Byte ReadType = 0xB2;
+// The requests answered by a reply naming them, in their askings' order.
+constexpr std::array<Byte, 4> ReadCommands = {ReadVoltage, ReadCurrent, ReadTemperature, ReadType};
 
 constexpr double PSPCommandWaitMs = 100;
 // Replies a step reads at most: a supply that floods the line cannot hold the run.
@@ -95,6 +98,8 @@ void TPSVCGetPort::SimStart()
     Behind = false;
     LastLook = GetTickCount();
     ReplyWait.Start();
+    for (TOpenAskings& askings : Askings)
+        askings.Clear();
     TSerialPort::SimStart();
     if (Transport().IsOpen())
         Transport().Purge();
@@ -109,8 +114,29 @@ void TPSVCGetPort::TypeAsked()
         ++TypeUnanswered;
 }
 
+TOpenAskings* TPSVCGetPort::AskingsOf(Byte command)
+{
+    const auto* at = std::find(ReadCommands.begin(), ReadCommands.end(), command);
+    return at == ReadCommands.end() ? nullptr : &Askings[std::size_t(at - ReadCommands.begin())];
+}
+
+void TPSVCGetPort::Asked(Byte command)
+{
+    if (TOpenAskings* askings = AskingsOf(command))
+        askings->Asked(GetTickCount());
+}
+
 bool TPSVCGetPort::TakeReply(Byte command, Byte high, Byte low)
 {
+    TOpenAskings* askings = AskingsOf(command);
+    if (!askings)
+        return false;
+    // A reply beyond its command's askings (a copy sent after the answer)
+    // answers none: passed over whole.
+    if (!askings->Answered(GetTickCount())) {
+        ReplyWait.Dropped(3);
+        return true;
+    }
     const Integer value = high * 256 + low;
     switch (command) {
     case ReadVoltage:
@@ -145,16 +171,7 @@ void TPSVCGetPort::MachEsJetzt()
             ChannelAt(pin).SetValue(0.0L);
     if (!Transport().IsOpen() || !Running)
         return;
-    Pending += Transport().Read(std::size_t(3 * PSPRepliesPerStep)).View();
-    std::size_t at = 0;
-    for (; at + 3 <= Pending.size(); ++at) {
-        if (TakeReply(static_cast<Byte>(Pending[at]), static_cast<Byte>(Pending[at + 1]),
-                      static_cast<Byte>(Pending[at + 2])))
-            at += 2;
-        else
-            ReplyWait.Dropped(1);
-    }
-    Pending.erase(0, at);
+    TakeWaiting();
     // Behind for the time-out already at the last look, and still: the
     // time the write step took since is not the supply's.
     const Cardinal now = GetTickCount();
@@ -169,6 +186,22 @@ void TPSVCGetPort::MachEsJetzt()
         ReplyWait.Refuse(false);
         BehindSince = now;
     }
+}
+
+void TPSVCGetPort::TakeWaiting()
+{
+    if (!Transport().IsOpen() || !Running)
+        return;
+    Pending += Transport().Read(std::size_t(3 * PSPRepliesPerStep)).View();
+    std::size_t at = 0;
+    for (; at + 3 <= Pending.size(); ++at) {
+        if (TakeReply(static_cast<Byte>(Pending[at]), static_cast<Byte>(Pending[at + 1]),
+                      static_cast<Byte>(Pending[at + 2])))
+            at += 2;
+        else
+            ReplyWait.Dropped(1);
+    }
+    Pending.erase(0, at);
 }
 
 // ---- TPSVCSetPort
@@ -197,6 +230,8 @@ void TPSVCSetPort::SimStart()
 bool TPSVCSetPort::SendAndWait(Byte command, Word value)
 {
     Transport().Write(PSPFrame(command, value));
+    if (Read)
+        Read->Asked(command);
     WaitMs(PSPCommandWaitMs);
     return Running;
 }
@@ -227,6 +262,8 @@ void TPSVCSetPort::MachEsJetzt()
         error.SetLogic(true);
         return;
     }
+    // What came before this step's requests answers earlier ones.
+    read.TakeWaiting();
     read.TypeAsked();
     if (!SendAndWait(ReadType, 0) || read.ReplyCountdown == 0)
         return;

@@ -8,6 +8,7 @@
 #include "drivers/vendors/SerialModule.h"
 #include "hardware/framework/ReplyWait.h"
 
+#include <array>
 #include <string>
 
 // A device type's limits and scale factors (types 1..3; any other, 0
@@ -53,6 +54,16 @@ public:
 
     // A type request went out.
     void TypeAsked();
+    // A request went out: a read-back's askings count it.
+    void Asked(Byte command);
+    // The askings of each read-back command (voltage, current,
+    // over-temperature, type) whose answers may still come.
+    std::array<TOpenAskings, 4> Askings;
+    // The askings of a read-back command; none for another command.
+    TOpenAskings* AskingsOf(Byte command);
+    // The whole replies queued, each taken for the oldest asking of its
+    // command; a reply beyond them answers none.
+    void TakeWaiting();
 
     // One reply; false for a triple of no known command.
     bool TakeReply(Byte command, Byte high, Byte low);

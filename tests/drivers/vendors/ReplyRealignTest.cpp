@@ -1163,21 +1163,6 @@ constexpr const char* StrayFillsALengthOnlyReply =
 constexpr const char* StraysKeptPastTheReadTime =
     "its description reads the 6-character reply within one read of 150 ms and gives a reply short of it up (its characters taken), so stray characters 175 ms apart never make one; the driver keeps a begun reply over later turns instead and shows six strays as 3333h (13107): mendable with the Trickle rows, which would then be told, not read";
 
-// A reply whose answer comes in the very step its request is given up.
-constexpr const char* AnswerAtTheGiveUpRestartsTheQuiet =
-    "the answer that comes just after its request was given up (before the re-ask went out) is dropped, and where its rules let a begun reply pause for the whole time-out (MXG 15.5 s, LCR 4080 4.1 s, TOP16DIO 0.76 s) the quiet since its last byte is that time-out: the device goes two bounds without a request, where an answer 60 ms earlier or later costs one";
-// The same answer on the fischertechnik interface: its quiet after the
-// answer is the line's pace, so it waits a bound and a pace, one step more
-// than the row allows.
-constexpr const char* AnswerAtTheGiveUpOneStepOver =
-    "the answer just after the give-up holds the re-ask for the line's pace since its last byte: 483 ms without a request where the row allows 482 (the bound, its pace twice and 200 ms)";
-// A framed reply and at once a copy with one data bit flipped.
-constexpr const char* NewestOfTwoDifferingFrames =
-    "of two whole frames waiting for one request, the newest is read: the copy with the flipped bit is shown, though the device answered the one request twice, differently, and nothing tells which is right";
-// Every reply sent three times back to back.
-constexpr const char* ThreeCopiesRefused =
-    "three copies of a reply waiting are not read as its answer (two are): every request is given up and its outputs fall back to their start values, so the module is never read";
-
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
     {"CompuLab_TwoRepliesWaitingThenStrayBytes", StrayIsAWholeReply},
@@ -1209,21 +1194,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"FtExtension_TwoRepliesWaitingThenStrayBytes", StrayFillsALengthOnlyReply},
     {"FtExtension_LateJustAfterTheReaskThenStrayBytes", StrayFillsALengthOnlyReply},
     {"FtExtension_LostOnceRunningThenStrayBytes", StrayFillsALengthOnlyReply},
-    {"LCR4080_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"MXG9810A_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"Top16_LateExactlyAtTheBound", AnswerAtTheGiveUpRestartsTheQuiet},
-    {"FtIntelligent_LateExactlyAtTheBound", AnswerAtTheGiveUpOneStepOver},
-    {"FtExtension_LateExactlyAtTheBound", AnswerAtTheGiveUpOneStepOver},
-    {"M232_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
-    {"CSI7002_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
-    {"PSP_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
-    {"IO88_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
-    {"CSI8_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
-    {"UAD8_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
-    {"UIO88_ReplyThenACopyOneBitApart", NewestOfTwoDifferingFrames},
-    {"HTronicBT_EveryReplyThrice", ThreeCopiesRefused},
-    {"HB627_EveryReplyThrice", ThreeCopiesRefused},
-    {"HB628_EveryReplyThrice", ThreeCopiesRefused},
 };
 
 // What the run tells: the event's row, or the family's own, or a late reply

@@ -59,7 +59,7 @@ protected:
                 return;
             }
             line_.Write(TDeviceBytes::FromText("?"));
-            wait.Await();
+            wait.Await(replyBytes_);
             ++requests_;
         });
     }
@@ -90,6 +90,7 @@ protected:
     TComPortFolder folder_;
     TComTransport line_{Com};
     int requests_ = 0;
+    std::size_t replyBytes_ = 0;   // the fixed length its replies have; 0: none
 };
 
 TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
@@ -297,31 +298,47 @@ TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
     }
 }
 
-// Several replies waiting for one request (a given-up answer that came with
-// its re-ask's): of framed ones the newest whole one is read, or none, the
-// older ones dropped and told; replies without marks are refused, but for
-// one reply sent twice.
-TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
+// Several replies waiting for one request. Framed: a first asking's answer
+// is the first whole one of the reply's shape, what follows it answers
+// nothing; a re-ask may see the given-up asking's answer first (it came
+// with the re-ask's): the newest whole one is read, or none while a newer
+// one is on its way. The others are dropped
+// and told. Replies without marks are refused, but for one reply sent
+// again whole at once.
+TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheOneThatAnswersIsReadOrNone)
 {
     const TLineFramer lines{.Delimiter = "\r", .Limit = 8};
+    // A reply's shape: three letters.
+    const TReplyWait::TFits fits = [](std::string_view frame) { return frame.size() == 3; };
     const struct {
         const char* Name;
         std::vector<const char*> Comes;   // before each look
         const char* Read;                 // at the last look; empty: none
         std::size_t Length;               // replies of a known length without marks; 0: framed
         bool Refused;
-        std::size_t Dropped;              // bytes of older replies
+        std::size_t Dropped;              // bytes of the others
+        bool Reasked = false;             // the request asks again after an unheard give-up
     } cases[] = {
         {"one framed", {"new\r"}, "new", 0, false, 0},
-        {"two framed", {"old\rnew\r"}, "new", 0, false, 4},
-        {"a newer one still coming", {"old\rne"}, "", 0, false, 4},
-        {"a newer one come whole", {"old\rne", "w\r"}, "new", 0, false, 4},
+        {"two framed", {"new\rbad\r"}, "new", 0, false, 4},
+        {"a copy still coming", {"new\rne"}, "new", 0, false, 2},
+        {"noise before it", {"noisy\rnew\rbad\r"}, "new", 0, false, 10},
+        {"two framed, asked again", {"old\rnew\r"}, "new", 0, false, 4, true},
+        {"a newer one still coming, asked again", {"old\rne"}, "", 0, false, 4, true},
+        {"a newer one come whole, asked again", {"old\rne", "w\r"}, "new", 0, false, 4, true},
         {"one of its length", {"new"}, "new", 3, false, 0},
         // Two unmarked replies cannot be told from noise of their length.
         {"two of its length", {"oldnew"}, "", 3, true, 0},
         {"neither a reply nor two", {"oldn"}, "", 3, true, 0},
-        // One reply sent twice at once answers its request each time.
+        // One reply sent again at once answers its request each time.
         {"one of its length twice", {"newnew"}, "new", 3, false, 3},
+        {"one of its length thrice", {"newnewnew"}, "new", 3, false, 6},
+        // A burst of one byte over and over is a stuck line as likely.
+        {"one byte over thrice", {"xxxxxxxxx"}, "", 3, true, 0},
+        {"a shorter burst over thrice", {"abababababab"}, "", 4, true, 0},
+        // A longer run of one burst is a line's noise as likely.
+        {"one of its length four times", {"newnewnewnew"}, "", 3, true, 0},
+        {"one of its length and a part", {"newnewne"}, "", 3, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -329,13 +346,21 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
         TReplyWait wait;
         wait.Start();
         AskOrWait(wait);
+        if (c.Reasked) {
+            clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+            ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
+            clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+            AskOrWait(wait);
+            ASSERT_TRUE(wait.Awaiting());
+            line_.Purge();
+        }
         std::string held;
         std::optional<std::string> read;
         for (const char* bytes : c.Comes) {
             DeviceSends(bytes);
             AskOr(wait, [&] {
                 if (!c.Length)
-                    read = wait.NewestFrame(line_, lines, held);
+                    read = wait.AnswerFrame(line_, lines, held, fits);
                 else if (line_.Available() >= Integer(c.Length))
                     read = wait.ReadRest(line_, {}, c.Length, c.Length);
                 if (read)
@@ -350,10 +375,48 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
         if (c.Refused)
             EXPECT_THAT(told, ::testing::HasSubstr("1 replies were refused"));
         else if (c.Dropped > 0)
-            EXPECT_THAT(told, ::testing::HasSubstr("0 replies were refused and asked again; " +
+            EXPECT_THAT(told, ::testing::HasSubstr(std::to_string(c.Reasked ? 1 : 0) +
+                                                   " replies were refused and asked again; " +
                                                    std::to_string(c.Dropped) + " bytes"));
         else
             EXPECT_EQ(told, "");
+    }
+}
+
+// A device whose replies have a fixed length, its answer just too late:
+// come whole after the give-up, nothing more of it is on its way and the
+// re-ask goes at the next turn; a part of it holds the re-ask until the
+// line stayed quiet, as a reply of no fixed length does.
+TEST_F(ReplyWaitTest, AGivenUpAnswerComeWholeLetsTheReAskGoAtOnce)
+{
+    const struct {
+        const char* Name;
+        std::size_t Length;
+        const char* Came;
+        bool AtOnce;
+    } cases[] = {
+        {"whole", 3, "abc", true},
+        {"a part", 3, "ab", false},
+        {"no fixed length", 0, "abc", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        line_.Purge();
+        replyBytes_ = c.Length;
+        requests_ = 0;
+        TReplyWait wait;
+        wait.Start();
+        AskOrWait(wait);
+        clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+        ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
+        DeviceSends(c.Came);
+        clock_.AdvanceMs(20);
+        AskOrWait(wait);
+        EXPECT_EQ(requests_, c.AtOnce ? 2 : 1);
+        clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+        AskOrWait(wait);
+        EXPECT_EQ(requests_, 2) << "not asked again after the quiet";
+        EXPECT_EQ(line_.Available(), 0);
     }
 }
 

@@ -346,9 +346,10 @@ TEST_F(ModbusEditorTest, TheWriteValueIsReadAsTypedNumbersAre)
             }});
             EXPECT_EQ(stayedOpen, !row.Takes);
             ASSERT_EQ(person.Requests().size(), row.Takes ? 0u : 1u);
-            if (!row.Takes)
+            if (!row.Takes) {
                 EXPECT_EQ(AnsiToQString(person.Requests().front().Text),
                           "\"" + typed + "\" is not a valid number. The value stays as it was.");
+            }
             EXPECT_EQ(request.DefaultWriteValue, row.Takes ? QStringToAnsi(typed) : AnsiString("7"));
             EXPECT_EQ(request.EncodeWriteValue(0), row.Written);
         }
