@@ -8,8 +8,10 @@
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
 #include "engine/PlatineView.h"
+#include "panel/framework/Frontplatte.h"
 #include "platform/AnsiText.h"
 #include "platform/HtmlHelp.h"
+#include "shell/EventHook.h"
 #include "shell/MainCommands.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgressWindow.h"
@@ -18,13 +20,18 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,8 +206,23 @@ TEST_F(OutsiderSessionTest, TheFirstKeyAfterEveryLongCommandsWindowActs)
     });
     dialogs.start(50);
 
+    // The keys as the program's windows got them, for a failure's message.
+    std::string keys;
+    TEventHook keyLog([&](QObject* watched, QEvent* event) {
+        const QEvent::Type type = event->type();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+            const auto& key = static_cast<QKeyEvent&>(*event);
+            keys += std::string(type == QEvent::KeyPress ? " down " : " up ") + QKeySequence(key.key()).toString().toStdString() +
+                    (key.modifiers() & Qt::ControlModifier ? "+ctrl" : "") + (key.isAutoRepeat() ? "(repeat)" : "") +
+                    " in " + widget->metaObject()->className();
+        }
+        return false;
+    });
+    qApp->installEventFilter(&keyLog);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Name);
+        keys.clear();
         // Named in the log, so that a wait that hangs says where.
         std::printf("%s\n", way.Name);
         std::fflush(stdout);
@@ -237,10 +259,152 @@ TEST_F(OutsiderSessionTest, TheFirstKeyAfterEveryLongCommandsWindowActs)
         way.AfterTheWindow();
         way.FirstKey();
         EXPECT_TRUE(QTest::qWaitFor(way.FirstKeyActed, RealXServerBound))
-            << "the first key after the window did nothing; keys go to " << KeyboardAt();
+            << "the first key after the window did nothing; keys go to " << KeyboardAt() << "; Ctrl latch "
+            << form.findChild<TMainMenu*>()->CtrlLatch << "; keys:" << keys;
         ASSERT_NO_FATAL_FAILURE(way.Tidy());
     }
     dialogs.stop();
+    qApp->removeEventFilter(&keyLog);
+}
+
+// A new user's first minutes in every language: the program starts with its
+// front panel in front; the user clicks into the panel and presses Ctrl+S
+// there: the new project asks for its name as the main window's Ctrl+S
+// does, and is saved under the typed name.
+TEST_F(OutsiderSessionTest, CtrlSInThePanelWindowSavesANewProjectInEveryLanguage)
+{
+    if (!OnRealXServer())
+        return;
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Shown({}, QSize(900, 700));
+        QWidget* panel = static_cast<TFrontplatte&>(*form.Frontplatte).Window();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, RealXServerBound)) << "no panel at the start";
+        // A point of the panel that no other window covers.
+        const auto uncovered = [&] {
+            const QPoint at = panel->mapToGlobal(panel->rect().center());
+            QWidget* top = QApplication::topLevelAt(at);
+            return top == panel ? std::optional<QPoint>(at) : std::nullopt;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return uncovered().has_value(); }, RealXServerBound))
+            << "the panel is not in front";
+        const QPoint at = *uncovered();
+        UserPointerTo(at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == at; }, RealXServerBound));
+        UserInput({"click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == panel; }, RealXServerBound))
+            << "the click gave the panel no keys; keys go to " << KeyboardAt();
+
+        const QString file = Path(QString("First%1.prj").arg(language));
+        TUserTypesFileName typing(file);
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() && QApplication::activeWindow() == modal)
+                if (auto* files = qobject_cast<QFileDialog*>(modal))
+                    typing.Look(*files);
+        });
+        user.start(50);
+        UserInput({"key", "ctrl+s"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file) && !ProjectModified; }, RealXServerBound))
+            << "Ctrl+S in the panel saved nothing; keys go to " << KeyboardAt();
+        user.stop();
+        EXPECT_EQ(AnsiToQString(form.ProjectFileName), file);
+        ProjectModified = false;
+    }
+}
+
+// The keys of a Ctrl command let go where the program does not see them:
+// the keyboard went elsewhere while the user held them (to another
+// program, or to no window when the window that had the keys went away). Back
+// in the main window, its first keys act: F1 opens the help, Ctrl+V pastes,
+// V with the Ctrl still held pastes.
+TEST_F(OutsiderSessionTest, KeysLetGoOutsideTheProgramLeaveNoKeyHeld)
+{
+    if (!OnRealXServer())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenDoubled(0));
+    ASSERT_NO_FATAL_FAILURE(HelpCounted());
+    TForm1& form = *form_;
+    TPlatine& board = *form.MainBoard;
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    QWidget* view = View(form);
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    UserPointerTo(centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == centre; }, RealXServerBound));
+    // Another program's window, beside the main window.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const xcb_window_t other = xcb_generate_id(x);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, other, screen->root, 1200, 0, 60, 40, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                      values);
+    xcb_map_window(x, other);
+    xcb_flush(x);
+    const std::size_t objects = board.Objects.size();
+    const auto placing = [&] { return board.Mode == TBoardMode::Placing; };
+    std::size_t pages = 0;
+
+    const struct {
+        const char* Name;
+        const char* LetGoElsewhere;  // xdotool's keys
+        std::function<void()> FirstKeys;
+        std::function<bool()> Acted;
+    } ways[] = {
+        {"both let go, then F1", "c ctrl",
+         [&] {
+             pages = HelpPages();
+             UserInput({"key", "F1"});
+         },
+         [&] { return HelpPages() > pages; }},
+        {"both let go, then Ctrl+V", "c ctrl", [] { UserInput({"key", "ctrl+v"}); }, placing},
+        {"C let go, Ctrl held, then V", "c",
+         [] { UserInput({"keydown", "v", "keyup", "v", "keyup", "ctrl"}); }, placing},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        form.FocusBoard();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, RealXServerBound));
+        board.Objects.SelectAll(true);
+        // The user holds Ctrl and presses C: the selection is copied.
+        if (form.ClipboardStream)
+            form.ClipboardStream->Clear();
+        UserInput({"keydown", "ctrl", "keydown", "c"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.ClipboardStream && form.ClipboardStream->Size() > 0; },
+                                    RealXServerBound))
+            << "Ctrl+C copied nothing; keys go to " << KeyboardAt();
+        board.Objects.SelectAll(false);
+        // The keyboard goes to the other program's window; the keys are let
+        // go there.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                xcb_set_input_focus(x, XCB_INPUT_FOCUS_NONE, other, XCB_CURRENT_TIME);
+                xcb_flush(x);
+                return QApplication::activeWindow() == nullptr;
+            },
+            RealXServerBound));
+        const QString released = QString::fromLatin1(way.LetGoElsewhere);
+        for (const QString& key : released.split(' '))
+            UserInput({"keyup", key.toStdString()});
+        // Back to the main window.
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_NONE, static_cast<xcb_window_t>(form.winId()), XCB_CURRENT_TIME);
+        xcb_flush(x);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, RealXServerBound));
+        way.FirstKeys();
+        EXPECT_TRUE(QTest::qWaitFor(way.Acted, RealXServerBound))
+            << "the first key did nothing; keys go to " << KeyboardAt();
+        if (placing()) {
+            UserInput({"key", "Escape"});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !placing(); }, RealXServerBound));
+        }
+        // Nothing held any more.
+        UserInput({"keyup", "ctrl"});
+        EXPECT_EQ(board.Objects.size(), objects);
+    }
+    xcb_disconnect(x);
 }
 
 } // namespace
