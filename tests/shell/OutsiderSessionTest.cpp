@@ -33,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,14 +209,19 @@ TEST_F(OutsiderSessionTest, TheFirstKeyAfterEveryLongCommandsWindowActs)
 
     // The keys as the program's windows got them, for a failure's message.
     std::string keys;
+    // A key event goes on to the control's parents: logged once.
+    std::pair<const QEvent*, quint64> logged{};
     TEventHook keyLog([&](QObject* watched, QEvent* event) {
         const QEvent::Type type = event->type();
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->isWindow() && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        if (widget && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
             const auto& key = static_cast<QKeyEvent&>(*event);
+            if (logged == std::pair<const QEvent*, quint64>(event, key.timestamp()))
+                return false;
+            logged = {event, key.timestamp()};
             keys += std::string(type == QEvent::KeyPress ? " down " : " up ") + QKeySequence(key.key()).toString().toStdString() +
                     (key.modifiers() & Qt::ControlModifier ? "+ctrl" : "") + (key.isAutoRepeat() ? "(repeat)" : "") +
-                    " in " + widget->metaObject()->className();
+                    " in " + widget->window()->metaObject()->className();
         }
         return false;
     });
