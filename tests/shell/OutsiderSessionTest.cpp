@@ -284,7 +284,11 @@ TEST_F(OutsiderSessionTest, CtrlSInThePanelWindowSavesANewProjectInEveryLanguage
     for (int language : {0, 1, 2}) {
         SCOPED_TRACE(language);
         WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
-        TForm1& form = Shown({}, QSize(900, 700));
+        // Started as the program starts: the window shown, nothing made active for it.
+        TForm1& form = Create();
+        form.resize(900, 700);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, RealXServerBound));
         QWidget* panel = static_cast<TFrontplatte&>(*form.Frontplatte).Window();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, RealXServerBound)) << "no panel at the start";
