@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -291,6 +292,9 @@ TEST_F(OutsiderSessionTest, CtrlSInThePanelWindowSavesANewProjectInEveryLanguage
         return;
     for (int language : {0, 1, 2}) {
         SCOPED_TRACE(language);
+        // Named in the log, so that a wait that hangs says where.
+        std::printf("language %d\n", language);
+        std::fflush(stdout);
         WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
         // Started as the program starts: the window shown, nothing made active for it.
         TForm1& form = Create();
@@ -318,11 +322,19 @@ TEST_F(OutsiderSessionTest, CtrlSInThePanelWindowSavesANewProjectInEveryLanguage
         const QString file = Path(QString("First%1.prj").arg(language));
         TUserTypesFileName typing(file);
         QTimer user;
+        bool clicked = false;
         QObject::connect(&user, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible() && QApplication::activeWindow() == modal)
-                if (auto* files = qobject_cast<QFileDialog*>(modal))
-                    typing.Look(*files);
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files || !files->isVisible())
+                return;
+            if (QApplication::activeWindow() == files) {
+                typing.Look(*files);
+            } else if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"); name && !clicked) {
+                // The dialog came up without the keys: the user clicks into its name.
+                clicked = true;
+                const QPoint into = name->mapToGlobal(name->rect().center());
+                UserInput({"mousemove", std::to_string(into.x()), std::to_string(into.y()), "click", "1"});
+            }
         });
         user.start(50);
         UserInput({"key", "ctrl+s"});
