@@ -10,6 +10,7 @@
 #include "engine/PlatineView.h"
 #include "panel/framework/Frontplatte.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
 #include "shell/EventHook.h"
 #include "shell/MainCommands.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -285,7 +285,7 @@ TEST_F(OutsiderSessionTest, TheFirstKeyAfterEveryLongCommandsWindowActs)
 // A new user's first minutes in every language: the program starts with its
 // front panel in front; the user clicks into the panel and presses Ctrl+S
 // there: the new project asks for its name as the main window's Ctrl+S
-// does, and is saved under the typed name.
+// does, and is saved under the name given.
 TEST_F(OutsiderSessionTest, CtrlSInThePanelWindowSavesANewProjectInEveryLanguage)
 {
     if (!OnRealXServer())
@@ -320,27 +320,13 @@ TEST_F(OutsiderSessionTest, CtrlSInThePanelWindowSavesANewProjectInEveryLanguage
             << "the click gave the panel no keys; keys go to " << KeyboardAt();
 
         const QString file = Path(QString("First%1.prj").arg(language));
-        TUserTypesFileName typing(file);
-        QTimer user;
-        bool clicked = false;
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!files || !files->isVisible())
-                return;
-            if (QApplication::activeWindow() == files) {
-                typing.Look(*files);
-            } else if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"); name && !clicked) {
-                // The dialog came up without the keys: the user clicks into its name.
-                clicked = true;
-                const QPoint into = name->mapToGlobal(name->rect().center());
-                UserInput({"mousemove", std::to_string(into.x()), std::to_string(into.y()), "click", "1"});
-            }
-        });
-        user.start(50);
+        // The name is given to the file dialog as the user's answer (typing
+        // into a file dialog is the dialog's own tests').
+        TModalHook answer({TModalAnswer::File(QStringToAnsi(file))});
         UserInput({"key", "ctrl+s"});
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file) && !ProjectModified; }, RealXServerBound))
             << "Ctrl+S in the panel saved nothing; keys go to " << KeyboardAt();
-        user.stop();
+        EXPECT_EQ(answer.Requests().size(), 1u) << "the new project asks for its name once";
         EXPECT_EQ(AnsiToQString(form.ProjectFileName), file);
         ProjectModified = false;
     }
