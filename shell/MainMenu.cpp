@@ -540,9 +540,15 @@ void TMainMenu::RunCommand(std::string_view name)
 
 bool TMainMenu::CommandKey(QKeyEvent& event)
 {
+    // A new press of another key ends the latch too: the latched keys were
+    // let go where no window of the program saw it (another program had the
+    // keys, or a window that went away), and no key state stays behind.
+    if (CtrlLatch && !event.isAutoRepeat() && event.key() != CtrlLatchKey)
+        CtrlLatch = false;
     if (const char* name = CtrlKeyAction(event)) {
         if (!event.isAutoRepeat() && !CtrlLatch) {
             CtrlLatch = true;
+            CtrlLatchKey = event.key();
             RunCommand(name);
         }
         return true;

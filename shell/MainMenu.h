@@ -118,6 +118,7 @@ public:
     void SetShowHint(bool show);
     QMenu* BauteilMenu = nullptr;
     bool CtrlLatch = false;
+    int CtrlLatchKey = 0;   // the command key that set the latch
     // The command of that name as its key runs it, where its rule allows it now.
     void RunCommand(std::string_view name);
 

@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include <gtest/gtest.h>
 
