@@ -345,23 +345,22 @@ bool TReplyWait::Copies(std::string_view bytes, std::size_t length)
     return length > 0 && bytes.size() == 2 * length && bytes.substr(0, length) == bytes.substr(length);
 }
 
-std::optional<std::string> TReplyWait::ReadRest(TTransport& line, std::string_view held, std::size_t length,
-                                                std::size_t most)
+std::optional<TDeviceBytes> TReplyWait::ReadRest(TTransport& line, const TDeviceBytes& held, std::size_t length,
+                                                 std::size_t most)
 {
-    const std::size_t rest = length - std::min(held.size(), length);
+    const std::size_t rest = length - std::min(held.Size(), length);
     const Integer waiting = line.Available();
     if (waiting <= Integer(rest))
-        return std::string(line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0)))).View());
-    std::string bytes(line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit)).View());
-    if (bytes.size() <= rest || !Copies(std::string(held) + bytes, length)) {
+        return line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0))));
+    const TDeviceBytes bytes = line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit));
+    if (bytes.Size() <= rest || !Copies((held + bytes).View(), length)) {
         // Read off the line, they answer nothing.
-        dropped_ += bytes.size();
+        dropped_ += bytes.Size();
         Refuse();
         return std::nullopt;
     }
-    dropped_ += bytes.size() - rest;
-    bytes.resize(rest);
-    return bytes;
+    dropped_ += bytes.Size() - rest;
+    return bytes.Part(0, rest);
 }
 
 void TReplyWait::Rejected()
@@ -441,30 +440,30 @@ bool TReplyWait::Expired(TTransport& line)
     return true;
 }
 
-std::optional<std::string> TReplyWait::NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
-                                                   std::optional<Byte> start)
+std::optional<TDeviceBytes> TReplyWait::NewestFrame(TTransport& line, const TLineFramer& framer, TDeviceBytes& held,
+                                                    std::optional<Byte> start)
 {
     TRefusedBytes passed;
     framer.Feed(held, line.Read(TLineFramer::TextReadLimit), &passed);
-    std::optional<std::string> newest;
+    std::optional<TDeviceBytes> newest;
     std::size_t older = 0;
-    while (std::optional<std::string> frame = framer.Take(held, &passed)) {
+    while (std::optional<TDeviceBytes> frame = framer.Take(held, &passed)) {
         if (newest)
-            older += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
+            older += newest->Size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
         newest = std::move(frame);
     }
     dropped_ += passed.Count() + older;
     if (start) {
         // Bytes before a reply's start begin no reply, whether one ended or
         // not: the wait is not held for them.
-        const std::size_t stray = std::min(held.find(char(*start)), held.size());
+        const std::size_t stray = std::min(held.View().find(char(*start)), held.Size());
         dropped_ += stray;
-        held.erase(0, stray);
+        held.DropFront(stray);
     }
-    if (!newest || held.empty())
+    if (!newest || held.Empty())
         return newest;
     // A newer reply is on its way: the whole one before it is older.
-    dropped_ += newest->size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
+    dropped_ += newest->Size() + (framer.KeepDelimiter ? 0 : framer.Delimiter.size());
     return std::nullopt;
 }
 

@@ -195,8 +195,8 @@ public:
     // rest) are no other answer: a device that sent its answer again at
     // once answered this request each time, so the rest is read (all of
     // it) and the copy is dropped (counted), never the request asked again.
-    std::optional<std::string> ReadRest(TTransport& line, std::string_view held, std::size_t length,
-                                        std::size_t most);
+    std::optional<TDeviceBytes> ReadRest(TTransport& line, const TDeviceBytes& held, std::size_t length,
+                                         std::size_t most);
     // Whether bytes are one reply of length sent twice (more copies of a
     // short burst are a line's noise as likely as a reply).
     static bool Copies(std::string_view bytes, std::size_t length);
@@ -208,8 +208,8 @@ public:
     // bytes held before it (after the last frame, or while none ended) begin
     // no reply and are dropped. A frame that is not exactly its reply's shape is the
     // device's to pass to Dropped: the wait goes on for the reply.
-    std::optional<std::string> NewestFrame(TTransport& line, const TLineFramer& framer, std::string& held,
-                                           std::optional<Byte> start = std::nullopt);
+    std::optional<TDeviceBytes> NewestFrame(TTransport& line, const TLineFramer& framer, TDeviceBytes& held,
+                                            std::optional<Byte> start = std::nullopt);
     // A whole reply the device refused by its content (its length came, all
     // that waited was read): counted; nothing more of it is on its way, so
     // the next request may go at once.

@@ -120,9 +120,9 @@ void Decode(std::string_view bytes)
 
     THTronic_BT_ModulAInPort analog;
     THTronic_BT_ModulDOutPort outputs;
-    analog.TakeReply(bytes);
-    outputs.TakeAck(bytes);
-    FUZZ_CHECK(analog.Reply.size() < THTronic_BT_ModulAInPort::ReplyLength);
+    analog.TakeReply(TDeviceBytes(bytes));
+    outputs.TakeAck(TDeviceBytes(bytes));
+    FUZZ_CHECK(analog.Reply.Size() < THTronic_BT_ModulAInPort::ReplyLength);
     for (const auto& pin : analog.Pins)
         FUZZ_CHECK(pin->Value >= 0 && pin->Value <= 4.095L + 1e-9L);
 

@@ -443,19 +443,19 @@ void TVoltcraft_MXG9810AStatusPort::SimStart()
 void TVoltcraft_MXG9810AStatusPort::SendRequest()
 {
     // A part of a line left from before answers no request.
-    ReplyWait.Dropped(LineBuffer.size());
-    LineBuffer.clear();
+    ReplyWait.Dropped(LineBuffer.Size());
+    LineBuffer.Clear();
     Transport().Write(TDeviceBytes::FromText("D"));
     ReplyWait.Await();
 }
 
-void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
+void TVoltcraft_MXG9810AStatusPort::ParseReply(const TDeviceBytes& line)
 {
-    if (!ReplyWait.Awaiting() || line.size() != 23) {
-        ReplyWait.Dropped(line.size() + 1);   // with its CR
+    if (!ReplyWait.Awaiting() || line.Size() != 23) {
+        ReplyWait.Dropped(line.Size() + 1);   // with its CR
         return;
     }
-    if (const std::optional<TMXGReading> reading = DecodeMXGLine(line)) {
+    if (const std::optional<TMXGReading> reading = DecodeMXGLine(line.View())) {
         const Int64 stamp = QueryPerformanceCounter();
         const Extended values[] = {reading->Frequency, reading->GateTime, Flag(reading->ChannelAB),
                                    Flag(reading->Hold), Flag(reading->Attenuator)};
@@ -482,7 +482,7 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
         if (now - LastRead >= ReadPauseMs) {
             LastRead = now;
             // Where a given-up answer came with the re-ask's, the newest.
-            if (const std::optional<std::string> reply = ReplyWait.NewestFrame(line, Lines, LineBuffer))
+            if (const std::optional<TDeviceBytes> reply = ReplyWait.NewestFrame(line, Lines, LineBuffer))
                 ParseReply(*reply);
         }
     });

@@ -144,7 +144,7 @@ const TLineFramer FramedReplies{.Delimiter = "\x04", .Limit = TFramedDInPort::Re
                                 .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
 // The newest whole reply that came for the port's request; none yet.
-std::optional<std::string> NewestReply(TSerialPort& port, TReplyWait& wait, std::string& held)
+std::optional<TDeviceBytes> NewestReply(TSerialPort& port, TReplyWait& wait, TDeviceBytes& held)
 {
     TComTransport line = port.Transport();
     return wait.NewestFrame(line, FramedReplies, held, FrameStart);
@@ -165,7 +165,7 @@ void TFramedDOutPort::SimStart()
 {
     TSerialPort::SimStart();
     if (Protocol && Wait && *Protocol->ResetFrame) {
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Transport().Write(TDeviceBytes(std::string_view(Protocol->ResetFrame)));
         Wait->Await();
     }
@@ -181,18 +181,18 @@ void TFramedDOutPort::MachEsJetzt()
         if (mask == LastMask)
             return;
         LastMask = mask;
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Transport().Write(TDeviceBytes(FramedSetFrame(*Protocol, static_cast<Word>(mask))));
         Wait->Await();
         return;
     }
     // A set frame is answered by a lone 04h; anything else before one
     // answers no set frame and is dropped, and the wait goes on.
-    if (const std::optional<std::string> reply = NewestReply(*this, *Wait, ReplyText)) {
-        if (reply->empty())
+    if (const std::optional<TDeviceBytes> reply = NewestReply(*this, *Wait, ReplyBytes)) {
+        if (reply->Empty())
             Wait->Taken();
         else
-            Wait->Dropped(reply->size() + 1);
+            Wait->Dropped(reply->Size() + 1);
     }
 }
 
@@ -208,26 +208,26 @@ void TFramedDInPort::MachEsJetzt()
     if (!Protocol || !Wait)
         return;
     if (!Wait->Awaiting()) {
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Transport().Write(TDeviceBytes(std::string_view(Protocol->ReadFrame)));
         Wait->Await();
         return;
     }
-    const std::optional<std::string> reply = NewestReply(*this, *Wait, ReplyText);
+    const std::optional<TDeviceBytes> reply = NewestReply(*this, *Wait, ReplyBytes);
     if (!reply) {
         // A byte where the 04h had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost 04h) is no part of it.
-        if (FramedOverlong(*Protocol, ReplyText))
+        if (FramedOverlong(*Protocol, ReplyBytes.View()))
             Wait->Refuse();
         return;
     }
     // Only a frame of the reply's shape sets the inputs; any other (line
     // noise, a late 04h of the outputs) is dropped and the wait goes on.
-    if (const std::optional<Word> mask = FramedInputs(*Protocol, *reply)) {
+    if (const std::optional<Word> mask = FramedInputs(*Protocol, reply->View())) {
         SetPinsFromMask16(*mask);
         Wait->Taken();
     } else {
-        Wait->Dropped(reply->size() + 1);
+        Wait->Dropped(reply->Size() + 1);
     }
 }
 
@@ -266,7 +266,7 @@ void TFramedIOInterface::MachEsJetzt()
             break;
         case TReplyWait::TTurn::Refused:
             OutPort().LastMask = -1;
-            OutPort().ReplyText.clear();
+            OutPort().ReplyBytes.Clear();
             break;
         case TReplyWait::TTurn::Waiting:
             break;
@@ -276,7 +276,7 @@ void TFramedIOInterface::MachEsJetzt()
         if (turn == TReplyWait::TTurn::Over)
             Phase = 0;
         else if (turn == TReplyWait::TTurn::Refused)
-            InPort().ReplyText.clear();
+            InPort().ReplyBytes.Clear();
     }
 }
 
@@ -293,8 +293,8 @@ void TFramedIOInterface::SimStart()
     if (resetFirst) {
         Phase = 0;
         OutPort().LastMask = -1;
-        OutPort().ReplyText.clear();
-        InPort().ReplyText.clear();
+        OutPort().ReplyBytes.Clear();
+        InPort().ReplyBytes.Clear();
     }
     replyWait_.Start();
     TSerialModule::SimStart();
@@ -307,7 +307,7 @@ void TFramedIOInterface::resetValues()
     // The board with a reset frame sets its state before the start sends it.
     if (*Protocol().ResetFrame != '\0')
         return;
-    InPort().ReplyText.clear();
+    InPort().ReplyBytes.Clear();
     OutPort().LastMask = -1;
     Phase = 0;
 }

@@ -55,7 +55,7 @@ public:
     const TFramedProtocol* Protocol = nullptr;
     TReplyWait* Wait = nullptr;   // the device's, for the line both ports share
     Integer LastMask = -1;   // -1 forces a send
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
 
     void Build(const TFramedProtocol& protocol);
     void MachEsJetzt() override;
@@ -70,7 +70,7 @@ public:
 
     const TFramedProtocol* Protocol = nullptr;
     TReplyWait* Wait = nullptr;   // the device's, for the line both ports share
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
 
     void Build(const TFramedProtocol& protocol);
     void MachEsJetzt() override;

@@ -59,7 +59,7 @@ bool TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
         return false;
-    RxBuffer.clear();
+    RxBuffer.Clear();
     // One byte in a write of its own; a frame that did not go out whole
     // awaits no answer.
     for (std::size_t i = 0; i < frame.size(); ++i)
@@ -78,15 +78,15 @@ void TELV_CSI8::ReadReply()
 {
     if (!Running || !Handle)
         return;
-    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Csi8Replies, RxBuffer, Csi8FrameStart);
+    const std::optional<TDeviceBytes> reply = ReplyWait.NewestFrame(Line, Csi8Replies, RxBuffer, Csi8FrameStart);
     if (!reply)
         return;
     // An output frame is answered by a lone 0x04, the input request by its
     // input reply; any other frame (line noise, a late answer of the other
     // phase) is dropped and the wait goes on.
-    const std::optional<Byte> inputs = Phase == 0 ? std::nullopt : Csi8Inputs(*reply);
-    if (Phase == 0 ? !reply->empty() : !inputs) {
-        ReplyWait.Dropped(reply->size() + 1);
+    const std::optional<Byte> inputs = Phase == 0 ? std::nullopt : Csi8Inputs(reply->View());
+    if (Phase == 0 ? !reply->Empty() : !inputs) {
+        ReplyWait.Dropped(reply->Size() + 1);
         return;
     }
     if (inputs) {
@@ -120,7 +120,7 @@ void TELV_CSI8::MachEsJetzt()
         if (Phase == 0)
             Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
         else
-            RxBuffer.clear();
+            RxBuffer.Clear();
     } else if (turn == TReplyWait::TTurn::Over) {
         Phase = Phase == 0 ? 1 : 0;
     }
@@ -146,7 +146,7 @@ void TELV_CSI8::SimStart()
         Line.PurgeOut();
         Line.Purge();
     }
-    RxBuffer.clear();
+    RxBuffer.Clear();
     ReplyWait.Start();
     Phase = 1;
 }

@@ -45,7 +45,7 @@ TUAD8::TUAD8(const TDeviceRow& row) : TElvConverter(row, "ELV USB-AD-Wandler")
 
 void TUAD8::SimStart()
 {
-    ReplyText.clear();
+    ReplyBytes.Clear();
     malformed_ = 0;
     ReplyWait.Start();
     if (!StartConverter(38400))
@@ -67,7 +67,7 @@ void TUAD8::MachEsJetzt()
     // A reply still short waits for the rest while bytes keep coming.
     if (ReplyWait.Turn(Line, [this] { ReplyWait.Awaiting() ? ReceiveReply() : RequestChannel(); }) ==
         TReplyWait::TTurn::Refused)
-        ReplyText.clear();
+        ReplyBytes.Clear();
 }
 
 std::optional<TRefusedReport> TUAD8::RefusedReport()
@@ -85,26 +85,26 @@ void TUAD8::RequestChannel()
         malformed_ = 0;
         NextChannel();
     }
-    ReplyText.clear();
+    ReplyBytes.Clear();
     Send(ElvFrame(std::string(1, char('0' + Channel))));
     ReplyWait.Await();
 }
 
 void TUAD8::ReceiveReply()
 {
-    const std::optional<std::string> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyText, ElvStx);
+    const std::optional<TDeviceBytes> reply = ReplyWait.NewestFrame(Line, Uad8Replies, ReplyBytes, ElvStx);
     if (!reply) {
         // A byte where the ETX had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost ETX) is no part of it.
-        if (Uad8Overlong(ReplyText))
+        if (Uad8Overlong(ReplyBytes.View()))
             ReplyWait.Refuse();
         return;
     }
     // Anything but four digits between STX and ETX is no reply: it is
     // dropped and the wait goes on for the channel's own.
-    const std::optional<Word> millivolts = Uad8Millivolts(*reply);
+    const std::optional<Word> millivolts = Uad8Millivolts(reply->View());
     if (!millivolts) {
-        ReplyWait.Dropped(reply->size());
+        ReplyWait.Dropped(reply->Size());
         ++malformed_;
         return;
     }

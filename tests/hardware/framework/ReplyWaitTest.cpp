@@ -329,8 +329,8 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
         TReplyWait wait;
         wait.Start();
         AskOrWait(wait);
-        std::string held;
-        std::optional<std::string> read;
+        TDeviceBytes held;
+        std::optional<TDeviceBytes> read;
         for (const char* bytes : c.Comes) {
             DeviceSends(bytes);
             AskOr(wait, [&] {
@@ -342,7 +342,7 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheNewestWholeOneIsReadOrNone)
                     wait.Taken();
             });
         }
-        EXPECT_EQ(read.value_or(""), c.Read);
+        EXPECT_EQ(read.value_or(TDeviceBytes()).View(), c.Read);
         EXPECT_EQ(wait.Awaiting(), !*c.Read && !c.Refused);
         LanguageIndex = 1;
         const std::string told = ReportText(wait);
