@@ -140,13 +140,14 @@ void Decode(std::string_view bytes)
     // A frame of the bytes: unescaped it is the frame again.
     Extended address = 0;
     std::memcpy(&address, bytes.data(), std::min(bytes.size(), std::size_t(10)));
-    const std::string frame = ChromoFlexFrame(address, bytes.empty() ? 0 : static_cast<Byte>(bytes[0]), bytes);
-    FUZZ_CHECK(frame.size() == std::min<std::size_t>(bytes.size(), 65535) + 9);
-    const std::string sent = ChromoFlexEscaped(frame);
-    std::string decoded(sent.substr(0, 1));
+    const TDeviceBytes frame =
+        ChromoFlexFrame(address, bytes.empty() ? 0 : static_cast<Byte>(bytes[0]), TDeviceBytes(bytes));
+    FUZZ_CHECK(frame.Size() == std::min<std::size_t>(bytes.size(), 65535) + 9);
+    const TDeviceBytes sent = ChromoFlexEscaped(frame);
+    TDeviceBytes decoded = sent.Part(0, 1);
     Byte value = 0;
-    for (std::size_t at = 1; ChromoFlexEscaping.Take(sent, at, value);)
-        decoded += static_cast<char>(value);
+    for (std::size_t at = 1; ChromoFlexEscaping.Take(sent.View(), at, value);)
+        decoded.Append(value);
     FUZZ_CHECK(decoded == frame);
 }
 

@@ -88,10 +88,9 @@ std::vector<const TDeviceRow*> FramedIORows()
     return DeviceRowList(Rows);
 }
 
-std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask)
+TDeviceBytes FramedSetFrame(const TFramedProtocol& protocol, Word mask)
 {
-    std::string frame(1, static_cast<char>(FrameStart));
-    frame += static_cast<char>(protocol.SetCommand);
+    TDeviceBytes frame = TDeviceBytes::Of({FrameStart, static_cast<Byte>(protocol.SetCommand)});
     Byte checksum = FrameStart ^ static_cast<Byte>(protocol.SetCommand);
     for (Integer i = 0; i < protocol.MaskBytes; ++i) {
         const Byte data = static_cast<Byte>(mask >> (8 * i));
@@ -100,7 +99,7 @@ std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask)
     }
     // The checksum is stuffed too: a bare 04h would end the frame early.
     protocol.Stuffing.Append(frame, checksum);
-    frame += static_cast<char>(FrameEnd);
+    frame.Append(FrameEnd);
     return frame;
 }
 
@@ -182,7 +181,7 @@ void TFramedDOutPort::MachEsJetzt()
             return;
         LastMask = mask;
         ReplyBytes.Clear();
-        Transport().Write(TDeviceBytes(FramedSetFrame(*Protocol, static_cast<Word>(mask))));
+        Transport().Write(FramedSetFrame(*Protocol, static_cast<Word>(mask)));
         Wait->Await();
         return;
     }

@@ -61,7 +61,7 @@ void TUIO88DOutPort::MachEsJetzt()
     const Byte data = Byte(GetPinsAsMask16() & 0xFF);
     // Only a byte that went out counts as sent: a module plugged in again
     // gets it at the next start.
-    if (data != LastSent && Line.Write(TDeviceBytes(ElvFrame(std::string{'o', char(data)}))))
+    if (data != LastSent && Line.Write(ElvFrame(std::string{'o', char(data)})))
         LastSent = data;
     WaitMs(UIO88TurnWaitMs);
 }
@@ -84,7 +84,7 @@ void TUIO88DInPort::MachEsJetzt()
         return;
     const auto turn = ReplyWait.Turn(Line, [this] {
         if (!ReplyWait.Awaiting()) {
-            Line.Write(TDeviceBytes(ElvFrame("I")));
+            Line.Write(ElvFrame("I"));
             ReplyWait.Await();
             WaitMs(UIO88TurnWaitMs);
             return;
