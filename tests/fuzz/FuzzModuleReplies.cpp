@@ -72,16 +72,16 @@ void CheckBounds(TIOInterface& device)
         if (auto* in = dynamic_cast<TUserInterfacePort*>(port.get()))
             FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<THTronic_BT_ModulAInPort*>(port.get()))
-            FUZZ_CHECK(in->Reply.size() < THTronic_BT_ModulAInPort::ReplyLength);
+            FUZZ_CHECK(in->Reply.Size() < THTronic_BT_ModulAInPort::ReplyLength);
         if (auto* out = dynamic_cast<THTronic_BT_ModulDOutPort*>(port.get()))
-            FUZZ_CHECK(out->Ack.size() < THTronic_BT_ModulDOutPort::AckLength);
+            FUZZ_CHECK(out->Ack.Size() < THTronic_BT_ModulDOutPort::AckLength);
         if (auto* in = dynamic_cast<TDLP_IO8Port*>(port.get()))
             FUZZ_CHECK(in->Channel >= 0 && in->Channel < 8);
         if (auto* read = dynamic_cast<TPSVCGetPort*>(port.get()))
             FUZZ_CHECK(read->DeviceType >= 0 && read->DeviceType <= 3);
     }
     if (auto* ad = dynamic_cast<TAD210*>(&device))
-        FUZZ_CHECK(ad->Reply.size() < 2);
+        FUZZ_CHECK(ad->Reply.Size() < 2);
 }
 
 void Receive(const TDeviceRow& row, TFuzzInput& input)

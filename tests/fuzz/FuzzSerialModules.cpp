@@ -64,7 +64,7 @@ void CheckBounds(TIOInterface& device)
         if (auto* in = dynamic_cast<THTronic_USB_ModulAInPort*>(port.get()))
             FUZZ_CHECK(in->ReplyBytes.Size() < THTronic_USB_ModulAInPort::ReplyLength);
         if (auto* in = dynamic_cast<TAN80Port*>(port.get()))
-            FUZZ_CHECK(in->ReplyText.size() <= 15);
+            FUZZ_CHECK(in->ReplyBytes.Size() <= 15);
         if (auto* in = dynamic_cast<TByteCmdAInPort*>(port.get()))
             FUZZ_CHECK(in->ChannelIndex >= 0 && in->ChannelIndex < 4);
     }
