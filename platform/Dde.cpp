@@ -59,17 +59,16 @@ TDeviceBytes TDdeMessage::Encode() const
     return TDeviceBytes(frame + body);
 }
 
-TDdeMessage::TParse TDdeMessage::Parse(const char* bytes, std::size_t size, TDdeMessage& message,
-                                       std::size_t& consumed)
+TDdeMessage::TParse TDdeMessage::Parse(std::string_view bytes, TDdeMessage& message, std::size_t& consumed)
 {
-    if (size < 4)
+    if (bytes.size() < 4)
         return Incomplete;
-    const std::size_t n = GetLength(bytes);
+    const std::size_t n = GetLength(bytes.data());
     if (n < 9 || n > MaxFrame)
         return Invalid;
-    if (size < 4 + n)
+    if (bytes.size() < 4 + n)
         return Incomplete;
-    const char* body = bytes + 4;
+    const char* body = bytes.data() + 4;
     const Byte kind = static_cast<Byte>(body[0]);
     if (kind < Connect || kind > Poke)
         return Invalid;
@@ -241,13 +240,12 @@ void TDdeServerConv::Receive(TConnection& connection)
 {
     QLocalSocket* socket = connection.Socket;
     const QByteArray bytes = socket->readAll();
-    connection.Received.append(bytes.constData(), std::size_t(bytes.size()));
+    connection.Received.AppendBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     std::size_t at = 0;
     for (;;) {
         TDdeMessage message;
         std::size_t used = 0;
-        const auto result = TDdeMessage::Parse(connection.Received.data() + at, connection.Received.size() - at,
-                                               message, used);
+        const auto result = TDdeMessage::Parse(connection.Received.View().substr(at), message, used);
         if (result == TDdeMessage::Incomplete)
             break;
         if (result == TDdeMessage::Invalid) {
@@ -261,7 +259,7 @@ void TDdeServerConv::Receive(TConnection& connection)
             return;
         }
     }
-    connection.Received.erase(0, at);
+    connection.Received.DropFront(at);
 }
 
 void TDdeServerConv::Handle(TConnection& connection, const TDdeMessage& message)
@@ -370,7 +368,7 @@ void TDdeClientConv::CloseLink()
     socket_->abort();
     socket_->deleteLater();
     socket_ = nullptr;
-    received_.clear();
+    received_.Clear();
 }
 
 bool TDdeClientConv::Linked() const
@@ -414,12 +412,12 @@ void TDdeClientConv::Receive()
     if (!socket_)
         return;
     const QByteArray bytes = socket_->readAll();
-    received_.append(bytes.constData(), std::size_t(bytes.size()));
+    received_.AppendBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     std::size_t at = 0;
     for (;;) {
         TDdeMessage message;
         std::size_t used = 0;
-        const auto result = TDdeMessage::Parse(received_.data() + at, received_.size() - at, message, used);
+        const auto result = TDdeMessage::Parse(received_.View().substr(at), message, used);
         if (result == TDdeMessage::Incomplete)
             break;
         if (result == TDdeMessage::Invalid) {
@@ -436,7 +434,7 @@ void TDdeClientConv::Receive()
             if (Upper(item->name_) == name)
                 item->text_ = message.Text;
     }
-    received_.erase(0, at);
+    received_.DropFront(at);
 }
 
 void TDdeClientConv::Closed()

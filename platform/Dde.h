@@ -38,7 +38,7 @@ struct TDdeMessage {
     // The first frame of bytes; Complete also gives the bytes it took.
     // Invalid: a length beyond MaxFrame, an unknown kind or fields that do
     // not fill the frame exactly; the connection is then dropped.
-    static TParse Parse(const char* bytes, std::size_t size, TDdeMessage& message, std::size_t& consumed);
+    static TParse Parse(std::string_view bytes, TDdeMessage& message, std::size_t& consumed);
 };
 
 // The program's service name and where a service listens.
@@ -97,7 +97,7 @@ private:
     void Detach(TDdeServerItem* item);
     struct TConnection {
         QLocalSocket* Socket = nullptr;
-        std::string Received;
+        TDeviceBytes Received;   // the peer's frames, not yet parsed
         bool Connected = false;          // its Connect named our topic
         std::vector<AnsiString> Advised; // upper-case item names
     };
@@ -162,6 +162,6 @@ private:
     void Closed();
 
     QLocalSocket* socket_ = nullptr;
-    std::string received_;
+    TDeviceBytes received_;
     std::vector<TDdeClientItem*> items_;
 };

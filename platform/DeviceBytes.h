@@ -78,8 +78,20 @@ public:
         bytes_.resize(std::min(most, static_cast<std::size_t>(std::max(got, 0))));
         return got;
     }
+    // The same after the bytes held: they stay, and what fill wrote follows.
+    template <class Fill>
+    int ReceiveMore(std::size_t most, Fill fill)
+    {
+        const std::size_t start = bytes_.size();
+        bytes_.resize(start + most);
+        const int got = fill(reinterpret_cast<Byte*>(bytes_.data() + start));
+        bytes_.resize(start + std::min(most, static_cast<std::size_t>(std::max(got, 0))));
+        return got;
+    }
     // The first count bytes go (all when fewer).
     void DropFront(std::size_t count) { bytes_.erase(0, std::min(count, bytes_.size())); }
+    // The count bytes from first go (fewer at the end).
+    void Erase(std::size_t first, std::size_t count) { bytes_.erase(std::min(first, bytes_.size()), count); }
     std::size_t Capacity() const { return bytes_.capacity(); }
     void Swap(TDeviceBytes& other) noexcept { bytes_.swap(other.bytes_); }
     // Empty again; the storage stays for the next frame.

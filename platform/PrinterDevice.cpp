@@ -33,7 +33,7 @@ void SetPrinterDevicePaths(std::vector<AnsiString> paths)
     PrinterNodes() = paths.empty() ? PrinterKernelNodes() : std::move(paths);
 }
 
-bool WritePrinterDevice(Integer lpt, std::string_view bytes)
+bool WritePrinterDevice(Integer lpt, const TDeviceBytes& bytes)
 {
     const AnsiString path = PrinterDevicePath(lpt);
     if (path.empty())
@@ -41,7 +41,7 @@ bool WritePrinterDevice(Integer lpt, std::string_view bytes)
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd, bytes.Data(), bytes.Size());
     ::close(fd);
-    return written == ssize_t(bytes.size());
+    return written == ssize_t(bytes.Size());
 }

@@ -3,9 +3,9 @@
 // files of its own.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
-#include <string_view>
 #include <vector>
 
 // The node of LPT number lpt (1..3); empty for any other number.
@@ -16,4 +16,4 @@ void SetPrinterDevicePaths(std::vector<AnsiString> paths);
 // Opens the existing node write-only, writes the bytes and closes it. A
 // printer that cannot take them at once (offline, no paper) never holds the
 // caller: false, as for a node that cannot be opened.
-bool WritePrinterDevice(Integer lpt, std::string_view bytes);
+bool WritePrinterDevice(Integer lpt, const TDeviceBytes& bytes);

@@ -98,9 +98,19 @@ bool TUdpClient::Broadcast(const TDeviceBytes& bytes, Integer port)
     return broadcast_ && SendTo(BroadcastAddress, port, bytes, true);
 }
 
-Integer TUdpClient::Receive(char* buffer, Integer size, Integer timeoutMs)
+Integer TUdpClient::Receive(TDeviceBytes& datagram, Integer most, Integer timeoutMs)
 {
-    if (size < 0 || !Open())
+    if (most < 0) {
+        datagram.Clear();
+        return -1;
+    }
+    return datagram.Receive(static_cast<std::size_t>(most),
+                            [&](Byte* place) { return ReceiveInto(place, most, timeoutMs); });
+}
+
+Integer TUdpClient::ReceiveInto(Byte* buffer, Integer size, Integer timeoutMs)
+{
+    if (!Open())
         return -1;
     using TSteady = std::chrono::steady_clock;
     const auto deadline = TSteady::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);

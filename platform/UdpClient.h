@@ -45,17 +45,20 @@ public:
     bool Send(const TDeviceBytes& bytes);
     // The bytes to BroadcastAddress:port; false unless broadcasts are enabled.
     bool Broadcast(const TDeviceBytes& bytes, Integer port);
-    // One datagram of the last send's peer into buffer within timeoutMs: its
-    // length, 0 when nothing came (from there), -1 on a socket error or when
-    // the datagram was longer than size (it is lost then, as the socket cuts
-    // it). Before the first send nothing is taken.
-    Integer Receive(char* buffer, Integer size, Integer timeoutMs);
-    Integer Receive(char* buffer, Integer size) { return Receive(buffer, size, ReceiveTimeout); }
+    // One datagram of the last send's peer, of at most most bytes, into
+    // datagram within timeoutMs: its length, 0 when nothing came (from
+    // there), -1 on a socket error or when the datagram was longer than most
+    // (it is lost then, as the socket cuts it); datagram then holds nothing.
+    // Before the first send nothing is taken. A caller that keeps datagram
+    // receives without allocating.
+    Integer Receive(TDeviceBytes& datagram, Integer most, Integer timeoutMs);
+    Integer Receive(TDeviceBytes& datagram, Integer most) { return Receive(datagram, most, ReceiveTimeout); }
 
 private:
     bool Open();
     // anyHost: replies may come from any host (a broadcast).
     bool SendTo(const AnsiString& host, Integer port, const TDeviceBytes& bytes, bool anyHost);
+    Integer ReceiveInto(Byte* place, Integer size, Integer timeoutMs);
 
     int socket_ = -1;
     bool broadcast_ = false;

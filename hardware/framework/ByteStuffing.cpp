@@ -1,15 +1,14 @@
 #include "hardware/framework/ByteStuffing.h"
 
-void TByteStuffing::Append(std::string& frame, Byte value) const
+void TByteStuffing::Append(TDeviceBytes& frame, Byte value) const
 {
     for (const auto& [data, code] : Codes) {
         if (data == value) {
-            frame += static_cast<char>(Escape);
-            frame += static_cast<char>(code);
+            frame.Append(Escape).Append(code);
             return;
         }
     }
-    frame += static_cast<char>(value);
+    frame.Append(value);
 }
 
 Byte TByteStuffing::Unstuff(Byte code) const

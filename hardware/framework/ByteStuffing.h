@@ -3,6 +3,7 @@
 // the serial modules and the USB modules that frame their bytes alike.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <array>
@@ -15,7 +16,7 @@ struct TByteStuffing {
     Byte Escape = 0;
     std::array<std::pair<Byte, Byte>, 3> Codes{};   // data byte, code
 
-    void Append(std::string& frame, Byte value) const;
+    void Append(TDeviceBytes& frame, Byte value) const;
     // The data byte of a code; 0 for a code not in the table.
     Byte Unstuff(Byte code) const;
     // The data byte at at (unstuffing an escape pair), at moved past it;

@@ -7,6 +7,16 @@
 
 namespace {
 
+// The buffer's few operations, alike for a string and the device's bytes.
+std::string_view View(const std::string& held) { return held; }
+std::string_view View(const TDeviceBytes& held) { return held.View(); }
+void Erase(std::string& held, std::size_t first, std::size_t count) { held.erase(first, count); }
+void Erase(TDeviceBytes& held, std::size_t first, std::size_t count) { held.Erase(first, count); }
+void Append(std::string& held, std::string_view bytes) { held.append(bytes); }
+void Append(TDeviceBytes& held, std::string_view bytes) { held.AppendBytes(bytes); }
+std::string Part(const std::string& held, std::size_t first, std::size_t count) { return held.substr(first, count); }
+TDeviceBytes Part(const TDeviceBytes& held, std::size_t first, std::size_t count) { return held.Part(first, count); }
+
 void Count(TRefusedBytes* refused, std::size_t bytes)
 {
     if (refused)
@@ -14,29 +24,41 @@ void Count(TRefusedBytes* refused, std::size_t bytes)
 }
 
 // The first `size` bytes of the buffer go, counted.
-void Drop(std::string& held, std::size_t size, TRefusedBytes* refused)
+template <class Held>
+void Drop(Held& held, std::size_t size, TRefusedBytes* refused)
 {
     Count(refused, size);
-    held.erase(0, size);
+    Erase(held, 0, size);
 }
 
 } // namespace
 
-std::size_t TLineFramer::Through(const std::string& held, std::size_t at) const
+std::size_t TLineFramer::Through(std::string_view held, std::size_t at) const
 {
     const std::size_t end = at + Delimiter.size();
     return end + std::min(DropAfter, held.size() - end);
 }
 
-void TLineFramer::Feed(std::string& held, std::string_view bytes, TRefusedBytes* refused) const
+template <class Held>
+void TLineFramer::FeedBytes(Held& held, std::string_view bytes, TRefusedBytes* refused) const
 {
-    held.append(bytes);
-    while (held.size() > Backlog && !Delimiter.empty()) {
-        const std::size_t at = held.find(Delimiter);
+    Append(held, bytes);
+    while (View(held).size() > Backlog && !Delimiter.empty()) {
+        const std::size_t at = View(held).find(Delimiter);
         if (at == std::string::npos)
             break;
-        Drop(held, Through(held, at), refused);
+        Drop(held, Through(View(held), at), refused);
     }
+}
+
+void TLineFramer::Feed(std::string& held, std::string_view bytes, TRefusedBytes* refused) const
+{
+    FeedBytes(held, bytes, refused);
+}
+
+void TLineFramer::Feed(TDeviceBytes& held, const TDeviceBytes& bytes, TRefusedBytes* refused) const
+{
+    FeedBytes(held, bytes.View(), refused);
 }
 
 void TLineFramer::FeedText(TTransport& line, std::string& held, TRefusedBytes* refused) const
@@ -49,19 +71,21 @@ void TLineFramer::FeedText(TTransport& line, std::string& held, TRefusedBytes* r
     Feed(held, bytes.View().substr(0, text), refused);
 }
 
-void TLineFramer::Bound(std::string& held, TRefusedBytes* refused) const
+template <class Held>
+void TLineFramer::Bound(Held& held, TRefusedBytes* refused) const
 {
-    if (held.size() <= Limit)
+    const std::size_t size = View(held).size();
+    if (size <= Limit)
         return;
     if (AtLimit == TAtLimit::KeepEnd) {
-        Drop(held, held.size() - Limit, refused);
+        Drop(held, size - Limit, refused);
     } else if (AtLimit == TAtLimit::KeepStart) {
         // The last bytes may be a delimiter's first ones: they stay, so a
         // delimiter split across reads is still found.
         const std::size_t tail = Delimiter.empty() ? 0 : Delimiter.size() - 1;
-        if (held.size() - tail > Limit) {
-            Count(refused, held.size() - tail - Limit);
-            held.erase(Limit, held.size() - tail - Limit);
+        if (size - tail > Limit) {
+            Count(refused, size - tail - Limit);
+            Erase(held, Limit, size - tail - Limit);
         }
     }
 }
@@ -75,9 +99,10 @@ std::size_t TLineFramer::DelimiterPartAtEnd(std::string_view bytes) const
     return 0;
 }
 
-std::optional<std::string> TLineFramer::TakeEnded(std::string& held, TRefusedBytes* refused) const
+template <class Held>
+std::optional<Held> TLineFramer::TakeEnded(Held& held, TRefusedBytes* refused) const
 {
-    for (std::size_t at = held.find(Delimiter); at != std::string::npos; at = held.find(Delimiter)) {
+    for (std::size_t at = View(held).find(Delimiter); at != std::string::npos; at = View(held).find(Delimiter)) {
         const std::size_t stop = at + Delimiter.size();
         // Longer than a frame by two bytes or more: a frame ends here and the
         // bytes before it are what is left of one that was cut short or lost
@@ -86,59 +111,61 @@ std::optional<std::string> TLineFramer::TakeEnded(std::string& held, TRefusedByt
         // shifted), unless that byte is the rest of the delimiter before.
         const bool cutBefore =
             stop > Length + 1 ||
-            (stop == Length + 1 && DelimiterPartAtEnd(std::string_view(held).substr(0, 1)) > 0);
+            (stop == Length + 1 && DelimiterPartAtEnd(View(held).substr(0, 1)) > 0);
         if (cutBefore) {
             Drop(held, stop - Length, refused);
         } else if (stop != Length) {
             Drop(held, stop, refused);
             continue;
         }
-        std::string frame = held.substr(0, KeepDelimiter ? Length : Length - Delimiter.size());
-        held.erase(0, Length);
+        Held frame = Part(held, 0, KeepDelimiter ? Length : Length - Delimiter.size());
+        Erase(held, 0, Length);
         return frame;
     }
     // A run that is already longer than a frame and a byte holds a frame at
     // its end at most: that and one byte more are kept, so the run still
     // counts as longer by two when its delimiter comes.
-    if (held.size() > Length + 1)
-        Drop(held, held.size() - (Length + 1), refused);
+    if (View(held).size() > Length + 1)
+        Drop(held, View(held).size() - (Length + 1), refused);
     return std::nullopt;
 }
 
-std::optional<std::string> TLineFramer::TakeFitting(std::string& held, TRefusedBytes* refused) const
+template <class Held>
+std::optional<Held> TLineFramer::TakeFitting(Held& held, TRefusedBytes* refused) const
 {
     const std::size_t looked = Length - Loose;
-    const std::string_view bytes(held);
-    for (std::size_t at = 0; at + looked <= held.size(); ++at) {
+    const std::string_view bytes = View(held);
+    for (std::size_t at = 0; at + looked <= bytes.size(); ++at) {
         if (!Fits(bytes.substr(at, looked)))
             continue;
         // Up to Loose bytes before a record are the loose end of the one
         // before it.
         Count(refused, at > Loose ? at - Loose : 0);
-        std::string frame = held.substr(at, looked);
-        held.erase(0, at + looked);
+        Held frame = Part(held, at, looked);
+        Erase(held, 0, at + looked);
         return frame;
     }
     // Where no record fits, none begins: what could still begin one stays.
-    if (held.size() >= looked) {
-        const std::size_t gone = held.size() - looked + 1;
+    if (bytes.size() >= looked) {
+        const std::size_t gone = bytes.size() - looked + 1;
         Count(refused, gone > Loose ? gone - Loose : 0);
-        held.erase(0, gone);
+        Erase(held, 0, gone);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> TLineFramer::Take(std::string& held, TRefusedBytes* refused) const
+template <class Held>
+std::optional<Held> TLineFramer::TakeFrom(Held& held, TRefusedBytes* refused) const
 {
     const auto take = [&held](std::size_t from, std::size_t size, std::size_t through) {
-        std::string frame = held.substr(from, size);
-        held.erase(0, through);
+        Held frame = Part(held, from, size);
+        Erase(held, 0, through);
         return frame;
     };
     if (Fits)
         return TakeFitting(held, refused);
     if (Delimiter.empty()) {
-        if (Length > 0 && held.size() >= Length)
+        if (Length > 0 && View(held).size() >= Length)
             return take(0, Length, Length);
         Bound(held, refused);
         return std::nullopt;
@@ -146,12 +173,12 @@ std::optional<std::string> TLineFramer::Take(std::string& held, TRefusedBytes* r
     if (Length > 0)
         return TakeEnded(held, refused);
     const std::size_t kept = KeepDelimiter ? Delimiter.size() : 0;
-    const std::size_t at = held.find(Delimiter);
+    const std::size_t at = View(held).find(Delimiter);
     if (at != std::string::npos && at + kept <= Limit)
-        return take(0, at + kept, Through(held, at));
+        return take(0, at + kept, Through(View(held), at));
     if (AtLimit == TAtLimit::Cut) {
         // No delimiter ends a frame within the limit, nor can one still come.
-        if (at != std::string::npos || (Limit != Unlimited && held.size() >= Limit + Delimiter.size() - kept))
+        if (at != std::string::npos || (Limit != Unlimited && View(held).size() >= Limit + Delimiter.size() - kept))
             return take(0, Limit, Limit);
         return std::nullopt;
     }
@@ -161,7 +188,17 @@ std::optional<std::string> TLineFramer::Take(std::string& held, TRefusedBytes* r
     }
     const std::size_t length = at + kept;
     Count(refused, length - Limit);
-    return take(AtLimit == TAtLimit::KeepEnd ? length - Limit : 0, Limit, Through(held, at));
+    return take(AtLimit == TAtLimit::KeepEnd ? length - Limit : 0, Limit, Through(View(held), at));
+}
+
+std::optional<std::string> TLineFramer::Take(std::string& held, TRefusedBytes* refused) const
+{
+    return TakeFrom(held, refused);
+}
+
+std::optional<TDeviceBytes> TLineFramer::Take(TDeviceBytes& held, TRefusedBytes* refused) const
+{
+    return TakeFrom(held, refused);
 }
 
 std::size_t TLineFramer::Span() const

@@ -59,6 +59,9 @@ struct TLineFramer {
     {
         Feed(held, bytes.View(), refused);
     }
+    // A buffer of the device's bytes gives its frames as bytes: no text
+    // function takes them before their Text.
+    void Feed(TDeviceBytes& held, const TDeviceBytes& bytes, TRefusedBytes* refused = nullptr) const;
     // What waits on a text line (up to TextReadLimit bytes), up to its first
     // zero byte, fed onto the buffer; nothing while nothing waits. What the
     // zero byte cut off is added to refused as well.
@@ -69,20 +72,29 @@ struct TLineFramer {
     // when the frame keeps its start or end). Bytes it drops on the way are
     // added to refused.
     std::optional<std::string> Take(std::string& held, TRefusedBytes* refused = nullptr) const;
+    std::optional<TDeviceBytes> Take(TDeviceBytes& held, TRefusedBytes* refused = nullptr) const;
 
     // The most bytes the buffer needs for Take to give a frame (or cut one):
     // a reader that reads while it holds fewer never stalls on a frame.
     std::size_t Span() const;
 
 private:
+    // Held is the buffer: a std::string or TDeviceBytes, whose frames are of its type.
+    template <class Held>
+    void FeedBytes(Held& held, std::string_view bytes, TRefusedBytes* refused) const;
+    template <class Held>
+    std::optional<Held> TakeFrom(Held& held, TRefusedBytes* refused) const;
     // An open frame past the limit cut as AtLimit says.
-    void Bound(std::string& held, TRefusedBytes* refused) const;
+    template <class Held>
+    void Bound(Held& held, TRefusedBytes* refused) const;
     // The bytes from the front of the buffer up to the end of the delimiter
     // at `at`, and those dropped after it.
-    std::size_t Through(const std::string& held, std::size_t at) const;
+    std::size_t Through(std::string_view held, std::size_t at) const;
     // How many bytes at the end of bytes are a part of the delimiter (its
     // first or its last bytes, not all of them); 0 none.
     std::size_t DelimiterPartAtEnd(std::string_view bytes) const;
-    std::optional<std::string> TakeEnded(std::string& held, TRefusedBytes* refused) const;
-    std::optional<std::string> TakeFitting(std::string& held, TRefusedBytes* refused) const;
+    template <class Held>
+    std::optional<Held> TakeEnded(Held& held, TRefusedBytes* refused) const;
+    template <class Held>
+    std::optional<Held> TakeFitting(Held& held, TRefusedBytes* refused) const;
 };

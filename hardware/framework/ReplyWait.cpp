@@ -404,23 +404,22 @@ bool TReplyWait::Copies(std::string_view bytes, std::size_t length)
     return true;
 }
 
-std::optional<std::string> TReplyWait::ReadRest(TTransport& line, std::string_view held, std::size_t length,
-                                                std::size_t most)
+std::optional<TDeviceBytes> TReplyWait::ReadRest(TTransport& line, const TDeviceBytes& held, std::size_t length,
+                                                 std::size_t most)
 {
-    const std::size_t rest = length - std::min(held.size(), length);
+    const std::size_t rest = length - std::min(held.Size(), length);
     const Integer waiting = line.Available();
     if (waiting <= Integer(rest))
-        return std::string(line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0)))).View());
-    std::string bytes(line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit)).View());
-    if (bytes.size() <= rest || !Copies(std::string(held) + bytes, length)) {
+        return line.Read(std::min(most, std::size_t(std::max<Integer>(waiting, 0))));
+    const TDeviceBytes bytes = line.Read(std::min(std::size_t(waiting), TLineFramer::TextReadLimit));
+    if (bytes.Size() <= rest || !Copies((held + bytes).View(), length)) {
         // Read off the line, they answer nothing.
-        dropped_ += bytes.size();
+        dropped_ += bytes.Size();
         Refuse();
         return std::nullopt;
     }
-    dropped_ += bytes.size() - rest;
-    bytes.resize(rest);
-    return bytes;
+    dropped_ += bytes.Size() - rest;
+    return bytes.Part(0, rest);
 }
 
 void TReplyWait::Rejected()
@@ -503,53 +502,53 @@ bool TReplyWait::Expired(TTransport& line)
     return true;
 }
 
-std::optional<std::string> TReplyWait::AnswerFrame(TTransport& line, const TLineFramer& framer, std::string& held,
-                                                   const TFits& fits, std::optional<Byte> start)
+std::optional<TDeviceBytes> TReplyWait::AnswerFrame(TTransport& line, const TLineFramer& framer, TDeviceBytes& held,
+                                                    const TFits& fits, std::optional<Byte> start)
 {
     TRefusedBytes passed;
     framer.Feed(held, line.Read(TLineFramer::TextReadLimit), &passed);
-    std::vector<std::string> frames;
-    while (std::optional<std::string> frame = framer.Take(held, &passed))
+    std::vector<TDeviceBytes> frames;
+    while (std::optional<TDeviceBytes> frame = framer.Take(held, &passed))
         frames.push_back(std::move(*frame));
     dropped_ += passed.Count();
     if (start) {
         // Bytes before a reply's start begin no reply, whether one ended or
         // not: the wait is not held for them.
-        const std::size_t stray = std::min(held.find(char(*start)), held.size());
+        const std::size_t stray = std::min(held.View().find(char(*start)), held.Size());
         dropped_ += stray;
-        held.erase(0, stray);
+        held.DropFront(stray);
     }
     const std::size_t overhead = framer.KeepDelimiter ? 0 : framer.Delimiter.size();
-    std::optional<std::string> answer = Answer(std::move(frames), overhead, !held.empty(), fits);
-    if (answer && !held.empty()) {
+    std::optional<TDeviceBytes> answer = Answer(std::move(frames), overhead, !held.Empty(), fits);
+    if (answer && !held.Empty()) {
         // The start of another frame after the answer answers nothing.
-        dropped_ += held.size();
-        held.clear();
+        dropped_ += held.Size();
+        held.Clear();
     }
     return answer;
 }
 
-std::optional<std::string> TReplyWait::Answer(std::vector<std::string> frames, std::size_t overhead, bool newerBegun,
-                                              const TFits& fits)
+std::optional<TDeviceBytes> TReplyWait::Answer(std::vector<TDeviceBytes> frames, std::size_t overhead, bool newerBegun,
+                                               const TFits& fits)
 {
     // A first asking's answer is the first that fits, the rest came after
     // it; but where a given-up answer may come first, the newest.
     const bool newest = reasking_ || Owed(GetTickCount());
-    std::optional<std::string> answer;
-    for (std::string& frame : frames) {
+    std::optional<TDeviceBytes> answer;
+    for (TDeviceBytes& frame : frames) {
         const bool fit = !fits || fits(frame);
         if (!fit || (answer && !newest)) {
-            dropped_ += frame.size() + overhead;
+            dropped_ += frame.Size() + overhead;
             continue;
         }
         if (answer)
-            dropped_ += answer->size() + overhead;
+            dropped_ += answer->Size() + overhead;
         answer = std::move(frame);
     }
     if (answer && newest && newerBegun) {
         // A newer reply is on its way: the whole one before it may be the
         // given-up asking's.
-        dropped_ += answer->size() + overhead;
+        dropped_ += answer->Size() + overhead;
         return std::nullopt;
     }
     return answer;

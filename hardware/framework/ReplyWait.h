@@ -219,8 +219,8 @@ public:
     // rest) are no other answer: a device that sent its answer again at
     // once answered this request each time, so the rest is read (all of
     // it) and the copies are dropped (counted), never the request asked again.
-    std::optional<std::string> ReadRest(TTransport& line, std::string_view held, std::size_t length,
-                                        std::size_t most);
+    std::optional<TDeviceBytes> ReadRest(TTransport& line, const TDeviceBytes& held, std::size_t length,
+                                         std::size_t most);
     // Whether bytes are one reply of length sent twice, or thrice where the
     // reply is not itself a shorter burst over and over (one byte, or a few):
     // a device or its link that sends an answer again does so once or
@@ -229,7 +229,7 @@ public:
     static constexpr std::size_t MostCopies = 3;
     static bool Copies(std::string_view bytes, std::size_t length);
     // Whether a whole frame is the awaited reply's shape (none: every frame is).
-    using TFits = std::function<bool(std::string_view)>;
+    using TFits = std::function<bool(const TDeviceBytes&)>;
     // The whole frame that answers the awaited request: what waits on line
     // (a bounded read) is fed onto held and every whole frame is cut out;
     // frames not of the reply's shape (fits) are dropped (counted) and the
@@ -241,13 +241,13 @@ public:
     // the newest is read, none while bytes of a newer one follow it (they
     // stay on held). start: the byte every reply begins with, where the protocol
     // has one; bytes held before it begin no reply and are dropped.
-    std::optional<std::string> AnswerFrame(TTransport& line, const TLineFramer& framer, std::string& held,
-                                           const TFits& fits = {}, std::optional<Byte> start = std::nullopt);
+    std::optional<TDeviceBytes> AnswerFrame(TTransport& line, const TLineFramer& framer, TDeviceBytes& held,
+                                            const TFits& fits = {}, std::optional<Byte> start = std::nullopt);
     // The same choice among frames a device cut out itself (oldest first,
     // each overhead bytes longer on the line than its text); newerBegun:
     // bytes of a newer frame follow the last.
-    std::optional<std::string> Answer(std::vector<std::string> frames, std::size_t overhead, bool newerBegun,
-                                      const TFits& fits = {});
+    std::optional<TDeviceBytes> Answer(std::vector<TDeviceBytes> frames, std::size_t overhead, bool newerBegun,
+                                       const TFits& fits = {});
     // A whole reply the device refused by its content (its length came, all
     // that waited was read): counted; nothing more of it is on its way, so
     // the next request may go at once.

@@ -136,12 +136,14 @@ bool TTcpConnection::ReceiveNow(std::size_t keep)
 {
     if (!Connected())
         return false;
-    char chunk[ReadChunk];
-    while (Input.size() < keep) {
-        const ssize_t got = ::recv(socket_, chunk, sizeof chunk, MSG_DONTWAIT);
+    while (Input.Size() < keep) {
+        ssize_t got = 0;
+        Input.ReceiveMore(ReadChunk, [&](Byte* place) {
+            got = ::recv(socket_, place, ReadChunk, MSG_DONTWAIT);
+            return int(got);
+        });
         if (got > 0) {
-            Input.append(chunk, static_cast<std::size_t>(got));
-            if (static_cast<std::size_t>(got) < sizeof chunk)
+            if (static_cast<std::size_t>(got) < ReadChunk)
                 return true;
             continue;
         }
@@ -157,7 +159,7 @@ bool TTcpConnection::ReceiveNow(std::size_t keep)
 
 void TTcpConnection::DiscardNow(std::size_t most)
 {
-    Input.clear();
+    Input.Clear();
     if (!Connected())
         return;
     char chunk[ReadChunk];

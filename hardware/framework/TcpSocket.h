@@ -65,7 +65,7 @@ public:
     // The peer has not closed the connection (checked now, reads nothing).
     bool CheckAlive();
     // The received bytes not taken yet: only the reading thread uses them.
-    std::string Input;
+    TDeviceBytes Input;
 
     // A waiting thread returns from Wait.
     void Wake();

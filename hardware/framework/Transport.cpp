@@ -17,14 +17,14 @@ constexpr std::size_t MaxDatagram = 65536;
 constexpr int ConnectCheckMs = 2;
 
 // Moves at most max bytes from the front of input to the end of into.
-void MoveFront(std::string& input, TDeviceBytes& into, std::size_t max)
+void MoveFront(TDeviceBytes& input, TDeviceBytes& into, std::size_t max)
 {
-    const std::size_t n = std::min(max, input.size());
-    into.AppendBytes(std::string_view(input).substr(0, n));
-    input.erase(0, n);
+    const std::size_t n = std::min(max, input.Size());
+    into.AppendBytes(input.View().substr(0, n));
+    input.DropFront(n);
 }
 
-TDeviceBytes TakeFront(std::string& input, std::size_t max)
+TDeviceBytes TakeFront(TDeviceBytes& input, std::size_t max)
 {
     TDeviceBytes bytes;
     MoveFront(input, bytes, max);
@@ -224,11 +224,11 @@ Integer TTcpTransport::Available(int waitMs)
     const auto connection = client_->Connection();
     if (!connection)
         return -1;
-    if (connection->Input.empty() && waitMs > 0)
+    if (connection->Input.Empty() && waitMs > 0)
         connection->Wait(TTcpConnection::TWait::Data, waitMs);
     if (!connection->ReceiveNow(keep_))
         return -1;
-    return static_cast<Integer>(connection->Input.size());
+    return static_cast<Integer>(connection->Input.Size());
 }
 
 TDeviceBytes TTcpTransport::Read(std::size_t max)
@@ -249,7 +249,7 @@ void TTcpTransport::ReadInto(TDeviceBytes& into, std::size_t max)
 std::size_t TTcpTransport::Arrived()
 {
     const auto connection = client_->Connection();
-    return read_ + (connection ? connection->Input.size() : 0);
+    return read_ + (connection ? connection->Input.Size() : 0);
 }
 
 void TTcpTransport::Purge()
@@ -428,16 +428,6 @@ std::size_t ReportSizeWithin(std::size_t reportSize)
     return std::clamp<std::size_t>(reportSize, 2, THidTransport::MaxReportSize);
 }
 
-const Byte* Bytes(std::string_view bytes)
-{
-    return reinterpret_cast<const Byte*>(bytes.data());
-}
-
-Byte* Bytes(std::string& bytes)
-{
-    return reinterpret_cast<Byte*>(bytes.data());
-}
-
 } // namespace
 
 THidTransport::THidTransport(AnsiString path, std::size_t reportSize)
@@ -467,23 +457,20 @@ void THidTransport::Close()
     if (own_ != InvalidHidHandle)
         HidClose(own_);
     own_ = InvalidHidHandle;
-    input_.clear();
+    input_.Clear();
 }
 
 bool THidTransport::Write(const TDeviceBytes& bytes)
 {
-    return HidWrite(Handle(), Bytes(bytes.View()), bytes.Size()) == static_cast<int>(bytes.Size());
+    return HidWrite(Handle(), bytes.begin(), bytes.Size()) == static_cast<int>(bytes.Size());
 }
 
 bool THidTransport::Receive()
 {
     const THidHandle handle = Handle();
     // Every read adds a byte at least, so the room ends the loop.
-    while (input_.size() + reportSize_ <= KeptBytes) {
-        const std::size_t end = input_.size();
-        input_.resize(end + reportSize_);
-        const int got = HidRead(handle, Bytes(input_) + end, reportSize_);
-        input_.resize(end + static_cast<std::size_t>(std::max(got, 0)));
+    while (input_.Size() + reportSize_ <= KeptBytes) {
+        const int got = input_.ReceiveMore(reportSize_, [&](Byte* place) { return HidRead(handle, place, reportSize_); });
         if (got <= 0)
             return got == 0;
     }
@@ -492,7 +479,7 @@ bool THidTransport::Receive()
 
 Integer THidTransport::Available(int waitMs)
 {
-    return PollAvailable(waitMs, [this] { return Receive() ? static_cast<Integer>(input_.size()) : -1; });
+    return PollAvailable(waitMs, [this] { return Receive() ? static_cast<Integer>(input_.Size()) : -1; });
 }
 
 TDeviceBytes THidTransport::Read(std::size_t max)
@@ -503,7 +490,7 @@ TDeviceBytes THidTransport::Read(std::size_t max)
 void THidTransport::Purge()
 {
     HidFlushQueue(Handle());
-    input_.clear();
+    input_.Clear();
 }
 
 Integer THidTransport::ReadReport(TDeviceBytes& report, int waitMs)
@@ -524,5 +511,5 @@ Integer THidTransport::GetFeature(Byte number, TDeviceBytes& report)
 
 bool THidTransport::SetFeature(const TDeviceBytes& report)
 {
-    return HidSetFeature(Handle(), Bytes(report.View()), report.Size()) == static_cast<int>(report.Size());
+    return HidSetFeature(Handle(), report.begin(), report.Size()) == static_cast<int>(report.Size());
 }

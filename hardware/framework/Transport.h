@@ -284,5 +284,5 @@ private:
     THidHandle own_ = InvalidHidHandle;
     const std::atomic<THidHandle>* shared_ = nullptr;
     std::size_t reportSize_;
-    std::string input_;
+    TDeviceBytes input_;
 };

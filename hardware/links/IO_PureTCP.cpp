@@ -261,10 +261,10 @@ void TPureTCP::ClientStep()
         }
         // The frame is cut with the framing every connect hands to the shared
         // client; what follows it waits for the next reception.
-        std::optional<std::string> frame;
+        std::optional<TDeviceBytes> frame;
         const TLineFramer& framer = Connection->Framer;
         if (clientArmed_ && connection->ReceiveNow(framer.Span()) && (frame = framer.Take(connection->Input))) {
-            in.setStringValue(TPureTCPInPort::RX, TDeviceBytes(std::move(*frame)).Text());
+            in.setStringValue(TPureTCPInPort::RX, frame->Text());
             in.setPinValue(TPureTCPInPort::BSY, 0.0L);
             clientArmed_ = false;
         }
@@ -282,8 +282,8 @@ void TPureTCP::ServerStep()
     TPureTCPInPort& in = ReceivePort();
     if (!Server->Armed()) {
         // A new frame is copied once; the same one stays on "$RX".
-        if (AnsiString frame; Server->Received.TakeChanged(frame, frameVersion_))
-            in.setStringValue(TPureTCPInPort::RX, TDeviceBytes(std::move(frame)).Text());
+        if (TDeviceBytes frame; Server->Received.TakeChanged(frame, frameVersion_))
+            in.setStringValue(TPureTCPInPort::RX, frame.Text());
         in.setPinValue(TPureTCPInPort::BSY, 0.0L);
     }
     in.setPinValue(TPureTCPInPort::CN, Server->TcpServer.ConnectionCount() > 0 ? 5.0L : 0.0L);

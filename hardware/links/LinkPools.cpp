@@ -15,10 +15,10 @@ const bool PoolsReset = AddGlobalsReset([] { StopLinkPools(); });
 
 // Stores the whole records of the input; a partial one waits for its rest.
 template <class Store>
-void TakeRecords(std::string& input, Store store)
+void TakeRecords(TDeviceBytes& input, Store store)
 {
-    while (const std::optional<std::string> record = LinkRecords.Take(input))
-        store(TLinkRecord::Decode(reinterpret_cast<const Byte*>(record->data())));
+    while (const std::optional<TDeviceBytes> record = LinkRecords.Take(input))
+        store(TLinkRecord::Decode(record->begin()));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ void TPureServer::Execute(TTcpConnection& connection)
     std::size_t span = 0;
     {
         std::lock_guard lock(lock_);
-        std::optional<std::string> frame;
+        std::optional<TDeviceBytes> frame;
         if (armed_ && (frame = framer_.Take(connection.Input))) {
             // Handed over before the arming ends: a step that finds the
             // server unarmed finds the frame.

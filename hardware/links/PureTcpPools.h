@@ -39,7 +39,7 @@ public:
     bool Armed() const;
     // The last frame received; each device on the server keeps the version
     // it showed.
-    THandOffCell<AnsiString> Received;
+    THandOffCell<TDeviceBytes> Received;
 
 private:
     void Execute(TTcpConnection& connection);

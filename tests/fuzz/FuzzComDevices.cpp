@@ -64,7 +64,7 @@ void CheckBounds(TIOInterface& device)
             FUZZ_CHECK(in->LineBuffer.size() <= TMotech_LPS305StatusPort::LineLimit &&
                        in->QueryState >= 0 && in->QueryState <= 2);
         if (auto* in = dynamic_cast<TVoltcraft_MXG9810AStatusPort*>(port.get()))
-            FUZZ_CHECK(in->LineBuffer.size() <= TVoltcraft_MXG9810AStatusPort::LineLimit);
+            FUZZ_CHECK(in->LineBuffer.Size() <= TVoltcraft_MXG9810AStatusPort::LineLimit);
         if (auto* in = dynamic_cast<THT_Temp16AInPort*>(port.get()))
             FUZZ_CHECK(in->CurrentSensor >= -1 && in->CurrentSensor < Integer(in->Pins.size()));
     }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(!Uad8Overlong(std::string_view(*reply).substr(stx, reply->size() - 1 - stx)));
                 char digits[11];
                 std::snprintf(digits, sizeof digits, "%04u", unsigned(*millivolts));
-                FUZZ_CHECK(Uad8Millivolts(ElvFrame(digits)) == millivolts);
+                FUZZ_CHECK(Uad8Millivolts(ElvFrame(digits).View()) == millivolts);
             }
         }
         FUZZ_CHECK(held.size() <= Uad8Replies.Limit);

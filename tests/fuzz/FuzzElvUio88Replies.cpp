@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TFuzzInput input(data, size);
     const Byte output = input.Byte();
-    const std::string command = ElvFrame(std::string{'o', static_cast<char>(output)});
-    FUZZ_CHECK(ElvFrameBody(command) == std::string({'o', static_cast<char>(output)}));
+    const TDeviceBytes command = ElvFrame(std::string{'o', static_cast<char>(output)});
+    FUZZ_CHECK(ElvFrameBody(command.View()) == std::string({'o', static_cast<char>(output)}));
     std::string text;
     for (const char c : input.Rest()) {
         const bool complete = ElvCollect(text, static_cast<Byte>(c), Uio88ReplyMaxSize);
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         FUZZ_CHECK(static_cast<Byte>(text.front()) == ElvStx && static_cast<Byte>(text.back()) == ElvEtx);
         if (const auto body = ElvFrameBody(text))
-            FUZZ_CHECK(ElvFrameBody(ElvFrame(*body)) == body);
+            FUZZ_CHECK(ElvFrameBody(ElvFrame(*body).View()) == body);
         if (const auto inputs = Uio88Inputs(text))
-            FUZZ_CHECK(Uio88Inputs(ElvFrame(std::string{'I', static_cast<char>(*inputs)})) == inputs);
+            FUZZ_CHECK(Uio88Inputs(ElvFrame(std::string{'I', static_cast<char>(*inputs)}).View()) == inputs);
         text.clear();
     }
     return 0;

@@ -59,7 +59,7 @@ void DdeFrames(std::string_view bytes)
     for (;;) {
         TDdeMessage message;
         std::size_t used = 0;
-        const auto result = TDdeMessage::Parse(bytes.data() + at, bytes.size() - at, message, used);
+        const auto result = TDdeMessage::Parse(bytes.substr(at), message, used);
         if (result != TDdeMessage::Complete)
             break;
         FUZZ_CHECK(used >= 13 && used <= bytes.size() - at);

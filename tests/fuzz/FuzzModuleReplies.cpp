@@ -72,16 +72,16 @@ void CheckBounds(TIOInterface& device)
         if (auto* in = dynamic_cast<TUserInterfacePort*>(port.get()))
             FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<THTronic_BT_ModulAInPort*>(port.get()))
-            FUZZ_CHECK(in->Reply.size() < THTronic_BT_ModulAInPort::ReplyLength);
+            FUZZ_CHECK(in->Reply.Size() < THTronic_BT_ModulAInPort::ReplyLength);
         if (auto* out = dynamic_cast<THTronic_BT_ModulDOutPort*>(port.get()))
-            FUZZ_CHECK(out->Ack.size() < THTronic_BT_ModulDOutPort::AckLength);
+            FUZZ_CHECK(out->Ack.Size() < THTronic_BT_ModulDOutPort::AckLength);
         if (auto* in = dynamic_cast<TDLP_IO8Port*>(port.get()))
             FUZZ_CHECK(in->Channel >= 0 && in->Channel < 8);
         if (auto* read = dynamic_cast<TPSVCGetPort*>(port.get()))
             FUZZ_CHECK(read->DeviceType >= 0 && read->DeviceType <= 3);
     }
     if (auto* ad = dynamic_cast<TAD210*>(&device))
-        FUZZ_CHECK(ad->Reply.size() < 2);
+        FUZZ_CHECK(ad->Reply.Size() < 2);
 }
 
 void Receive(const TDeviceRow& row, TFuzzInput& input)
@@ -120,9 +120,9 @@ void Decode(std::string_view bytes)
 
     THTronic_BT_ModulAInPort analog;
     THTronic_BT_ModulDOutPort outputs;
-    analog.TakeReply(bytes);
-    outputs.TakeAck(bytes);
-    FUZZ_CHECK(analog.Reply.size() < THTronic_BT_ModulAInPort::ReplyLength);
+    analog.TakeReply(TDeviceBytes(bytes));
+    outputs.TakeAck(TDeviceBytes(bytes));
+    FUZZ_CHECK(analog.Reply.Size() < THTronic_BT_ModulAInPort::ReplyLength);
     for (const auto& pin : analog.Pins)
         FUZZ_CHECK(pin->Value >= 0 && pin->Value <= 4.095L + 1e-9L);
 
@@ -140,13 +140,14 @@ void Decode(std::string_view bytes)
     // A frame of the bytes: unescaped it is the frame again.
     Extended address = 0;
     std::memcpy(&address, bytes.data(), std::min(bytes.size(), std::size_t(10)));
-    const std::string frame = ChromoFlexFrame(address, bytes.empty() ? 0 : static_cast<Byte>(bytes[0]), bytes);
-    FUZZ_CHECK(frame.size() == std::min<std::size_t>(bytes.size(), 65535) + 9);
-    const std::string sent = ChromoFlexEscaped(frame);
-    std::string decoded(sent.substr(0, 1));
+    const TDeviceBytes frame =
+        ChromoFlexFrame(address, bytes.empty() ? 0 : static_cast<Byte>(bytes[0]), TDeviceBytes(bytes));
+    FUZZ_CHECK(frame.Size() == std::min<std::size_t>(bytes.size(), 65535) + 9);
+    const TDeviceBytes sent = ChromoFlexEscaped(frame);
+    TDeviceBytes decoded = sent.Part(0, 1);
     Byte value = 0;
-    for (std::size_t at = 1; ChromoFlexEscaping.Take(sent, at, value);)
-        decoded += static_cast<char>(value);
+    for (std::size_t at = 1; ChromoFlexEscaping.Take(sent.View(), at, value);)
+        decoded.Append(value);
     FUZZ_CHECK(decoded == frame);
 }
 

@@ -56,15 +56,15 @@ void CheckBounds(TIOInterface& device)
 {
     for (const auto& port : device.Ports) {
         if (auto* in = dynamic_cast<TFramedDInPort*>(port.get()))
-            FUZZ_CHECK(in->ReplyText.size() <= TFramedDInPort::ReplyLimit);
+            FUZZ_CHECK(in->ReplyBytes.Size() <= TFramedDInPort::ReplyLimit);
         if (auto* in = dynamic_cast<TM232DInPort*>(port.get()))
-            FUZZ_CHECK(in->ReplyText.size() <= TM232DInPort::ReplyLimit);
+            FUZZ_CHECK(in->ReplyBytes.Size() <= TM232DInPort::ReplyLimit);
         if (auto* in = dynamic_cast<TM232AInPort*>(port.get()))
-            FUZZ_CHECK(in->ReplyText.size() <= TM232DInPort::ReplyLimit && in->Channel < TM232AInPort::ChannelCount);
+            FUZZ_CHECK(in->ReplyBytes.Size() <= TM232DInPort::ReplyLimit && in->Channel < TM232AInPort::ChannelCount);
         if (auto* in = dynamic_cast<THTronic_USB_ModulAInPort*>(port.get()))
-            FUZZ_CHECK(in->ReplyText.size() < THTronic_USB_ModulAInPort::ReplyLength);
+            FUZZ_CHECK(in->ReplyBytes.Size() < THTronic_USB_ModulAInPort::ReplyLength);
         if (auto* in = dynamic_cast<TAN80Port*>(port.get()))
-            FUZZ_CHECK(in->ReplyText.size() <= 15);
+            FUZZ_CHECK(in->ReplyBytes.Size() <= 15);
         if (auto* in = dynamic_cast<TByteCmdAInPort*>(port.get()))
             FUZZ_CHECK(in->ChannelIndex >= 0 && in->ChannelIndex < 4);
     }

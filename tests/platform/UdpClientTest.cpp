@@ -59,7 +59,7 @@ TEST(UdpClient, SendsEachBufferAsOneDatagramAndResolvesTheHostOnEverySend)
 TEST(UdpClient, ReceiveGivesTheLengthZeroOnSilenceAndFailsOnALongerDatagram)
 {
     TClientAndPeer link;
-    char buffer[16] = {};
+    TDeviceBytes buffer;
     // Silence within the time-out.
     EXPECT_EQ(link.Client.Receive(buffer, 15, 30), 0);
 
@@ -76,23 +76,22 @@ TEST(UdpClient, ReceiveGivesTheLengthZeroOnSilenceAndFailsOnALongerDatagram)
     };
     for (const TCase& c : cases) {
         link.Peer.SendTo(link.ClientAddress, c.Datagram);
-        std::string into(16, '\0');
-        EXPECT_EQ(link.Client.Receive(into.data(), c.Size, 2000), c.Result) << c.Datagram;
-        if (c.Result > 0) {
-            EXPECT_EQ(into.substr(0, c.Result), c.Datagram);
-        }
+        // What the buffer held before never passes for a datagram.
+        TDeviceBytes into = TDeviceBytes::FromText("old");
+        EXPECT_EQ(link.Client.Receive(into, c.Size, 2000), c.Result) << c.Datagram;
+        EXPECT_EQ(into.View(), c.Result > 0 ? std::string_view(c.Datagram) : std::string_view()) << c.Datagram;
     }
     // The cut datagrams are gone: what comes next is the next datagram.
     link.Peer.SendTo(link.ClientAddress, "next");
     EXPECT_EQ(link.Client.Receive(buffer, 15, 2000), 4);
-    EXPECT_EQ(std::string(buffer, 4), "next");
+    EXPECT_EQ(buffer.View(), "next");
 }
 
 TEST(UdpClient, ClosingTheSocketDropsWhatWasNotTaken)
 {
     TClientAndPeer link;
     link.Peer.SendTo(link.ClientAddress, "stale");
-    char buffer[8] = {};
+    TDeviceBytes buffer;
     link.Client.SetActive(false);
     EXPECT_FALSE(link.Client.Active());
     EXPECT_EQ(link.Client.Receive(buffer, 8, 20), 0);
@@ -124,14 +123,14 @@ TEST(UdpClient, ReceiveTakesOnlyWhatComesFromWhereTheLastSendWent)
     TUdpPeer otherPort;
     TUdpPeer otherHost("127.0.0.2");
     ASSERT_TRUE(otherPort.Bound() && otherHost.Bound());
-    char buffer[16] = {};
+    TDeviceBytes buffer;
     otherPort.SendTo(link.ClientAddress, "forged");
     otherHost.SendTo(link.ClientAddress, "forged too");
     EXPECT_EQ(link.Client.Receive(buffer, 15, 50), 0);
     otherPort.SendTo(link.ClientAddress, "forged");
     link.Peer.SendTo(link.ClientAddress, "module");
     EXPECT_EQ(link.Client.Receive(buffer, 15, 2000), 6);
-    EXPECT_EQ(std::string(buffer, 6), "module");
+    EXPECT_EQ(buffer.View(), "module");
     // Datagrams of another sender that never stop do not hold the receive
     // past its wait.
     for (int i = 0; i < 200; ++i)
@@ -158,7 +157,7 @@ TEST(UdpClient, ReceiveTakesOnlyWhatComesFromWhereTheLastSendWent)
     stranger.SendTo(question->From, "wrong port");
     answering.SendTo(question->From, "Ravlin!");
     EXPECT_EQ(client.Receive(buffer, 15, 2000), 7);
-    EXPECT_EQ(std::string(buffer, 7), "Ravlin!");
+    EXPECT_EQ(buffer.View(), "Ravlin!");
 }
 
 } // namespace

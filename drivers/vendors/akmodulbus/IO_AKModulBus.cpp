@@ -140,7 +140,7 @@ std::span<const TDeviceField> TAD210::Fields() const
 
 void TAD210::SimStart()
 {
-    Reply.clear();
+    Reply.Clear();
     TSerialModule::SimStart();
     if (AIn().Transport().IsOpen()) {
         ModuleSleep(500);
@@ -188,7 +188,7 @@ void TAD210::Send()
     }
     AIn().Transport().Write(TDeviceBytes::Of(NextCommand));
     ReplyWait.Await();
-    Reply.clear();
+    Reply.Clear();
 }
 
 void TAD210::Receive()
@@ -196,16 +196,16 @@ void TAD210::Receive()
     // One byte a step; more bytes than the reply's rest (the end of an
     // earlier answer, then a whole one) are refused, never read as it.
     TComTransport line = AIn().Transport();
-    const std::optional<std::string> bytes = ReplyWait.ReadRest(line, Reply, 2, 1);
-    if (!bytes || bytes->empty())
+    const std::optional<TDeviceBytes> bytes = ReplyWait.ReadRest(line, Reply, 2, 1);
+    if (!bytes || bytes->Empty())
         return;
     Reply += *bytes;
-    if (Reply.size() < 2)
+    if (Reply.Size() < 2)
         return;
     const bool first = NextCommand == ReadFirst;
-    const Integer count = static_cast<Byte>(Reply[0]) * 256 + static_cast<Byte>(Reply[1]);
+    const Integer count = Reply[0] * 256 + Reply[1];
     AIn().ChannelAt(first ? 0 : 1).SetValue(count * 0.03L);
-    Reply.clear();
+    Reply.Clear();
     ReplyWait.Taken();
     NextCommand = first ? ReadSecond : SetPwm;
 }

@@ -25,7 +25,7 @@ public:
 
     Integer RequestDelay = 0;   // ms between two commands
     Byte NextCommand = SetPwm;
-    std::string Reply;
+    TDeviceBytes Reply;
     Cardinal LastRequest = 0;   // tick count of the last command
     // No time-out of its own: a slow reply is read as its command's, one
     // that does not come whole is given up and the command sent again.

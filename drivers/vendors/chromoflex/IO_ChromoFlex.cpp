@@ -39,29 +39,26 @@ std::vector<const TDeviceRow*> ChromoFlexRows()
     return DeviceRowList(ChromoFlexDeviceRows);
 }
 
-std::string ChromoFlexFrame(Extended address, Extended command, std::string_view data)
+TDeviceBytes ChromoFlexFrame(Extended address, Extended command, const TDeviceBytes& data)
 {
     const Cardinal adr = RoundedWithin(address, MostAddress);
     const Cardinal cmd = RoundedWithin(command, 255);
-    data = data.substr(0, MostData);
-    std::string frame{static_cast<char>(FrameStart),      static_cast<char>(adr >> 16),
-                      static_cast<char>(adr >> 8),        static_cast<char>(adr),
-                      static_cast<char>(data.size() >> 8), static_cast<char>(data.size()),
-                      static_cast<char>(cmd)};
-    frame += data;
+    const TDeviceBytes sent = data.Part(0, MostData);
+    TDeviceBytes frame = TDeviceBytes::Of({FrameStart, Byte(adr >> 16), Byte(adr >> 8), Byte(adr),
+                                           Byte(sent.Size() >> 8), Byte(sent.Size()), Byte(cmd)});
+    frame += sent;
     Word crc = 0xFFFF;
-    for (const char c : frame)
-        crc = Crc16ModbusStep(static_cast<Byte>(c), crc);
-    frame += static_cast<char>(crc >> 8);
-    frame += static_cast<char>(crc & 0xFF);
+    for (const Byte b : frame)
+        crc = Crc16ModbusStep(b, crc);
+    frame.Append(Byte(crc >> 8)).Append(Byte(crc & 0xFF));
     return frame;
 }
 
-std::string ChromoFlexEscaped(std::string_view frame)
+TDeviceBytes ChromoFlexEscaped(const TDeviceBytes& frame)
 {
-    std::string sent(frame.substr(0, 1));
-    for (const char c : frame.substr(std::min<std::size_t>(1, frame.size())))
-        ChromoFlexEscaping.Append(sent, static_cast<Byte>(c));
+    TDeviceBytes sent = frame.Part(0, 1);
+    for (const Byte b : frame.Part(1))
+        ChromoFlexEscaping.Append(sent, b);
     return sent;
 }
 
@@ -81,8 +78,8 @@ void TChromoFlexOutPort::MachEsJetzt()
         return;
     if (!TakeFallingEdge(ChannelAt(CfClock).LastLevel, ChannelAt(CfClock).GetLogic()))
         return;
-    Transport().Write(TDeviceBytes(ChromoFlexEscaped(ChromoFlexFrame(
-        ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(), TDeviceBytes::FromText(ChannelAt(CfData).Text).View()))));
+    Transport().Write(ChromoFlexEscaped(ChromoFlexFrame(ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(),
+                                                        TDeviceBytes::FromText(ChannelAt(CfData).Text))));
 }
 
 TChromoFlex::TChromoFlex() : TChromoFlex(ChromoFlexDeviceRows[0].Device) {}

@@ -11,8 +11,8 @@
 // The frame before escaping, and as sent. The address is limited to
 // 0..16777215, the command to 0..255 and the data to 65535 bytes (the
 // length field's range); the frame is as long as its data needs.
-std::string ChromoFlexFrame(Extended address, Extended command, std::string_view data);
-std::string ChromoFlexEscaped(std::string_view frame);
+TDeviceBytes ChromoFlexFrame(Extended address, Extended command, const TDeviceBytes& data);
+TDeviceBytes ChromoFlexEscaped(const TDeviceBytes& frame);
 
 class TChromoFlexOutPort : public TSerialPort {
     ZK_CLASS(TChromoFlexOutPort, TSerialPort)

@@ -189,10 +189,10 @@ void TByteCommandInterface::MachEsJetzt()
         }
         // More than one answer's bytes: which of them answers this read is
         // unknown, so it is asked again.
-        const std::optional<std::string> bytes = replyWait_.ReadRest(line, {}, 1, 1);
-        if (!bytes || bytes->empty())
+        const std::optional<TDeviceBytes> bytes = replyWait_.ReadRest(line, {}, 1, 1);
+        if (!bytes || bytes->Empty())
             return;
-        const auto answer = static_cast<Byte>(bytes->front());
+        const Byte answer = (*bytes)[0];
         replyWait_.Taken();
         if (Phase == DigitalIn) {
             DIn().SetPinsFromMask16(answer);

@@ -152,10 +152,10 @@ bool TRavar_USB_IO24_Port::TakeReply(TReplyWait& wait)
     // More than the one byte of an answer (an extra byte, or an earlier
     // answer before it): which of them answers this read is unknown, so the
     // port is asked again once the line is quiet, never set from another.
-    const std::optional<std::string> bytes = wait.ReadRest(line, {}, 1, 1);
-    if (!bytes || bytes->empty())
+    const std::optional<TDeviceBytes> bytes = wait.ReadRest(line, {}, 1, 1);
+    if (!bytes || bytes->Empty())
         return false;
-    SetPinsFromMask16(static_cast<Byte>(bytes->back()));
+    SetPinsFromMask16((*bytes)[0]);
     wait.Taken();
     return true;
 }

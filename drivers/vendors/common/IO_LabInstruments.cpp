@@ -443,19 +443,19 @@ void TVoltcraft_MXG9810AStatusPort::SimStart()
 void TVoltcraft_MXG9810AStatusPort::SendRequest()
 {
     // A part of a line left from before answers no request.
-    ReplyWait.Dropped(LineBuffer.size());
-    LineBuffer.clear();
+    ReplyWait.Dropped(LineBuffer.Size());
+    LineBuffer.Clear();
     Transport().Write(TDeviceBytes::FromText("D"));
     ReplyWait.Await(ReadingLength + 1);   // and its CR
 }
 
-void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
+void TVoltcraft_MXG9810AStatusPort::ParseReply(const TDeviceBytes& line)
 {
-    if (!ReplyWait.Awaiting() || line.size() != ReadingLength) {
-        ReplyWait.Dropped(line.size() + 1);   // with its CR
+    if (!ReplyWait.Awaiting() || line.Size() != ReadingLength) {
+        ReplyWait.Dropped(line.Size() + 1);   // with its CR
         return;
     }
-    if (const std::optional<TMXGReading> reading = DecodeMXGLine(line)) {
+    if (const std::optional<TMXGReading> reading = DecodeMXGLine(line.View())) {
         const Int64 stamp = QueryPerformanceCounter();
         const Extended values[] = {reading->Frequency, reading->GateTime, Flag(reading->ChannelAB),
                                    Flag(reading->Hold), Flag(reading->Attenuator)};
@@ -482,8 +482,8 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
         if (now - LastRead >= ReadPauseMs) {
             LastRead = now;
             // Lines of another length answer no request: dropped, the wait goes on.
-            if (const std::optional<std::string> reply = ReplyWait.AnswerFrame(
-                    line, Lines, LineBuffer, [](std::string_view frame) { return frame.size() == ReadingLength; }))
+            if (const std::optional<TDeviceBytes> reply = ReplyWait.AnswerFrame(
+                    line, Lines, LineBuffer, [](const TDeviceBytes& frame) { return frame.Size() == ReadingLength; }))
                 ParseReply(*reply);
         }
     });

@@ -124,10 +124,10 @@ public:
     // unanswered after it is given up and sent again (the counter may have
     // been switched on late, or its line lost).
     TReplyWait ReplyWait{LongestGateMs};
-    std::string LineBuffer;
+    TDeviceBytes LineBuffer;
 
     void SendRequest();
-    void ParseReply(const std::string& line);
+    void ParseReply(const TDeviceBytes& line);
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;

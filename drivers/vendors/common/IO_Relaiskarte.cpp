@@ -75,8 +75,7 @@ void TRelaiskarteOutPort::MachEsJetzt()
     // A byte the device does not take (no port, port in use, printer
     // offline) is tried again in the next step, so the relays never stay
     // behind the pins unnoticed.
-    const char data = char(byte);
-    if (WritePrinterDevice(Address, std::string_view(&data, 1)))
+    if (WritePrinterDevice(Address, TDeviceBytes::Of(Byte(byte))))
         LastByte = byte;
 }
 

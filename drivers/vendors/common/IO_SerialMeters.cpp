@@ -274,7 +274,7 @@ TLCR4080DataPort::TLCR4080DataPort()
 void TLCR4080DataPort::SimStart()
 {
     TSerialPort::SimStart();
-    ReplyText.clear();
+    ReplyBytes.Clear();
     ReplyWait.Start();
     if (Transport().IsOpen())
         Transport().Purge();
@@ -286,46 +286,46 @@ void TLCR4080DataPort::MachEsJetzt()
     if (!line.IsOpen())
         return;
     if (ReplyWait.Turn(line, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
-        ReplyText.clear();
+        ReplyBytes.Clear();
 }
 
 void TLCR4080DataPort::Exchange()
 {
     if (!ReplyWait.Awaiting()) {
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Transport().Write(TDeviceBytes::FromText("N\r\n"));
         ReplyWait.Await(ReplyLength);
         askedAt_ = GetTickCount();
         return;
     }
-    ReplyText += Transport().Read(StepReadLimit).View();
-    if (ReplyText.size() < ReplyLength) {
+    ReplyBytes += Transport().Read(StepReadLimit);
+    if (ReplyBytes.Size() < ReplyLength) {
         // Stray bytes each within its silence of the last are no reply: the
         // wait on them ends three silences after the request, so they are
         // never read as one once 39 came.
-        if (!ReplyText.empty() && GetTickCount() - askedAt_ > 3 * SilenceMs) {
-            ReplyWait.Dropped(ReplyText.size());
-            ReplyText.clear();
+        if (!ReplyBytes.Empty() && GetTickCount() - askedAt_ > 3 * SilenceMs) {
+            ReplyWait.Dropped(ReplyBytes.Size());
+            ReplyBytes.Clear();
             ReplyWait.Refuse();
         }
         return;
     }
     // The reply sent twice answers this request each time.
-    if (TReplyWait::Copies(ReplyText, ReplyLength)) {
-        ReplyWait.Dropped(ReplyText.size() - ReplyLength);
-        ReplyText.resize(ReplyLength);
+    if (TReplyWait::Copies(ReplyBytes.View(), ReplyLength)) {
+        ReplyWait.Dropped(ReplyBytes.Size() - ReplyLength);
+        ReplyBytes.Erase(ReplyLength, ReplyLength);
     }
-    if (ReplyText.size() > ReplyLength) {
+    if (ReplyBytes.Size() > ReplyLength) {
         // More than one reply's bytes: which of them answer this request is
         // unknown, so it is asked again once the line is quiet.
-        ReplyText.clear();
+        ReplyBytes.Clear();
         ReplyWait.Refuse();
         return;
     }
-    const TLCRValues values = DecodeLCRReply(ReplyText);
+    const TLCRValues values = DecodeLCRReply(ReplyBytes.View());
     for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
         ChannelAt(i).SetValue(values[i]);
-    ReplyText.clear();
+    ReplyBytes.Clear();
     ReplyWait.Taken();
     WaitMs(100);
 }
@@ -344,7 +344,7 @@ TAN80Port::TAN80Port()
 void TAN80Port::SimStart()
 {
     TSerialPort::SimStart();
-    ReplyText.clear();
+    ReplyBytes.Clear();
     Refused.Start();
     Transport().Purge();
 }
@@ -352,9 +352,9 @@ void TAN80Port::SimStart()
 void TAN80Port::MachEsJetzt()
 {
     static const TLineFramer records{.Length = RecordLength, .Fits = AN80RecordFits, .Loose = 1};
-    records.Feed(ReplyText, Transport().Read(StepReadLimit));
-    while (const std::optional<std::string> record = records.Take(ReplyText, &Refused))
-        Show(*DecodeAN80Record(*record));
+    records.Feed(ReplyBytes, Transport().Read(StepReadLimit));
+    while (const std::optional<TDeviceBytes> record = records.Take(ReplyBytes, &Refused))
+        Show(*DecodeAN80Record(record->View()));
 }
 
 std::optional<TRefusedReport> TAN80Port::RefusedReport()
@@ -411,7 +411,7 @@ THTronic_USB_ModulAInPort::THTronic_USB_ModulAInPort()
 
 void THTronic_USB_ModulAInPort::SimStart()
 {
-    ReplyText.clear();
+    ReplyBytes.Clear();
     TSerialPort::SimStart();
     if (Transport().IsOpen())
         Transport().Purge();
@@ -424,7 +424,7 @@ void THTronic_USB_ModulAInPort::MachEsJetzt()
     if (!line.IsOpen())
         return;
     if (ReplyWait.Turn(line, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
-        ReplyText.clear();
+        ReplyBytes.Clear();
 }
 
 void THTronic_USB_ModulAInPort::Exchange()
@@ -435,16 +435,16 @@ void THTronic_USB_ModulAInPort::Exchange()
         return;
     }
     TComTransport line = Transport();
-    const std::optional<std::string> bytes = ReplyWait.ReadRest(line, ReplyText, ReplyLength, ReplyLength);
+    const std::optional<TDeviceBytes> bytes = ReplyWait.ReadRest(line, ReplyBytes, ReplyLength, ReplyLength);
     if (!bytes)
         return;
-    ReplyText += *bytes;
-    if (ReplyText.size() < ReplyLength)
+    ReplyBytes += *bytes;
+    if (ReplyBytes.Size() < ReplyLength)
         return;
-    const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyText);
+    const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyBytes.View());
     for (std::size_t i = 0; i < counts.size() && i < Pins.size(); ++i)
         ChannelAt(i).SetRawValue(counts[i]);
-    ReplyText.clear();
+    ReplyBytes.Clear();
     ReplyWait.Taken();
 }
 

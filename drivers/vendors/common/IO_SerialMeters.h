@@ -48,7 +48,7 @@ public:
     // hold it three of them since the request at most.
     static constexpr Cardinal SilenceMs = 2000;
     TLCR4080DataPort();
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
     TReplyWait ReplyWait = TReplyWait::Within(SilenceMs);
     void SimStart() override;
     // The request, or the reply's bytes as they come.
@@ -70,7 +70,7 @@ class TAN80Port : public TSerialPort {
 public:
     static constexpr std::size_t RecordLength = 16;
     TAN80Port();
-    std::string ReplyText;   // received bytes not yet cut into records
+    TDeviceBytes ReplyBytes;   // received bytes not yet cut into records
     TRefusedBytes Refused;
     void SimStart() override;
     void MachEsJetzt() override;
@@ -85,7 +85,7 @@ class THTronic_USB_ModulAInPort : public TSerialPort {
 public:
     static constexpr std::size_t ReplyLength = 17;
     THTronic_USB_ModulAInPort();
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
     // No time-out of its own: a slow reply is read as its request's.
     TReplyWait ReplyWait = TReplyWait::Patient();
     void SimStart() override;

@@ -134,11 +134,11 @@ void TDLP_IO8Port::Turn()
         return;
     // More than one answer's bytes (but copies of it): which of them answer
     // this request is unknown, so the channel is asked again.
-    const std::optional<std::string> answer = ReplyWait.ReadRest(line, {}, length, length);
+    const std::optional<TDeviceBytes> answer = ReplyWait.ReadRest(line, {}, length, length);
     if (!answer)
         return;
     if (const std::optional<Extended> value =
-            DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], *answer))
+            DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], answer->View()))
         pin.SetValue(*value);
     ReplyWait.Taken();
     Next();

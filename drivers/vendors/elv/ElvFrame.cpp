@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-void AppendEscaped(std::string& frame, Byte value)
+TDeviceBytes ElvFrame(std::string_view body)
 {
-    ElvEscaping.Append(frame, value);
-}
-
-std::string ElvFrame(std::string_view body)
-{
-    std::string frame(1, static_cast<char>(ElvStx));
+    TDeviceBytes frame = TDeviceBytes::Of(ElvStx);
     for (const char c : body)
-        AppendEscaped(frame, static_cast<Byte>(c));
-    frame += static_cast<char>(ElvEtx);
+        ElvEscaping.Append(frame, static_cast<Byte>(c));
+    frame.Append(ElvEtx);
     return frame;
 }
 

@@ -16,10 +16,8 @@
 inline constexpr Byte ElvStx = 0x02;
 inline constexpr Byte ElvEtx = 0x03;
 
-// A body byte onto a frame, escaped when it is a framing byte.
-void AppendEscaped(std::string& frame, Byte value);
-// STX, the body's bytes escaped, ETX.
-std::string ElvFrame(std::string_view body);
+// STX, the body's bytes escaped, ETX: the bytes that go out.
+TDeviceBytes ElvFrame(std::string_view body);
 // The body of one whole frame unescaped (an escape with an unknown code
 // gives 0). None when the text is not STX .. ETX, holds a bare STX or ETX
 // inside, or ends within an escape.

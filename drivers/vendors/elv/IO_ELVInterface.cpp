@@ -88,10 +88,9 @@ std::vector<const TDeviceRow*> FramedIORows()
     return DeviceRowList(Rows);
 }
 
-std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask)
+TDeviceBytes FramedSetFrame(const TFramedProtocol& protocol, Word mask)
 {
-    std::string frame(1, static_cast<char>(FrameStart));
-    frame += static_cast<char>(protocol.SetCommand);
+    TDeviceBytes frame = TDeviceBytes::Of({FrameStart, static_cast<Byte>(protocol.SetCommand)});
     Byte checksum = FrameStart ^ static_cast<Byte>(protocol.SetCommand);
     for (Integer i = 0; i < protocol.MaskBytes; ++i) {
         const Byte data = static_cast<Byte>(mask >> (8 * i));
@@ -100,7 +99,7 @@ std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask)
     }
     // The checksum is stuffed too: a bare 04h would end the frame early.
     protocol.Stuffing.Append(frame, checksum);
-    frame += static_cast<char>(FrameEnd);
+    frame.Append(FrameEnd);
     return frame;
 }
 
@@ -144,8 +143,8 @@ const TLineFramer FramedReplies{.Delimiter = "\x04", .Limit = TFramedDInPort::Re
                                 .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
 // The whole reply of the shape fits that answers the port's request; none yet.
-std::optional<std::string> AnswerOf(TSerialPort& port, TReplyWait& wait, std::string& held,
-                                    const TReplyWait::TFits& fits)
+std::optional<TDeviceBytes> AnswerOf(TSerialPort& port, TReplyWait& wait, TDeviceBytes& held,
+                                     const TReplyWait::TFits& fits)
 {
     TComTransport line = port.Transport();
     return wait.AnswerFrame(line, FramedReplies, held, fits, FrameStart);
@@ -166,7 +165,7 @@ void TFramedDOutPort::SimStart()
 {
     TSerialPort::SimStart();
     if (Protocol && Wait && *Protocol->ResetFrame) {
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Transport().Write(TDeviceBytes(std::string_view(Protocol->ResetFrame)));
         Wait->Await();
     }
@@ -182,14 +181,14 @@ void TFramedDOutPort::MachEsJetzt()
         if (mask == LastMask)
             return;
         LastMask = mask;
-        ReplyText.clear();
-        Transport().Write(TDeviceBytes(FramedSetFrame(*Protocol, static_cast<Word>(mask))));
+        ReplyBytes.Clear();
+        Transport().Write(FramedSetFrame(*Protocol, static_cast<Word>(mask)));
         Wait->Await();
         return;
     }
     // A set frame is answered by a lone 04h; anything else before one
     // answers no set frame and is dropped, and the wait goes on.
-    if (AnswerOf(*this, *Wait, ReplyText, [](std::string_view frame) { return frame.empty(); }))
+    if (AnswerOf(*this, *Wait, ReplyBytes, [](const TDeviceBytes& frame) { return frame.Empty(); }))
         Wait->Taken();
 }
 
@@ -205,7 +204,7 @@ void TFramedDInPort::MachEsJetzt()
     if (!Protocol || !Wait)
         return;
     if (!Wait->Awaiting()) {
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Transport().Write(TDeviceBytes(std::string_view(Protocol->ReadFrame)));
         Wait->Await();
         return;
@@ -213,17 +212,17 @@ void TFramedDInPort::MachEsJetzt()
     // Only a frame of the reply's shape sets the inputs; any other (line
     // noise, a late 04h of the outputs) is dropped and the wait goes on.
     const TFramedProtocol& protocol = *Protocol;
-    const std::optional<std::string> reply = AnswerOf(*this, *Wait, ReplyText, [&protocol](std::string_view frame) {
-        return FramedInputs(protocol, frame).has_value();
+    const std::optional<TDeviceBytes> reply = AnswerOf(*this, *Wait, ReplyBytes, [&protocol](const TDeviceBytes& frame) {
+        return FramedInputs(protocol, frame.View()).has_value();
     });
     if (!reply) {
         // A byte where the 04h had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost 04h) is no part of it.
-        if (FramedOverlong(*Protocol, ReplyText))
+        if (FramedOverlong(*Protocol, ReplyBytes.View()))
             Wait->Refuse();
         return;
     }
-    SetPinsFromMask16(*FramedInputs(*Protocol, *reply));
+    SetPinsFromMask16(*FramedInputs(*Protocol, reply->View()));
     Wait->Taken();
 }
 
@@ -262,7 +261,7 @@ void TFramedIOInterface::MachEsJetzt()
             break;
         case TReplyWait::TTurn::Refused:
             OutPort().LastMask = -1;
-            OutPort().ReplyText.clear();
+            OutPort().ReplyBytes.Clear();
             break;
         case TReplyWait::TTurn::Waiting:
             break;
@@ -272,7 +271,7 @@ void TFramedIOInterface::MachEsJetzt()
         if (turn == TReplyWait::TTurn::Over)
             Phase = 0;
         else if (turn == TReplyWait::TTurn::Refused)
-            InPort().ReplyText.clear();
+            InPort().ReplyBytes.Clear();
     }
 }
 
@@ -289,8 +288,8 @@ void TFramedIOInterface::SimStart()
     if (resetFirst) {
         Phase = 0;
         OutPort().LastMask = -1;
-        OutPort().ReplyText.clear();
-        InPort().ReplyText.clear();
+        OutPort().ReplyBytes.Clear();
+        InPort().ReplyBytes.Clear();
     }
     replyWait_.Start();
     TSerialModule::SimStart();
@@ -303,7 +302,7 @@ void TFramedIOInterface::resetValues()
     // The board with a reset frame sets its state before the start sends it.
     if (*Protocol().ResetFrame != '\0')
         return;
-    InPort().ReplyText.clear();
+    InPort().ReplyBytes.Clear();
     OutPort().LastMask = -1;
     Phase = 0;
 }

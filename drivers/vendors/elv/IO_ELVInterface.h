@@ -39,7 +39,7 @@ struct TFramedRow {
 };
 
 // The frames of the protocol, as the board reads and writes them.
-std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask);
+TDeviceBytes FramedSetFrame(const TFramedProtocol& protocol, Word mask);
 // The input bits of a read reply (from its 01h to its 04h): the data bytes
 // after the 01h, unstuffed; none when the reply is not exactly 01h, its data
 // bytes and the 04h.
@@ -55,7 +55,7 @@ public:
     const TFramedProtocol* Protocol = nullptr;
     TReplyWait* Wait = nullptr;   // the device's, for the line both ports share
     Integer LastMask = -1;   // -1 forces a send
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
 
     void Build(const TFramedProtocol& protocol);
     void MachEsJetzt() override;
@@ -70,7 +70,7 @@ public:
 
     const TFramedProtocol* Protocol = nullptr;
     TReplyWait* Wait = nullptr;   // the device's, for the line both ports share
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
 
     void Build(const TFramedProtocol& protocol);
     void MachEsJetzt() override;

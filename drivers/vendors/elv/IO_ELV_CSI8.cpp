@@ -59,7 +59,7 @@ bool TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
         return false;
-    RxBuffer.clear();
+    RxBuffer.Clear();
     // One byte in a write of its own; a frame that did not go out whole
     // awaits no answer.
     for (std::size_t i = 0; i < frame.size(); ++i)
@@ -82,13 +82,13 @@ void TELV_CSI8::ReadReply()
     // input reply; any other frame (line noise, a late answer of the other
     // phase) is dropped and the wait goes on.
     const bool outputs = Phase == 0;
-    const std::optional<std::string> reply =
-        ReplyWait.AnswerFrame(Line, Csi8Replies, RxBuffer, [outputs](std::string_view frame) {
-            return outputs ? frame.empty() : Csi8Inputs(frame).has_value();
+    const std::optional<TDeviceBytes> reply =
+        ReplyWait.AnswerFrame(Line, Csi8Replies, RxBuffer, [outputs](const TDeviceBytes& frame) {
+            return outputs ? frame.Empty() : Csi8Inputs(frame.View()).has_value();
         }, Csi8FrameStart);
     if (!reply)
         return;
-    if (const std::optional<Byte> inputs = outputs ? std::nullopt : Csi8Inputs(*reply)) {
+    if (const std::optional<Byte> inputs = outputs ? std::nullopt : Csi8Inputs(reply->View())) {
         for (Integer i = 0; i < 8; ++i)
             Inputs().ChannelAt(i).SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
     }
@@ -119,7 +119,7 @@ void TELV_CSI8::MachEsJetzt()
         if (Phase == 0)
             Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
         else
-            RxBuffer.clear();
+            RxBuffer.Clear();
     } else if (turn == TReplyWait::TTurn::Over) {
         Phase = Phase == 0 ? 1 : 0;
     }
@@ -145,7 +145,7 @@ void TELV_CSI8::SimStart()
         Line.PurgeOut();
         Line.Purge();
     }
-    RxBuffer.clear();
+    RxBuffer.Clear();
     ReplyWait.Start();
     Phase = 1;
 }

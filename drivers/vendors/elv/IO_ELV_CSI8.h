@@ -33,7 +33,7 @@ public:
     explicit TELV_CSI8(const TDeviceRow& row);
 
     Byte Phase = 0;   // 0 outputs, 1 inputs: whose answer the wait awaits
-    std::string RxBuffer;   // what came of the awaited reply
+    TDeviceBytes RxBuffer;   // what came of the awaited reply
     // What waits dropped before a frame. The module sets no time-out and
     // answers at once: at 38400 baud with odd parity and 2 stop bits the
     // longest frame out (6 bytes) and reply (4) take 3 ms, the FTDI chip's

@@ -24,11 +24,11 @@ TElvConverter::TElvConverter(const TDeviceRow& row, const AnsiString& descriptio
     AddressKey = "Device";
 }
 
-void TElvConverter::Send(const std::string& frame)
+void TElvConverter::Send(const TDeviceBytes& frame)
 {
     if (!Opened())
         return;
-    Line.Write(TDeviceBytes(frame));
+    Line.Write(frame);
 }
 
 std::span<const TDeviceField> TElvConverter::BaseFields() const

@@ -24,7 +24,7 @@ public:
     // The channel after Channel; after 8 comes 1.
     void NextChannel() { Channel = Byte(Channel % Channels + 1); }
     // One frame to the converter while it is open.
-    void Send(const std::string& frame);
+    void Send(const TDeviceBytes& frame);
 
     // The board row, as the base's but narrower.
     std::span<const TDeviceField> BaseFields() const override;

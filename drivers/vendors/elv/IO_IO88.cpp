@@ -38,11 +38,11 @@ std::vector<const TDeviceRow*> IO88Rows()
     return DeviceRowList(Rows);
 }
 
-std::string IO88SetFrame(Byte data)
+TDeviceBytes IO88SetFrame(Byte data)
 {
-    std::string frame{static_cast<char>(Stx), 'o'};
+    TDeviceBytes frame = TDeviceBytes::Of({Stx, Byte('o')});
     ElvEscaping.Append(frame, data);
-    frame += static_cast<char>(Etx);
+    frame.Append(Etx);
     return frame;
 }
 
@@ -79,7 +79,7 @@ void TIO88DOutPort::Transfer()
         return;
     const Word pattern = GetPinsAsMask16();
     if (pattern != LastSent) {
-        Transport().Write(TDeviceBytes(IO88SetFrame(static_cast<Byte>(pattern))));
+        Transport().Write(IO88SetFrame(static_cast<Byte>(pattern)));
         LastSent = pattern;
     }
     TurnWait(*this);

@@ -13,7 +13,7 @@
 
 // The frames the board reads, and the inputs of one answer (02h "I" data
 // 03h, the data unescaped); none for an answer of another shape.
-std::string IO88SetFrame(Byte data);
+TDeviceBytes IO88SetFrame(Byte data);
 std::optional<Byte> IO88Inputs(std::string_view answer);
 
 class TIO88DOutPort : public TSerialDOutPort {

@@ -45,12 +45,12 @@ void AddLinePin(TIOPort& port, Integer line)
 // characters before the 06h, those beyond the request's number began no
 // reply (a stray byte, the rest of a reply whose 06h was lost), so only the
 // newest are kept and the others are passed over.
-std::optional<std::string> TakeReply(TSerialPort& port, TReplyWait& wait, std::string& held, std::size_t characters)
+std::optional<TDeviceBytes> TakeReply(TSerialPort& port, TReplyWait& wait, TDeviceBytes& held, std::size_t characters)
 {
     const TLineFramer replies{.Delimiter = "\x06", .Limit = characters, .AtLimit = TLineFramer::TAtLimit::KeepEnd};
     TComTransport line = port.Transport();
-    std::optional<std::string> reply =
-        wait.AnswerFrame(line, replies, held, [characters](std::string_view frame) { return frame.size() == characters; });
+    std::optional<TDeviceBytes> reply = wait.AnswerFrame(
+        line, replies, held, [characters](const TDeviceBytes& frame) { return frame.Size() == characters; });
     if (reply)
         wait.Taken();
     return reply;
@@ -147,7 +147,7 @@ void TM232DOutPort::MachEsJetzt()
     if (!Wait)
         return;
     if (Wait->Awaiting()) {
-        TakeReply(*this, *Wait, ReplyText, 0);   // the 06h comes alone
+        TakeReply(*this, *Wait, ReplyBytes, 0);   // the 06h comes alone
         return;
     }
     // Input lines keep their bit set; an output's bit follows its pin.
@@ -159,7 +159,7 @@ void TM232DOutPort::MachEsJetzt()
         if (!PinHigh(pin++))
             mask &= static_cast<Byte>(~(1u << line));
     }
-    ReplyText.clear();
+    ReplyBytes.Clear();
     Transport().Write(M232SetOutputs(mask));
     Wait->Await();
 }
@@ -170,14 +170,14 @@ void TM232DInPort::MachEsJetzt()
         return;
     if (!Wait->Awaiting()) {
         Transport().Write(Command("v"));
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Wait->Await();
         return;
     }
-    const std::optional<std::string> reply = TakeReply(*this, *Wait, ReplyText, 2);
+    const std::optional<TDeviceBytes> reply = TakeReply(*this, *Wait, ReplyBytes, 2);
     if (!reply)
         return;
-    const Byte bits = M232DigitalValue(*reply);
+    const Byte bits = M232DigitalValue(reply->View());
     Integer pin = 0;
     for (Integer line = 0; line < 8; ++line) {
         if (!LineIsInput[static_cast<std::size_t>(line)])
@@ -212,15 +212,15 @@ void TM232AInPort::MachEsJetzt()
         return;
     if (!Wait->Awaiting()) {
         Transport().Write(Command("a" + std::to_string(Channel)));
-        ReplyText.clear();
+        ReplyBytes.Clear();
         Wait->Await();
         return;
     }
-    const std::optional<std::string> reply = TakeReply(*this, *Wait, ReplyText, 3);
+    const std::optional<TDeviceBytes> reply = TakeReply(*this, *Wait, ReplyBytes, 3);
     if (!reply)
         return;
     if (TPin* pin = PinAt(Channel))
-        pin->SetRawValue(M232AnalogValue(*reply));
+        pin->SetRawValue(M232AnalogValue(reply->View()));
     Channel = (Channel + 1) % ChannelCount;
 }
 

@@ -27,7 +27,7 @@ class TM232DOutPort : public TSerialPort {
 public:
     TLineDirections LineIsInput{};
     TReplyWait* Wait = nullptr;   // the device's, for the line the ports share
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
     void MachEsJetzt() override;
 };
 
@@ -38,7 +38,7 @@ public:
     static constexpr std::size_t ReplyLimit = 3;
     TLineDirections LineIsInput{};
     TReplyWait* Wait = nullptr;
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
     void MachEsJetzt() override;
 };
 
@@ -48,7 +48,7 @@ public:
     static constexpr Integer ChannelCount = 6;
     TM232AInPort();
     TReplyWait* Wait = nullptr;
-    std::string ReplyText;
+    TDeviceBytes ReplyBytes;
     Integer Channel = 0;
     void MachEsJetzt() override;
     // Starts at channel 0 and sends the analogue set-up (not awaited).

@@ -45,7 +45,7 @@ TUAD8::TUAD8(const TDeviceRow& row) : TElvConverter(row, "ELV USB-AD-Wandler")
 
 void TUAD8::SimStart()
 {
-    ReplyText.clear();
+    ReplyBytes.Clear();
     malformed_ = 0;
     ReplyWait.Start();
     if (!StartConverter(38400))
@@ -67,7 +67,7 @@ void TUAD8::MachEsJetzt()
     // A reply still short waits for the rest while bytes keep coming.
     if (ReplyWait.Turn(Line, [this] { ReplyWait.Awaiting() ? ReceiveReply() : RequestChannel(); }) ==
         TReplyWait::TTurn::Refused)
-        ReplyText.clear();
+        ReplyBytes.Clear();
 }
 
 std::optional<TRefusedReport> TUAD8::RefusedReport()
@@ -85,7 +85,7 @@ void TUAD8::RequestChannel()
         malformed_ = 0;
         NextChannel();
     }
-    ReplyText.clear();
+    ReplyBytes.Clear();
     Send(ElvFrame(std::string(1, char('0' + Channel))));
     ReplyWait.Await();
 }
@@ -95,9 +95,9 @@ void TUAD8::ReceiveReply()
     // Anything but four digits between STX and ETX is no reply: it is
     // dropped and the wait goes on for the channel's own.
     bool malformed = false;
-    const std::optional<std::string> reply =
-        ReplyWait.AnswerFrame(Line, Uad8Replies, ReplyText, [&malformed](std::string_view frame) {
-            const bool fits = Uad8Millivolts(frame).has_value();
+    const std::optional<TDeviceBytes> reply =
+        ReplyWait.AnswerFrame(Line, Uad8Replies, ReplyBytes, [&malformed](const TDeviceBytes& frame) {
+            const bool fits = Uad8Millivolts(frame.View()).has_value();
             malformed = malformed || !fits;
             return fits;
         }, ElvStx);
@@ -105,11 +105,11 @@ void TUAD8::ReceiveReply()
         malformed_ += malformed;
         // A byte where the ETX had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost ETX) is no part of it.
-        if (Uad8Overlong(ReplyText))
+        if (Uad8Overlong(ReplyBytes.View()))
             ReplyWait.Refuse();
         return;
     }
-    Port().ChannelAt(Channel - 1).SetValue(*Uad8Millivolts(*reply) / 1000.0L);
+    Port().ChannelAt(Channel - 1).SetValue(*Uad8Millivolts(reply->View()) / 1000.0L);
     malformed_ = 0;
     ReplyWait.Taken();
     NextChannel();

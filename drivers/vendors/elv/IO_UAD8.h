@@ -22,7 +22,7 @@ public:
     TUAD8();
     explicit TUAD8(const TDeviceRow& row);
 
-    AnsiString ReplyText;
+    TDeviceBytes ReplyBytes;
     // The reply paired with its channel's request: collected while its bytes
     // keep coming (never asked again meanwhile, so no answer comes twice).
     // The converter sets no time-out and answers at once: at 38400 baud the

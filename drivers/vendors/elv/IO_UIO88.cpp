@@ -63,7 +63,7 @@ void TUIO88DOutPort::MachEsJetzt()
     const Byte data = Byte(GetPinsAsMask16() & 0xFF);
     // Only a byte that went out counts as sent: a module plugged in again
     // gets it at the next start.
-    if (data != LastSent && Line.Write(TDeviceBytes(ElvFrame(std::string{'o', char(data)}))))
+    if (data != LastSent && Line.Write(ElvFrame(std::string{'o', char(data)})))
         LastSent = data;
     WaitMs(UIO88TurnWaitMs);
 }
@@ -86,7 +86,7 @@ void TUIO88DInPort::MachEsJetzt()
         return;
     const auto turn = ReplyWait.Turn(Line, [this] {
         if (!ReplyWait.Awaiting()) {
-            Line.Write(TDeviceBytes(ElvFrame("I")));
+            Line.Write(ElvFrame("I"));
             ReplyWait.Await();
             WaitMs(UIO88TurnWaitMs);
             return;
@@ -102,26 +102,27 @@ void TUIO88DInPort::ReadReply()
     // Bytes outside a frame answer none; which whole frame answers the
     // request, the wait tells. A malformed frame is dropped and the wait
     // goes on for the reply.
-    std::vector<std::string> frames;
+    std::vector<TDeviceBytes> frames;
     std::size_t outside = 0;
     for (const char c : Line.Read(UIO88ReadLimit)) {
         const bool framed = !ReplyText.empty() || Byte(c) == ElvStx;
         if (ElvCollect(ReplyText, Byte(c), Uio88ReplyMaxSize)) {
-            frames.push_back(ReplyText);
+            frames.emplace_back(ReplyText);
             ReplyText.clear();
         } else {
             outside += !framed;
         }
     }
     ReplyWait.Dropped(outside);
-    const std::optional<std::string> reply = ReplyWait.Answer(
-        std::move(frames), 0, !ReplyText.empty(), [](std::string_view frame) { return Uio88Inputs(frame).has_value(); });
+    const std::optional<TDeviceBytes> reply =
+        ReplyWait.Answer(std::move(frames), 0, !ReplyText.empty(),
+                         [](const TDeviceBytes& frame) { return Uio88Inputs(frame.View()).has_value(); });
     if (!reply)
         return;
     // What began after the answer answers nothing.
     ReplyWait.Dropped(ReplyText.size());
     ReplyText.clear();
-    SetPinsFromMask16(*Uio88Inputs(*reply));
+    SetPinsFromMask16(*Uio88Inputs(reply->View()));
     ReplyWait.Taken();
 }
 

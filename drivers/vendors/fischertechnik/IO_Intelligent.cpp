@@ -176,10 +176,10 @@ Byte TFT_Intelligent::Request(bool again)
     return Motors().CommandByte;
 }
 
-void TFT_Intelligent::TakeReply(const std::string& reply, Byte command)
+void TFT_Intelligent::TakeReply(const TDeviceBytes& reply, Byte command)
 {
-    Inputs().TakeByte(static_cast<Byte>(reply[0]));
-    Analog().AnalogWord = static_cast<Word>(static_cast<Byte>(reply[1]) << 8 | static_cast<Byte>(reply[2]));
+    Inputs().TakeByte(reply[0]);
+    Analog().AnalogWord = static_cast<Word>(reply[1] << 8 | reply[2]);
     Analog().CommandByte = command;
     Analog().MachEsJetzt();
 }
@@ -218,10 +218,10 @@ void TFT_Intelligent::TakeAwaitedReply(TTransport& line)
     // copies of one reply answer it.
     if (line.Available() < Integer(ReplySize()))
         return;
-    const std::optional<std::string> reply = ReplyWait.ReadRest(line, {}, ReplySize(), ReplySize());
+    const std::optional<TDeviceBytes> reply = ReplyWait.ReadRest(line, {}, ReplySize(), ReplySize());
     if (!reply)
         return;
-    if (reply->size() != ReplySize()) {
+    if (reply->Size() != ReplySize()) {
         ReplyWait.Refuse();
         return;
     }
@@ -249,7 +249,7 @@ Byte TFT_IntelligentExtension::Request(bool again)
     return ExtensionMotors().CommandByte;
 }
 
-void TFT_IntelligentExtension::TakeReply(const std::string& reply, Byte command)
+void TFT_IntelligentExtension::TakeReply(const TDeviceBytes& reply, Byte command)
 {
     Inputs().TakeByte(static_cast<Byte>(reply[0]));
     ExtensionInputs().TakeByte(static_cast<Byte>(reply[1]));

@@ -105,7 +105,7 @@ protected:
     // Sends the request (again: with the command byte of the last); its
     // command byte.
     virtual Byte Request(bool again);
-    virtual void TakeReply(const std::string& reply, Byte command);
+    virtual void TakeReply(const TDeviceBytes& reply, Byte command);
 
 private:
     // The awaited reply once it is whole (a request may follow in this
@@ -132,7 +132,7 @@ public:
 protected:
     std::size_t ReplySize() const override { return 4; }
     Byte Request(bool again) override;
-    void TakeReply(const std::string& reply, Byte command) override;
+    void TakeReply(const TDeviceBytes& reply, Byte command) override;
 };
 
 std::vector<const TDeviceRow*> IntelligentRows();

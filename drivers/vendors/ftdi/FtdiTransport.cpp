@@ -22,21 +22,21 @@ TDeviceBytes TFtdiTransport::Read(std::size_t max)
 {
     // Never more than waits: the read would wait for the rest.
     const Integer waiting = Available();
-    std::string bytes;
+    TDeviceBytes bytes;
     if (waiting > 0 && max > 0)
         ReadWithin(bytes, std::min(max, std::size_t(waiting)));
-    return TDeviceBytes(std::move(bytes));
+    return bytes;
 }
 
-bool TFtdiTransport::ReadWithin(std::string& into, std::size_t max)
+bool TFtdiTransport::ReadWithin(TDeviceBytes& into, std::size_t max)
 {
-    const std::size_t start = into.size();
-    into.resize(start + max);
-    DWORD received = 0;
-    const bool read = D2xx::FT_Read(handle_, into.data() + start, DWORD(max), &received) == FT_OK;
-    const std::size_t got = read ? std::min<std::size_t>(received, max) : 0;
-    into.resize(start + got);
-    read_ += got;
+    bool read = false;
+    const int got = into.ReceiveMore(max, [&](Byte* place) {
+        DWORD received = 0;
+        read = D2xx::FT_Read(handle_, place, DWORD(max), &received) == FT_OK;
+        return read ? int(std::min<std::size_t>(received, max)) : 0;
+    });
+    read_ += std::size_t(got);
     return read;
 }
 

@@ -30,7 +30,7 @@ public:
     // as long as the board's read time-out (the device sets it): for a
     // device that takes what came of a reply within that time. False when
     // the read failed (nothing is kept then).
-    bool ReadWithin(std::string& into, std::size_t max);
+    bool ReadWithin(TDeviceBytes& into, std::size_t max);
     // Drops the bytes waiting (the receive side of the board).
     void Purge() override;
     // Drops the bytes not yet sent (the transmit side of the board).

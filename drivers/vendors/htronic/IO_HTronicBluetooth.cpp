@@ -83,20 +83,20 @@ void THTronic_BT_ModulAInPort::SimStart()
 {
     TimedOut = false;
     Again = false;
-    Reply.clear();
+    Reply.Clear();
     TSerialPort::SimStart();
     if (Transport().IsOpen())
         Transport().Purge();
 }
 
-void THTronic_BT_ModulAInPort::TakeReply(std::string_view bytes)
+void THTronic_BT_ModulAInPort::TakeReply(const TDeviceBytes& bytes)
 {
-    Reply.append(bytes.substr(0, ReplyLength - std::min(Reply.size(), ReplyLength)));
-    if (Reply.size() < ReplyLength)
+    Reply += bytes.Part(0, ReplyLength - std::min(Reply.Size(), ReplyLength));
+    if (Reply.Size() < ReplyLength)
         return;
     for (std::size_t i = 0; i < 8; ++i)
-        ChannelAt(i).SetRawValue((static_cast<Byte>(Reply[2 * i]) & 0x0F) * 256 + static_cast<Byte>(Reply[2 * i + 1]));
-    Reply.clear();
+        ChannelAt(i).SetRawValue((Reply[2 * i] & 0x0F) * 256 + Reply[2 * i + 1]);
+    Reply.Clear();
     if (Wait)
         Wait->Taken();
 }
@@ -123,7 +123,7 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
         Wait->Await();
     });
     if (turn == TReplyWait::TTurn::Refused) {
-        Reply.clear();
+        Reply.Clear();
         Again = true;
     }
     TimedOut = (Again || Wait->Awaiting()) && GetTickCount() - AskedAt > HTronicOverdueMs;
@@ -146,7 +146,7 @@ void THTronic_BT_ModulDOutPort::SimStart()
     AckAwaited = false;
     TimedOut = false;
     Again = false;
-    Ack.clear();
+    Ack.Clear();
     TSerialPort::SimStart();
     if (Transport().IsOpen())
         Transport().Purge();
@@ -166,12 +166,12 @@ void THTronic_BT_ModulDOutPort::Send(TDeviceBytes command)
         Wait->Await();
 }
 
-void THTronic_BT_ModulDOutPort::TakeAck(std::string_view bytes)
+void THTronic_BT_ModulDOutPort::TakeAck(const TDeviceBytes& bytes)
 {
-    Ack.append(bytes.substr(0, AckLength - std::min(Ack.size(), AckLength)));
-    if (Ack.size() < AckLength)
+    Ack += bytes.Part(0, AckLength - std::min(Ack.Size(), AckLength));
+    if (Ack.Size() < AckLength)
         return;
-    Ack.clear();
+    Ack.Clear();
     AckAwaited = false;
     if (Wait)
         Wait->Taken();
@@ -202,7 +202,7 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
         Send(HTronicOutputCommand(mask));
     });
     if (turn == TReplyWait::TTurn::Refused) {
-        Ack.clear();
+        Ack.Clear();
         Again = true;
     }
     TimedOut = AckAwaited && GetTickCount() - AskedAt > HTronicOverdueMs;

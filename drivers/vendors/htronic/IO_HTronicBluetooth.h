@@ -24,10 +24,10 @@ public:
     bool TimedOut = false;
     bool Again = false;       // the poll was given up: it goes again first
     Cardinal AskedAt = 0;     // the tick count of the poll's first asking
-    std::string Reply;
+    TDeviceBytes Reply;
 
     // The reply's bytes onto the buffer (17 at most); a whole reply sets the channels.
-    void TakeReply(std::string_view bytes);
+    void TakeReply(const TDeviceBytes& bytes);
     void MachEsJetzt() override;
     void SimStart() override;
 };
@@ -47,12 +47,12 @@ public:
     bool Again = false;        // the acknowledgement was given up: the command goes again
     Cardinal AskedAt = 0;      // the tick count of the command's first sending
     TDeviceBytes Command;      // the command last sent
-    std::string Ack;
+    TDeviceBytes Ack;
 
     // Sends a command (when the line is open) and waits for its
     // acknowledgement; sent again, it keeps the tick of its first sending.
     void Send(TDeviceBytes command);
-    void TakeAck(std::string_view bytes);
+    void TakeAck(const TDeviceBytes& bytes);
     void MachEsJetzt() override;
     void SimStart() override;
 };

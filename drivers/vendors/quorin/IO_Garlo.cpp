@@ -166,7 +166,7 @@ TQUORIN_Multi::TQUORIN_Multi(const TDeviceRow& row) : TQuorinModule(row)
 
 void TQUORIN_Multi::SimStart()
 {
-    Reply.clear();
+    Reply.Clear();
     TQuorinModule::SimStart();
 }
 
@@ -184,7 +184,7 @@ void TQUORIN_Multi::SendStep()
         return;
     LastRequest = now;
     if (Serial()) {
-        Reply.clear();
+        Reply.Clear();
         SendRequest(Garlo.Request(*this), TGarloProtocol::ReplySize);
         return;
     }
@@ -231,12 +231,12 @@ void TQUORIN_Multi::ReceiveStep()
         // One byte a step; more bytes than the reply's rest (the end of an
         // earlier answer, then a whole one) are refused, never read as it.
         static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
-        const std::optional<std::string> bytes = SerialRest(Reply, TGarloProtocol::ReplySize, 1);
+        const std::optional<TDeviceBytes> bytes = SerialRest(Reply, TGarloProtocol::ReplySize, 1);
         if (!bytes)
             return;
         replies.Feed(Reply, *bytes);
         if (const auto reply = replies.Take(Reply)) {
-            Garlo.TakeReply(*this, *reply);
+            Garlo.TakeReply(*this, reply->View());
             SerialReplyTaken();
         }
         return;

@@ -81,7 +81,7 @@ public:
     explicit TQUORIN_Multi(const TDeviceRow& row);
 
     TGarloProtocol Garlo;
-    std::string Reply;            // on a COM port: the reply's bytes so far
+    TDeviceBytes Reply;           // on a COM port: the reply's bytes so far
     bool ReadBackAsked = false;   // the request in flight expects the 24-byte read-back
     std::array<Byte, 3> ReadBackDirections{};   // per port, 1 = input
     bool ReadBackFresh = false;

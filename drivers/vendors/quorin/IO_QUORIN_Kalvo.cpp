@@ -219,8 +219,8 @@ void TQUORIN_Kalvo::SendStep()
         Kalvo.Config.Failed = false;
     } else {
         // A part of a line left from before answers no poll.
-        Dropped(ReplyText.size());
-        ReplyText.clear();
+        Dropped(ReplyBytes.Size());
+        ReplyBytes.Clear();
         const TKalvoBlock poll = TKalvoProtocol::Poll(*this, false);
         SendRequest(TDeviceBytes(poll.data(), poll.size()), KalvoLineSize);
     }
@@ -239,10 +239,10 @@ void TQUORIN_Kalvo::ReceiveStep()
     }
     // What came of the line; the wait runs on while bytes keep coming. Of
     // two lines (a given-up poll's came with its re-ask's) the newer.
-    const std::optional<std::string> line = AnswerSerialFrame(KalvoLines, ReplyText);
+    const std::optional<TDeviceBytes> line = AnswerSerialFrame(KalvoLines, ReplyBytes);
     if (!line)
         return;
-    if (!Kalvo.TakeLine(*this, *line)) {
+    if (!Kalvo.TakeLine(*this, line->View())) {
         // Another line ends the wait as well; its values are not taken.
         ReplyRejected();
         return;

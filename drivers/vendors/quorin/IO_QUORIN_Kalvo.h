@@ -55,7 +55,7 @@ public:
     explicit TQUORIN_Kalvo(const TDeviceRow& row);
 
     TKalvoProtocol Kalvo;
-    std::string ReplyText;   // on a COM port: the reply line so far
+    TDeviceBytes ReplyBytes;   // on a COM port: the reply line so far
 
     // Running, not waiting (and on a COM port, one opened): a poll when the
     // delay passed, or the look for its line, which the reply wait gives up

@@ -110,7 +110,7 @@ bool TMardoComLink::Send(const TMardoFrame& frame)
     return line_.Write(TDeviceBytes(frame.Bytes.data(), TMardoFrame::Size));
 }
 
-std::string TMardoComLink::Receive()
+TDeviceBytes TMardoComLink::Receive()
 {
     QElapsedTimer waited;
     waited.start();
@@ -118,7 +118,7 @@ std::string TMardoComLink::Receive()
                                              waited.elapsed() < readTimeout_;
          queued = line_.Available())
         QThread::usleep(500);
-    return std::string(line_.Read(TMardoFrame::Size).View());
+    return line_.Read(TMardoFrame::Size);
 }
 
 bool TMardoUdpLink::Send(const TMardoFrame& frame)
@@ -127,12 +127,12 @@ bool TMardoUdpLink::Send(const TMardoFrame& frame)
            RavlinSendFrame(link_, frame.Bytes.data(), Integer(TMardoFrame::Size), Byte(TMardoFrame::Size));
 }
 
-std::string TMardoUdpLink::Receive()
+TDeviceBytes TMardoUdpLink::Receive()
 {
     TMardoFrame reply;
     if (!RavlinReceive(link_, reply.Bytes.data(), Byte(TMardoFrame::Size), readTimeout_))
         return {};
-    return std::string(reply.View());
+    return TDeviceBytes(reply.Bytes.data(), TMardoFrame::Size);
 }
 
 // ---- The model
@@ -213,16 +213,16 @@ bool TMardo::SendFrame(const TMardoFrame& frame)
 
 bool TMardo::ReceiveFrame(TMardoFrame& reply)
 {
-    std::string bytes;
+    TDeviceBytes bytes;
     try {
         if (Comm)
             bytes = TMardoComLink(*Comm, ComReadTimeoutMs).Receive();
         else if (Udp)
             bytes = TMardoUdpLink(*Udp, UdpReadTimeoutMs).Receive();
     } catch (const ECommError&) {
-        bytes.clear();
+        bytes.Clear();
     }
-    NoResponse = bytes.size() != TMardoFrame::Size;
+    NoResponse = bytes.Size() != TMardoFrame::Size;
     if (NoResponse)
         return false;
     std::copy(bytes.begin(), bytes.end(), reply.Bytes.begin());

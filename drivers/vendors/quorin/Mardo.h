@@ -5,6 +5,7 @@
 // performs every exchange and gives the texts the dialog and the device show.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <array>
@@ -37,7 +38,7 @@ public:
     // False when the frame did not go out.
     virtual bool Send(const TMardoFrame& frame) = 0;
     // The reply's bytes as far as they arrived, at most a frame's size.
-    virtual std::string Receive() = 0;
+    virtual TDeviceBytes Receive() = 0;
 };
 
 // The module on a COM port: a send drops stale input first; a receive waits
@@ -46,7 +47,7 @@ class TMardoComLink : public TMardoLink {
 public:
     TMardoComLink(TComTransport& line, Integer readTimeoutMs) : line_(line), readTimeout_(readTimeoutMs) {}
     bool Send(const TMardoFrame& frame) override;
-    std::string Receive() override;
+    TDeviceBytes Receive() override;
 
 private:
     TComTransport& line_;
@@ -60,7 +61,7 @@ class TMardoUdpLink : public TMardoLink {
 public:
     TMardoUdpLink(TUdpTransport& link, Integer readTimeoutMs) : link_(link), readTimeout_(readTimeoutMs) {}
     bool Send(const TMardoFrame& frame) override;
-    std::string Receive() override;
+    TDeviceBytes Receive() override;
 
 private:
     TUdpTransport& link_;

@@ -197,12 +197,12 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
         TComTransport line(GetComm());
         if (line.Available() < Integer(replySize))
             return std::nullopt;
-        std::optional<std::string> reply = replyWait_.ReadRest(line, {}, replySize, replySize);
+        std::optional<TDeviceBytes> reply = replyWait_.ReadRest(line, {}, replySize, replySize);
         if (!reply)
             return std::nullopt;
         SerialReplyTaken();
-        reply_ = std::move(*reply);
-        return reply_;
+        reply_.Swap(*reply);
+        return reply_.View();
     }
     return TakeDatagram(replySize);
 }
@@ -210,15 +210,17 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySize)
 {
     TUdpTransport& link = NetLink();
-    reply_.resize(replySize);
     bool taken = false;
     const auto look = [&] {
         const Integer waiting = link.Available(0);
         if (waiting <= 0)
             return;
-        if (RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0)) {
+        reply_.Receive(replySize, [&](Byte* place) {
+            taken = RavlinReceive(link, place, Byte(replySize), 0);
+            return taken ? int(replySize) : 0;
+        });
+        if (taken) {
             Received(true);
-            taken = true;
             return;
         }
         // A datagram of another length answers no request of this one
@@ -236,7 +238,7 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
         switch (replyWait_.Turn(link, look)) {
         case TReplyWait::TTurn::Over:
             if (taken)
-                return reply_;
+                return reply_.View();
             return std::nullopt;
         case TReplyWait::TTurn::Refused:
             BackOff = BackOffMs;
@@ -249,7 +251,7 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
     }
 }
 
-std::optional<std::string> TQuorinModule::AnswerSerialFrame(const TLineFramer& framer, std::string& held)
+std::optional<TDeviceBytes> TQuorinModule::AnswerSerialFrame(const TLineFramer& framer, TDeviceBytes& held)
 {
     TComTransport line(GetComm());
     return replyWait_.AnswerFrame(line, framer, held);
@@ -270,7 +272,7 @@ void TQuorinModule::Dropped(std::size_t bytes)
     replyWait_.Dropped(bytes);
 }
 
-std::optional<std::string> TQuorinModule::SerialRest(std::string_view held, std::size_t length, std::size_t most)
+std::optional<TDeviceBytes> TQuorinModule::SerialRest(const TDeviceBytes& held, std::size_t length, std::size_t most)
 {
     TComTransport line(GetComm());
     return replyWait_.ReadRest(line, held, length, most);

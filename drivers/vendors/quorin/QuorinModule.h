@@ -140,7 +140,7 @@ protected:
     std::optional<std::string_view> TakeDatagram(std::size_t replySize);
     // On the COM port: the whole frame that answers the awaited request, the
     // bytes read onto held (TReplyWait::AnswerFrame).
-    std::optional<std::string> AnswerSerialFrame(const TLineFramer& framer, std::string& held);
+    std::optional<TDeviceBytes> AnswerSerialFrame(const TLineFramer& framer, TDeviceBytes& held);
     // On the COM port: the reply read so far is whole.
     void SerialReplyTaken();
     // A whole reply the module's protocol refuses by its content: counted,
@@ -151,7 +151,7 @@ protected:
     // On the COM port, for a reply of length read in parts (held so far):
     // at most most bytes of its rest, none where more bytes than the rest
     // wait and the reply is refused (TReplyWait::ReadRest).
-    std::optional<std::string> SerialRest(std::string_view held, std::size_t length, std::size_t most);
+    std::optional<TDeviceBytes> SerialRest(const TDeviceBytes& held, std::size_t length, std::size_t most);
     // The turn gave the awaited reply up (refused or timed out): what the
     // module assumed the request did is unknown.
     virtual void ReplyGivenUp() {}
@@ -178,6 +178,6 @@ private:
     const TQuorinRow& row_;
     TRavlinSelectRow selectRow_;
     TRavlinLink netLink_;
-    std::string reply_;   // kept, so a running module takes its replies without allocating
+    TDeviceBytes reply_;   // kept, so a running module takes its replies without allocating
     TReplyWait replyWait_;
 };

@@ -67,9 +67,9 @@ bool RavlinWanted(const TRavlin& module, Byte wanted)
 // Drops what waits on a discovery's or probe's client, as RavlinDrain does on a link.
 void DrainClient(TUdpClient& client)
 {
-    static char sink[LargestDatagram];
+    TDeviceBytes sink;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainBudget * RavlinNet().DrainMs);
-    while (client.Receive(sink, sizeof sink, RavlinNet().DrainMs) > 0 && std::chrono::steady_clock::now() < end) {
+    while (client.Receive(sink, LargestDatagram, RavlinNet().DrainMs) > 0 && std::chrono::steady_clock::now() < end) {
     }
 }
 
@@ -168,9 +168,10 @@ void RavlinReadVersion(TRavlin& module, Byte* destination)
     RavlinSendText(module, "VERSINFO");
     if (!module.Client)
         return;
-    char version[TRavlinVersionRecord::Size];
-    if (module.Client->Receive(version, sizeof version, RavlinNet().AnswerMs) == Integer(sizeof version))
-        std::memcpy(destination, version, sizeof version);
+    TDeviceBytes version;
+    if (module.Client->Receive(version, TRavlinVersionRecord::Size, RavlinNet().AnswerMs) ==
+        Integer(TRavlinVersionRecord::Size))
+        std::copy(version.begin(), version.end(), destination);
 }
 
 // ---- Finding modules
@@ -192,14 +193,16 @@ std::unique_ptr<TRavlin> RavlinProbe(const AnsiString& host, Integer port, bool 
     client.Port = port;
     DrainClient(client);
     client.ReceiveTimeout = RavlinNet().AnswerMs;
-    char answer[RavlinAnswer.size()];
-    const bool answered = client.Send(TDeviceBytes::FromText(RavlinQuestion)) && client.Receive(answer, sizeof answer) == Integer(sizeof answer);
+    TDeviceBytes answer;
+    const Integer answerSize = Integer(RavlinAnswer.size());
+    const bool answered = client.Send(TDeviceBytes::FromText(RavlinQuestion)) && client.Receive(answer, answerSize) == answerSize;
     bool keep = listed;
-    if (answered && std::string_view(answer, sizeof answer) == RavlinAnswer) {
+    if (answered && answer.View() == RavlinAnswer) {
         client.ReceiveTimeout = RavlinNet().AnswerMs;
-        char config[TRavlinConfigRecord::Size];
-        if (client.Send(TDeviceBytes::FromText("GETCONFIG")) && client.Receive(config, sizeof config) == Integer(sizeof config)) {
-            std::memcpy(module->Config.Bytes.data(), config, sizeof config);
+        TDeviceBytes config;
+        const Integer configSize = Integer(TRavlinConfigRecord::Size);
+        if (client.Send(TDeviceBytes::FromText("GETCONFIG")) && client.Receive(config, configSize) == configSize) {
+            std::copy(config.begin(), config.end(), module->Config.Bytes.data());
             RavlinReadVersion(*module, module->Version.Bytes.data());
             keep = true;
         }
@@ -223,17 +226,17 @@ TRavlinList RavlinDiscover(Byte wanted)
         client.SetBroadcastEnabled(true);
         client.Broadcast(TDeviceBytes::FromText(RavlinQuestion), RavlinNet().ModulePort);
         client.SetBroadcastEnabled(false);
-        char answer[DiscoveryAnswerSize];
+        TDeviceBytes answer;
         for (int datagram = 0; datagram < DiscoveryDatagramLimit && addresses.size() < DiscoveryAddressLimit;
              ++datagram) {
             client.ReceiveTimeout = RavlinNet().SilenceMs;
-            const Integer got = client.Receive(answer, sizeof answer);
+            const Integer got = client.Receive(answer, Integer(DiscoveryAnswerSize));
             if (got <= 0)
                 break;
-            if (got == Integer(sizeof answer) && std::string_view(answer, RavlinAnswer.size()) == RavlinAnswer) {
+            if (got == Integer(DiscoveryAnswerSize) && answer.View().substr(0, RavlinAnswer.size()) == RavlinAnswer) {
                 Cardinal address = 0;
                 for (int i = 3; i >= 0; --i)
-                    address = address << 8 | static_cast<Byte>(answer[7 + i]);
+                    address = address << 8 | answer[std::size_t(7 + i)];
                 addresses.push_back(RavlinAddressText(address));
             }
         }

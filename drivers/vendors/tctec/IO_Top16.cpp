@@ -173,31 +173,31 @@ void TTop16::ReceiveReply()
     const std::size_t length = Top16ReplyLength(function);
     // More bytes than the reply's rest (the end of an earlier one, then a
     // whole one) are refused, never read as it; copies of it answer it.
-    const std::size_t rest = length - std::min(Reply.size(), length);
+    const std::size_t rest = length - std::min(Reply.Size(), length);
     if (Line.Available() > Integer(rest)) {
-        const std::optional<std::string> bytes = ReplyWait.ReadRest(Line, Reply, length, rest);
+        const std::optional<TDeviceBytes> bytes = ReplyWait.ReadRest(Line, Reply, length, rest);
         if (!bytes) {
-            Reply.clear();
+            Reply.Clear();
             return;
         }
         Reply += *bytes;
     }
     // The rest of the reply, as far as it came within the read's time-out;
     // the next turns take what is still on its way.
-    const bool read = Reply.size() >= length || Line.ReadWithin(Reply, length - Reply.size());
+    const bool read = Reply.Size() >= length || Line.ReadWithin(Reply, length - Reply.Size());
     const bool digital = function == TTop16Function::DigitalIn || function == TTop16Function::DigitalOut;
     // A digital reply that failed is read again next turn; any other is given up.
     if (!read) {
         if (!digital) {
-            Reply.clear();
+            Reply.Clear();
             ReplyWait.Refuse(false);
         }
         return;
     }
-    if (Reply.size() < length)
+    if (Reply.Size() < length)
         return;
-    const auto value = Top16ReplyValue(function, Channel, Reply);
-    Reply.clear();
+    const auto value = Top16ReplyValue(function, Channel, Reply.View());
+    Reply.Clear();
     if (!value) {
         ReplyWait.Refuse();
         return;
@@ -253,7 +253,7 @@ void TTop16::MachEsJetzt()
     });
     // The read took all that waited: what moved is what was read.
     if (turn == TReplyWait::TTurn::Refused)
-        Reply.clear();
+        Reply.Clear();
 }
 
 std::optional<TRefusedReport> TTop16::RefusedReport()
@@ -306,7 +306,7 @@ void TTop16::SimStart()
     }
     LastPWM = ~LastPWM;
     ReplyWait.Start();
-    Reply.clear();
+    Reply.Clear();
     Interval = Top16FirstInterval;
     IntervalMark = QueryPerformanceCounter();
 }

@@ -43,7 +43,7 @@ public:
     // was quiet for it, so a late answer is dropped, never read by the next
     // channel's command.
     TReplyWait ReplyWait = TReplyWait::Answering(ReadTimeoutMs);
-    std::string Reply;          // the reply's bytes so far
+    TDeviceBytes Reply;         // the reply's bytes so far
 
     TTop16_Port& Port() const { return static_cast<TTop16_Port&>(*Ports[0]); }
     TTop16Function Function() const { return TTop16Function(FunctionIndex); }

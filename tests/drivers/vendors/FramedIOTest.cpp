@@ -165,10 +165,10 @@ TEST_F(FramedIOTest, AChecksumThatIsAFrameByteIsStuffed)
 {
     // Low 46h XOR high 00h XOR 42h is 04h: unstuffed it would end the frame.
     const TFramedProtocol& pcIo = Make<TFramedIOInterface>("TELVInterface")->Protocol();
-    EXPECT_EQ(Hex(FramedSetFrame(pcIo, 0x0046)), "01 43 46 00 10 84 04");
+    EXPECT_EQ(Hex(FramedSetFrame(pcIo, 0x0046).View()), "01 43 46 00 10 84 04");
     const TFramedProtocol& csi = Make<TFramedIOInterface>("TCSI7002")->Protocol();
-    EXPECT_EQ(Hex(FramedSetFrame(csi, 0x41)), "01 41 41 10 11 04");
-    EXPECT_EQ(Hex(FramedSetFrame(csi, 0x10)), "01 41 10 20 50 04");
+    EXPECT_EQ(Hex(FramedSetFrame(csi, 0x41).View()), "01 41 41 10 11 04");
+    EXPECT_EQ(Hex(FramedSetFrame(csi, 0x10).View()), "01 41 10 20 50 04");
 }
 
 TEST_F(FramedIOTest, RepliesTooShortForTheirDataLeaveTheInputsAsTheyWere)

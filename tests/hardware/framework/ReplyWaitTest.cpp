@@ -309,7 +309,7 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheOneThatAnswersIsReadOrNone)
 {
     const TLineFramer lines{.Delimiter = "\r", .Limit = 8};
     // A reply's shape: three letters.
-    const TReplyWait::TFits fits = [](std::string_view frame) { return frame.size() == 3; };
+    const TReplyWait::TFits fits = [](const TDeviceBytes& frame) { return frame.Size() == 3; };
     const struct {
         const char* Name;
         std::vector<const char*> Comes;   // before each look
@@ -354,8 +354,8 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheOneThatAnswersIsReadOrNone)
             ASSERT_TRUE(wait.Awaiting());
             line_.Purge();
         }
-        std::string held;
-        std::optional<std::string> read;
+        TDeviceBytes held;
+        std::optional<TDeviceBytes> read;
         for (const char* bytes : c.Comes) {
             DeviceSends(bytes);
             AskOr(wait, [&] {
@@ -367,7 +367,7 @@ TEST_F(ReplyWaitTest, OfSeveralRepliesWaitingTheOneThatAnswersIsReadOrNone)
                     wait.Taken();
             });
         }
-        EXPECT_EQ(read.value_or(""), c.Read);
+        EXPECT_EQ(read.value_or(TDeviceBytes()).View(), c.Read);
         EXPECT_EQ(wait.Awaiting(), !*c.Read && !c.Refused);
         LanguageIndex = 1;
         const std::string told = ReportText(wait);

@@ -2,6 +2,8 @@
 // a listening socket and a datagram socket on 127.0.0.1, and a scripted HID
 // device. Every transport keeps the same contract (open, write, wait, read
 // in parts, purge, close); the UDP socket's datagrams are checked apart.
+#include "hardware/framework/LineFramer.h"
+#include "hardware/framework/ReplyWait.h"
 #include "hardware/framework/Transport.h"
 #include "platform/UdpClient.h"
 
@@ -20,13 +22,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <concepts>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +51,36 @@ static_assert(Sends<TUdpClient, TDeviceBytes> && !Sends<TUdpClient, std::string>
               !Sends<TUdpClient, std::string_view>);
 static_assert(std::is_same_v<decltype(std::declval<TTransport&>().Read(1)), TDeviceBytes>);
 static_assert(!std::is_invocable_v<decltype(&TTransport::ReadInto), TTransport&, std::string&, std::size_t>);
+// What is read, received, held or cut into frames above the transports is
+// the device's bytes as well: no read fills a string or a raw buffer.
+template <class Door, class Into>
+concept ReceivesInto = requires(Door& door, Into into) { door.Receive(into, Integer(1), Integer(0)); };
+static_assert(ReceivesInto<TUdpClient, TDeviceBytes&> && !ReceivesInto<TUdpClient, std::string&> &&
+              !ReceivesInto<TUdpClient, char*>);
+static_assert(std::is_same_v<decltype(TTcpConnection::Input), TDeviceBytes>);
+template <class Held>
+concept RestAfter = requires(TReplyWait& wait, TTransport& line, const Held& held) {
+    { wait.ReadRest(line, held, 1, 1) } -> std::same_as<std::optional<TDeviceBytes>>;
+};
+static_assert(RestAfter<TDeviceBytes> && !RestAfter<std::string>);
+template <class Held>
+concept AnswerOn = requires(TReplyWait& wait, TTransport& line, const TLineFramer& framer, Held& held) {
+    { wait.AnswerFrame(line, framer, held) } -> std::same_as<std::optional<TDeviceBytes>>;
+};
+static_assert(AnswerOn<TDeviceBytes> && !AnswerOn<std::string>);
+template <class Frame>
+concept AnswerAmong = requires(TReplyWait& wait, std::vector<Frame> frames) {
+    { wait.Answer(std::move(frames), 1, false) } -> std::same_as<std::optional<TDeviceBytes>>;
+};
+static_assert(AnswerAmong<TDeviceBytes> && !AnswerAmong<std::string>);
+// A frame's shape is judged on its bytes, never on a text.
+static_assert(std::is_constructible_v<TReplyWait::TFits, bool (*)(const TDeviceBytes&)> &&
+              !std::is_constructible_v<TReplyWait::TFits, bool (*)(std::string_view)>);
+static_assert(std::is_same_v<decltype(std::declval<const TLineFramer&>().Take(std::declval<TDeviceBytes&>())),
+                             std::optional<TDeviceBytes>>);
+template <class Report>
+concept ReportInto = requires(THidTransport& hid, Report& report) { hid.ReadReport(report); };
+static_assert(ReportInto<TDeviceBytes> && !ReportInto<std::string>);
 
 constexpr int PeerWaitMs = 5000;
 // The longest reply of the test's TCP protocol.

@@ -110,13 +110,13 @@ TEST(DdeMessageTest, FramesReadBackAndBadOnesAreRefused)
     const std::string frame(message.Encode().View());
     TDdeMessage back;
     std::size_t used = 0;
-    ASSERT_EQ(TDdeMessage::Parse(frame.data(), frame.size(), back, used), TDdeMessage::Complete);
+    ASSERT_EQ(TDdeMessage::Parse(frame, back, used), TDdeMessage::Complete);
     EXPECT_EQ(used, frame.size());
     EXPECT_EQ(back.Kind, TDdeMessage::Poke);
     EXPECT_EQ(back.Name, message.Name);
     EXPECT_EQ(back.Text, message.Text);
     for (std::size_t cut = 0; cut < frame.size(); ++cut)
-        EXPECT_EQ(TDdeMessage::Parse(frame.data(), cut, back, used), TDdeMessage::Incomplete) << cut;
+        EXPECT_EQ(TDdeMessage::Parse(std::string_view(frame).substr(0, cut), back, used), TDdeMessage::Incomplete) << cut;
     struct TCase {
         std::string Bytes;
         const char* Why;
@@ -128,7 +128,7 @@ TEST(DdeMessageTest, FramesReadBackAndBadOnesAreRefused)
         {std::string("\xFF\xFF\xFF\x7F", 4), "a frame beyond the limit"},
     };
     for (const TCase& c : invalid)
-        EXPECT_EQ(TDdeMessage::Parse(c.Bytes.data(), c.Bytes.size(), back, used), TDdeMessage::Invalid) << c.Why;
+        EXPECT_EQ(TDdeMessage::Parse(c.Bytes, back, used), TDdeMessage::Invalid) << c.Why;
 }
 
 TEST_F(DdeTest, ServerItemsAreNamedByBoardComponentAndInput)

@@ -27,14 +27,14 @@ TEST(ChromoFlexFrameTest, FramesWithTheirCrcAndEscapes)
         {-5, -1, "", "CA 00 00 00 00 00 00 0C 71"},                // negative values as 0
     };
     for (const auto& c : cases) {
-        const std::string frame = ChromoFlexFrame(c.Address, c.Command, c.Data);
-        const std::string sent = ChromoFlexEscaped(frame);
-        EXPECT_EQ(Hex(sent), c.Sent) << double(c.Address);
+        const TDeviceBytes frame = ChromoFlexFrame(c.Address, c.Command, TDeviceBytes(c.Data));
+        const TDeviceBytes sent = ChromoFlexEscaped(frame);
+        EXPECT_EQ(Hex(sent.View()), c.Sent) << double(c.Address);
         // The receiver's view: every byte after the start unescaped gives the frame back.
-        std::string decoded(sent.substr(0, 1));
+        TDeviceBytes decoded = sent.Part(0, 1);
         Byte value = 0;
-        for (std::size_t at = 1; ChromoFlexEscaping.Take(sent, at, value);)
-            decoded += static_cast<char>(value);
+        for (std::size_t at = 1; ChromoFlexEscaping.Take(sent.View(), at, value);)
+            decoded.Append(value);
         EXPECT_EQ(decoded, frame);
     }
 }
@@ -42,10 +42,10 @@ TEST(ChromoFlexFrameTest, FramesWithTheirCrcAndEscapes)
 TEST(ChromoFlexFrameTest, DataLongerThanTheClassicBufferMakesItsOwnFrameUpToTheLengthField)
 {
     for (const std::size_t length : {std::size_t(992), std::size_t(993), std::size_t(5000), std::size_t(70000)}) {
-        const std::string frame = ChromoFlexFrame(1, 2, std::string(length, 'a'));
+        const TDeviceBytes frame = ChromoFlexFrame(1, 2, TDeviceBytes(std::string(length, 'a')));
         const std::size_t kept = std::min<std::size_t>(length, 65535);
-        ASSERT_EQ(frame.size(), kept + 9) << length;
-        EXPECT_EQ((static_cast<Byte>(frame[4]) << 8) | static_cast<Byte>(frame[5]), kept) << length;
+        ASSERT_EQ(frame.Size(), kept + 9) << length;
+        EXPECT_EQ((frame[4] << 8) | frame[5], kept) << length;
     }
 }
 
@@ -102,11 +102,11 @@ TEST_F(ChromoFlexTest, ReceivedBytesGoAsThemselvesAndLettersAsSingleBytes)
         return Hex(std::exchange(controller.Received, {}));
     };
     for (const std::string& bytes : DeviceByteRuns())
-        EXPECT_EQ(sent(AnsiFromDeviceBytes(bytes)), Hex(ChromoFlexEscaped(ChromoFlexFrame(1, 2, bytes))))
+        EXPECT_EQ(sent(AnsiFromDeviceBytes(bytes)), Hex(ChromoFlexEscaped(ChromoFlexFrame(1, 2, TDeviceBytes(bytes))).View()))
             << Hex(bytes);
     for (const TSweepText& script : SweepTexts)
         EXPECT_EQ(sent(QStringToAnsi(QString::fromUtf8(script.Utf8))),
-                  Hex(ChromoFlexEscaped(ChromoFlexFrame(1, 2, std::string(script.Bytes)))))
+                  Hex(ChromoFlexEscaped(ChromoFlexFrame(1, 2, TDeviceBytes(std::string_view(script.Bytes)))).View()))
             << script.Script;
 }
 

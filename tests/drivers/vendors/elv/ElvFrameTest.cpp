@@ -32,7 +32,7 @@ TEST(ElvFrameTest, BodiesOfFrames)
         SCOPED_TRACE(testing::PrintToString(c.Frame));
         EXPECT_EQ(ElvFrameBody(c.Frame), c.Body);
         if (c.Body) {
-            EXPECT_EQ(ElvFrameBody(ElvFrame(*c.Body)), c.Body);
+            EXPECT_EQ(ElvFrameBody(ElvFrame(*c.Body).View()), c.Body);
         }
     }
 }

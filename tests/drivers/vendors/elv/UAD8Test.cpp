@@ -143,7 +143,7 @@ TEST_F(UAD8Test, ReplySplitOverTwoReadsCompletesWithoutAskingAgain)
     board.Reply({'3', '4', 0x03, '5', '6'});
     bench.Step();
     EXPECT_NEAR(double(Pin(bench, "AD0")), 1.234, 1e-9);
-    EXPECT_EQ(Uad8(bench).ReplyText, "");
+    EXPECT_TRUE(Uad8(bench).ReplyBytes.Empty());
     bench.Step();
     EXPECT_EQ(board.Written, (TFakeBytes{0x02, '1', 0x03, 0x02, '2', 0x03}));
     bench.Stop();

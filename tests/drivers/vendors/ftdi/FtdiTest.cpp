@@ -9,6 +9,7 @@
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/ftdi/D2xxLibFtdi.h"
 #include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
+#include "drivers/vendors/ftdi/FtdiTransport.h"
 #include "drivers/vendors/ftdi/IO_FTDI.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -22,6 +23,11 @@
 #include <vector>
 
 namespace {
+
+// A board's read within its time-out gives its bytes, never a string.
+template <class Into>
+concept ReadsWithinInto = requires(TFtdiTransport& board, Into& into) { board.ReadWithin(into, 1); };
+static_assert(ReadsWithinInto<TDeviceBytes> && !ReadsWithinInto<std::string>);
 
 using TTexts = std::vector<AnsiString>;
 using TCalls = std::vector<std::string>;

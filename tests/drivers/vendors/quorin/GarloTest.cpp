@@ -148,7 +148,7 @@ TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForItsRestThenAskedAgain)
     ASSERT_TRUE(model.Serve(2000));
     waitQueued(10);
     bench.Step(10);
-    ASSERT_EQ(garlo.Reply.size(), 10u);
+    ASSERT_EQ(garlo.Reply.Size(), 10u);
     // Paused within the line's pace (its replies have no mark).
     for (int i = 0; i < 1; ++i) {
         bench.Clock().AdvanceMs(100);

@@ -19,10 +19,14 @@
 #include <QProgressBar>
 
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 namespace {
+
+// What a Mardo link receives is the module's bytes, never a string.
+static_assert(std::is_same_v<decltype(std::declval<TMardoLink&>().Receive()), TDeviceBytes>);
 
 class MardoModelTest : public RavlinNetTest {
 protected:
