@@ -552,8 +552,10 @@ TEST_F(HidDMMTest, TheVC1008TakesAReadingOnlyOnceItHasSettled)
     meter.PollTick();
     EXPECT_NEAR(double(meter.GetValue(1)), 120.0E-6, 1E-12);
     // A unit of bytes no table names: each byte its own character, never a
-    // letter the three would spell in the program's own form.
-    frame(" 120.0", HexBytes("81 C4 9B"));
+    // letter the three would spell in the program's own form. The overloads
+    // moved the point: the seventh frame at the new position reads.
+    for (int i = 0; i < 7; ++i)
+        frame(" 120.0", HexBytes("81 C4 9B"));
     EXPECT_EQ(meter.DisplayText(), AnsiFromDeviceBytes(" 120.0 " + HexBytes("81 C4 9B")));
     EXPECT_EQ(AnsiCharCount(meter.DisplayText()), 10u);
     EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 120.0);
