@@ -361,7 +361,8 @@ protected:
 
 // A list of values for a write of several registers: every item a number
 // or the whole text told once and the value kept; the registers written
-// are the numbers the items show.
+// are the numbers the items show. A write of one value takes one number: a
+// list there would write its first item and drop the others unseen.
 TEST_F(ModbusWriteValue, AListIsTakenWholeOrToldOnceAndKept)
 {
     QString hundred;
@@ -386,6 +387,9 @@ TEST_F(ModbusWriteValue, AListIsTakenWholeOrToldOnceAndKept)
         {Registers, "1'000;$10;-1", true, {1000, 16, 0xFFFF}},
         {Registers, hundred, true, {1, 2, 3}},
         {Register, "12", true, {12}},
+        {Register, "1;2", false, {}},
+        {Register, "5;", false, {}},
+        {Coil, "1;0", false, {}},
         {Coil, "1", true, {1}},
     };
     for (const TLocaleCase& locale : Locales) {
