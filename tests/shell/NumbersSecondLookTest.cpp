@@ -241,6 +241,8 @@ protected:
 TEST_F(FormatDialogSpin, ATextThatIsNoNumberIsToldOnceAndNothingIsStored)
 {
     enum class TEnds { Open, Ok, Cancelled };
+    // A cancel may tell the text or not: nothing is kept either way.
+    constexpr std::size_t AtMostOne = 99;
     const struct {
         const char* Name;
         std::function<void(TFormatDlg&)> Act;
@@ -278,6 +280,19 @@ TEST_F(FormatDialogSpin, ATextThatIsNoNumberIsToldOnceAndNothingIsStored)
              QTest::keyClick(d.VK, Qt::Key_Escape);
          },
          0, TEnds::Cancelled, 4},
+        {"a minus alone, then OK by its key (Alt+O)",
+         [](TFormatDlg& d) {
+             TypeInto(d.VK, "-");
+             QTest::keyClick(d.VK, Qt::Key_O, Qt::AltModifier);
+             EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); }, 20000)) << "OK by its key did nothing";
+         },
+         1, TEnds::Ok, 4},
+        {"a minus alone, then Cancel clicked",
+         [](TFormatDlg& d) {
+             TypeInto(d.VK, "-");
+             QTest::mouseClick(d.Button2, Qt::LeftButton);
+         },
+         AtMostOne, TEnds::Cancelled, 4},
         {"a minus alone, then the window closed",
          [](TFormatDlg& d) {
              TypeInto(d.VK, "-");
@@ -311,7 +326,10 @@ TEST_F(FormatDialogSpin, ATextThatIsNoNumberIsToldOnceAndNothingIsStored)
                     d.reject();
             });
             const std::size_t told = Boxes() - before;
-            EXPECT_EQ(told, c.Boxes);
+            if (c.Boxes == AtMostOne)
+                EXPECT_LE(told, 1u);
+            else
+                EXPECT_EQ(told, c.Boxes);
             for (std::size_t k = before; k < Boxes(); ++k)
                 EXPECT_EQ(Person.Requests()[k].Text, RefusedNumberText("-"));
             EXPECT_FALSE(stillOpen && c.Ends != TEnds::Open) << "the dialog stayed open";
