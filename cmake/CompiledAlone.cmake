@@ -14,6 +14,7 @@ set(ZK_COMPILED_ALONE
   tests/shell/StoredLimitsMessageTest.cpp
   tests/shell/TypedNumbersSweepTest.cpp
   tests/shell/NumberRowsSweepTest.cpp
+  tests/shell/NumbersSecondLookTest.cpp
   tests/shell/WindowNumbersSweepTest.cpp
   hardware/links/LinkPools.cpp
   panel/instruments/FP_Graf.cpp

@@ -3,6 +3,7 @@
 #include "platform/AnsiText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace {
 
@@ -30,7 +31,16 @@ Integer TModalForm::ShowModal()
 
 void TModalForm::SetModalResult(QAbstractButton* button, Integer result)
 {
-    connect(button, &QAbstractButton::clicked, this, [this, result] { done(result); });
+    connect(button, &QAbstractButton::clicked, this, [this, button, result] {
+        // A button pressed by its key (Alt and its letter, Return) leaves the
+        // focus where it was: the field there takes its text as a click on
+        // the button would take it, by being left (a spin tells a text that
+        // is no number and keeps its value), before the form closes.
+        QWidget* focus = QApplication::focusWidget();
+        if (result != mrCancel && focus && focus != button && isAncestorOf(focus) && button->focusPolicy() != Qt::NoFocus)
+            button->setFocus(Qt::ShortcutFocusReason);
+        done(result);
+    });
 }
 
 AnsiString TModalForm::Caption() const

@@ -587,7 +587,10 @@ void TModbusRequestListDlg::ConnectEdits()
                     typing_.TextsBefore.push_back({&RequestOf(node)->DefaultWriteValue, RequestOf(node)->DefaultWriteValue});
         }
         const AnsiString text = A(edWriteValue->text());
-        const bool taken = IsWriteValueText(text);
+        bool taken = true;
+        for (QTreeWidgetItem* node : SelectedNodes())
+            if (KindOf(node) == Request || KindOf(node) == Preset)
+                taken = taken && IsWriteValueText(text, RequestOf(node)->FunctionCode());
         MarkRefused(edWriteValue, !taken);
         if (taken) {
             ApplyToRequests(edWriteValue, [&text](TModbusRequest& r) { r.DefaultWriteValue = text; });

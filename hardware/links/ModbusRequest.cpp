@@ -548,9 +548,11 @@ Extended WriteItemValue(const AnsiString& text)
 
 } // namespace
 
-bool IsWriteValueText(const AnsiString& text)
+bool IsWriteValueText(const AnsiString& text, Byte functionCode)
 {
     const std::vector<AnsiString> items = WriteItems(text);
+    if (items.size() > 1 && functionCode != 15 && functionCode != 16)
+        return false;
     return std::all_of(items.begin(), items.end(), [](const AnsiString& item) { return ReadValueText(item).has_value(); });
 }
 

@@ -172,9 +172,12 @@ AnsiString ModbusExceptionText(Integer code);
 
 // The block: devices, presets, sequence. Reading appends to the lists;
 // a damaged block raises the stream's read error and appends nothing.
-// Whether a typed write value is one: each ";"-separated item a number the
-// sheets read (ReadValueText), so no text is written as 0 or its first digits.
-bool IsWriteValueText(const AnsiString& text);
+// Whether a typed write value is one for a write of the function code: each
+// ";"-separated item a number the sheets read (ReadValueText), so no text is
+// written as 0 or its first digits; a list only for the writes of several
+// coils or registers (15, 16), where a write of one value would send its
+// first item and drop the rest.
+bool IsWriteValueText(const AnsiString& text, Byte functionCode);
 
 void WriteModbusLists(TWriter& writer, const TModbusConnectDataList& devices, const TModbusRequestList& presets,
                       const TModbusRequestList& sequence);
