@@ -4,10 +4,8 @@
 // and ends the typing with Return in that row instead of clicking OK: the
 // sheet stays open with the text marked and told once, every other row as
 // typed; Cancel then leaves the device as it was, byte for byte (the refused
-// OK applied nothing). A text the row takes, it keeps as it was typed. A device whose chosen module was unplugged between
-// runs keeps it through an OK that changes nothing.
+// OK applied nothing). A text the row takes, it keeps as it was typed.
 #include "EveryDeviceRow.h"
-#include "fakes/FakeD2xx.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
@@ -139,47 +137,6 @@ TEST(RefusedRowReturnTest, ReturnInARefusedRowKeepsTheSheetAndCancelKeepsTheDevi
     }
     // The links' ports at least.
     EXPECT_GE(refusals, 20);
-}
-
-// The USB modules of the FTDI chip as they name themselves, two of each.
-const char* const ModuleKinds[] = {"ELV USB-I/O-Interface", "ELV USB-DA-Wandler", "ELV USB-AD-Wandler",
-                                   "ELV CSI 8",             "TCTEC USB RELAY",    "TCTEC TOP16DIO"};
-
-// The device given the second module of its kind; that module unplugged
-// (the user took it away between runs, the first stays), the sheet opened
-// and confirmed untouched: the device still names the module the user
-// chose, byte for byte, and does not take the one that now sits first.
-TEST(RefusedRowReturnTest, AnUnchangedOkKeepsAChosenModuleThatWasUnplugged)
-{
-    TDriverBench::RegisterRows(EveryRegisteredDeviceRow());
-    const AnsiString moduleRow = "Ger\xE4t";
-    int chosen = 0;
-    for (const TDeviceRow* row : EveryRegisteredDeviceRow()) {
-        SCOPED_TRACE(row->Class.Name);
-        TFakeD2xx ftdi;
-        for (const char* kind : ModuleKinds) {
-            ftdi.Attach(kind, std::string(kind) + " A");
-            ftdi.Attach(kind, std::string(kind) + " B");
-        }
-        TDriverBench bench(row->Class.Name, EveryFakeLibrary);
-        bool choice = false;
-        bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
-            for (const TSettingsRow& shown : page.Rows())
-                if (shown.Kind == TSettingsRow::TKind::Combo && shown.Caption == moduleRow && shown.Items.size() > 2) {
-                    page.Set(shown.Caption, Integer(shown.Items.size()) - 1);
-                    choice = true;
-                }
-        });
-        if (!choice)
-            continue;
-        ++chosen;
-        const std::vector<Byte> record = bench.Record();
-        for (std::size_t board = 1; board < ftdi.BoardCount(); board += 2)
-            ftdi.Unplug(board);
-        bench.Settings(TDriverBench::Ok);
-        EXPECT_EQ(bench.Record(), record) << "an unchanged OK changed the device";
-    }
-    EXPECT_GE(chosen, 6);
 }
 
 } // namespace refused_row_return

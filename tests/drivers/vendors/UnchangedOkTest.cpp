@@ -1,14 +1,16 @@
 // An OK that changes nothing changes nothing, on every registered device
 // class's sheet: the device is given the second of two modules of each kind
 // where its sheet offers a choice of the modules found, the modules are then
-// plugged in the other order, and the sheet opened and confirmed without a
-// change leaves the device's record as it was, byte for byte.
+// plugged in the other order, or the chosen one unplugged, and the sheet
+// opened and confirmed without a change leaves the device's record as it
+// was, byte for byte.
 #include "EveryDeviceRow.h"
 #include "fakes/FakeD2xx.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,38 @@ const char* const ModuleKinds[] = {"ELV USB-I/O-Interface", "ELV USB-DA-Wandler"
 
 const AnsiString ModuleRow = "Ger\xE4t";
 
-TEST(UnchangedOkTest, EveryDeviceKeepsItsRecordThroughAnUnchangedOkWithItsModulesReordered)
+// What happens to the modules between the device's set-up and the OK.
+struct TModuleChange {
+    const char* Name;
+    void (*Apply)(TFakeD2xx& ftdi);
+};
+
+void PrintTo(const TModuleChange& change, std::ostream* out)
+{
+    *out << change.Name;
+}
+
+const TModuleChange ModuleChanges[] = {
+    // The first of each kind plugged in again: it comes after the second.
+    {"Reordered",
+     [](TFakeD2xx& ftdi) {
+         for (std::size_t board = 0; board < ftdi.BoardCount(); board += 2) {
+             ftdi.Unplug(board);
+             ftdi.Replug(board);
+         }
+     }},
+    // The chosen second one taken away between runs, the first stays: the
+    // device does not take the one that now sits first.
+    {"ChosenOneUnplugged",
+     [](TFakeD2xx& ftdi) {
+         for (std::size_t board = 1; board < ftdi.BoardCount(); board += 2)
+             ftdi.Unplug(board);
+     }},
+};
+
+class UnchangedOkTest : public ::testing::TestWithParam<TModuleChange> {};
+
+TEST_P(UnchangedOkTest, EveryDeviceKeepsItsRecordThroughAnUnchangedOk)
 {
     TDriverBench::RegisterRows(EveryRegisteredDeviceRow());
     int chosen = 0;
@@ -42,16 +75,15 @@ TEST(UnchangedOkTest, EveryDeviceKeepsItsRecordThroughAnUnchangedOkWithItsModule
         });
         chosen += choice;
         const std::vector<Byte> record = bench.Record();
-        // The first of each kind plugged in again: it comes after the second.
-        for (std::size_t board = 0; board < ftdi.BoardCount(); board += 2) {
-            ftdi.Unplug(board);
-            ftdi.Replug(board);
-        }
+        GetParam().Apply(ftdi);
         bench.Settings(TDriverBench::Ok);
         EXPECT_EQ(bench.Record(), record) << "an unchanged OK changed the device";
     }
     // The FTDI modules' classes offer their modules.
     EXPECT_GE(chosen, 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, UnchangedOkTest, ::testing::ValuesIn(ModuleChanges),
+                         [](const ::testing::TestParamInfo<TModuleChange>& info) { return info.param.Name; });
 
 } // namespace
