@@ -510,9 +510,12 @@ TEST_F(WebLinkTest, BadInputIsSurvivedAndTheLinkKeepsServing)
     // Page numbers that are no numbers answer an empty page.
     for (const char* page : {"abc", "99999999999999999999", "", " 1", "1 "})
         EXPECT_EQ(Peer.RequestPage(page), std::vector<AnsiString>{}) << page;
-    // An action whose text never comes: the read times out into an empty text.
+    // An action whose text never comes: the read times out into an empty text,
+    // and the code that follows is the action's code. The wait is the time-out
+    // many times over: a link thread that took the command late on a loaded
+    // machine must still have given the text up when the code comes.
     ASSERT_TRUE(Peer.SendLine("Action!"));
-    QThread::msleep(400);
+    QThread::msleep(static_cast<unsigned long>(WebReadTimeoutMs) * 10);
     ASSERT_TRUE(Peer.SendLine("1"));
     // A detail id that never comes: the whole page.
     ASSERT_TRUE(Peer.SendLine("FPL=0"));
