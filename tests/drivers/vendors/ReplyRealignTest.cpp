@@ -1149,6 +1149,10 @@ const TByteEventRow ByteEvents[] = {
 };
 
 // Why the stray-byte rows below fail.
+// The LPS-300's description gives nothing to tell its strays by: the stray
+// byte is a digit, which its value line (a decimal number) takes; a line's
+// rest is kept for the next turn with no time of its own (a line paused
+// mid-way, or a byte every 100 ms, is read); 50 characters is its only bound.
 constexpr const char* StrayHoldsTheStatusQuery =
     "a stray byte every half bound (175 ms, within the wait for the rest of a begun reply) is kept as a value line's character up to the line's limit of 50: the query's wait ends only then, some 9 s on, and the quiet after it lasts three time-outs more";
 // A reply without a mark or check, where no device could tell the stray
