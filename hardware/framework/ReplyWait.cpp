@@ -67,6 +67,8 @@ Cardinal TReplyWait::PauseMs(TTransport& line) const
         return std::min(timeoutMs_, line.CharacterMs() + LatencyMs);
     case TReplyPace::TKind::SinceByte:
         return pace_.Ms > 0 ? pace_.Ms : timeoutMs_;
+    case TReplyPace::TKind::InOneRead:
+        return pace_.Ms;
     case TReplyPace::TKind::SinceRequest:
         break;
     }
@@ -458,7 +460,10 @@ bool TReplyWait::Expired(TTransport& line)
                 if (!begun_)
                     begunAt_ = now;
                 begun_ = true;
-                return false;
+                // One read's time counts from the reply's first byte, however
+                // many follow.
+                if (pace_.Kind != TReplyPace::TKind::InOneRead)
+                    return false;
             }
         }
     }
@@ -483,6 +488,9 @@ bool TReplyWait::Expired(TTransport& line)
     const bool atItsPace = begun_ && !whole_ && !reading;
     if (atItsPace && pace_.Kind == TReplyPace::TKind::SinceRequest) {
         if (!Overdue(now) && !straying)
+            return false;
+    } else if (atItsPace && pace_.Kind == TReplyPace::TKind::InOneRead) {
+        if (now - begunAt_ <= pace_.Ms && !straying)
             return false;
     } else if (now - since_ <= (atItsPace ? PauseMs(line) : timeoutMs_) && !straying) {
         return false;

@@ -43,6 +43,10 @@ struct TReplyPace {
         SinceByte,
         // The device's rules give the whole reply Ms since its request.
         SinceRequest,
+        // The device takes its reply in one read that waits Ms (its read
+        // time-out) for all of it: a reply short of it once Ms passed since
+        // its first byte is given up, however closely more bytes follow.
+        InOneRead,
     };
     TKind Kind = TKind::SinceByte;
     Cardinal Ms = 0;
@@ -50,6 +54,7 @@ struct TReplyPace {
     static constexpr TReplyPace Line() { return {TKind::Line, 0}; }
     static constexpr TReplyPace Marked(Cardinal ms = 0) { return {TKind::SinceByte, ms}; }
     static constexpr TReplyPace Whole(Cardinal ms) { return {TKind::SinceRequest, ms}; }
+    static constexpr TReplyPace Read(Cardinal ms) { return {TKind::InOneRead, ms}; }
 };
 
 // The askings of one request a device never gives up (it asks at its pace

@@ -182,8 +182,8 @@ void TTop16::ReceiveReply()
         }
         Reply += *bytes;
     }
-    // The rest of the reply, as far as it came within the read's time-out;
-    // the next turns take what is still on its way.
+    // The rest of the reply, as far as it came; the next turns take what is
+    // still on its way within the read's time-out of its first character.
     const bool read = Reply.Size() >= length || Line.ReadWithin(Reply, length - Reply.Size());
     const bool digital = function == TTop16Function::DigitalIn || function == TTop16Function::DigitalOut;
     // A digital reply that failed is read again next turn; any other is given up.

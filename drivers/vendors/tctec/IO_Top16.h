@@ -37,12 +37,14 @@ public:
     // The board's read time-out: at 115200 baud a command and its reply
     // take a millisecond, and the board answers at once.
     static constexpr Cardinal ReadTimeoutMs = 150;
-    // The reply paired with its command: collected over turns while bytes
-    // keep coming, given up after the read time-out and the machine's
-    // latency; the device then stays the board's pending one until the line
-    // was quiet for it, so a late answer is dropped, never read by the next
-    // channel's command.
-    TReplyWait ReplyWait = TReplyWait::Answering(ReadTimeoutMs);
+    // The reply paired with its command: awaited for the read time-out and
+    // the machine's latency, then read as the board's read takes it, whole
+    // within the read time-out of its first character, else given up with
+    // the characters that came (stray characters never add up to one); the
+    // device then stays the board's pending one until the line was quiet
+    // for it, so a late answer is dropped, never read by the next channel's
+    // command.
+    TReplyWait ReplyWait = TReplyWait::Answering(ReadTimeoutMs, TReplyPace::Read(ReadTimeoutMs));
     TDeviceBytes Reply;         // the reply's bytes so far
 
     TTop16_Port& Port() const { return static_cast<TTop16_Port&>(*Ports[0]); }

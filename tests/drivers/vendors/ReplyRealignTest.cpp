@@ -1005,10 +1005,12 @@ const std::vector<TReplyFamily>& ReplyFamilies()
          [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; },
          {{TByteEvent::Trickle, TTold::Yes}}, 2000, 2000, 0, 2000},
         // Prompt: 115200 baud, 4 bytes out and 6 back, answered within the
-        // board's read time-out of 150 ms, the FTDI chip's latency. A read
-        // that fails gives an analogue reply up.
+        // board's read time-out of 150 ms, the FTDI chip's latency. Its read
+        // takes the 6-character reply within those 150 ms and gives a reply
+        // short of it up: a trickled reply (a character every 100 ms) is
+        // told, not read.
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
-         FirstBoardAnalogueChannel1, {}, {}, 350, 350, 0, 150},
+         FirstBoardAnalogueChannel1, {}, {{TByteEvent::Trickle, TTold::Yes}}, 350, 350, 0, 150},
         // Prompt: 38400 baud, 3 bytes out and 6 back, the FTDI chip's latency.
         {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard,
          {}, {}, 220, 0, 0, 220},
@@ -1147,6 +1149,10 @@ const TByteEventRow ByteEvents[] = {
 };
 
 // Why the stray-byte rows below fail.
+// The LPS-300's description gives nothing to tell its strays by: the stray
+// byte is a digit, which its value line (a decimal number) takes; a line's
+// rest is kept for the next turn with no time of its own (a line paused
+// mid-way, or a byte every 100 ms, is read); 50 characters is its only bound.
 constexpr const char* StrayHoldsTheStatusQuery =
     "a stray byte every half bound (175 ms, within the wait for the rest of a begun reply) is kept as a value line's character up to the line's limit of 50: the query's wait ends only then, some 9 s on, and the quiet after it lasts three time-outs more";
 // A reply without a mark or check, where no device could tell the stray
@@ -1159,9 +1165,6 @@ constexpr const char* StrayPacedAsAReply =
 // The fischertechnik interface's reply is known by its length alone.
 constexpr const char* StrayFillsALengthOnlyReply =
     "the interface's reply is its length alone (3 bytes, 4 with the extension: no mark, no check, the next bytes read without resynchronising), so stray bytes every 120 ms (half its 240 ms bound) after a given-up or doubled reply are read as reply bytes (EY 563: a stray 33h as the analogue low byte): only a spacing no description gives could tell them from the interface's, and the table reads a reply a byte every 100 ms as its own";
-// The TOP16DIO's reply read within one read's time.
-constexpr const char* StraysKeptPastTheReadTime =
-    "its description reads the 6-character reply within one read of 150 ms and gives a reply short of it up (its characters taken), so stray characters 175 ms apart never make one; the driver keeps a begun reply over later turns instead and shows six strays as 3333h (13107): mendable with the Trickle rows, which would then be told, not read";
 
 // Rows that fail and are not put right yet, with why: skipped, named.
 const std::pair<const char*, const char*> OpenRows[] = {
@@ -1186,8 +1189,6 @@ const std::pair<const char*, const char*> OpenRows[] = {
     {"LPS305_TwoRepliesWaitingThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustAfterTheReaskThenStrayBytes", StrayHoldsTheStatusQuery},
     {"LPS305_LateJustOutsideTheBoundThenStrayBytes", StrayPacedAsAReply},
-    {"Top16_TwoRepliesWaitingThenStrayBytes", StraysKeptPastTheReadTime},
-    {"Top16_LateJustAfterTheReaskThenStrayBytes", StraysKeptPastTheReadTime},
     {"FtIntelligent_TwoRepliesWaitingThenStrayBytes", StrayFillsALengthOnlyReply},
     {"FtIntelligent_LateJustAfterTheReaskThenStrayBytes", StrayFillsALengthOnlyReply},
     {"FtIntelligent_LostOnceRunningThenStrayBytes", StrayFillsALengthOnlyReply},

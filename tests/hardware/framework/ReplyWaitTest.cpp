@@ -768,7 +768,9 @@ TEST_F(ReplyWaitTest, APatientWaitTakesABegunRepliesRestAtItsPace)
 // reply without a mark at the line's pace (a character and the adapter's
 // latency), a marked one for the time-out since the last byte, one whose
 // device gives a time without bytes for that time, one whose device times
-// the whole reply since the request until then, however it pauses.
+// the whole reply since the request until then, however it pauses, one
+// whose device takes it in one read for that read's time since its first
+// byte.
 TEST_F(ReplyWaitTest, ABegunRepliesRestIsWaitedForAsItsDeviceFramesIt)
 {
     struct TPause {
@@ -791,6 +793,8 @@ TEST_F(ReplyWaitTest, ABegunRepliesRestIsWaitedForAsItsDeviceFramesIt)
         {"the whole reply's time since the request", TReplyWait::ByRequest(5000), 100,
          {{300, true}, {1000, true}, {4880, true}, {4920, false}}},
         {"the patient wait: no mark", TReplyWait::Patient(), 3000, {{100, true}, {200, true}, {300, false}}},
+        {"one read's time since the first byte", TReplyWait::Answering(150, TReplyPace::Read(150)), 300,
+         {{100, true}, {140, true}, {160, false}, {300, false}}},
     };
     for (const auto& c : cases) {
         for (const TPause& pause : c.Pauses) {
