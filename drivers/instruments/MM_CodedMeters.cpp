@@ -112,13 +112,13 @@ constexpr std::size_t MS1280Bytes = 9;
 
 // A display from its flags (bit 5 overload, bit 4 negative, low nibble the
 // point code: 2 before d0, 4 before d1, 8 before d2) and its two BCD bytes.
-AnsiString BcdDisplay(Byte flags, Byte high, Byte low)
+std::string BcdDisplay(Byte flags, Byte high, Byte low)
 {
     if (flags & 0x20)
         return "O.L";
     const Byte point = flags & 0x0F;
     const auto digit = [](Byte nibble) { return static_cast<char>('0' + nibble); };
-    AnsiString text(1, digit(high >> 4));
+    std::string text(1, digit(high >> 4));
     if (point == 8)
         text += '.';
     text += digit(high & 0x0F);
@@ -135,8 +135,10 @@ AnsiString BcdDisplay(Byte flags, Byte high, Byte low)
 
 } // namespace
 
-constexpr TMeterLineRow UT70DLine = {.Line = {.Baud = 9600}, .Request = "\x89"};
-constexpr TMeterLineRow MS1280Line = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Whole, .Request = "D"};
+constexpr Byte AskUT70D[] = {0x89};
+constexpr Byte AskD[] = {'D'};
+constexpr TMeterLineRow UT70DLine = {.Line = {.Baud = 9600}, .Request = AskUT70D};
+constexpr TMeterLineRow MS1280Line = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Whole, .Request = AskD};
 
 // ---- TUT70D
 
@@ -145,11 +147,11 @@ void TUT70D::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, 2);
 }
 
-void TUT70D::Decode(AnsiString& frame, TMultimeter& meter)
+void TUT70D::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
-    if (frame.size() < UT70DMinBytes)
+    if (frame.Size() < UT70DMinBytes)
         return;
-    const AnsiString bytes = static_cast<Byte>(frame[0]) == UT70DLead ? frame.substr(1) : frame;
+    const std::string_view bytes = frame.View().substr(frame[0] == UT70DLead ? 1 : 0);
     const auto at = [&](std::size_t position) { return static_cast<Byte>(bytes[position - 1]); };
     const Byte f = at(2);
     const Byte r = at(3) & 0xBF;
@@ -158,7 +160,7 @@ void TUT70D::Decode(AnsiString& frame, TMultimeter& meter)
     const bool overload = flags & 0x08;
     const bool frequency = flags & 0x04;
     const auto digit = [&](std::size_t position) { return static_cast<char>('0' + (at(position) & 0x0F)); };
-    AnsiString number;
+    std::string number;
     for (std::size_t k = frequency ? 6 : 7; k <= 10; ++k)
         number += digit(k);
     const Integer point = UT70DPoint(f, r, frequency);
@@ -166,7 +168,7 @@ void TUT70D::Decode(AnsiString& frame, TMultimeter& meter)
     number.insert(0, negative ? "-" : " ");
     if (digit(7) == ':')
         number = " O.L";
-    const AnsiString unit = AnsiString(UT70DPrefix(f, r, frequency)) + UT70DUnit(f, r, frequency);
+    const std::string unit = std::string(UT70DPrefix(f, r, frequency)) + UT70DUnit(f, r, frequency);
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
     meter.SetDisplayText(TDeviceBytes(overload ? " O.L " + unit : number + " " + unit));
     meter.SetValue(2, overload ? 5.0L : 0.0L);
@@ -179,23 +181,23 @@ void TMetexMS1280::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, 3);
 }
 
-void TMetexMS1280::Decode(AnsiString& frame, TMultimeter& meter)
+void TMetexMS1280::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
     struct TEmptied {
-        AnsiString& Text;
-        ~TEmptied() { Text.clear(); }
+        TDeviceBytes& Bytes;
+        ~TEmptied() { Bytes.Clear(); }
     } emptied{frame};
-    if (frame.size() > MS1280Bytes) {
+    if (frame.Size() > MS1280Bytes) {
         meter.PurgeLine();
         meter.SetDisplayText(TDeviceBytes::FromText("----"));
         meter.SetHasData(false);
         return;
     }
-    if (frame.size() < MS1280Bytes)
+    if (frame.Size() < MS1280Bytes)
         return;
-    const auto at = [&](std::size_t position) { return static_cast<Byte>(frame[position - 1]); };
+    const auto at = [&](std::size_t position) { return frame[position - 1]; };
     const Byte function = at(2);
-    AnsiString main;
+    std::string main;
     if (!(at(3) & 0x20) && (function & 0xB0) == 0xB0) {
         const auto* fixed = std::find_if(std::begin(MS1280Fixed), std::end(MS1280Fixed),
                                          [&](const auto& entry) { return entry.first == at(5); });
@@ -205,14 +207,14 @@ void TMetexMS1280::Decode(AnsiString& frame, TMultimeter& meter)
     }
     const auto* units = std::find_if(std::begin(MS1280Units), std::end(MS1280Units),
                                      [&](const TMS1280Unit& u) { return u.Function == function; });
-    const AnsiString unit1 = units != std::end(MS1280Units) ? units->Main : "";
-    const AnsiString unit2 = units != std::end(MS1280Units) ? units->Sub : "";
-    const bool over = main.find("O.L") != AnsiString::npos;
+    const std::string unit1 = units != std::end(MS1280Units) ? units->Main : "";
+    const std::string unit2 = units != std::end(MS1280Units) ? units->Sub : "";
+    const bool over = main.find("O.L") != std::string::npos;
     meter.SetValue(3, over ? 5.0L : 0.0L);
     if (!over)
         meter.SetValue(1, TMultimeter::NumberValue(main) * TMultimeter::UnitFactor(unit1));
     meter.SetDisplayText(TDeviceBytes(main + " " + unit1));
-    const AnsiString sub = BcdDisplay(at(6), at(7), at(8));
-    if (sub.find("O.L") == AnsiString::npos)
+    const std::string sub = BcdDisplay(at(6), at(7), at(8));
+    if (sub.find("O.L") == std::string::npos)
         meter.SetValue(2, TMultimeter::NumberValue(sub) * TMultimeter::UnitFactor(unit2));
 }

@@ -13,7 +13,7 @@ class TUT70D : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;
     // Frames of 12 bytes or more, after a leading E2h.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Off the shared framer: its Part makes a frame exactly what one window collects after the
@@ -24,7 +24,7 @@ public:
     // Exactly 9 bytes decode; more are two answers in one window: the line
     // is purged and the display shows "----" without data. The frame is
     // emptied either way.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // The lines: 9600 8N1, asked with 89h (UT70D, type 28) and "D" (MS-1280,

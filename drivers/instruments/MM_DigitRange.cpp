@@ -129,21 +129,21 @@ constexpr TFunctionRow VC870Alternate9 = Same(2);
 // ---- Frame bytes
 
 // A byte of the frame; 0 past its end.
-Byte At(const AnsiString& frame, std::size_t i)
+Byte At(std::string_view frame, std::size_t i)
 {
     return i < frame.size() ? static_cast<Byte>(frame[i]) : 0;
 }
 
-bool Bit(const AnsiString& frame, std::size_t i, unsigned bit)
+bool Bit(std::string_view frame, std::size_t i, unsigned bit)
 {
     return (At(frame, i) >> bit & 1) != 0;
 }
 
 // Digit bytes give their low nibble as the character 30h + nibble ("0".."9",
 // 10 ":", 15 "?").
-AnsiString Digits(const AnsiString& frame, std::size_t first, std::size_t count)
+std::string Digits(std::string_view frame, std::size_t first, std::size_t count)
 {
-    AnsiString digits;
+    std::string digits;
     for (std::size_t i = first; i < first + count; ++i)
         digits += static_cast<char>(0x30 + (At(frame, i) & 0x0F));
     return digits;
@@ -166,17 +166,17 @@ Integer PointOf(const TFunctionRow& row, std::size_t column, Integer range)
     return row.Point[column] + (column == Others && row.OthersAddRange ? range : 0);
 }
 
-AnsiString PrefixOf(const TFunctionRow& row, std::size_t column)
+std::string PrefixOf(const TFunctionRow& row, std::size_t column)
 {
     const char prefix = row.Prefix[column];
-    return prefix == ' ' ? AnsiString() : AnsiString(1, prefix);
+    return prefix == ' ' ? std::string() : std::string(1, prefix);
 }
 
 // ---- The common assembly
 
 // The digits with the point after the first p (before the first at 0, at the
 // end at or beyond their number); p above blankAbove appends a blank instead.
-AnsiString WithPoint(AnsiString digits, Integer p, Integer blankAbove)
+std::string WithPoint(std::string digits, Integer p, Integer blankAbove)
 {
     if (p > blankAbove)
         digits += ' ';
@@ -188,8 +188,8 @@ AnsiString WithPoint(AnsiString digits, Integer p, Integer blankAbove)
 constexpr Integer NoBlank = 255;
 
 struct TReading {
-    AnsiString Number;   // with its point and sign
-    AnsiString Unit;     // prefix and unit
+    std::string Number;   // with its point and sign
+    std::string Unit;     // prefix and unit
     bool OverloadText = false;
     // The overrange channel (0: none) and its flag.
     Integer OverrangeChannel = 0;
@@ -198,9 +198,9 @@ struct TReading {
 
 void Show(TMultimeter& meter, const TReading& reading)
 {
-    const AnsiString number = reading.OverloadText ? AnsiString(" O.L") : reading.Number;
+    const std::string number = reading.OverloadText ? std::string(" O.L") : reading.Number;
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(reading.Unit));
-    AnsiString display = number + " " + reading.Unit;
+    std::string display = number + " " + reading.Unit;
     if (reading.OverrangeChannel != 0) {
         meter.SetValue(reading.OverrangeChannel, reading.Overload ? 5.0L : 0.0L);
         if (reading.Overload)
@@ -209,20 +209,21 @@ void Show(TMultimeter& meter, const TReading& reading)
     meter.SetDisplayText(TDeviceBytes(display));
 }
 
-AnsiString Signed(const AnsiString& number, bool minus)
+std::string Signed(const std::string& number, bool minus)
 {
     return (minus ? "-" : " ") + number;
 }
 
 // ---- The formats
 
-void DecodeVC9x0(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
+void DecodeVC9x0(TDeviceBytes& bytes, TMultimeter& meter, TFormatMemory&)
 {
+    const std::string_view frame = bytes.View();
     const Integer function = At(frame, 6) & 0x0F;
     const Integer range = At(frame, 5) & 0x0F;
     const TFunctionRow& row = VC9x0Rows[function];
     const std::size_t column = range < 8 ? static_cast<std::size_t>(range) : Others;
-    const AnsiString digits = Digits(frame, 0, function == 4 || function == 10 ? 4 : 5);
+    const std::string digits = Digits(frame, 0, function == 4 || function == 10 ? 4 : 5);
     TReading reading;
     reading.Number = Signed(WithPoint(digits, PointOf(row, column, range), NoBlank), Bit(frame, 8, 2));
     reading.OverloadText = digits[1] == ':';
@@ -230,17 +231,18 @@ void DecodeVC9x0(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     Show(meter, reading);
 }
 
-void DecodeUT803(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
+void DecodeUT803(TDeviceBytes& bytes, TMultimeter& meter, TFormatMemory&)
 {
+    const std::string_view frame = bytes.View();
     const Byte function = At(frame, 5);
     const Integer range = At(frame, 0) & 0x0F;
     const TFunctionRow& row = UT803Rows[CharRow(function)];
     const std::size_t column = range < 8 ? static_cast<std::size_t>(range) : Others;
-    const AnsiString digits = Digits(frame, 1, 4);
+    const std::string digits = Digits(frame, 1, 4);
     TReading reading;
     reading.Number = Signed(WithPoint(digits, PointOf(row, column, range), 3), Bit(frame, 6, 2));
     reading.OverloadText = digits[1] == ':';
-    const AnsiString unit = function == '4' && !Bit(frame, 6, 3) ? AnsiString("\xB0" "F") : AnsiString(row.Unit);
+    const std::string unit = function == '4' && !Bit(frame, 6, 3) ? std::string("\xB0" "F") : std::string(row.Unit);
     reading.Unit = PrefixOf(row, column) + unit;
     reading.OverrangeChannel = 2;
     reading.Overload = Bit(frame, 6, 0);
@@ -249,7 +251,7 @@ void DecodeUT803(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 
 constexpr std::size_t UT61EBlock = 14;
 
-void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
+void DecodeUT61EBlock(std::string_view block, TMultimeter& meter)
 {
     const Byte function = At(block, 6);
     const std::size_t column = CharColumn(At(block, 0));
@@ -259,8 +261,8 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
     const TFunctionRow& frequencyRow = UT61ERows[2];
     const TFunctionRow& pointRow = frequency ? frequencyRow : row;
     Integer p = PointOf(pointRow, column, 0);
-    AnsiString unit = row.Unit;
-    AnsiString prefix = PrefixOf(row, column);
+    std::string unit = row.Unit;
+    std::string prefix = PrefixOf(row, column);
     if (frequency) {
         unit = "Hz";
         prefix = PrefixOf(frequencyRow, column);
@@ -281,10 +283,10 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
 
 // The stream is cut into 14-byte blocks from its first byte; the blocks cut
 // off leave it, the last of them is read and a shorter rest waits.
-void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
+void DecodeUT61E(TDeviceBytes& frame, TMultimeter& meter, TFormatMemory&)
 {
-    std::optional<AnsiString> last;
-    ReadCrLfBlocks(frame, UT61EBlock, meter, [&](const AnsiString& block) { last = block; }, {.At = 1, .Count = 5});
+    std::optional<std::string> last;
+    ReadCrLfBlocks(frame, UT61EBlock, meter, [&](std::string_view block) { last = block; }, {.At = 1, .Count = 5});
     if (!last)
         return;
     meter.SetHasData(true);
@@ -292,8 +294,9 @@ void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     DecodeUT61EBlock(*last, meter);
 }
 
-void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)
+void DecodeVC870(TDeviceBytes& bytes, TMultimeter& meter, TFormatMemory& memory)
 {
+    const std::string_view frame = bytes.View();
     const Byte function = At(frame, 0);
     const Byte rangeByte = At(frame, 2);
     const Byte second = At(frame, 20) & 1;
@@ -338,8 +341,8 @@ void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)
         return;
     }
     const Integer secondPoint = functionRow == 9 ? 4 : p;
-    const AnsiString secondUnit = functionRow == 9 ? AnsiString(alternate ? "VA" : "Hz") : reading.Unit;
-    const AnsiString secondNumber = WithPoint(Digits(frame, 8, 5), secondPoint, 4);
+    const std::string secondUnit = functionRow == 9 ? std::string(alternate ? "VA" : "Hz") : reading.Unit;
+    const std::string secondNumber = WithPoint(Digits(frame, 8, 5), secondPoint, 4);
     meter.SetValue(2, TMultimeter::NumberValue(secondNumber) * TMultimeter::UnitFactor(secondUnit));
 }
 

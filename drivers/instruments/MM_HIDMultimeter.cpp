@@ -162,9 +162,9 @@ void THIDMultimeter::ReadReports()
 std::size_t THIDMultimeter::CutBefore() const
 {
     const std::size_t frame = row_.FrameBytes;
-    if (frame == 0 || LineText.size() <= frame)
+    if (frame == 0 || LineText.Size() <= frame)
         return 0;
-    return LineText.size() - frame;
+    return LineText.Size() - frame;
 }
 
 void THIDMultimeter::FrameEnded()
@@ -172,24 +172,24 @@ void THIDMultimeter::FrameEnded()
     // No row has both a lead byte and a frame length.
     const std::size_t before = CutBefore();
     const bool cut = before != 0;
-    LineText.erase(0, before);
-    const bool passes = row_.Rule == TLengthRule::Exactly ? LineText.size() == row_.Length
-                                                          : LineText.size() > row_.Length;
-    const bool led = row_.Lead == 0 || (!LineText.empty() && static_cast<Byte>(LineText[0]) == row_.Lead);
+    LineText.DropFront(before);
+    const bool passes = row_.Rule == TLengthRule::Exactly ? LineText.Size() == row_.Length
+                                                          : LineText.Size() > row_.Length;
+    const bool led = row_.Lead == 0 || (!LineText.Empty() && LineText[0] == row_.Lead);
     // The framings that gather a line across reads start the next one empty.
     const bool gathers = row_.Framing == TReportFraming::Reports || row_.Framing == TReportFraming::Whole;
     if (passes && led) {
         if (row_.Lead != 0)
-            LineText.erase(0, 1);
+            LineText.DropFront(1);
         FramesRead(true, cut);
         Decode();
         NoDataCount = row_.NoData;
         if (gathers)
-            LineText.clear();
+            LineText.Clear();
     } else {
         FramesRead(false, true);
         if (gathers && row_.ClearAtEveryEnd)
-            LineText.clear();
+            LineText.Clear();
     }
 }
 
@@ -209,15 +209,15 @@ void THIDMultimeter::ParseReports(const std::vector<Byte>& read)
             const Byte b = report[2 + k];
             // A frame begins at its lead byte: what came before it without an
             // end is no frame.
-            if (row_.Lead != 0 && b == row_.Lead && !LineText.empty()) {
+            if (row_.Lead != 0 && b == row_.Lead && !LineText.Empty()) {
                 FramesRead(false, true);
-                LineText.clear();
+                LineText.Clear();
             }
-            LineText += static_cast<char>(b);
+            LineText.Append(b);
             if (b == row_.End[0] || b == row_.End[1])
                 FrameEnded();
-            else if (LineText.size() > row_.LineLimit)
-                LineText.clear();
+            else if (LineText.Size() > row_.LineLimit)
+                LineText.Clear();
         }
     }
     ReportBuffer.erase(ReportBuffer.begin(), ReportBuffer.begin() + static_cast<std::ptrdiff_t>(at));
@@ -225,9 +225,9 @@ void THIDMultimeter::ParseReports(const std::vector<Byte>& read)
 
 void THIDMultimeter::ParseWhole(const std::vector<Byte>& report)
 {
-    LineText.append(reinterpret_cast<const char*>(report.data()), report.size());
-    if (LineText.size() > row_.LineLimit)
-        LineText.clear();
+    LineText.Append(report.data(), report.size());
+    if (LineText.Size() > row_.LineLimit)
+        LineText.Clear();
     if (report.size() >= ReportSize && (report[ReportSize - 1] == row_.End[0] || report[ReportSize - 1] == row_.End[1]))
         FrameEnded();
 }
@@ -249,7 +249,7 @@ void THIDMultimeter::ParseChunks(std::vector<Byte> read)
 {
     for (Byte& b : read)
         b &= row_.Mask;
-    AnsiString payload;
+    std::string payload;
     if (row_.Framing == TReportFraming::Chunks) {
         for (std::size_t i = 0; i < read.size();) {
             const Byte b = read[i++];
@@ -285,11 +285,11 @@ void THIDMultimeter::ParseChunks(std::vector<Byte> read)
     }
     const std::string_view end = "\r\n";
     std::size_t at = payload.find(end, from);
-    if (at == AnsiString::npos) {
+    if (at == std::string::npos) {
         Unfinished += payload.size() - from;
     } else {
-        for (; at != AnsiString::npos; at = payload.find(end, from)) {
-            LineText = payload.substr(from, at - from + (row_.KeepEnd ? end.size() : 0));
+        for (; at != std::string::npos; at = payload.find(end, from)) {
+            LineText = TDeviceBytes(std::string_view(payload).substr(from, at - from + (row_.KeepEnd ? end.size() : 0)));
             from = at + end.size();
             if (tail) {
                 FramesRead(false, true);

@@ -78,7 +78,7 @@ public:
 
     THidTransport* Transport = nullptr;     // the device's reports, given by the device
     TClockTimer PollTimer;                  // 200 ms, from construction
-    AnsiString LineText;                    // the frame being assembled or last decoded
+    TDeviceBytes LineText;                  // the frame being assembled or last decoded
     std::vector<Byte> ReportBuffer;         // Reports: bytes read but not yet parsed
     // Chunks, Marked: the bytes of the line the last polls left unfinished,
     // counted, and whether the last of them was CR.

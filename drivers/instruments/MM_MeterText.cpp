@@ -59,16 +59,16 @@ std::optional<Integer> MeterStrToInt(std::string_view text)
     return negative ? -value : value;
 }
 
-std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t position, std::size_t length)
+std::optional<std::string_view> FrameField(std::string_view frame, std::size_t position, std::size_t length)
 {
     if (position < 1 || frame.size() < position - 1 + length)
         return std::nullopt;
     return frame.substr(position - 1, length);
 }
 
-bool ShowsOverload(const AnsiString& display)
+bool ShowsOverload(std::string_view display)
 {
-    return display.find("OL") != AnsiString::npos || display.find("O.L") != AnsiString::npos;
+    return display.find("OL") != std::string_view::npos || display.find("O.L") != std::string_view::npos;
 }
 
 std::optional<Extended> DisplayedNumber(std::string_view field)
@@ -98,7 +98,7 @@ std::optional<Extended> DisplayedNumber(std::string_view field)
     if (std::count(mantissa.begin(), mantissa.end(), '.') > 1 ||
         !std::all_of(mantissa.begin(), mantissa.end(), [&](char c) { return c == '.' || isDigit(c); }))
         return std::nullopt;
-    const Extended value = TMultimeter::NumberValue(AnsiString(field));
+    const Extended value = TMultimeter::NumberValue(field);
     // An exponent beyond what a value holds reads 0 by the rule: no display
     // shows that, so the field is damaged.
     const bool nonZero = std::any_of(mantissa.begin(), mantissa.end(), [](char c) { return c >= '1' && c <= '9'; });

@@ -22,10 +22,10 @@ std::optional<Integer> MeterStrToInt(std::string_view text);
 
 // The field of `length` bytes at `position` (counted from 1), or nothing
 // when the frame ends before the field does.
-std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t position, std::size_t length);
+std::optional<std::string_view> FrameField(std::string_view frame, std::size_t position, std::size_t length);
 
 // The display shows an overload: "OL" or "O.L" in it.
-bool ShowsOverload(const AnsiString& display);
+bool ShowsOverload(std::string_view display);
 
 // A number field as a text meter sends it: an optional sign, digits with
 // at most one point and an optional exponent ("E", sign, digits) between
@@ -35,16 +35,16 @@ bool ShowsOverload(const AnsiString& display);
 // it, so its frame is damaged.
 std::optional<Extended> DisplayedNumber(std::string_view field);
 
-// Every whole frame the framer finds in the stream goes to `read` in order
-// and leaves the stream; what follows the last one waits for its rest, as
+// Every whole frame the framer finds in the stream goes to `read` (as its
+// bytes, which it may consume) in order and leaves the stream; what follows the last one waits for its rest, as
 // the framer keeps it. The meter learns whether a whole frame came and
 // whether bytes were refused (its error pin).
 template <class F>
-void ReadFrames(AnsiString& stream, const TLineFramer& framer, TMultimeter& meter, F read)
+void ReadFrames(TDeviceBytes& stream, const TLineFramer& framer, TMultimeter& meter, F read)
 {
     TRefusedBytes refused;
     bool whole = false;
-    while (const std::optional<std::string> frame = framer.Take(stream, &refused)) {
+    while (std::optional<TDeviceBytes> frame = framer.Take(stream, &refused)) {
         read(*frame);
         whole = true;
     }
@@ -59,7 +59,8 @@ struct TBlockDigits {
 };
 
 // Blocks of `size` bytes, each ending in CR LF, cut from the stream's start:
-// each whole one goes to `read` in order and leaves the stream, a shorter rest
+// each whole one goes to `read` (a view of its bytes, valid during the call)
+// in order and leaves the stream, a shorter rest
 // waits. A block without its CR LF end is out of step (a reception that began
 // inside one, a byte lost or added, a block cut short): read, it and every
 // block after it would show bytes of the wrong places, so it is refused and
@@ -72,14 +73,15 @@ struct TBlockDigits {
 // meter learns whether a whole block came and whether bytes were refused
 // (its error pin); so does the caller.
 template <class F>
-bool ReadCrLfBlocks(AnsiString& stream, std::size_t size, TMultimeter& meter, F read, TBlockDigits digits = {})
+bool ReadCrLfBlocks(TDeviceBytes& held, std::size_t size, TMultimeter& meter, F read, TBlockDigits digits = {})
 {
     static constexpr std::string_view End = "\r\n";
+    const std::string_view stream = held.View();
     bool whole = false;
     bool refused = false;
     std::size_t at = 0;
     while (stream.size() - at >= size) {
-        if (std::string_view(stream).substr(at + size - End.size(), End.size()) == End) {
+        if (stream.substr(at + size - End.size(), End.size()) == End) {
             read(stream.substr(at, size));
             whole = true;
             at += size;
@@ -87,27 +89,27 @@ bool ReadCrLfBlocks(AnsiString& stream, std::size_t size, TMultimeter& meter, F 
         }
         refused = true;
         const std::size_t end = stream.find(End, at);
-        if (end == AnsiString::npos && digits.Count == 0) {
+        if (end == std::string_view::npos && digits.Count == 0) {
             at = stream.size() - (stream.back() == '\r' ? 1 : 0);
             break;
         }
-        if (end == AnsiString::npos) {
+        if (end == std::string_view::npos) {
             // The CR LF is still to come: a few blocks wait for it.
             at = std::max(at, stream.size() - std::min(stream.size(), 3 * size));
             break;
         }
         const std::size_t next = end + End.size();
-        const std::string_view block = std::string_view(stream).substr(next - std::min(next, size), size);
+        const std::string_view block = stream.substr(next - std::min(next, size), size);
         const bool digitsThere = digits.Count > 0 && block.size() == size &&
                                  std::all_of(block.begin() + digits.At, block.begin() + digits.At + digits.Count,
                                              [](char c) { return c >= '0' && c <= '9'; });
         if (next - at >= size + 2 && digitsThere) {
-            read(AnsiString(block));
+            read(block);
             whole = true;
         }
         at = next;
     }
-    stream.erase(0, at);
+    held.DropFront(at);
     meter.FramesRead(whole, refused);
     return refused;
 }

@@ -16,11 +16,12 @@ constexpr Integer MaxRecords = 4;
 // frame window after its first byte collects: nothing in the records marks
 // where an answer ends, so a window of another length (an answer cut short,
 // two answers in one window) is no frame, and the window's end asks again.
+constexpr Byte AskD[] = {'D'};
 constexpr TMeterLineRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, Cardinal windowMs = 200)
 {
     return {.Line = {.Baud = baud, .DataBits = 7, .StopBits = TStopBits::_2},
             .WindowMs = windowMs,
-            .Request = "D",
+            .Request = AskD,
             .RequestsOnOpen = 2,
             .RequestDelayMs = requestDelayMs};
 }
@@ -37,10 +38,10 @@ struct TRecord {
 // inside the next) or its number field (3-9) is in no form the meter shows
 // (a garbled or zero byte among the digits): the number rule would read
 // either as a reading the meter never showed.
-std::optional<TRecord> RecordOf(const AnsiString& frame, std::size_t i)
+std::optional<TRecord> RecordOf(std::string_view frame, std::size_t i)
 {
-    const AnsiString record = frame.substr(i * RecordLength, RecordLength);
-    const AnsiString field = record.substr(2, 7);
+    const std::string_view record = frame.substr(i * RecordLength, RecordLength);
+    const std::string_view field = record.substr(2, 7);
     const auto number = DisplayedNumber(field);
     if (record.back() != '\r' || !number)
         return std::nullopt;
@@ -52,16 +53,17 @@ std::optional<TRecord> RecordOf(const AnsiString& frame, std::size_t i)
 // The display of a temperature gets its degree sign before the "C"; while
 // it holds "DB", its first "D" is spelt "d" (so the unit reads "dB", and
 // the mode of a "DC" record "dC").
-AnsiString MetexDisplay(AnsiString display)
+TDeviceBytes MetexDisplay(std::string_view record)
 {
-    if (display.find("TM") != AnsiString::npos || display.find("TE") != AnsiString::npos) {
+    std::string display(record);
+    if (display.find("TM") != std::string::npos || display.find("TE") != std::string::npos) {
         const auto c = display.find('C');
-        if (c != AnsiString::npos && c >= 1)
+        if (c != std::string::npos && c >= 1)
             display[c - 1] = '\xB0';
     }
-    while (display.find("DB") != AnsiString::npos)
+    while (display.find("DB") != std::string::npos)
         display[display.find('D')] = 'd';
-    return display;
+    return TDeviceBytes(std::move(display));
 }
 
 } // namespace
@@ -81,8 +83,9 @@ void TMetex::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, records_ + 1);
 }
 
-void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
+void TMetex::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (frame.size() != static_cast<std::size_t>(records_) * RecordLength)
         return;
     std::array<TRecord, MaxRecords> records;
@@ -92,9 +95,9 @@ void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
             return;
         records[static_cast<std::size_t>(i)] = *record;
     }
-    const AnsiString display = MetexDisplay(frame.substr(0, RecordLength));
-    meter.SetDisplayText(TDeviceBytes(display));
-    const bool overrange = ShowsOverload(display);
+    const TDeviceBytes display = MetexDisplay(frame.substr(0, RecordLength));
+    meter.SetDisplayText(display);
+    const bool overrange = ShowsOverload(display.View());
     meter.SetValue(records_ + 1, overrange ? 5.0L : 0.0L);
     if (overrange)
         return;
@@ -111,23 +114,23 @@ void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
 
 // ---- TVC6x0
 
-void TVC6x0::Decode(AnsiString& frame, TMultimeter& meter)
+void TVC6x0::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
-    if (frame.size() != RecordLength)
+    if (frame.Size() != RecordLength)
         return;
-    auto record = RecordOf(frame, 0);
+    auto record = RecordOf(frame.View(), 0);
     if (!record)
         return;
-    AnsiString display = frame;
+    std::string display(frame.View());
     // The meter shows kilohertz but sends "Hz" outside its frequency-generator mode.
     if (record->Unit == "Hz" && record->Mode != "FG") {
         record->Unit = "kHz";
         const auto hz = display.find("Hz");
-        if (hz != AnsiString::npos && hz >= 1)
+        if (hz != std::string::npos && hz >= 1)
             display[hz - 1] = 'k';
     }
     const Extended factor = record->Unit.empty() ? 1.0L : TMultimeter::UnitFactor(record->Unit);
     if (record->Number)
         meter.SetValue(1, factor * *record->Number);
-    meter.SetDisplayText(TDeviceBytes(display));
+    meter.SetDisplayText(TDeviceBytes(std::move(display)));
 }

@@ -20,7 +20,7 @@ public:
     void SetChannels(TMultimeter& meter) const override;
     // A frame of exactly the records; an "OL" display keeps the readings and
     // sets the overrange channel.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 
 private:
     const Integer records_;
@@ -30,7 +30,7 @@ private:
 // mode is "FG".
 class TVC6x0 : public TMeterDecoder {
 public:
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // The lines, by type code.

@@ -28,7 +28,7 @@ constexpr TFunctionUnits FunctionUnits[] = {
     {0xE4, {" ", " ", "V"}},       {0xF6, {"V", "db", "kHz"}},
 };
 
-bool Bit(const AnsiString& frame, std::size_t n)
+bool Bit(std::string_view frame, std::size_t n)
 {
     const auto byte = static_cast<Byte>(frame[(n - 1) / 8]);
     return (byte >> (7 - (n - 1) % 8) & 1) != 0;
@@ -46,8 +46,9 @@ void TMetexHID::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, 4);
 }
 
-void TMetexHID::Decode(AnsiString& frame, TMultimeter& meter)
+void TMetexHID::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (frame.size() < FrameLength)
         return;
     const auto function = static_cast<Byte>(frame[6]);
@@ -55,7 +56,7 @@ void TMetexHID::Decode(AnsiString& frame, TMultimeter& meter)
     for (const TFunctionUnits& entry : FunctionUnits)
         if (entry.Code == function)
             units = &entry;
-    AnsiString firstNumber;
+    std::string firstNumber;
     for (std::size_t d = 0; d < std::size(Displays); ++d) {
         const TDisplay& display = Displays[d];
         const auto x = static_cast<Byte>(frame[display.X]);
@@ -63,14 +64,14 @@ void TMetexHID::Decode(AnsiString& frame, TMultimeter& meter)
         const bool p = Bit(frame, display.PointP);
         const bool q = Bit(frame, display.PointQ);
         const std::size_t pointAfter = p && q ? 1 : p ? 2 : q ? 3 : 0;
-        AnsiString number = Bit(frame, display.Sign) ? "-" : "";
+        std::string number = Bit(frame, display.Sign) ? "-" : "";
         const unsigned digits[] = {unsigned(x >> 4), unsigned(x & 0x0F), unsigned(y >> 4), unsigned(y & 0x0F)};
         for (std::size_t k = 0; k < std::size(digits); ++k) {
             number += DigitChar(digits[k]);
             if (k + 1 == pointAfter)
                 number += '.';
         }
-        const AnsiString unit = units ? AnsiString(units->Units[d]) : AnsiString();
+        const std::string unit = units ? std::string(units->Units[d]) : std::string();
         meter.SetValue(static_cast<Integer>(d + 1),
                        TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit.substr(0, 5)));
         if (d == 0) {
@@ -78,6 +79,6 @@ void TMetexHID::Decode(AnsiString& frame, TMultimeter& meter)
             meter.SetDisplayText(TDeviceBytes((number + " " + unit).substr(0, 14)));
         }
     }
-    meter.SetValue(4, firstNumber.find('?') != AnsiString::npos ? 5.0L : 0.0L);
+    meter.SetValue(4, firstNumber.find('?') != std::string::npos ? 5.0L : 0.0L);
     meter.SetHasData(true);
 }

@@ -13,5 +13,5 @@ public:
     // Channels 1..3 the displays, 4 "Overrange"/"OL".
     void SetChannels(TMultimeter& meter) const override;
     // A frame of 18 bytes or more; it sets HasData.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };

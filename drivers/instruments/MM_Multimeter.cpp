@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -78,7 +77,7 @@ void TMultimeter::SetDisplayText(const TDeviceBytes& shown)
     overload_.Put(shown.View().find("O.L") != std::string_view::npos);
 }
 
-Extended TMultimeter::UnitFactor(const AnsiString& unit)
+Extended TMultimeter::UnitFactor(std::string_view unit)
 {
     if (unit.empty() || unit == "psi")
         return 1.0L;
@@ -104,31 +103,31 @@ Extended TMultimeter::UnitFactor(const AnsiString& unit)
     }
 }
 
-AnsiString TMultimeter::TrimSpaces(const AnsiString& text)
+AnsiString TMultimeter::TrimSpaces(std::string_view text)
 {
-    const AnsiString shortText = text.substr(0, 255);
+    const std::string_view shortText = text.substr(0, 255);
     const auto first = shortText.find_first_not_of(' ');
-    if (first == AnsiString::npos)
+    if (first == std::string_view::npos)
         return {};
     const auto last = shortText.find_last_not_of(' ');
-    return shortText.substr(first, last - first + 1);
+    return AnsiString(shortText.substr(first, last - first + 1));
 }
 
-AnsiString TMultimeter::ExtractNumber(const AnsiString& text)
+AnsiString TMultimeter::ExtractNumber(std::string_view text)
 {
     static constexpr const char* Set = "+-.0123456789E";
     const auto first = text.find_first_of(Set);
-    if (first == AnsiString::npos)
+    if (first == std::string_view::npos)
         return {};
     const auto end = text.find_first_not_of(Set, first);
-    return text.substr(first, end == AnsiString::npos ? AnsiString::npos : end - first);
+    return AnsiString(text.substr(first, end == std::string_view::npos ? std::string_view::npos : end - first));
 }
 
-Extended TMultimeter::NumberValue(const AnsiString& text)
+Extended TMultimeter::NumberValue(std::string_view text)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t i = text.find_first_not_of(' ');
-    if (i == AnsiString::npos)
+    if (i == std::string_view::npos)
         return 0.0L;
     // The part read, in the form from_chars takes: no "+", "." only between digits.
     std::string number;
@@ -193,7 +192,7 @@ void TMeterDecoder::SetChannels(TMultimeter& meter) const
     meter.SetKanalAnz(1);
 }
 
-void TMeterDecoder::Decode(AnsiString&, TMultimeter& meter)
+void TMeterDecoder::Decode(TDeviceBytes&, TMultimeter& meter)
 {
     meter.SetValue(1, 0.0L);
 }
@@ -224,7 +223,8 @@ void OnLine(F&& f)
 }
 
 // The meter of a code without a protocol asks with "D" and reads channel 1 as 0.
-constexpr TMeterLineRow PlainRow = {.Request = "D"};
+constexpr Byte AskD[] = {'D'};
+constexpr TMeterLineRow PlainRow = {.Request = AskD};
 
 // The window reads at most this much at its opening and at its end.
 constexpr std::size_t WindowRead = 99;
@@ -282,7 +282,7 @@ void TSerialMultimeter::SetPort(Integer n)
     PortNumber = static_cast<Byte>(n);
     // A frame begun before the port changed is no frame with the bytes after
     // it: joined, they would show a reading the meter never sent.
-    FrameText.clear();
+    FrameText.Clear();
     FrameSeen = false;
     MissCount = 0;
     quietTicks_ = 0;
@@ -307,8 +307,7 @@ void TSerialMultimeter::Decode()
         decoder_->Decode(FrameText, *this);
         return;
     }
-    ReadFrames(FrameText, *row_->Frames, *this, [this](const AnsiString& whole) {
-        AnsiString frame = whole;
+    ReadFrames(FrameText, *row_->Frames, *this, [this](TDeviceBytes& frame) {
         SetHasData(true);
         FrameDecoded();
         decoder_->Decode(frame, *this);
@@ -337,7 +336,7 @@ void TSerialMultimeter::Request()
 
 void TSerialMultimeter::SendRequest()
 {
-    Line.Write(TDeviceBytes(row_->Request));
+    Line.Write(TDeviceBytes(row_->Request.data(), row_->Request.size()));
 }
 
 void TSerialMultimeter::SendDelayedRequest()
@@ -370,8 +369,8 @@ void TSerialMultimeter::WatchdogTick()
     if (polled) {
         if (Comm().Port() == NoPort)
             return;
-        const std::string bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
-        if (!bytes.empty()) {
+        const TDeviceBytes bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
+        if (!bytes.Empty()) {
             FrameText += bytes;
             Decode();
         }
@@ -384,7 +383,7 @@ void TSerialMultimeter::WatchdogTick()
     quietTicks_ = arrived != arrivedAtTick_ ? 0 : std::min(quietTicks_ + 1, row_->SilentLimit);
     arrivedAtTick_ = arrived;
     if (quietTicks_ == row_->SilentLimit && !WindowOpen())
-        FrameText.clear();
+        FrameText.Clear();
     if (FrameSeen.exchange(false)) {
         MissCount = 0;
         return;
@@ -404,14 +403,17 @@ void TSerialMultimeter::WatchdogTick()
         ClearValues();
 }
 
-std::string TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
+TDeviceBytes TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
 {
-    std::string bytes;
-    OnLine([&] { bytes = Line.Read(limit).View(); });
-    if (mask != 0xFF)
-        for (char& c : bytes)
-            c = static_cast<char>(static_cast<Byte>(c) & mask);
-    return bytes;
+    TDeviceBytes bytes;
+    OnLine([&] { bytes = Line.Read(limit); });
+    if (mask == 0xFF)
+        return bytes;
+    TDeviceBytes masked;
+    masked.Reserve(bytes.Size());
+    for (const Byte b : bytes)
+        masked.Append(static_cast<Byte>(b & mask));
+    return masked;
 }
 
 void TSerialMultimeter::RxChar()
@@ -431,7 +433,7 @@ void TSerialMultimeter::RxChar()
     case TSerialFraming::Whole:
         SetHasData(true);
         if (!WindowOpen()) {
-            FrameText.clear();
+            FrameText.Clear();
             OpenFrameWindow();
         }
         return;
@@ -443,8 +445,8 @@ void TSerialMultimeter::RxChar()
         return;
     // The first chunk of a burst ends at a zero byte, as the meters' text
     // frames do; the window's end takes the rest whole.
-    std::string chunk = ReadWaiting(0xFF, WindowRead);
-    chunk.resize(std::strlen(chunk.c_str()));
+    TDeviceBytes chunk = ReadWaiting(0xFF, WindowRead);
+    chunk = chunk.Part(0, chunk.View().find('\0'));
     if (row_->KeepFrameText)
         FrameText += chunk;
     else

@@ -16,11 +16,13 @@
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/MMTimer.h"
 #include "hardware/framework/Transport.h"
+#include "platform/DeviceBytes.h"
 #include "platform/HandOffQueue.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -76,17 +78,17 @@ public:
     // The multiplier of a unit's prefix: "psi" and "" 1; by the first
     // character "p" 1E-12, "n" 1E-9, "u" and "µ" 1E-6, "m" 1E-3, "k" and "K"
     // 1E3, "M" 1E6, "G" 1E9; any other 1.
-    static Extended UnitFactor(const AnsiString& unit);
+    static Extended UnitFactor(std::string_view unit);
     // Without leading and trailing blanks (20h only); at most 255 characters
     // are looked at.
-    static AnsiString TrimSpaces(const AnsiString& text);
+    static AnsiString TrimSpaces(std::string_view text);
     // The first run of "+-.0123456789E" in the text; empty when there is none.
-    static AnsiString ExtractNumber(const AnsiString& text);
+    static AnsiString ExtractNumber(std::string_view text);
     // The number rule: leading blanks, an optional sign, digits with at most
     // one ".", an optional exponent; the value of what was read up to the
     // first character that does not continue the number, 0.0 without a
     // digit (" O.L", "-") and for a number out of range.
-    static Extended NumberValue(const AnsiString& text);
+    static Extended NumberValue(std::string_view text);
 
     // Stops the meter's timers: none may fire into a meter that is being
     // destroyed. Base: none.
@@ -124,10 +126,11 @@ public:
     virtual ~TMeterDecoder() = default;
     // The meter's channels and their names. Base: one channel.
     virtual void SetChannels(TMultimeter& meter) const;
-    // It reads no byte past the frame's end and may consume what it has
-    // read (a stream of fixed blocks keeps its unfinished block). Base:
-    // channel 1 := 0.
-    virtual void Decode(AnsiString& frame, TMultimeter& meter);
+    // The frame is the meter's bytes, never a text: a display text is made
+    // of them only through SetDisplayText. It reads no byte past the frame's
+    // end and may consume what it has read (a stream of fixed blocks keeps
+    // its unfinished block). Base: channel 1 := 0.
+    virtual void Decode(TDeviceBytes& frame, TMultimeter& meter);
     // The line was opened anew: what was kept from the old one goes.
     virtual void Reset() {}
 };
@@ -170,8 +173,8 @@ struct TMeterLineRow {
     // 0: the watchdog waits for the device's start, which runs it every
     // 2000 ms: no silence is reported before the run.
     Cardinal WatchdogMs = 2000;
-    // Sent at every request; empty: the meter sends unasked.
-    std::string_view Request = {};
+    // The bytes sent at every request; empty: the meter sends unasked.
+    std::span<const Byte> Request = {};
     // Not 0: the watchdog's interval once the first request went out (the
     // meter answers at once when asked); before it, WatchdogMs.
     Cardinal AskedWatchdogMs = 0;
@@ -228,10 +231,10 @@ public:
     TMMTimer FrameWindowTimer;
     // The row's pause before a request goes out.
     TMMTimer RequestDelayTimer;
-    // The bytes not yet decoded, one character per byte. The receive event
-    // writes it while no window is open, the window's end (timer thread)
-    // while one is; the decoder reads and may consume it there.
-    AnsiString FrameText;
+    // The bytes not yet decoded. The receive event writes them while no
+    // window is open, the window's end (timer thread) while one is; the
+    // decoder reads and may consume them there.
+    TDeviceBytes FrameText;
     std::atomic<bool> FrameSeen{false};   // a frame completed since the last watchdog tick
     Integer MissCount = 0;                // silent watchdog ticks in a row, 0..SilentLimit
 
@@ -268,7 +271,7 @@ private:
     // The window's end, on the timer thread.
     void FrameTimer();
     // At most `limit` of the bytes waiting, each and-ed with mask.
-    std::string ReadWaiting(Byte mask, std::size_t limit);
+    TDeviceBytes ReadWaiting(Byte mask, std::size_t limit);
     void SendRequest();
     void SendDelayedRequest();
     // A request went out from the main thread: the watchdog takes the

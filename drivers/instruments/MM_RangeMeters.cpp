@@ -57,7 +57,7 @@ constexpr TFunctionScale PeakScales[] = {
 constexpr std::size_t FrameBytes = 11;
 constexpr std::size_t LineBytes = 14;
 
-Byte At(const AnsiString& frame, std::size_t position)
+Byte At(std::string_view frame, std::size_t position)
 {
     return static_cast<Byte>(frame[position - 1]);
 }
@@ -97,9 +97,9 @@ constexpr TMeterLineRow UT70BLine = {.Line = {.Baud = 2400, .DataBits = 7, .Pari
 
 // ---- TDPM8xx
 
-void TDPM8xx::Decode(AnsiString& frame, TMultimeter& meter)
+void TDPM8xx::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
-    const bool refused = ReadCrLfBlocks(frame, FrameBytes, meter, [&](const AnsiString& block) {
+    const bool refused = ReadCrLfBlocks(frame, FrameBytes, meter, [&](std::string_view block) {
         meter.SetHasData(true);
         meter.FrameDecoded();
         DecodeFrame(block, meter);
@@ -109,9 +109,9 @@ void TDPM8xx::Decode(AnsiString& frame, TMultimeter& meter)
         meter.PurgeLine();
 }
 
-void TDPM8xx::DecodeFrame(const AnsiString& block, TMultimeter& meter)
+void TDPM8xx::DecodeFrame(std::string_view block, TMultimeter& meter)
 {
-    AnsiString digits = block.substr(1, 4);
+    std::string digits(block.substr(1, 4));
     // A digit garbled on the line would read as another number.
     const auto shown = DisplayedNumber(digits);
     if (!shown)
@@ -131,19 +131,19 @@ void TDPM8xx::DecodeFrame(const AnsiString& block, TMultimeter& meter)
 // Frames are cut every 11 bytes from the first byte received; one that
 // does not end in CR LF is out of step, and the frames start again at the
 // next CR LF (the whole frame after one cut short reads).
-void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
+void TBenningMM10::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
-    ReadCrLfBlocks(frame, FrameBytes, meter, [&](const AnsiString& block) {
+    ReadCrLfBlocks(frame, FrameBytes, meter, [&](std::string_view block) {
         meter.SetHasData(true);
         meter.FrameDecoded();
-        const auto count = MeterStrToInt(std::string_view(block).substr(1, 4));
+        const auto count = MeterStrToInt(block.substr(1, 4));
         if (!count)
             return;
         const Extended value = (At(block, 7) & 0x04) ? -*count : *count;
         const TScale scale = FindScale(BenningScales, BenningOther, At(block, 6), At(block, 1) & 0x0F);
         const Extended reading = value * scale.Factor;
         meter.SetValue(1, reading);
-        meter.SetDisplayText(TDeviceBytes(MeterFixedText(reading / TMultimeter::UnitFactor(scale.Unit), 3, true) + " " + scale.Unit));
+        meter.SetDisplayText(TDeviceBytes::FromText(MeterFixedText(reading / TMultimeter::UnitFactor(scale.Unit), 3, true) + " " + scale.Unit));
     }, {.At = 1, .Count = 4});
 }
 
@@ -154,14 +154,14 @@ void TPeakTech3430::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, 2);
 }
 
-void TPeakTech3430::Decode(AnsiString& frame, TMultimeter& meter)
+void TPeakTech3430::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     // A line is exactly 14 bytes up to its LF; any other is dropped.
-    AnsiString line;
     bool whole = false;
     bool refused = false;
     std::size_t from = 0;
-    for (std::size_t end = frame.find('\n'); end != AnsiString::npos; end = frame.find('\n', from)) {
+    for (std::size_t end = frame.find('\n'); end != std::string_view::npos; end = frame.find('\n', from)) {
         if (end + 1 - from == LineBytes) {
             meter.SetHasData(true);
             meter.FrameDecoded();
@@ -172,11 +172,11 @@ void TPeakTech3430::Decode(AnsiString& frame, TMultimeter& meter)
         }
         from = end + 1;
     }
-    frame.erase(0, from);
+    bytes.DropFront(from);
     meter.FramesRead(whole, refused);
 }
 
-void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
+void TPeakTech3430::DecodeLine(std::string_view line, TMultimeter& meter)
 {
     const Integer status = At(line, 8) - 0x30;
     if (status & 0x01) {
@@ -187,7 +187,7 @@ void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
     const Integer rd = At(line, 1) - 0x30;
     // Digits that are not five digits (a zero byte among them) are a damaged
     // line: read as 0, they would show a reading the meter never had.
-    const auto count = MeterStrToInt(std::string_view(line).substr(1, 5));
+    const auto count = MeterStrToInt(line.substr(1, 5));
     if (!count) {
         LastRange = rd;
         return;
@@ -207,7 +207,7 @@ void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
         const Extended reading = value * scale.Factor;
         meter.SetValue(1, TMultimeter::UnitFactor(scale.Unit) * reading);
         meter.SetValue(2, 0.0L);
-        meter.SetDisplayText(TDeviceBytes(MeterFixedText(reading, 4) + " " + scale.Unit));
+        meter.SetDisplayText(TDeviceBytes::FromText(MeterFixedText(reading, 4) + " " + scale.Unit));
     }
     LastRange = rd;
 }
@@ -258,14 +258,15 @@ void TUT70B::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, 2);
 }
 
-void TUT70B::Decode(AnsiString& frame, TMultimeter& meter)
+void TUT70B::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (frame.size() < UT70BMinBytes)
         return;
     const char function = frame[5];
     const char range = frame[0];
     const Byte status = At(frame, 7);
-    AnsiString number;
+    std::string number;
     for (std::size_t k = 2; k <= 5; ++k)
         number += static_cast<char>('0' + (At(frame, k) & 0x0F));
     const Integer point = ByRange(UT70BPoints, function, range, 2);
@@ -274,7 +275,7 @@ void TUT70B::Decode(AnsiString& frame, TMultimeter& meter)
     const bool overload = status & 0x01;
     if (overload)
         number = " O.L";
-    AnsiString unit = function == '4' ? (status & 0x08 ? "\xB0" "C" : "\xB0" "F") : ByRange(UT70BUnits, function, range, "");
+    std::string unit = function == '4' ? (status & 0x08 ? "\xB0" "C" : "\xB0" "F") : ByRange(UT70BUnits, function, range, "");
     unit.insert(0, ByRange(UT70BPrefixes, function, range, ""));
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
     meter.SetDisplayText(TDeviceBytes(overload ? " O.L " + unit : number + " " + unit));

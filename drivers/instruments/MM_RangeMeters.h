@@ -7,6 +7,8 @@
 // UT70B's frames come through the frame window.
 #pragma once
 
+#include <string_view>
+
 #include "drivers/instruments/MM_MeterText.h"
 
 #include <span>
@@ -47,10 +49,10 @@ extern const TMeterLineRow UT70BLine;
 // again after the next CR LF.
 class TDPM8xx : public TMeterDecoder {
 public:
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 
 private:
-    void DecodeFrame(const AnsiString& block, TMultimeter& meter);
+    void DecodeFrame(std::string_view block, TMultimeter& meter);
 };
 
 // Frames of 11 bytes cut from the start of the stream, CR LF at 10-11.
@@ -58,20 +60,20 @@ class TBenningMM10 : public TMeterDecoder {
 public:
     // The range in the low nibble of position 1; unit and factor by the
     // function at 6.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Lines up to LF, taken when exactly 14 bytes long.
 class TPeakTech3430 : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
     // The range of the previous frame: a reading shows only when its range is
     // that of the frame before.
     Integer LastRange = -1000;
 
 private:
-    void DecodeLine(const AnsiString& line, TMultimeter& meter);
+    void DecodeLine(std::string_view line, TMultimeter& meter);
 };
 
 // Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
@@ -81,5 +83,5 @@ public:
     void SetChannels(TMultimeter& meter) const override;
     // Frames of 12 bytes or more: point and prefix by (function, range),
     // overload on channel 2.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };

@@ -48,13 +48,13 @@ constexpr TBitText UnitBits[] = {{111, "A"},   {114, "V"}, {106, "Hz"},         
                                  {112, "F"},   {115, "S"}, {116, "\xB0" "C"}, {107, "\xB0" "F"}};
 
 // Display bit n (from 1): bit (n - 1) mod 8 of byte (n - 1) div 8.
-bool DisplayBit(const AnsiString& frame, Integer n)
+bool DisplayBit(std::string_view frame, Integer n)
 {
     const auto index = static_cast<std::size_t>((n - 1) / 8);
     return index < frame.size() && (static_cast<Byte>(frame[index]) >> ((n - 1) % 8) & 1);
 }
 
-char SegmentDigit(const AnsiString& frame, Integer first)
+char SegmentDigit(std::string_view frame, Integer first)
 {
     Byte pattern = 0;
     for (Integer k = 0; k < 7; ++k)
@@ -124,7 +124,7 @@ constexpr std::size_t TaggedFrameBytes = 14;
 
 } // namespace
 
-std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayout layout)
+std::optional<TTaggedReading> DecodeTagged(std::string_view frame, TTaggedLayout layout)
 {
     // A shorter frame lacks bytes of the digits or the unit: read, they would
     // show as blank segments.
@@ -166,11 +166,11 @@ std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayou
 namespace {
 
 // A tagged frame's reading on channel 1 and the display; nothing for a short frame.
-void ShowTagged(const AnsiString& frame, TTaggedLayout layout, TMultimeter& meter)
+void ShowTagged(std::string_view frame, TTaggedLayout layout, TMultimeter& meter)
 {
     if (const auto reading = DecodeTagged(frame, layout)) {
         meter.SetValue(1, reading->Value);
-        meter.SetDisplayText(TDeviceBytes(reading->Text));
+        meter.SetDisplayText(TDeviceBytes::FromText(reading->Text));
     }
 }
 
@@ -183,25 +183,25 @@ constexpr TMeterLineRow HC608Line = {.Line = {.Baud = 9600, .DataBits = 7},
                                        .WatchdogMs = 0,
                                        .ReadLimit = 1000};
 
-void THC608::Decode(AnsiString& frame, TMultimeter& meter)
+void THC608::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
     SegmentBuffer += frame;
-    frame.clear();
+    frame.Clear();
     // Every text that is whole: one a receive event would leave the display
     // a text behind for the rest of the run once two came in one read.
-    for (auto end = SegmentBuffer.find(']'); end != AnsiString::npos; end = SegmentBuffer.find(']'))
+    for (auto end = SegmentBuffer.View().find(']'); end != std::string_view::npos; end = SegmentBuffer.View().find(']'))
         DecodeText(end, meter);
     // Without its "]" a text is no frame: what piles up is noise, which
     // must not keep the last reading alive.
-    if (SegmentBuffer.size() > HC608BufferLimit) {
-        SegmentBuffer.clear();
+    if (SegmentBuffer.Size() > HC608BufferLimit) {
+        SegmentBuffer.Clear();
         meter.FramesRead(false, true);
     }
 }
 
 void THC608::Reset()
 {
-    SegmentBuffer.clear();
+    SegmentBuffer.Clear();
     LastRange = 0;
 }
 
@@ -210,10 +210,10 @@ void THC608::DecodeText(std::size_t end, TMultimeter& meter)
     // From after the last "[" before it (the whole text after one cut short
     // or without its "]"), or the first character, up to "]" and the
     // character after it; no character pair holds a "[".
-    const std::size_t open = SegmentBuffer.rfind('[', end);
-    const std::size_t start = open == AnsiString::npos ? 0 : open;
-    const AnsiString text = SegmentBuffer.substr(start + 1, end - start + 1);
-    SegmentBuffer.erase(0, end + 1);
+    const std::size_t open = SegmentBuffer.View().rfind('[', end);
+    const std::size_t start = open == std::string_view::npos ? 0 : open;
+    const TDeviceBytes text = SegmentBuffer.Part(start + 1, end - start + 1);
+    SegmentBuffer.DropFront(end + 1);
     // A text of other than the display's 30 characters (the rest of one a
     // reception started inside, a character lost or added) would show bits
     // of other places.
@@ -225,22 +225,22 @@ void THC608::DecodeText(std::size_t end, TMultimeter& meter)
     // texts let the watchdog find it silent and clear the old reading.
     meter.SetHasData(true);
     meter.FrameDecoded();
-    AnsiString bits;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        bits += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
+    std::string bits;
+    for (std::size_t i = 0; i + 1 < text.Size(); i += 2)
+        bits += static_cast<char>(text[i + 1] * 16 + text[i]);
     DecodeBits(bits, meter);
 }
 
-void THC608::DecodeBits(const AnsiString& bits, TMultimeter& meter)
+void THC608::DecodeBits(std::string_view bits, TMultimeter& meter)
 {
-    AnsiString number;
+    std::string number;
     for (const TNumberPart& part : NumberLayout) {
         if (!part.Mark)
             number += SegmentDigit(bits, part.Bit);
         else if (DisplayBit(bits, part.Bit))
             number += part.Mark;
     }
-    if (number.find('/') != AnsiString::npos)
+    if (number.find('/') != std::string::npos)
         number = " O.L";
     Integer range = 0;
     for (const auto& [bit, code] : RangeBits)
@@ -251,7 +251,7 @@ void THC608::DecodeBits(const AnsiString& bits, TMultimeter& meter)
         LastRange = range;
         return;
     }
-    AnsiString unit;
+    std::string unit;
     for (const TBitText& prefix : PrefixBits)
         if (DisplayBit(bits, prefix.Bit))
             unit = prefix.Text;
@@ -270,9 +270,9 @@ constexpr TMeterLineRow DT4000ZCLine = {.Line = {.Baud = 2400},
 
 namespace {
 
-bool LeadsFrame(char c)
+bool LeadsFrame(Byte b)
 {
-    return (static_cast<Byte>(c) >> 4) == 1;
+    return (b >> 4) == 1;
 }
 
 // Every byte carries its position: a frame is the bytes tagged 1..14 in order.
@@ -288,27 +288,27 @@ bool TaggedInOrder(std::string_view bytes)
 
 // Bytes before one tagged 1 are dropped (the last one waits); 14 bytes from
 // it are a frame, and whatever came after them in the same reads goes.
-void TDT_4000ZC::Decode(AnsiString& frame, TMultimeter& meter)
+void TDT_4000ZC::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
     std::size_t lead = 0;
-    while (frame.size() - lead >= 2 && !LeadsFrame(frame[lead]))
+    while (frame.Size() - lead >= 2 && !LeadsFrame(frame[lead]))
         ++lead;
-    frame.erase(0, lead);
-    if (frame.size() < TaggedFrameBytes) {
+    frame.DropFront(lead);
+    if (frame.Size() < TaggedFrameBytes) {
         meter.FramesRead(false, lead > 0);
         return;
     }
     // A byte lost, added or cut off before the 14th puts bytes of other
     // places (or of the next frame) into the digits: such 14 bytes are no frame.
-    const bool whole = TaggedInOrder(std::string_view(frame).substr(0, TaggedFrameBytes));
-    const AnsiString tagged = frame.substr(0, TaggedFrameBytes);
-    frame.clear();
+    const TDeviceBytes tagged = frame.Part(0, TaggedFrameBytes);
+    const bool whole = TaggedInOrder(tagged.View());
+    frame.Clear();
     meter.FramesRead(whole, true);
     if (!whole)
         return;
     meter.SetHasData(true);
     meter.FrameDecoded();
-    ShowTagged(tagged, TTaggedLayout::DT4000ZC, meter);
+    ShowTagged(tagged.View(), TTaggedLayout::DT4000ZC, meter);
 }
 
 // ---- TVA18B
@@ -318,10 +318,9 @@ constexpr TMeterLineRow VA18BLine = {.Line = {.Baud = 2400},
                                        .WatchdogMs = 300,
                                        .SilentLimit = 10};
 
-void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
+void TVA18B::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
-    for (const char c : frame) {
-        const auto v = static_cast<Byte>(c);
+    for (const Byte v : frame) {
         const Integer p = v >> 4;
         if (p < LastPosition) {
             FrameLength = LastPosition;
@@ -337,8 +336,8 @@ void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
             if (whole) {
                 meter.SetHasData(true);
                 meter.FrameDecoded();
-                const AnsiString tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
-                                        static_cast<std::size_t>(FrameLength));
+                const std::string_view tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
+                                              static_cast<std::size_t>(FrameLength));
                 ShowTagged(tagged, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B, meter);
             }
             Arrived = 0;
@@ -349,7 +348,7 @@ void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
         }
         LastPosition = p;
     }
-    frame.clear();
+    frame.Clear();
 }
 
 void TVA18B::Reset()

@@ -26,10 +26,10 @@ public:
     // Every receive event is taken for data; the first text up to "]" of
     // what came becomes a frame of bytes, decoded when it holds the 30
     // characters of the display bits.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
     // A new line starts without the text half read and the range before it.
     void Reset() override;
-    AnsiString SegmentBuffer;   // received characters not yet consumed
+    TDeviceBytes SegmentBuffer;   // received bytes not yet consumed
     Integer LastRange = 0;      // the decimal-point position code of the previous frame
 
 private:
@@ -37,7 +37,7 @@ private:
     void DecodeText(std::size_t end, TMultimeter& meter);
     // Display bits 1..120: five digits, point, sign, prefix and unit; the
     // first frame after the point moved is only remembered.
-    void DecodeBits(const AnsiString& bits, TMultimeter& meter);
+    void DecodeBits(std::string_view bits, TMultimeter& meter);
 };
 
 // The frame layouts of the position-tagged meters.
@@ -50,7 +50,7 @@ struct TTaggedReading {
     Extended Value;
     AnsiString Text;
 };
-std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayout layout);
+std::optional<TTaggedReading> DecodeTagged(std::string_view frame, TTaggedLayout layout);
 
 // The DT 4000 ZC: syncs on the byte tagged 1.
 class TDT_4000ZC : public TMeterDecoder {
@@ -58,7 +58,7 @@ public:
     // The 14 bytes from one tagged 1 are read when they are tagged 1..14 in
     // order; the rest of the reads that brought them goes. An unfinished
     // frame waits for its rest.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // The VA18B: it learns the frame length from the positions.
@@ -69,7 +69,7 @@ public:
     // chooses the variant and the meter's poll period, and it is decoded
     // when every position of it came since the last frame. Every byte is
     // consumed.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
     // A new line starts without the positions of a frame half read; the
     // length and variant learnt stay until the next frame shows them.
     void Reset() override;

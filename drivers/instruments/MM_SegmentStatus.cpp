@@ -7,12 +7,12 @@
 
 namespace {
 
-Byte At(const AnsiString& frame, std::size_t i)
+Byte At(std::string_view frame, std::size_t i)
 {
     return i < frame.size() ? static_cast<Byte>(frame[i]) : 0;
 }
 
-bool Bit(const AnsiString& frame, std::size_t i, unsigned bit)
+bool Bit(std::string_view frame, std::size_t i, unsigned bit)
 {
     return (At(frame, i) >> bit & 1) != 0;
 }
@@ -39,7 +39,7 @@ constexpr TSymbol Prefixes[] = {{9, 3, "u"}, {10, 3, "m"}, {9, 1, "K"}, {10, 1, 
 constexpr TSymbol Units[] = {{12, 3, "A"}, {12, 2, "V"}, {12, 1, "Hz"}, {11, 2, "Ohm"}, {11, 3, "F"}};
 
 // Digit k (1..4): its bits in bytes 2k - 1 (a, f, e) and 2k (b, g, c, d).
-char SegmentDigit(const AnsiString& frame, std::size_t k)
+char SegmentDigit(std::string_view frame, std::size_t k)
 {
     const Byte left = At(frame, 2 * k - 1);
     const Byte right = At(frame, 2 * k);
@@ -51,12 +51,13 @@ char SegmentDigit(const AnsiString& frame, std::size_t k)
     return '/';
 }
 
-void DecodeVC8x0(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
+void DecodeVC8x0(TDeviceBytes& bytes, TMultimeter& meter, TFormatMemory&)
 {
+    const std::string_view frame = bytes.View();
     const Byte end = At(frame, EndByte);
     if (end != CelsiusEnd && end != PlainEnd)
         return;
-    AnsiString number(1, SegmentDigit(frame, 1));
+    std::string number(1, SegmentDigit(frame, 1));
     if (Bit(frame, 1, 3))
         number.insert(0, 1, '-');
     for (std::size_t k = 2; k <= 4; ++k) {
@@ -65,11 +66,11 @@ void DecodeVC8x0(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
             number += '.';
         number += SegmentDigit(frame, k);
     }
-    if (number.find('/') != AnsiString::npos)
+    if (number.find('/') != std::string::npos)
         number = " O.L";
     if (number[0] != '-')
         number.insert(0, 1, ' ');
-    AnsiString unit;
+    std::string unit;
     for (const TSymbol& prefix : Prefixes)
         if (Bit(frame, prefix.Byte, prefix.Bit))
             unit = prefix.Text;
@@ -81,7 +82,7 @@ void DecodeVC8x0(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     if (end == CelsiusEnd)
         unit = "\xB0" "C";
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
-    AnsiString display = number + " " + unit;
+    std::string display = number + " " + unit;
     if (end != CelsiusEnd) {
         if (Bit(frame, 0, 3))
             display.insert(0, "AC ");
@@ -97,7 +98,7 @@ void DecodeVC8x0(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 constexpr TSymbol StatusUnits[] = {{8, 1, "%"},   {7, 0, "V"},  {10, 6, "A"},          {10, 5, "Ohm"},
                                    {10, 3, "Hz"}, {10, 2, "F"}, {9, 1, "\xB0" "C"}, {9, 0, "\xB0" "F"}};
 
-AnsiString StatusPrefix(const AnsiString& frame)
+std::string StatusPrefix(std::string_view frame)
 {
     if (Bit(frame, 10, 2) && Bit(frame, 8, 1))
         return "n";
@@ -110,12 +111,13 @@ AnsiString StatusPrefix(const AnsiString& frame)
     }
 }
 
-void DecodeVC850(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
+void DecodeVC850(TDeviceBytes& bytes, TMultimeter& meter, TFormatMemory&)
 {
-    AnsiString digits;
+    const std::string_view frame = bytes.View();
+    std::string digits;
     for (std::size_t i = 1; i <= 4; ++i)
         digits += static_cast<char>(0x30 + (At(frame, i) & 0x0F));
-    AnsiString number = digits;
+    std::string number = digits;
     switch (At(frame, 6) & 0x07) {
     case 1: number.insert(1, 1, '.'); break;
     case 2: number.insert(2, 1, '.'); break;
@@ -126,7 +128,7 @@ void DecodeVC850(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     const bool overload = digits[0] == '?';
     if (overload)
         number = " O.L";
-    AnsiString unit;
+    std::string unit;
     for (const TSymbol& symbol : StatusUnits)
         if (Bit(frame, symbol.Byte, symbol.Bit))
             unit = symbol.Text;

@@ -12,8 +12,9 @@ constexpr TMeterLineRow HygrometerLine = {.Line = {.Baud = 1200, .DataBits = 7},
 constexpr TMeterLineRow GaugeLine = {.Line = {.Baud = 2400}};
 // The balance prints its reading when asked: at the port's opening, at
 // every window's end and at every silent watchdog tick.
+constexpr Byte AskSartorius[] = {0x1B, 'P', '\r', '\n'};
 constexpr TMeterLineRow SartoriusLine = {.Line = {.Baud = 1200, .DataBits = 7, .Parity = TParity::Odd},
-                                           .Request = "\x1B" "P\r\n",
+                                           .Request = AskSartorius,
                                            .RequestsOnOpen = 2};
 // The light meter's interface takes the multimeter line (DTR on, RTS off),
 // not the GDM's RTS.
@@ -22,22 +23,22 @@ constexpr TMeterLineRow LX1108Line = {.Line = {.Baud = 9600}, .BufferSize = 2048
 namespace {
 
 // The number rule on the first number run of a text.
-Extended NumberIn(const AnsiString& text)
+Extended NumberIn(std::string_view text)
 {
     return TMultimeter::NumberValue(TMultimeter::ExtractNumber(text));
 }
 
 // Positions first .. last - 1 of a piece (counted from 1), where last is the
 // position of a mark found in it.
-AnsiString Before(const AnsiString& piece, std::size_t first, std::size_t mark)
+std::string_view Before(std::string_view piece, std::size_t first, std::size_t mark)
 {
-    return mark > first ? piece.substr(first - 1, mark - first) : AnsiString();
+    return mark > first ? piece.substr(first - 1, mark - first) : std::string_view();
 }
 
 // Digits with "." inserted for a point position 1..8 (dp 1 turns "12345678"
 // into "1234567.8", dp 8 into ".12345678"); nothing for a position the eight
 // digits cannot take.
-std::optional<AnsiString> PlacePoint(AnsiString digits, Integer dp)
+std::optional<std::string> PlacePoint(std::string digits, Integer dp)
 {
     if (dp < 0 || dp > static_cast<Integer>(digits.size()))
         return std::nullopt;
@@ -49,9 +50,9 @@ std::optional<AnsiString> PlacePoint(AnsiString digits, Integer dp)
 // Positions position .. position + length - 1 of a frame (counted from 1),
 // as far as the frame holds them: these instruments' frames have no length
 // of their own.
-AnsiString Piece(const AnsiString& frame, std::size_t position, std::size_t length)
+std::string_view Piece(std::string_view frame, std::size_t position, std::size_t length)
 {
-    return position <= frame.size() ? frame.substr(position - 1, length) : AnsiString();
+    return position <= frame.size() ? frame.substr(position - 1, length) : std::string_view();
 }
 
 } // namespace
@@ -63,53 +64,56 @@ void TSensorDecoder::SetChannels(TMultimeter& meter) const
 
 // ---- HYGROSENS
 
-void TAnemometer8903::Decode(AnsiString& frame, TMultimeter& meter)
+void TAnemometer8903::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (!IsMeterText(frame))
         return;
-    const AnsiString piece = Piece(frame, 1, 7);
-    const AnsiString unit = TMultimeter::TrimSpaces(Piece(piece, 7, 1));
+    const std::string_view piece = Piece(frame, 1, 7);
+    const std::string unit = TMultimeter::TrimSpaces(Piece(piece, 7, 1));
     meter.SetValue(1, NumberIn(Piece(frame, 9, 8)));
     meter.SetValue(2, TMultimeter::UnitFactor(unit) * NumberIn(piece));
 }
 
-void THygrometer8711::Decode(AnsiString& frame, TMultimeter& meter)
+void THygrometer8711::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (!IsMeterText(frame))
         return;
-    const AnsiString humidity = Piece(frame, 8, 8);
+    const std::string_view humidity = Piece(frame, 8, 8);
     const auto percent = humidity.find('%');
-    if (percent == AnsiString::npos)
+    if (percent == std::string_view::npos)
         return;
     meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::TrimSpaces(Before(humidity, 2, percent + 1))));
-    const AnsiString temperature = Piece(frame, 1, 9);
+    const std::string_view temperature = Piece(frame, 1, 9);
     auto degree = temperature.find('C');
-    if (degree == AnsiString::npos)
+    if (degree == std::string_view::npos)
         degree = temperature.find('F');
-    if (degree == AnsiString::npos)
+    if (degree == std::string_view::npos)
         return;
     // Degrees as the instrument shows them, Celsius or Fahrenheit.
     meter.SetValue(2, TMultimeter::NumberValue(TMultimeter::TrimSpaces(Before(temperature, 2, degree + 1))));
 }
 
-void TThermometer8851::Decode(AnsiString& frame, TMultimeter& meter)
+void TThermometer8851::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
     static constexpr std::size_t Pieces[2][2] = {{1, 9}, {10, 14}};
+    const std::string_view frame = bytes.View();
     if (!IsMeterText(frame))
         return;
     for (Integer k = 1; k <= std::min<Integer>(meter.KanalAnz(), 2); ++k) {
-        const AnsiString piece = Piece(frame, Pieces[k - 1][0], Pieces[k - 1][1]);
-        if (piece.find_first_of("CF") == AnsiString::npos)
+        const std::string_view piece = Piece(frame, Pieces[k - 1][0], Pieces[k - 1][1]);
+        if (piece.find_first_of("CF") == std::string_view::npos)
             return;
         meter.SetValue(k, NumberIn(piece));
     }
 }
 
-void TManometer82xxx::Decode(AnsiString& frame, TMultimeter& meter)
+void TManometer82xxx::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
-    if (!IsMeterText(frame))
+    if (!IsMeterText(frame.View()))
         return;
-    meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::ExtractNumber(frame).substr(0, 8)));
+    meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::ExtractNumber(frame.View()).substr(0, 8)));
 }
 
 // ---- Sartorius
@@ -123,12 +127,13 @@ void TSartoriusWaage::SetChannels(TMultimeter& meter) const
     meter.LongNames[1] = "Ready";
 }
 
-void TSartoriusWaage::Decode(AnsiString& frame, TMultimeter& meter)
+void TSartoriusWaage::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (frame.empty() || !IsMeterText(frame))
         return;
-    const AnsiString record = Piece(frame, 1, 13);
-    const AnsiString unit = TMultimeter::TrimSpaces(Piece(record, 12, 3));
+    const std::string_view record = Piece(frame, 1, 13);
+    const std::string unit = TMultimeter::TrimSpaces(Piece(record, 12, 3));
     Extended value = TMultimeter::NumberValue(TMultimeter::TrimSpaces(Piece(record, 3, 8)));
     if (record[0] == '-')
         value = -value;
@@ -156,18 +161,18 @@ constexpr TPressureUnit PressureUnits[] = {
 // position (7), eight digits (8-15).
 struct TPceRecord {
     Integer Code = 0;
-    AnsiString Digits;   // with the point placed
+    std::string Digits;   // with the point placed
     bool NoSensor = false;
 };
 
-std::optional<TPceRecord> ReadPceRecord(const AnsiString& record)
+std::optional<TPceRecord> ReadPceRecord(std::string_view record)
 {
-    const auto code = MeterStrToInt(std::string_view(record).substr(3, 2));
-    const auto dp = MeterStrToInt(std::string_view(record).substr(6, 1));
+    const auto code = MeterStrToInt(record.substr(3, 2));
+    const auto dp = MeterStrToInt(record.substr(6, 1));
     if (!code || !dp)
         return std::nullopt;
-    const AnsiString digits = record.substr(7, 8);
-    const auto placed = PlacePoint(digits, *dp);
+    const std::string_view digits = record.substr(7, 8);
+    const auto placed = PlacePoint(std::string(digits), *dp);
     if (!placed)
         return std::nullopt;
     return TPceRecord{*code, *placed, digits.substr(4, 4) == "\x18\x18\x18\x18"};
@@ -175,9 +180,9 @@ std::optional<TPceRecord> ReadPceRecord(const AnsiString& record)
 
 // The sign field: 1 negative, any other digit positive. Nothing when the
 // digits are not digits (a zero byte among them): a damaged record.
-std::optional<Extended> SignedValue(const AnsiString& record, const AnsiString& digits)
+std::optional<Extended> SignedValue(std::string_view record, std::string_view digits)
 {
-    const auto sign = MeterStrToInt(std::string_view(record).substr(5, 1));
+    const auto sign = MeterStrToInt(record.substr(5, 1));
     const auto value = DisplayedNumber(digits);
     if (!sign || !value)
         return std::nullopt;
@@ -198,11 +203,11 @@ struct TChannelRecord {
     std::optional<Extended> Value;   // none: no sensor
 };
 
-std::optional<TChannelRecord> ReadChannelRecord(const AnsiString& record)
+std::optional<TChannelRecord> ReadChannelRecord(std::string_view record)
 {
     if (record.size() < PceRecordSize - 1)
         return std::nullopt;
-    const auto channel = MeterStrToInt(std::string_view(record).substr(2, 1));
+    const auto channel = MeterStrToInt(record.substr(2, 1));
     if (!channel || *channel < 1 || *channel > 4)
         return std::nullopt;
     const auto fields = ReadPceRecord(record);
@@ -224,7 +229,7 @@ std::optional<TChannelRecord> ReadChannelRecord(const AnsiString& record)
 // the rest of the run.
 const TLineFramer PceChannelRecords{
     .Length = PceRecordSize,
-    .Fits = [](std::string_view record) { return ReadChannelRecord(AnsiString(record)).has_value(); },
+    .Fits = [](std::string_view record) { return ReadChannelRecord(record).has_value(); },
     .Loose = 1};
 
 } // namespace
@@ -236,15 +241,15 @@ const TLineFramer PceChannelRecords{
 constexpr TMeterLineRow PceLine = {.Line = {.Baud = 9600}};
 constexpr TMeterLineRow Pce910Line = PceLine;
 
-void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
+void TManometer910::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
     struct TEmptied {
-        AnsiString& Text;
-        ~TEmptied() { Text.clear(); }
+        TDeviceBytes& Bytes;
+        ~TEmptied() { Bytes.Clear(); }
     } emptied{frame};
-    if (frame.size() < PceRecordSize)
+    if (frame.Size() < PceRecordSize)
         return;
-    const AnsiString record = frame.substr(0, PceRecordSize);
+    const std::string_view record = frame.View().substr(0, PceRecordSize);
     const auto fields = ReadPceRecord(record);
     if (!fields)
         return;
@@ -257,7 +262,7 @@ void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
         return;
     meter.SetValue(1, *value * unit->ToPascal);
     meter.SetValue(2, *value);
-    meter.SetDisplayText(TDeviceBytes(MeterFixedText(*value, 3) + " " + unit->Text));
+    meter.SetDisplayText(TDeviceBytes::FromText(MeterFixedText(*value, 3) + " " + unit->Text));
 }
 
 void TPCE_T390::Reset()
@@ -265,14 +270,14 @@ void TPCE_T390::Reset()
     DisplayAccumulator.clear();
 }
 
-void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
+void TPCE_T390::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
     RecordBuffer += frame;
-    frame.clear();
+    frame.Clear();
     TRefusedBytes refused;
     bool whole = false;
-    while (const std::optional<std::string> text = PceChannelRecords.Take(RecordBuffer, &refused)) {
-        const TChannelRecord record = *ReadChannelRecord(*text);
+    while (const std::optional<TDeviceBytes> bytes = PceChannelRecords.Take(RecordBuffer, &refused)) {
+        const TChannelRecord record = *ReadChannelRecord(bytes->View());
         whole = true;
         // Channel 1 begins a line: what came of the one before it (its
         // channel 4 record lost) does not join it.
@@ -288,7 +293,7 @@ void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
             DisplayAccumulator.clear();
         DisplayAccumulator += entry;
         if (record.Channel == 4) {
-            meter.SetDisplayText(TDeviceBytes(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F")));
+            meter.SetDisplayText(TDeviceBytes::FromText(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F")));
             DisplayAccumulator.clear();
         }
     }
@@ -328,14 +333,15 @@ void TLX1108::SetChannels(TMultimeter& meter) const
     }
 }
 
-void TLX1108::Decode(AnsiString& frame, TMultimeter& meter)
+void TLX1108::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (frame.size() != 16)
         return;
-    AnsiString digits = frame.substr(11, 4);
+    std::string digits(frame.substr(11, 4));
     // An underrange mark zeroes the digits before the overrange mark is looked for.
-    const bool under = digits.find('\x19') != AnsiString::npos;
-    const bool over = !under && digits.find('\x18') != AnsiString::npos;
+    const bool under = digits.find('\x19') != std::string::npos;
+    const bool over = !under && digits.find('\x18') != std::string::npos;
     if (under || over)
         digits = "0000";
     const auto count = MeterStrToInt(digits);

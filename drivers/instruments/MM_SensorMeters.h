@@ -42,7 +42,7 @@ public:
     TAnemometer8903() : TSensorDecoder(2) {}
     // Channel 1 the number in positions 9-16; channel 2 that in 1-7 times
     // the factor of the prefix at position 7.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
@@ -52,7 +52,7 @@ public:
     THygrometer8711() : TSensorDecoder(2) {}
     // Channel 1 the number before "%" in positions 8-15, channel 2 that
     // before "C" (or "F") in positions 1-9.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
@@ -63,7 +63,7 @@ public:
     explicit TThermometer8851(Byte typeCode) : TSensorDecoder(typeCode == 18 ? 2 : 1) {}
     // Positions 1-9 and 10-23, each holding "C" or "F", in order, up to the
     // first that does not.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
@@ -72,7 +72,7 @@ class TManometer82xxx : public TSensorDecoder {
 public:
     TManometer82xxx() : TSensorDecoder(1) {}
     // The frame's first number, at most 8 characters of it.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Off the shared framer: nothing but the pause after its reply marks a frame (no length, end or
@@ -84,7 +84,7 @@ public:
     void SetChannels(TMultimeter& meter) const override;
     // The weight in positions 3-10, negative with "-" at position 1; Ready
     // while positions 12-14 hold a unit.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Its record is what the frame window collects.
@@ -94,20 +94,20 @@ public:
     // The first 16 characters of a frame of at least 16: unit code, sign,
     // point position, eight digits; channel 1 in Pa, channel 2 in the
     // instrument's unit. The frame is used up.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Its bytes come through the frame window and are cut into records.
 class TPCE_T390 : public TSensorDecoder {
 public:
     TPCE_T390() : TSensorDecoder(4) {}
-    AnsiString RecordBuffer;         // received characters not yet cut into records
+    TDeviceBytes RecordBuffer;       // received bytes not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
 
     // 16-character records, one per channel, found by their fields; each
     // adds its entry to the line, the record of channel 4 ends the line and
     // shows what came of it.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
     // A new port starts a new line.
     void Reset() override;
 };
@@ -122,5 +122,5 @@ public:
     void SetChannels(TMultimeter& meter) const override;
     // A 16-character frame: the count in positions 12-15, its range at 7,
     // Lux or Fc at 5; under- and overrange marks in the count.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };

@@ -17,13 +17,13 @@ constexpr std::size_t GDMFieldsEnd = 24;
 // more memory than this (and one read).
 constexpr std::size_t LineLimit = 2048;
 
-// Characters first .. first + count - 1 (0-based), as far as the text goes.
-AnsiString Field(const AnsiString& text, std::size_t first, std::size_t count)
+// Bytes first .. first + count - 1 (0-based), as far as the frame goes.
+std::string_view Field(std::string_view text, std::size_t first, std::size_t count)
 {
-    return first < text.size() ? text.substr(first, count) : AnsiString();
+    return first < text.size() ? text.substr(first, count) : std::string_view();
 }
 
-AnsiString Trimmed(const AnsiString& text, std::size_t first, std::size_t count)
+std::string Trimmed(std::string_view text, std::size_t first, std::size_t count)
 {
     return TMultimeter::TrimSpaces(Field(text, first, count));
 }
@@ -38,19 +38,19 @@ bool IsLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-void ReplaceFirst(AnsiString& text, char from, char to)
+void ReplaceFirst(std::string& bytes, char from, char to)
 {
-    const auto at = text.find(from);
-    if (at != AnsiString::npos)
-        text[at] = to;
+    const auto at = bytes.find(from);
+    if (at != std::string::npos)
+        bytes[at] = to;
 }
 
-// The meter's Omega ends the text with "Ohm".
-void SpellOhm(AnsiString& text)
+// The meter's Omega ends the display with "Ohm".
+void SpellOhm(std::string& bytes)
 {
-    const auto at = text.find(MeterOmega);
-    if (at != AnsiString::npos)
-        text = text.substr(0, at) + "Ohm";
+    const auto at = bytes.find(MeterOmega);
+    if (at != std::string::npos)
+        bytes = bytes.substr(0, at) + "Ohm";
 }
 
 // The GDM's: polled every 10 ms, never asked; some 2000 bytes a poll at most.
@@ -70,12 +70,15 @@ constexpr TMeterLineRow GDMLine(bool rtsOn)
 
 } // namespace
 
-constexpr TMeterLineRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = "D"};
+constexpr Byte AskD[] = {'D'};
+constexpr Byte AskVC350Old[] = {0xE0, 0xFF};
+constexpr Byte AskVC350New[] = {0xE0, 0x0D};
+constexpr TMeterLineRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = AskD};
 // The VC 350 answers quickly: once it was asked, a silent 300 ms asks
 // again. Its answer is what the frame window collects; the window's end
 // asks again.
-constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .Request = "\xE0\xFF", .AskedWatchdogMs = 300};
-constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .Request = "\xE0\x0D", .AskedWatchdogMs = 300};
+constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .Request = AskVC350Old, .AskedWatchdogMs = 300};
+constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .Request = AskVC350New, .AskedWatchdogMs = 300};
 // A receive event reads at most 99 bytes; the rest waits for the next one.
 constexpr TMeterLineRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive, .ReadLimit = 99};
 constexpr TMeterLineRow GDM703Line = GDMLine(true);
@@ -88,17 +91,18 @@ void TPR506::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, 2);
 }
 
-void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
+void TPR506::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (frame.size() <= 5 || !IsMeterText(frame))
         return;
     // The mode word goes; the number is the next word; the unit the last
     // word with the blank before it, without the line's end.
     const auto modeEnd = frame.find(' ');
-    const AnsiString line = Field(frame, modeEnd == AnsiString::npos ? 0 : modeEnd + 1, 100);
+    const std::string_view line = Field(frame, modeEnd == std::string_view::npos ? 0 : modeEnd + 1, 100);
     const auto numberEnd = line.find(' ');
-    AnsiString number = numberEnd == AnsiString::npos ? AnsiString() : line.substr(0, std::min<std::size_t>(numberEnd, 8));
-    const AnsiString rest = numberEnd == AnsiString::npos ? line : line.substr(numberEnd + 1);
+    std::string number(numberEnd == std::string_view::npos ? std::string_view() : line.substr(0, std::min<std::size_t>(numberEnd, 8)));
+    const std::string_view rest = numberEnd == std::string_view::npos ? line : line.substr(numberEnd + 1);
     if (number.empty() || number[0] != '-')
         number = (" " + number).substr(0, 8);
     std::size_t p = rest.size();
@@ -106,15 +110,15 @@ void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
         --p;
     while (p > 1 && rest[p - 1] != ' ')
         --p;
-    const AnsiString unit = p > 1 ? rest.substr(p - 1, rest.size() - p) : rest;
+    const std::string_view unit = p > 1 ? rest.substr(p - 1, rest.size() - p) : rest;
     const auto shown = DisplayedNumber(number);
     if (!shown)
         return;
     const Extended value = TMultimeter::UnitFactor(unit) * *shown;
-    AnsiString display = number + " " + unit;
+    std::string display = number + " " + std::string(unit);
     ReplaceFirst(display, '^', Degree);
     const auto ohm = display.find("ohm");
-    if (ohm != AnsiString::npos)
+    if (ohm != std::string::npos)
         display[ohm] = 'O';
     meter.SetDisplayText(TDeviceBytes(display));
     if (ShowsOverload(display)) {
@@ -132,8 +136,9 @@ void TVC350::SetChannels(TMultimeter& meter) const
     SetOverrangeChannels(meter, 2);
 }
 
-void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
+void TVC350::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (ShowsOverload(frame)) {
         meter.SetValue(2, 5.0L);
         return;
@@ -143,17 +148,17 @@ void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
     // or one with a zero byte would show what the meter never did.
     if (frame.size() <= 11 || (frame[10] != ' ' && frame[10] != 'z'))
         return;
-    const AnsiString raw = frame.substr(0, 11);
+    const std::string_view raw = frame.substr(0, 11);
     if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<Byte>(c) < 0x20; }))
         return;
     meter.SetValue(2, 0.0L);
-    AnsiString display = raw;
+    std::string display(raw);
     ReplaceFirst(display, MeterDegree, Degree);
     SpellOhm(display);
-    meter.SetDisplayText(TDeviceBytes(display));
+    meter.SetDisplayText(TDeviceBytes(std::move(display)));
     // A number or unit with a character no reading has leaves channel 1.
-    const AnsiString unit = Trimmed(raw, 8, 3);
-    const AnsiString number = Trimmed(raw, 0, 8);
+    const std::string unit = Trimmed(raw, 8, 3);
+    const std::string number = Trimmed(raw, 0, 8);
     const bool numberOk = std::all_of(number.begin(), number.end(), [](char c) { return c == '-' || c == '.' || IsDigit(c); });
     const bool unitOk = std::all_of(unit.begin(), unit.end(), [](char c) {
         return c == ' ' || IsLetter(c) || c == MeterOmega || c == MeterDegree;
@@ -169,7 +174,7 @@ namespace {
 // The record, the characters before the first CR (1 to 14 of them): its
 // display and value, or nothing changes.
 // Whether the record was read (a reading or an overload display).
-bool DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
+bool DecodeVC6x5Record(std::string_view record, TMultimeter& meter)
 {
     const std::size_t n = record.size();
     // The number ends at the last digit, the unit follows it.
@@ -183,7 +188,7 @@ bool DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
     const auto inNumber = [](char c) { return IsDigit(c) || c == '.' || c == '+' || c == '-'; };
     if (n >= 2 && (inNumber(record[0]) || inNumber(record[1])))
         return false;
-    AnsiString display = record;
+    std::string display(record);
     SpellOhm(display);
     ReplaceFirst(display, MeterDegree, Degree);
     if (j < 3) {
@@ -193,12 +198,12 @@ bool DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
         meter.SetDisplayText(TDeviceBytes(display));
         return true;
     }
-    const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
-    AnsiString number = TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8);
+    const std::string unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
+    std::string number = TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8);
     // Blanks stand only between a sign and the digits: one among the digits
     // joins a line cut short to the next one.
     const std::size_t digits = number.find_first_not_of("+- ");
-    if (digits != AnsiString::npos && number.find(' ', digits) != AnsiString::npos)
+    if (digits != std::string::npos && number.find(' ', digits) != std::string::npos)
         return false;
     number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
     ReplaceFirst(number, '+', ' ');
@@ -215,14 +220,15 @@ bool DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
 
 } // namespace
 
-void TVC6x5::Decode(AnsiString& frame, TMultimeter& meter)
+void TVC6x5::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     // A read that ends no line waits for the rest; a meter that never ends
     // its lines costs no more memory than the limit.
     const auto lastLf = frame.rfind('\n');
-    if (lastLf == AnsiString::npos) {
+    if (lastLf == std::string_view::npos) {
         if (frame.size() > LineLimit) {
-            frame.clear();
+            bytes.Clear();
             meter.FramesRead(false, true);
         }
         return;
@@ -231,7 +237,7 @@ void TVC6x5::Decode(AnsiString& frame, TMultimeter& meter)
     // record read tells that the meter is there: damaged lines and noise let
     // the watchdog find it silent and clear the old reading.
     const auto cr = frame.find('\r');
-    const bool read = cr != AnsiString::npos && cr != 0 && cr <= 14 && DecodeVC6x5Record(frame.substr(0, cr), meter);
+    const bool read = cr != std::string_view::npos && cr != 0 && cr <= 14 && DecodeVC6x5Record(frame.substr(0, cr), meter);
     meter.FramesRead(read, !read);
     if (read) {
         meter.SetHasData(true);
@@ -239,7 +245,7 @@ void TVC6x5::Decode(AnsiString& frame, TMultimeter& meter)
     }
     // The lines after the first go; what follows the last LF is the start
     // of the next line, kept so that line is not read from its tail.
-    frame.erase(0, lastLf + 1);
+    bytes.DropFront(lastLf + 1);
 }
 
 // ---- TGDM70x
@@ -249,21 +255,22 @@ void TGDM70x::SetChannels(TMultimeter& meter) const
     meter.SetKanalAnz(2);
 }
 
-void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
+void TGDM70x::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     // Only a frame read tells that the meter is there: damaged frames and
     // noise let the watchdog find it silent and clear the old reading.
     const auto last = frame.rfind(Stx);
-    const auto before = last == AnsiString::npos || last == 0 ? AnsiString::npos : frame.rfind(Stx, last - 1);
-    if (before == AnsiString::npos) {
+    const auto before = last == std::string_view::npos || last == 0 ? std::string_view::npos : frame.rfind(Stx, last - 1);
+    if (before == std::string_view::npos) {
         if (frame.size() > LineLimit) {
-            frame.clear();
+            bytes.Clear();
             meter.FramesRead(false, true);
         }
         return;
     }
-    const AnsiString text = frame.substr(before + 1, last - before - 1);
-    frame.erase(0, last);
+    const std::string text(frame.substr(before + 1, last - before - 1));
+    bytes.DropFront(last);
     // A frame cut short before its last field (positions 21-24) lacks a
     // reading, one longer than it had a byte added: its fields would read
     // bytes of other places as one the meter never showed, so it is skipped
@@ -272,10 +279,10 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
         meter.FramesRead(false, true);
         return;
     }
-    const AnsiString unit1 = Trimmed(text, 8, 4);
-    const AnsiString number1 = Trimmed(text, 2, 6);
-    const AnsiString unit2 = Trimmed(text, 20, 4);
-    const AnsiString number2 = Trimmed(text, 14, 6);
+    const std::string unit1 = Trimmed(text, 8, 4);
+    const std::string number1 = Trimmed(text, 2, 6);
+    const std::string unit2 = Trimmed(text, 20, 4);
+    const std::string number2 = Trimmed(text, 14, 6);
     const auto value1 = DisplayedNumber(number1);
     const auto value2 = DisplayedNumber(number2);
     // A damaged frame (a garbled byte among the digits, a zero byte, which
@@ -288,10 +295,10 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     meter.SetHasData(true);
     meter.FrameDecoded();
     meter.SetValue(1, TMultimeter::UnitFactor(unit1) * *value1);
-    AnsiString display = (number1 + " " + unit1).substr(0, 14);
+    std::string display = (number1 + " " + unit1).substr(0, 14);
     const auto ohm = display.find("OHM");
-    if (ohm != AnsiString::npos)
+    if (ohm != std::string::npos)
         display.replace(ohm, 3, "Ohm");
-    meter.SetDisplayText(TDeviceBytes(display));
+    meter.SetDisplayText(TDeviceBytes(std::move(display)));
     meter.SetValue(2, TMultimeter::UnitFactor(unit2) * *value2);
 }

@@ -14,7 +14,7 @@
 class TPR506 : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Its answer is what the base frame window collects after its request:
@@ -24,7 +24,7 @@ public:
 class TVC350 : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Off the shared framer: a line longer than its limit is dropped whole, which no framer mode does.
@@ -33,7 +33,7 @@ public:
 // the start of the next line.
 class TVC6x5 : public TMeterDecoder {
 public:
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // Off the shared framer: each poll reads only the newest frame between two STX, older ones are skipped.
@@ -44,7 +44,7 @@ public:
 class TGDM70x : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };
 
 // The lines, by type code.

@@ -15,8 +15,8 @@ void TFormatDecoder::SetChannels(TMultimeter& meter) const
         meter.SetKanalAnz(format_.Channels);
 }
 
-void TFormatDecoder::Decode(AnsiString& frame, TMultimeter& meter)
+void TFormatDecoder::Decode(TDeviceBytes& frame, TMultimeter& meter)
 {
-    if (frame.size() > moreThan_)
+    if (frame.Size() > moreThan_)
         format_.Decode(frame, meter, memory_);
 }

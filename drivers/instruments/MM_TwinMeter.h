@@ -30,7 +30,7 @@ struct TMeterFormat {
     // The frame into the meter's values and display text. It reads no byte
     // past the frame's end and may consume what it has read (a stream of
     // fixed blocks keeps its unfinished block).
-    void (*Decode)(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory) = nullptr;
+    void (*Decode)(TDeviceBytes& frame, TMultimeter& meter, TFormatMemory& memory) = nullptr;
 };
 
 // The decoder of a format on either transport: frames longer than the
@@ -40,7 +40,7 @@ public:
     TFormatDecoder(const TMeterFormat& format, std::size_t moreThan);
     // The format's channels, the last one "Overrange"/"OL" where it has it.
     void SetChannels(TMultimeter& meter) const override;
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
     const TMeterFormat& Format() const { return format_; }
 
 private:

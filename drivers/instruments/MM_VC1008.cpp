@@ -11,9 +11,9 @@ constexpr std::size_t UnitLength = 3;
 constexpr Integer SettleFrames = 5;
 constexpr Integer OverloadFrames = 3;
 
-AnsiString Unit(const AnsiString& raw)
+std::string Unit(std::string_view raw)
 {
-    AnsiString unit;
+    std::string unit;
     for (const char c : raw) {
         if (c == '?')
             unit += "Ohm";
@@ -27,12 +27,13 @@ AnsiString Unit(const AnsiString& raw)
 
 } // namespace
 
-void TVC1008::Decode(AnsiString& frame, TMultimeter& meter)
+void TVC1008::Decode(TDeviceBytes& bytes, TMultimeter& meter)
 {
+    const std::string_view frame = bytes.View();
     if (frame.size() < UnitAt + UnitLength)
         return;
-    AnsiString number = frame.substr(NumberAt, NumberLength);
-    const bool overload = number.find('L') != AnsiString::npos;
+    std::string number(frame.substr(NumberAt, NumberLength));
+    const bool overload = number.find('L') != std::string::npos;
     // The number and the unit are text: a line with a zero byte in them or
     // another number is damaged and changes nothing, not even the counters.
     if (!IsMeterText(frame.substr(NumberAt, NumberLength + UnitLength)) || (!overload && !DisplayedNumber(number)))
@@ -46,7 +47,7 @@ void TVC1008::Decode(AnsiString& frame, TMultimeter& meter)
     }
     OverloadCount = 0;
     const auto point = number.find('.');
-    const Integer position = point == AnsiString::npos ? 0 : static_cast<Integer>(point) + 1;
+    const Integer position = point == std::string::npos ? 0 : static_cast<Integer>(point) + 1;
     if (position != PointPosition) {
         PointPosition = position;
         SettleCount = SettleFrames;
@@ -56,7 +57,7 @@ void TVC1008::Decode(AnsiString& frame, TMultimeter& meter)
         --SettleCount;
         return;
     }
-    const AnsiString unit = Unit(frame.substr(UnitAt, UnitLength));
+    const std::string unit = Unit(frame.substr(UnitAt, UnitLength));
     meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
     meter.SetDisplayText(TDeviceBytes(number + " " + unit));
 }

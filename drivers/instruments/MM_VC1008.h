@@ -17,5 +17,5 @@ public:
     // The number in bytes 21..26 of the line and the unit in bytes 27..29
     // (counted from 1); a shorter line is dropped, and so is one whose
     // number or unit holds a zero byte or whose number is no number.
-    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override;
 };

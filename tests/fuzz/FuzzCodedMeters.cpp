@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (dynamic_cast<const TMetexMS1280*>(&decoder.Decoder()))
-            FUZZ_CHECK(decoder.FrameText.empty());
+            FUZZ_CHECK(decoder.FrameText.Empty());
     });
     return 0;
 }

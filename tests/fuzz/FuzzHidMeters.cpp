@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             device.Reports.emplace_back(bytes.begin(), bytes.end());
         }
         decoder->PollTick();
-        FUZZ_CHECK(decoder->LineText.size() <= 1024);
+        FUZZ_CHECK(decoder->LineText.Size() <= 1024);
         for (Integer k = 1; k <= decoder->KanalAnz(); ++k)
             FUZZ_CHECK(std::isfinite(static_cast<double>(decoder->GetValue(k))));
     }

@@ -33,10 +33,10 @@ void ReadLine(bool gdm, TFuzzInput& input)
         Line->Send(bytes);
         if (gdm) {
             decoder->WatchdogTick();
-            FUZZ_CHECK(decoder->FrameText.size() <= 2048 + 2000);
+            FUZZ_CHECK(decoder->FrameText.Size() <= 2048 + 2000);
         } else {
             decoder->RxChar();
-            FUZZ_CHECK(decoder->FrameText.size() <= 2048 + 99);
+            FUZZ_CHECK(decoder->FrameText.Size() <= 2048 + 99);
         }
         CheckMeter(*decoder);
     }

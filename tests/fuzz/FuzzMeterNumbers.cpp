@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         made->StopTimers();
         return made;
     }();
-    decoder->FrameText = text;
+    decoder->FrameText = TDeviceBytes(text);
     decoder->Decode();
     FUZZ_CHECK(decoder->GetValue(1) == 0.0L);
     return 0;

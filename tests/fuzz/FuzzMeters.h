@@ -50,7 +50,7 @@ inline void FuzzMeterFrames(std::span<const Byte> types, TFuzzInput& input,
         FeedFrame(*decoder, bytes);
         CheckMeter(*decoder);
         // What a decoder keeps is less than a frame of the port's.
-        FUZZ_CHECK(decoder->FrameText.size() <= (decoder->Row().KeepFrameText ? 255u + 255u : 256u));
+        FUZZ_CHECK(decoder->FrameText.Size() <= (decoder->Row().KeepFrameText ? 255u + 255u : 256u));
         if (check)
             check(*decoder);
     }

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (dynamic_cast<const TPeakTech3430*>(&decoder.Decoder()))
-            FUZZ_CHECK(decoder.FrameText.size() <= 15);
+            FUZZ_CHECK(decoder.FrameText.Size() <= 15);
         else if (dynamic_cast<const TBenningMM10*>(&decoder.Decoder()))
-            FUZZ_CHECK(decoder.FrameText.size() <= 3 * 11);
+            FUZZ_CHECK(decoder.FrameText.Size() <= 3 * 11);
         else if (decoder.Row().Framing == TSerialFraming::Polled)
-            FUZZ_CHECK(decoder.FrameText.size() <= 12);
+            FUZZ_CHECK(decoder.FrameText.Size() <= 12);
     });
     return 0;
 }

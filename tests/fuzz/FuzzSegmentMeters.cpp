@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (const auto* hc608 = dynamic_cast<const THC608*>(&decoder.Decoder())) {
-            FUZZ_CHECK(hc608->SegmentBuffer.size() <= 1000);
+            FUZZ_CHECK(hc608->SegmentBuffer.Size() <= 1000);
             FUZZ_CHECK(hc608->LastRange >= 0 && hc608->LastRange <= 4);
         }
         if (dynamic_cast<const TDT_4000ZC*>(&decoder.Decoder()))
-            FUZZ_CHECK(decoder.FrameText.size() < 14);
+            FUZZ_CHECK(decoder.FrameText.Size() < 14);
         if (const auto* va = dynamic_cast<const TVA18B*>(&decoder.Decoder())) {
             FUZZ_CHECK(va->FrameLength <= 15 && va->LastPosition <= 15);
             FUZZ_CHECK(decoder.WatchdogTimer.Interval() == (va->Variant == 2 ? 100u : 300u));

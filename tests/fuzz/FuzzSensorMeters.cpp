@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (const auto* pce = dynamic_cast<const TPCE_T390*>(&decoder.Decoder())) {
-            FUZZ_CHECK(pce->RecordBuffer.size() < 16);
+            FUZZ_CHECK(pce->RecordBuffer.Size() < 16);
             FUZZ_CHECK(pce->DisplayAccumulator.size() <= 4 * 64);
         }
     });

@@ -43,7 +43,7 @@ namespace {
 class TLineRecorder : public TMeterDecoder {
 public:
     explicit TLineRecorder(std::vector<AnsiString>& lines) : lines_(lines) {}
-    void Decode(AnsiString& frame, TMultimeter&) override { lines_.push_back(frame); }
+    void Decode(TDeviceBytes& frame, TMultimeter&) override { lines_.emplace_back(frame.View()); }
 
 private:
     std::vector<AnsiString>& lines_;
@@ -193,7 +193,7 @@ TEST_F(HidDMMTest, ReportFramingDropsTheLeadByteAndShortLines)
     ASSERT_EQ(cable.Lines.size(), 1u);
     EXPECT_EQ(cable.Lines[0], "123456789\r");
     EXPECT_EQ(cable.NoDataCount, 20);
-    EXPECT_EQ(cable.LineText, "");
+    EXPECT_TRUE(cable.LineText.Empty());
     EXPECT_EQ(cable.ReportBuffer.size(), 9u);
     Queue({CableReport({'a', 'b', 'c', 'd', 'e', 'f'}), CableReport({'g', 'h', 'i', 'j', 0x0D}), EmptyReport()});
     cable.PollTick();
@@ -368,7 +368,7 @@ TEST_F(HidDMMTest, AFailingDeviceAndGarbageLeaveTheDecodersStanding)
             device_->Reports.push_back(THidReport(64, Byte(0xFF)));
             decoder->PollTick();
         }
-        EXPECT_LE(decoder->LineText.size(), 1024u);
+        EXPECT_LE(decoder->LineText.Size(), 1024u);
     }
     device_->Plugged = false;
     for (Byte type = 0; type <= 9; ++type) {
@@ -406,7 +406,7 @@ TEST_F(HidDMMTest, EveryMeterStandsAMisbehavingDevice)
                 const std::size_t waiting = device_->Reports.size();
                 meter.PollTick();
                 ASSERT_LE(waiting - device_->Reports.size(), ReportsPerPoll) << name << " " << int(type);
-                ASSERT_LE(meter.LineText.size(), meter.Cable().LineLimit) << name << " " << int(type);
+                ASSERT_LE(meter.LineText.Size(), meter.Cable().LineLimit) << name << " " << int(type);
                 ASSERT_LE(meter.ReportBuffer.size(), 900u + HidMeterReportSize) << name << " " << int(type);
                 for (Integer k = 1; k <= meter.KanalAnz(); ++k)
                     ASSERT_TRUE(std::isfinite(double(meter.GetValue(k)))) << name << " " << int(type);

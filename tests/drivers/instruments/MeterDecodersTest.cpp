@@ -257,12 +257,12 @@ TEST_F(MeterDecodersTest, TheUT61EReadsTheLastWholeBlockOfEachWindowAndNoBlockOu
         int window = 0;
         for (const TUT61EDelivery& d : c.Deliveries) {
             SCOPED_TRACE("window " + std::to_string(++window));
-            meter.FrameText += d.Bytes;
+            meter.FrameText += TDeviceBytes(d.Bytes);
             meter.Decode();
             EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), d.Shown.Value);
             EXPECT_EQ(double(meter.GetValue(2)), d.Shown.Overrange);
             EXPECT_EQ(meter.DisplayText(), d.Shown.Display);
-            EXPECT_EQ(meter.FrameText.size(), d.Left);
+            EXPECT_EQ(meter.FrameText.Size(), d.Left);
         }
     }
 }
@@ -280,7 +280,7 @@ TEST_F(MeterDecodersTest, TheVC870ReadsOnlyOnceFunctionRangeAndSecondDisplayHold
     TSerialMultimeter& meter = *made;
     meter.StopTimers();
     const auto decode = [&](const std::string& frame) {
-        meter.FrameText = frame;
+        meter.FrameText = TDeviceBytes(frame);
         meter.Decode();
         return meter.DisplayText();
     };
@@ -310,7 +310,7 @@ TEST_F(MeterDecodersTest, DecodersReadNothingPastAShortFrame)
         decoder->StopTimers();
         for (std::size_t length = 0; length < 64; ++length) {
             for (const std::size_t offset : {0u, 2u, 13u, 48u, 200u}) {
-                decoder->FrameText = bytes.substr(offset, length);
+                decoder->FrameText = TDeviceBytes(bytes.substr(offset, length));
                 decoder->Decode();
                 for (Integer k = 1; k <= decoder->KanalAnz(); ++k)
                     ASSERT_TRUE(std::isfinite(double(decoder->GetValue(k)))) << int(type);
@@ -408,10 +408,10 @@ TEST_F(MeterRequestTest, TheVC6x5GathersItsLineUpToLF)
     decoder->SetPort(MeterCom);
     EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
     meter_.pty.Device.Write("  -0.5");
-    ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.size() == 6; }));
+    ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.Size() == 6; }));
     EXPECT_FALSE(decoder->HasData());
     meter_.pty.Device.Write("  mV\r\n");
-    ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.Empty(); }));
     EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), -0.0005);
     EXPECT_TRUE(decoder->HasData());
     EXPECT_TRUE(decoder->FrameSeen);
@@ -421,7 +421,7 @@ TEST_F(MeterRequestTest, TheVC6x5GathersItsLineUpToLF)
     for (std::size_t i = 1; i <= 30; ++i) {
         meter_.pty.Device.Write(chunk);
         const std::size_t expected = i <= 22 ? i * 90 : (i - 23) * 90;
-        ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.size() == expected; })) << i;
+        ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.Size() == expected; })) << i;
     }
     decoder->StopTimers();
     decoder->SetPort(NoPort);
@@ -464,13 +464,13 @@ TEST_F(MeterRequestTest, TheGDMPollDecodesTheNewestWholeFrameAndKeepsItsValuesTh
         return decoder->HasData();
     }));
     EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), 2.0);
-    EXPECT_EQ(decoder->FrameText, "\x02");
+    EXPECT_EQ(decoder->FrameText.View(), "\x02");
     EXPECT_EQ(decoder->DisplayText(), "2.000 V");
     // Bytes without the frame's closing STX: nothing decoded, kept.
     meter_.pty.Device.Write(frame(" 3.000").substr(1));
     ASSERT_TRUE(WaitFor([&] {
         tick();
-        return decoder->FrameText.size() > 1;
+        return decoder->FrameText.Size() > 1;
     }));
     EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), 2.0);
     meter_.pty.Device.Write("\x02");

@@ -82,7 +82,7 @@ TEST_F(MeterRunTest, AUT61EStreamIsReadInBlocksWhateverItsBursts)
     Send(block + block.substr(0, 7));
     ASSERT_TRUE(ValueReaches(0, 123450.0L));
     ASSERT_TRUE(WaitFor([&] { return !device.Decoder().WindowOpen(); }));
-    EXPECT_EQ(device.Decoder().FrameText, block.substr(0, 7));
+    EXPECT_EQ(device.Decoder().FrameText.View(), block.substr(0, 7));
     const std::string overload = std::string("3") + "12345" + "3" + "1000" + "0\r\n";
     Send(block.substr(7) + overload);
     ASSERT_TRUE(ValueReaches(1, 5.0L));

@@ -21,18 +21,18 @@ constexpr Integer MeterCom = 3;
 // Keeps every frame it is given and shows its length as channel 1.
 class TFrameRecorder : public TMeterDecoder {
 public:
-    void Decode(AnsiString& frame, TMultimeter& meter) override
+    void Decode(TDeviceBytes& frame, TMultimeter& meter) override
     {
         {
             std::lock_guard guard(lock_);
-            frames_.push_back(frame);
-            meter.SetValue(1, static_cast<Extended>(frame.size()));
-            meter.SetDisplayText(TDeviceBytes(frame));
+            frames_.emplace_back(frame.View());
+            meter.SetValue(1, static_cast<Extended>(frame.Size()));
+            meter.SetDisplayText(frame);
         }
         if (AfterDecode)
             AfterDecode();
     }
-    std::vector<AnsiString> Frames() const
+    std::vector<std::string> Frames() const
     {
         std::lock_guard guard(lock_);
         return frames_;
@@ -41,7 +41,7 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::vector<AnsiString> frames_;
+    std::vector<std::string> frames_;
 };
 
 // A serial meter that asks with "D" and records its frames.
@@ -55,7 +55,7 @@ public:
             taken(comm, count);
         };
     }
-    std::vector<AnsiString> Frames() const { return Recorder().Frames(); }
+    std::vector<std::string> Frames() const { return Recorder().Frames(); }
 
     // On the window's thread after each frame, between the window's last
     // read and its close; set before the first window opens.
@@ -64,7 +64,8 @@ public:
     std::atomic<int> RxEvents{0};
 
 private:
-    static constexpr TMeterLineRow Row = {.Request = "D"};
+    static constexpr Byte AskD[] = {'D'};
+    static constexpr TMeterLineRow Row = {.Request = AskD};
     TFrameRecorder& Recorder() const { return static_cast<TFrameRecorder&>(Decoder()); }
 };
 

@@ -55,7 +55,7 @@ TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)
     meter->StopTimers();
     auto& decoder = dynamic_cast<TVA18B&>(meter->Decoder());
     const auto poll = [&](const AnsiString& bytes) {
-        meter->FrameText += bytes;
+        meter->FrameText += TDeviceBytes(bytes);
         meter->Decode();
     };
     poll(SegmentFrame::VA18B15 + SegmentFrame::VA18B15);
@@ -72,7 +72,7 @@ TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)
     poll("\x05");
     EXPECT_EQ(decoder.LastPosition, 0);
     EXPECT_EQ(decoder.PositionBuffer[0], 0);
-    EXPECT_TRUE(meter->FrameText.empty());
+    EXPECT_TRUE(meter->FrameText.Empty());
 }
 
 // Two frames of 14 tagged bytes (position in the high nibble) and what each shows.
@@ -105,7 +105,7 @@ TEST_F(SegmentMetersTest, TheVA18BReadsAFrameOnlyWhenEveryPositionOfItCame)
         int poll = 0;
         for (const auto& [bytes, shown] : c.Polls) {
             SCOPED_TRACE("poll " + std::to_string(++poll));
-            meter->FrameText += bytes;
+            meter->FrameText += TDeviceBytes(bytes);
             meter->Decode();
             EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), shown.Value);
             EXPECT_EQ(meter->DisplayText(), shown.Display);
@@ -160,11 +160,11 @@ TEST_F(SegmentMetersTest, TheDT4000ZCReadsFourteenBytesFromOneTagged1AndNoneOutO
         int read = 0;
         for (const TDTRead& r : c.Reads) {
             SCOPED_TRACE("read " + std::to_string(++read));
-            meter->FrameText += r.Bytes;
+            meter->FrameText += TDeviceBytes(r.Bytes);
             meter->Decode();
             EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), r.Shown.Value);
             EXPECT_EQ(meter->DisplayText(), r.Shown.Display);
-            EXPECT_EQ(meter->FrameText.size(), r.Left);
+            EXPECT_EQ(meter->FrameText.Size(), r.Left);
         }
     }
 }
@@ -324,7 +324,7 @@ TEST_F(SegmentMetersTest, EveryPrefixAndUnitOfTheVC608ShowsAsItsDisplayMarksIt)
         const TDecoderPtr meter = CreateDecoder(15);
         meter->StopTimers();
         // The first text records the point's place, the second shows.
-        meter->FrameText += HC608Text(marked) + "x" + HC608Text(marked) + "x";
+        meter->FrameText += TDeviceBytes(HC608Text(marked) + "x" + HC608Text(marked) + "x");
         meter->Decode();
         EXPECT_EQ(meter->DisplayText(), std::string("016.89 ") + mark.Text);
         EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), 16.89 * mark.Factor);

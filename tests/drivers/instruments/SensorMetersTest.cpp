@@ -122,18 +122,18 @@ TEST_F(SensorMetersTest, APortChangeStartsANewLineOfTheFourChannelThermometer)
     const TDecoderPtr meter = CreateDecoder(35);
     meter->StopTimers();
     const auto& decoder = dynamic_cast<const TPCE_T390&>(meter->Decoder());
-    meter->FrameText = "\x02" "41010100000235\r" "\x02" "42010100000100\r" "\x02" "4301";
+    meter->FrameText = TDeviceBytes(std::string_view("\x02" "41010100000235\r" "\x02" "42010100000100\r" "\x02" "4301"));
     meter->Decode();
     EXPECT_FALSE(decoder.DisplayAccumulator.empty());
-    EXPECT_FALSE(decoder.RecordBuffer.empty());
+    EXPECT_FALSE(decoder.RecordBuffer.Empty());
     meter->SetPort(NoPort);
     EXPECT_TRUE(decoder.DisplayAccumulator.empty());
     // The rest of a line after the change shows what came of it.
-    meter->FrameText = "\x02" "43010100000300\r" "\x02" "44010100000400\r";
+    meter->FrameText = TDeviceBytes(std::string_view("\x02" "43010100000300\r" "\x02" "44010100000400\r"));
     meter->Decode();
     EXPECT_EQ(meter->DisplayText(), "30.000;40.000;\xB0" "C");
     EXPECT_DOUBLE_EQ(double(meter->GetValue(4)), 40.0);
-    meter->FrameText = "\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000400\r";
+    meter->FrameText = TDeviceBytes(std::string_view("\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000400\r"));
     meter->Decode();
     EXPECT_EQ(meter->DisplayText(), "10.000;20.000;30.000;40.000;\xB0" "C");
 }
@@ -145,10 +145,10 @@ TEST_F(SensorMetersTest, TheFourChannelLineShowsTheRecordsThatCame)
     TPCE_T390 decoder;
     TMultimeter meter;
     decoder.SetChannels(meter);
-    AnsiString frame = "\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "44010100000400\r";
+    TDeviceBytes frame(std::string_view("\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "44010100000400\r"));
     decoder.Decode(frame, meter);
     EXPECT_EQ(meter.DisplayText(), "10.000;20.000;40.000;\xB0" "C");
-    frame = "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000500\r";
+    frame = TDeviceBytes(std::string_view("\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000500\r"));
     decoder.Decode(frame, meter);
     EXPECT_EQ(meter.DisplayText(), "20.000;30.000;50.000;\xB0" "C");
 }
@@ -161,12 +161,12 @@ TEST_F(SensorMetersTest, AFourChannelLineThatNeverEndsStaysBounded)
     TMultimeter meter;
     decoder.SetChannels(meter);
     for (int i = 0; i < 100; ++i) {
-        AnsiString frame = "\x02" "42010100000235\r" "\x02" "43010100000100\r";
+        TDeviceBytes frame(std::string_view("\x02" "42010100000235\r" "\x02" "43010100000100\r"));
         decoder.Decode(frame, meter);
         ASSERT_LE(decoder.DisplayAccumulator.size(), 254u);
     }
     EXPECT_EQ(meter.DisplayText(), "");
-    AnsiString frame = "\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000400\r";
+    TDeviceBytes frame(std::string_view("\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000400\r"));
     decoder.Decode(frame, meter);
     EXPECT_EQ(meter.DisplayText(), "10.000;20.000;30.000;40.000;\xB0" "C");
 }

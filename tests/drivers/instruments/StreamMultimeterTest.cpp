@@ -121,7 +121,7 @@ TEST_F(StreamMultimeterTest, ALineRowSetsTheClosedPort)
 // Counts the frames it is given.
 class TCountingDecoder : public TMeterDecoder {
 public:
-    void Decode(AnsiString&, TMultimeter&) override { ++Taken; }
+    void Decode(TDeviceBytes&, TMultimeter&) override { ++Taken; }
     int Taken = 0;
 };
 

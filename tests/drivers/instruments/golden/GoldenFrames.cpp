@@ -77,7 +77,7 @@ void TGoldenDecoder::Feed(const std::string& frame)
     if (serial_) {
         FeedFrame(*serial_, frame);
     } else {
-        usb_->LineText = frame;
+        usb_->LineText = TDeviceBytes(frame);
         usb_->Decode();
     }
 }

@@ -54,9 +54,9 @@ inline void FeedFrame(TSerialMultimeter& decoder, const std::string& bytes)
 {
     const TSerialFraming framing = decoder.Row().Framing;
     if (decoder.Row().KeepFrameText || framing == TSerialFraming::Receive || framing == TSerialFraming::Polled)
-        decoder.FrameText.append(bytes);
+        decoder.FrameText += TDeviceBytes(bytes);
     else
-        decoder.FrameText = bytes;
+        decoder.FrameText = TDeviceBytes(bytes);
     decoder.Decode();
 }
 
