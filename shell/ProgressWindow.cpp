@@ -4,6 +4,7 @@
 #include "engine/Platine.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/KeyboardFocus.h"
 #include "shell/ProgramTitle.h"
 
 #include <QApplication>
@@ -77,13 +78,11 @@ void TProgressWindow::ShowNow()
     repaint();
 }
 
-// The keys go back to the window that had them before, else the main window.
-void TProgressWindow::GiveKeysBack()
+// The window that had the keys before, else the main window.
+QWidget* TProgressWindow::KeysBefore() const
 {
-    tookKeys_ = false;
     QWidget* to = keysBefore_ ? keysBefore_.data() : parentWidget() ? parentWidget()->window() : nullptr;
-    if (to && to->isVisible())
-        to->activateWindow();
+    return to && to->isVisible() ? to : nullptr;
 }
 
 void TProgressWindow::keyPressEvent(QKeyEvent* event)
@@ -132,16 +131,25 @@ void TProgressWindow::Close()
     showDue_ = false;
     // A step's end (a read's) is not its command's: shown once, the window
     // stays until the command is over.
-    if (command_.empty()) {
-        hide();
-        // Its window leaves the window system with it: the activation asked
-        // for when it showed may still be on its way after a short command
-        // (the window manager late), and would make the hidden window Qt's
-        // active one, the main window's Escape, Delete and F1 lost.
-        if (tookKeys_) {
-            destroy();
-            GiveKeysBack();
-        }
+    if (!command_.empty())
+        return;
+    QWidget* to = tookKeys_ ? KeysBefore() : nullptr;
+    // The keys go back before the window goes: gone with them, it would
+    // leave them to the window manager, which passes them on through a
+    // window of its own, and the first keys typed after the command would
+    // be lost although the window they go back to counts as active at once.
+    if (to)
+        HandKeysOver(*this, *to);
+    hide();
+    // Its window leaves the window system with it: the activation asked for
+    // when it showed may still be on its way after a short command (the
+    // window manager late), and would make the hidden window Qt's active
+    // one, the main window's Escape, Delete and F1 lost.
+    if (tookKeys_) {
+        tookKeys_ = false;
+        destroy();
+        if (to)
+            to->activateWindow();
     }
 }
 

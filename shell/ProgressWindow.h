@@ -47,7 +47,7 @@ protected:
 
 private:
     void ShowNow();
-    void GiveKeysBack();
+    QWidget* KeysBefore() const;
 
     QLabel* title_;
     QProgressBar* bar_;

@@ -87,17 +87,12 @@ private:
 // window however fast the machine: the user lets go of the command's keys
 // while its window is up, holds Ctrl through it, or lets go only once it
 // went; the first key after the window acts at once (F1 opens the help,
-// Ctrl+V pastes, Escape drops a hanging copy).
-//
-// Open: the first key after a command whose progress window took the keys
-// is often lost in a real X session (at load, about one run in three: the
-// Escape on a copy hanging after a paste or duplicate, F1 after a cut; the
-// key's press, or press and release, reach no window of the program although
-// it counts the main window as active again); a click into the window
-// brings the keys back. Skipped until the keys are handed back at once.
+// Ctrl+V pastes, Escape drops a hanging copy). The first key goes as soon
+// as the program counts the main window active again, which it does at once
+// while the window manager may still be handing the keys on (at load, a key
+// typed then was lost about one run in three).
 TEST_F(OutsiderSessionTest, TheFirstKeyAfterEveryLongCommandsWindowActs)
 {
-    GTEST_SKIP() << "open: the first key after a long command's window is often lost";
     if (!OnRealXServer())
         return;
     ASSERT_NO_FATAL_FAILURE(OpenDoubled(26000));
