@@ -2,11 +2,17 @@
 // long commands on large boards.
 #pragma once
 
+#include "ShellFixture.h"
+
 #include "engine/Bauteil.h"
 #include "engine/Platine.h"
+#include "engine/PlatineView.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
+#include "shell/MainCommands.h"
 #include "shell/MainForm.h"
+#include "shell/MainMenu.h"
+#include "shell/ProgressWindow.h"
 
 #include <cstddef>
 
@@ -35,3 +41,26 @@ inline void Doubled(TForm1& form, std::size_t objects)
     }
     board.Objects.SelectAll(false);
 }
+
+// The program's window with the doubled example, as a user opens it, and the
+// program's progress window over it.
+class TLargeBoardTest : public TShellFixture {
+protected:
+    // At least `objects` objects; runs are slow-stepped (a start returns to
+    // the window).
+    void OpenDoubled(std::size_t objects)
+    {
+        WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+        TForm1& form = Shown({}, QSize(1100, 800));
+        // It goes with the window.
+        progress_ = new TProgressWindow(&form);
+        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
+        Doubled(form, objects);
+    }
+    TProgressWindow& Progress() const { return *progress_; }
+    static TMainCommands& Commands(TForm1& form) { return form.findChild<TMainMenu*>()->Commands; }
+    static QWidget* View(TForm1& form) { return static_cast<TPlatineView*>(form.MainBoard->View)->viewport(); }
+
+private:
+    TProgressWindow* progress_ = nullptr;
+};

@@ -31,27 +31,7 @@
 
 namespace {
 
-class LargePasteTest : public TShellFixture {
-protected:
-    // The example opened in a window of its own, as a user opens it, with
-    // the program's progress window over it, and doubled until it holds at
-    // least `objects` objects.
-    void OpenDoubled(std::size_t objects)
-    {
-        TForm1& form = Shown({}, QSize(1100, 800));
-        // It goes with the window.
-        progress_ = new TProgressWindow(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        Doubled(form, objects);
-    }
-    TProgressWindow& Progress() const { return *progress_; }
-
-    static TMainCommands& Commands(TForm1& form) { return form.findChild<TMainMenu*>()->Commands; }
-    static QWidget* View(TForm1& form) { return static_cast<TPlatineView*>(form.MainBoard->View)->viewport(); }
-
-private:
-    TProgressWindow* progress_ = nullptr;
-};
+using LargePasteTest = TLargeBoardTest;
 
 // The doubled example (13,056 objects) in a real window: everything selected,
 // pasted (Ctrl+C, Ctrl+V) or duplicated through the menu, hangs at the

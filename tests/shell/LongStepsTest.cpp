@@ -117,23 +117,14 @@ private:
     }};
 };
 
-class LongStepsTest : public TShellFixture {
+class LongStepsTest : public TLargeBoardTest {
 protected:
-    // The example doubled to 52,224 objects in the window, with the
-    // program's progress window over it; runs are slow-stepped (a start
-    // returns to the window).
+    // The example doubled to 52,224 objects.
     void OpenDoubled()
     {
-        WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
-        TForm1& form = Shown({}, QSize(1100, 800));
-        progress_ = new TProgressWindow(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        Doubled(form, 52000);
-        ASSERT_EQ(form.MainBoard->Objects.size(), 52224u);
+        ASSERT_NO_FATAL_FAILURE(TLargeBoardTest::OpenDoubled(52000));
+        ASSERT_EQ(form_->MainBoard->Objects.size(), 52224u);
     }
-    TProgressWindow& Progress() const { return *progress_; }
-    static TMainCommands& Commands(TForm1& form) { return form.findChild<TMainMenu*>()->Commands; }
-    static QWidget* View(TForm1& form) { return static_cast<TPlatineView*>(form.MainBoard->View)->viewport(); }
     // The user's pointer at the board's centre, where a copy hangs.
     static void PointerAtCentre(TForm1& form)
     {
@@ -141,9 +132,6 @@ protected:
         UserPointerTo(centre);
         ASSERT_TRUE(QTest::qWaitFor([&] { return (QCursor::pos() - centre).manhattanLength() <= 2; }, RealXServerBound));
     }
-
-private:
-    TProgressWindow* progress_ = nullptr;
 };
 
 // Each long step at 52,224 objects as the user gives it: its progress

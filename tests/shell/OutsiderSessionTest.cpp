@@ -39,21 +39,8 @@
 
 namespace {
 
-class OutsiderSessionTest : public TShellFixture {
+class OutsiderSessionTest : public TLargeBoardTest {
 protected:
-    // The example doubled in the window, with the program's progress window
-    // over it; runs are slow-stepped (a start returns to the window).
-    void OpenDoubled(std::size_t objects)
-    {
-        WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
-        TForm1& form = Shown({}, QSize(1100, 800));
-        progress_ = new TProgressWindow(&form);
-        ASSERT_TRUE(form.OpenProject(ZK_PROGRAM_DIR "/Examples/Gates.prj"));
-        Doubled(form, objects);
-    }
-    TProgressWindow& Progress() const { return *progress_; }
-    static TMainCommands& Commands(TForm1& form) { return form.findChild<TMainMenu*>()->Commands; }
-    static QWidget* View(TForm1& form) { return static_cast<TPlatineView*>(form.MainBoard->View)->viewport(); }
     // Help pages the F1 key finds, in every language; the pages asked for
     // are counted instead of shown.
     void HelpCounted()
@@ -73,11 +60,10 @@ protected:
     void TearDown() override
     {
         SetHtmlHelpBrowser({});
-        TShellFixture::TearDown();
+        TLargeBoardTest::TearDown();
     }
 
 private:
-    TProgressWindow* progress_ = nullptr;
     std::vector<QUrl> pages_;
 };
 
