@@ -859,8 +859,17 @@ void StopDuplicateAt(benchmark::State& state, double share)
         });
         user.start(0);
         window.Trigger("Duplizieren1");
-        state.counters["stopped"] =
-            pressed == TClock::time_point{} ? -1 : std::chrono::duration<double>(TClock::now() - pressed).count();
+        if (pressed == TClock::time_point{}) {
+            // Done before its window offered the stop with so much of the
+            // copy on the board (the smaller board's may take less than the
+            // half second): nothing was stopped, and the copy hangs at the
+            // pointer. It goes back as the user's Escape takes it back.
+            window.form->StopRequest();
+            QCoreApplication::processEvents();
+            state.SkipWithError("the duplicate ended before its window offered the stop at that point");
+            return;
+        }
+        state.counters["stopped"] = std::chrono::duration<double>(TClock::now() - pressed).count();
         if (window.Board().Objects.size() != before)
             state.SkipWithError("the stopped duplicate left objects on the board");
     });

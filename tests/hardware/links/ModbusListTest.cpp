@@ -453,7 +453,9 @@ TEST_P(ModbusListAfterALoss, TheNextRequestReachesTheUnitOnce)
             std::this_thread::sleep_for(std::chrono::milliseconds(row.AfterMs));
             ASSERT_TRUE(Run(other));
         }
-        EXPECT_EQ(unit.Functions(), (std::vector<int>{Codes[row.Lost], Codes[row.Next]}));
+        EXPECT_EQ(unit.Functions(), (std::vector<int>{Codes[row.Lost], Codes[row.Next]}))
+            << "the list told: " << first.ControlPort().Pins[TMB_ControlPort::ERRTEXT]->Text << " / "
+            << other.ControlPort().Pins[TMB_ControlPort::ERRTEXT]->Text;
         if (row.Next >= 4) {
             unit.WithMemory([&](modbus_mapping_t& m) {
                 EXPECT_EQ(row.Next == 4 || row.Next == 6 ? int(m.tab_bits[20]) : int(m.tab_registers[20]),
