@@ -71,6 +71,16 @@ void TLineFramer::FeedText(TTransport& line, std::string& held, TRefusedBytes* r
     Feed(held, bytes.View().substr(0, text), refused);
 }
 
+void TLineFramer::FeedText(TTransport& line, TDeviceBytes& held, TRefusedBytes* refused) const
+{
+    const TDeviceBytes bytes = line.Read(TextReadLimit);
+    if (bytes.Empty())
+        return;
+    const std::size_t text = strnlen(bytes.Data(), bytes.Size());
+    Count(refused, bytes.Size() - text);
+    Feed(held, bytes.Part(0, text), refused);
+}
+
 template <class Held>
 void TLineFramer::Bound(Held& held, TRefusedBytes* refused) const
 {

@@ -67,6 +67,7 @@ struct TLineFramer {
     // zero byte cut off is added to refused as well.
     static constexpr std::size_t TextReadLimit = 1000;
     void FeedText(TTransport& line, std::string& held, TRefusedBytes* refused = nullptr) const;
+    void FeedText(TTransport& line, TDeviceBytes& held, TRefusedBytes* refused = nullptr) const;
     // The first frame of the buffer, taken out of it; none while the buffer
     // holds no whole one (it then holds at most Limit bytes of an open frame
     // when the frame keeps its start or end). Bytes it drops on the way are

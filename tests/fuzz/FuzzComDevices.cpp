@@ -57,11 +57,11 @@ void CheckBounds(TIOInterface& device)
 {
     for (const auto& port : device.Ports) {
         if (auto* in = dynamic_cast<THygrosensLinePort*>(port.get()))
-            FUZZ_CHECK(in->LineBuffer.size() <= THygrosensLinePort::BacklogLimit);
+            FUZZ_CHECK(in->LineBuffer.Size() <= THygrosensLinePort::BacklogLimit);
         if (auto* in = dynamic_cast<TP500InPort*>(port.get()))
-            FUZZ_CHECK(in->LineBuffer.size() <= TP500InPort::LineLimit);
+            FUZZ_CHECK(in->LineBuffer.Size() <= TP500InPort::LineLimit);
         if (auto* in = dynamic_cast<TMotech_LPS305StatusPort*>(port.get()))
-            FUZZ_CHECK(in->LineBuffer.size() <= TMotech_LPS305StatusPort::LineLimit &&
+            FUZZ_CHECK(in->LineBuffer.Size() <= TMotech_LPS305StatusPort::LineLimit &&
                        in->QueryState >= 0 && in->QueryState <= 2);
         if (auto* in = dynamic_cast<TVoltcraft_MXG9810AStatusPort*>(port.get()))
             FUZZ_CHECK(in->LineBuffer.Size() <= TVoltcraft_MXG9810AStatusPort::LineLimit);
@@ -87,26 +87,26 @@ void Decode(std::string_view bytes)
     std::size_t at = 0;
     while (at <= text.size()) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::string line = text.substr(at, end - at);
+        const TDeviceBytes line(text.substr(at, end - at));
         temperatures.ParseLine(line);
         FUZZ_CHECK(temperatures.CurrentSensor >= -1 && temperatures.CurrentSensor < 20);
         humidity.ParseLine(line);
         weather.ParseLine(line);
         (void)WeatherPressure(line);
-        (void)DecodeMXGLine(line);
-        FUZZ_CHECK(std::isfinite(LeadingNumber(line)));
+        (void)DecodeMXGLine(line.View());
+        FUZZ_CHECK(std::isfinite(LeadingNumber(line.View())));
         at = end + 1;
     }
     TMotech_LPS305StatusPort status;
     for (Integer state = 0; state < 3; ++state) {
         status.QueryState = state;
         status.ReplyWait.Await();
-        status.ParseReply(text);
+        status.ParseReply(TDeviceBytes(text));
     }
-    std::string buffer = text;
+    TDeviceBytes buffer(text);
     while (const auto line = TMotech_LPS305StatusPort::Lines.Take(buffer))
-        FUZZ_CHECK(line->size() <= 50);
-    FUZZ_CHECK(buffer.size() <= 50 || buffer.find('\r') != std::string::npos);
+        FUZZ_CHECK(line->Size() <= 50);
+    FUZZ_CHECK(buffer.Size() <= 50 || buffer.View().find('\r') != std::string_view::npos);
     Extended value = 0;
     std::memcpy(&value, bytes.data(), std::min(bytes.size(), std::size_t(10)));
     for (int decimals : {2, 3}) {

@@ -247,8 +247,8 @@ void TMotech_LPS305StatusPort::SendQuery()
 {
     static const char* const Queries[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
     // A part of a line left from before answers no query.
-    ReplyWait.Dropped(LineBuffer.size());
-    LineBuffer.clear();
+    ReplyWait.Dropped(LineBuffer.Size());
+    LineBuffer.Clear();
     Transport().Write(TDeviceBytes::FromText(Queries[std::clamp(QueryState, 0, 2)]));
     ReplyWait.Await();
     WaitMs(QueryAnswerMs);
@@ -258,9 +258,9 @@ namespace {
 
 // Whether a line answers a query: the set commands' "OK" and "ERROR" lines
 // (and empty ones) answer none.
-bool AnswersQuery(const std::string& line)
+bool AnswersQuery(std::string_view line)
 {
-    return !line.empty() && line.find("ERROR") == std::string::npos && line.find("OK") == std::string::npos;
+    return !line.empty() && line.find("ERROR") == std::string_view::npos && line.find("OK") == std::string_view::npos;
 }
 
 // Whether a line has a query's reply's shape: a decimal number, blanks (and
@@ -283,8 +283,9 @@ bool IsReplyShape(std::string_view line)
 
 } // namespace
 
-void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
+void TMotech_LPS305StatusPort::ParseReply(const TDeviceBytes& reply)
 {
+    const std::string_view line = reply.View();
     if (!AnswersQuery(line))
         return;
     if (!ReplyWait.Awaiting()) {
@@ -333,18 +334,18 @@ void TMotech_LPS305StatusPort::TakeLines()
     // Two answers for one query: which of them answers it is unknown (the
     // other is a late one), so both go and the query is asked again. The
     // same answer again (the supply sent it twice) is no other.
-    std::optional<std::string> reply;
+    std::optional<TDeviceBytes> reply;
     bool twice = false;
-    while (const std::optional<std::string> line = Lines.Take(LineBuffer, &passed)) {
-        if (!AnswersQuery(*line))
+    while (const std::optional<TDeviceBytes> line = Lines.Take(LineBuffer, &passed)) {
+        if (!AnswersQuery(line->View()))
             continue;
         if (ReplyWait.Awaiting() && !reply && !twice) {
             reply = *line;
             continue;
         }
-        ReplyWait.Dropped(line->size() + 2);   // with its CR and LF
+        ReplyWait.Dropped(line->Size() + 2);   // with its CR and LF
         if (ReplyWait.Awaiting() && reply && *line != *reply) {
-            ReplyWait.Dropped(reply->size() + 2);
+            ReplyWait.Dropped(reply->Size() + 2);
             reply.reset();
             twice = true;
         }

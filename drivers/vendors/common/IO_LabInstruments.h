@@ -59,13 +59,13 @@ public:
     // the query is not asked again meanwhile, so its rest never ends
     // another query's line.
     TReplyWait ReplyWait = TReplyWait::Answering(QueryAnswerMs, TReplyPace::Marked(TReplyWait::PatientMs));
-    std::string LineBuffer;
+    TDeviceBytes LineBuffer;
 
     void SendQuery();
     // A line that came: the awaited query's reply gives its channels; one
     // not of a reply's shape (line noise) is refused and the query asked
     // again.
-    void ParseReply(const std::string& line);
+    void ParseReply(const TDeviceBytes& line);
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;

@@ -83,9 +83,9 @@ const TModuleRow Rows[] = {
 
 // Four hex digits from character `from` (counted from 1) as a number; digits
 // past the end of the line count as none.
-Word HexAt(const std::string& line, std::size_t from, std::size_t count)
+Word HexAt(const TDeviceBytes& line, std::size_t from, std::size_t count)
 {
-    return from - 1 < line.size() ? HexToWord(line.substr(from - 1, count)) : 0;
+    return from - 1 < line.Size() ? HexToWord(line.Part(from - 1, count).Text()) : 0;
 }
 
 Extended Signed(Word w)
@@ -129,7 +129,7 @@ void THygrosensLinePort::MachEsJetzt()
     // A line already complete is parsed also in a step that brings no new
     // bytes: it would otherwise wait for the sensor's next line.
     Lines.FeedText(line, LineBuffer, &Refused);
-    if (const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused))
+    if (const std::optional<TDeviceBytes> line = Lines.Take(LineBuffer, &Refused))
         ParseLine(*line);
 }
 
@@ -144,7 +144,7 @@ std::optional<TRefusedReport> THygrosensLinePort::RefusedReport()
     return Refused.Report(SensorLineRecord());
 }
 
-void THygrosensLinePort::ParseLine(const std::string&) {}
+void THygrosensLinePort::ParseLine(const TDeviceBytes&) {}
 
 // ---- The temperature system
 
@@ -172,12 +172,13 @@ void THT_Temp16AInPort::SimStart()
     THygrosensLinePort::SimStart();
 }
 
-void THT_Temp16AInPort::ParseLine(const std::string& line)
+void THT_Temp16AInPort::ParseLine(const TDeviceBytes& line)
 {
-    if (line.size() < 7)
+    if (line.Size() < 7)
         return;
     if (line[0] == 'I') {
-        const std::string id = line.substr(7, 12);
+        // The sensor's id is kept in its channel's description: shown text.
+        const AnsiString id = line.Part(7, 12).Text();
         CurrentSensor = -1;
         // A line without an id names no sensor (an empty id would be found
         // in every description).
@@ -214,13 +215,13 @@ THT_FeuchteAInPort::THT_FeuchteAInPort()
     SetInputPort(true);
 }
 
-void THT_FeuchteAInPort::ParseLine(const std::string& text)
+void THT_FeuchteAInPort::ParseLine(const TDeviceBytes& text)
 {
     std::size_t start = 0;
-    while (start < text.size() && static_cast<Byte>(text[start]) <= ' ')
+    while (start < text.Size() && text[start] <= ' ')
         ++start;
-    const std::string line = text.substr(start);
-    if (line.size() < 7 || line[0] != 'V')
+    const TDeviceBytes line = text.Part(start);
+    if (line.Size() < 7 || line[0] != 'V')
         return;
     const Byte channel = static_cast<Byte>(HexAt(line, 2, 2));
     const Extended w = Signed(HexAt(line, 4, 4));
@@ -243,15 +244,15 @@ THT_WetterAInPort::THT_WetterAInPort()
     SetInputPort(true);
 }
 
-Extended WeatherPressure(const std::string& line)
+Extended WeatherPressure(const TDeviceBytes& line)
 {
     const uint32_t bits = static_cast<uint32_t>(HexAt(line, 4, 4)) << 16 | HexAt(line, 8, 4);
     return std::nearbyint(static_cast<Extended>(std::bit_cast<float>(bits)));
 }
 
-void THT_WetterAInPort::ParseLine(const std::string& line)
+void THT_WetterAInPort::ParseLine(const TDeviceBytes& line)
 {
-    if (line.size() < 7 || line[0] != 'V')
+    if (line.Size() < 7 || line[0] != 'V')
         return;
     const Byte channel = static_cast<Byte>(HexAt(line, 2, 2));
     const Word w = HexAt(line, 4, 4);
@@ -272,7 +273,7 @@ void THT_WetterAInPort::ParseLine(const std::string& line)
     case 9:
         // The pressure needs eight digits; a shorter line carries none, and
         // neither does a pattern that is no number.
-        if (line.size() < 11)
+        if (line.Size() < 11)
             return;
         value = WeatherPressure(line);
         if (!std::isfinite(value))
@@ -305,12 +306,12 @@ void TP500InPort::MachEsJetzt()
     Byte value = 0;
     if (!Transport().IsOpen() || !Transport().ReadByte(value))
         return;
-    Lines.Feed(LineBuffer, std::string_view(reinterpret_cast<const char*>(&value), 1), &Refused);
-    const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused);
+    Lines.Feed(LineBuffer, TDeviceBytes::Of(value), &Refused);
+    const std::optional<TDeviceBytes> line = Lines.Take(LineBuffer, &Refused);
     if (!line)
         return;
     if (TPin* pin = PinAt(0))
-        pin->SetValue(ParseValueText(TDeviceBytes(*line).Text()));
+        pin->SetValue(ParseValueText(line->Text()));
 }
 
 void TP500InPort::SimStart()
@@ -413,7 +414,7 @@ void TP500::SimStart()
     line.SetRTS(true);
     line.SetDTR(false);
     Port().RequestTimer.SetEnabled(true);
-    Port().LineBuffer.clear();
+    Port().LineBuffer.Clear();
 }
 
 void TP500::SimStop()

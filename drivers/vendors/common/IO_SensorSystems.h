@@ -27,14 +27,14 @@ public:
     // the buffer.
     static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
                                           .AtLimit = TLineFramer::TAtLimit::KeepStart, .Backlog = BacklogLimit};
-    std::string LineBuffer;
+    TDeviceBytes LineBuffer;
     // The bytes the lines lost: past their limit, after a zero byte, the
     // oldest waiting lines.
     TRefusedBytes Refused;
     void SimStart() override;
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;
-    virtual void ParseLine(const std::string& line);
+    virtual void ParseLine(const TDeviceBytes& line);
 };
 
 class THT_Temp16AInPort : public THygrosensLinePort {
@@ -46,7 +46,7 @@ public:
     // Appends fresh "Sensor k" channels or removes the last ones; the others
     // keep their descriptions (and so their sensors).
     void SetChannelCount(Integer n);
-    void ParseLine(const std::string& line) override;
+    void ParseLine(const TDeviceBytes& line) override;
     void SimStart() override;
 };
 
@@ -54,19 +54,19 @@ class THT_FeuchteAInPort : public THT_Temp16AInPort {
     ZK_CLASS(THT_FeuchteAInPort, THT_Temp16AInPort)
 public:
     THT_FeuchteAInPort();
-    void ParseLine(const std::string& line) override;
+    void ParseLine(const TDeviceBytes& line) override;
 };
 
 class THT_WetterAInPort : public THygrosensLinePort {
     ZK_CLASS(THT_WetterAInPort, THygrosensLinePort)
 public:
     THT_WetterAInPort();
-    void ParseLine(const std::string& line) override;
+    void ParseLine(const TDeviceBytes& line) override;
 };
 
 // The pressure of a weather-station line's eight hex digits (characters 4 to
 // 11): a single-precision float rounded to whole pascals.
-Extended WeatherPressure(const std::string& line);
+Extended WeatherPressure(const TDeviceBytes& line);
 
 class TP500InPort : public TSerialPort {
     ZK_CLASS(TP500InPort, TSerialPort)
@@ -77,7 +77,7 @@ public:
     static inline const TLineFramer Lines{.Delimiter = "\n", .Limit = LineLimit,
                                           .AtLimit = TLineFramer::TAtLimit::KeepStart, .KeepDelimiter = true};
     TP500InPort();
-    std::string LineBuffer;
+    TDeviceBytes LineBuffer;
     TRefusedBytes Refused;   // the rest of replies past their limit
     TClockTimer RequestTimer;   // asks for a reading once a second while running
     // One "A" when the port is open.

@@ -252,27 +252,27 @@ TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
 {
     TMotech_LPS305StatusPort port;
     port.ReplyWait.Await();
-    port.LineBuffer = "12.";
+    port.LineBuffer = TDeviceBytes(std::string_view("12."));
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     EXPECT_EQ(port.getPinValue(0), 0.0L);
-    port.LineBuffer += "75\r\nOK\r\n";
+    port.LineBuffer += TDeviceBytes(std::string_view("75\r\nOK\r\n"));
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     EXPECT_EQ(port.getPinValue(0), 12.75L);
     EXPECT_EQ(port.QueryState, 1);
-    EXPECT_TRUE(port.LineBuffer.empty());
+    EXPECT_TRUE(port.LineBuffer.Empty());
     // "OK" and "ERROR" lines are skipped; a number with a unit counts.
     port.ReplyWait.Await();
     for (const char* line : {"OK", "ERROR 3", " 4.5V"})
-        port.ParseReply(line);
+        port.ParseReply(TDeviceBytes(std::string_view(line)));
     EXPECT_EQ(port.getPinValue(1), 4.5L);
     // A line feed that came after its reply's CR begins the next line.
-    port.LineBuffer = "8\r";
+    port.LineBuffer = TDeviceBytes(std::string_view("8\r"));
     port.ReplyWait.Await();
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
-    port.LineBuffer += "\n12.25\r\n";
+    port.LineBuffer += TDeviceBytes(std::string_view("\n12.25\r\n"));
     port.ReplyWait.Await();
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
@@ -289,7 +289,7 @@ TEST_F(LabInstrumentsTest, LineNoiseIsNoReply)
         TMotech_LPS305StatusPort port;
         port.ReplyWait.Start();
         port.ReplyWait.Await();
-        port.LineBuffer = std::string(noise) + "\r\n";
+        port.LineBuffer = TDeviceBytes(std::string(noise) + "\r\n");
         while (const auto line = port.Lines.Take(port.LineBuffer))
             port.ParseReply(*line);
         EXPECT_EQ(port.getPinValue(0), 0.0L);

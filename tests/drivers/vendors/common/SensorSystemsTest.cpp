@@ -103,6 +103,23 @@ TEST_F(SensorSystemsTest, SensorsBeyondTheChannelsAreIgnored)
     EXPECT_EQ(device->getOutputValue(0), 0.0L);
 }
 
+// An id is the sensor's bytes: in the description each is a character of its
+// own, which goes back out as that byte, whatever a run of them would spell.
+TEST_F(SensorSystemsTest, AnIdKeepsEveryByteInTheDescription)
+{
+    auto device = Make<THT_Temp16>("THT_Temp16");
+    TSensorLine line(pty_.Device);
+    Start(*device);
+    const std::string id = "28AA0" + HexBytes("81 C4 9B") + "0001";
+    Feed(*device, line, "I01XXXX" + id + "\rV010064\r");
+    EXPECT_EQ(TDeviceBytes::FromText(device->Port().Pins[0]->Description).View(), "#" + id);
+    EXPECT_EQ(device->getOutputValue(0), 1.0L);
+    // The same sensor finds its channel again.
+    Feed(*device, line, "I01XXXX" + id + "\rV0100C8\r");
+    EXPECT_EQ(device->getOutputValue(0), 2.0L);
+    EXPECT_EQ(device->Port().Pins[1]->Description, "Sensor 2");
+}
+
 TEST_F(SensorSystemsTest, OneLineIsParsedPerStep)
 {
     auto device = Make<THT_Feuchte>("THT_Feuchte");
@@ -155,8 +172,8 @@ TEST_F(SensorSystemsTest, WeatherChannelsAndTheFloatPressure)
     Feed(*device, line, "V0947C3\rV000100\rV0A0100\r", 6);
     EXPECT_EQ(device->getOutputValue(8), 100000.0L);
     // Halves round to even: 100000.5 is 47C35040.
-    EXPECT_EQ(WeatherPressure("V0947C35040"), 100000.0L);
-    EXPECT_EQ(WeatherPressure("V0947C350C0"), 100002.0L);
+    EXPECT_EQ(WeatherPressure(TDeviceBytes::FromText("V0947C35040")), 100000.0L);
+    EXPECT_EQ(WeatherPressure(TDeviceBytes::FromText("V0947C350C0")), 100002.0L);
 }
 
 TEST_F(SensorSystemsTest, TheChannelCountKeepsTheFirstChannels)
