@@ -53,26 +53,19 @@ struct TLineFramer {
     std::size_t Loose = 0;
 
     // The bytes onto the buffer, then the oldest whole frames dropped while
-    // the buffer holds more than Backlog.
-    void Feed(std::string& held, std::string_view bytes, TRefusedBytes* refused = nullptr) const;
-    void Feed(std::string& held, const TDeviceBytes& bytes, TRefusedBytes* refused = nullptr) const
-    {
-        Feed(held, bytes.View(), refused);
-    }
-    // A buffer of the device's bytes gives its frames as bytes: no text
-    // function takes them before their Text.
+    // the buffer holds more than Backlog. The buffer is the device's bytes
+    // and gives its frames as bytes: no text function takes them before
+    // their Text.
     void Feed(TDeviceBytes& held, const TDeviceBytes& bytes, TRefusedBytes* refused = nullptr) const;
     // What waits on a text line (up to TextReadLimit bytes), up to its first
     // zero byte, fed onto the buffer; nothing while nothing waits. What the
     // zero byte cut off is added to refused as well.
     static constexpr std::size_t TextReadLimit = 1000;
-    void FeedText(TTransport& line, std::string& held, TRefusedBytes* refused = nullptr) const;
     void FeedText(TTransport& line, TDeviceBytes& held, TRefusedBytes* refused = nullptr) const;
     // The first frame of the buffer, taken out of it; none while the buffer
     // holds no whole one (it then holds at most Limit bytes of an open frame
     // when the frame keeps its start or end). Bytes it drops on the way are
     // added to refused.
-    std::optional<std::string> Take(std::string& held, TRefusedBytes* refused = nullptr) const;
     std::optional<TDeviceBytes> Take(TDeviceBytes& held, TRefusedBytes* refused = nullptr) const;
 
     // The most bytes the buffer needs for Take to give a frame (or cut one):
@@ -80,22 +73,14 @@ struct TLineFramer {
     std::size_t Span() const;
 
 private:
-    // Held is the buffer: a std::string or TDeviceBytes, whose frames are of its type.
-    template <class Held>
-    void FeedBytes(Held& held, std::string_view bytes, TRefusedBytes* refused) const;
-    template <class Held>
-    std::optional<Held> TakeFrom(Held& held, TRefusedBytes* refused) const;
     // An open frame past the limit cut as AtLimit says.
-    template <class Held>
-    void Bound(Held& held, TRefusedBytes* refused) const;
+    void Bound(TDeviceBytes& held, TRefusedBytes* refused) const;
     // The bytes from the front of the buffer up to the end of the delimiter
     // at `at`, and those dropped after it.
     std::size_t Through(std::string_view held, std::size_t at) const;
     // How many bytes at the end of bytes are a part of the delimiter (its
     // first or its last bytes, not all of them); 0 none.
     std::size_t DelimiterPartAtEnd(std::string_view bytes) const;
-    template <class Held>
-    std::optional<Held> TakeEnded(Held& held, TRefusedBytes* refused) const;
-    template <class Held>
-    std::optional<Held> TakeFitting(Held& held, TRefusedBytes* refused) const;
+    std::optional<TDeviceBytes> TakeEnded(TDeviceBytes& held, TRefusedBytes* refused) const;
+    std::optional<TDeviceBytes> TakeFitting(TDeviceBytes& held, TRefusedBytes* refused) const;
 };

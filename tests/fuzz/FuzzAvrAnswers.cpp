@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes = TFuzzInput(data, size).Rest();
     const TLineFramer framer = AvrNetIo::AnswerFramer();
-    std::string held;
+    TDeviceBytes held;
     // In pieces of up to 7 bytes, as a connection may deliver them.
     for (std::size_t at = 0; at < bytes.size(); at += 7) {
-        held.append(bytes.substr(at, 7));
+        held += TDeviceBytes(bytes.substr(at, 7));
         while (auto line = framer.Take(held)) {
-            FUZZ_CHECK(line->size() <= AvrNetIo::MaxAnswer);
+            FUZZ_CHECK(line->Size() <= AvrNetIo::MaxAnswer);
             const AnsiString answer = AvrNetIo::AnswerText(*line);
             if (const auto level = AvrNetIo::InputLevel(answer))
                 FUZZ_CHECK(answer[0] == (*level ? '1' : '0'));
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(AvrNetIo::AdcCount(std::to_string(*count)) == count);
             }
         }
-        FUZZ_CHECK(held.size() <= AvrNetIo::MaxAnswer);
+        FUZZ_CHECK(held.Size() <= AvrNetIo::MaxAnswer);
     }
     return 0;
 }

@@ -61,7 +61,7 @@ void Receive(Byte selector, std::string_view sync, Byte readLength, TFuzzInput& 
             input.Byte();
         Line->Send(bytes);
         device.MachEsJetzt();
-        FUZZ_CHECK(port.RxBuffer.size() <= window);
+        FUZZ_CHECK(port.RxBuffer.Size() <= window);
         FUZZ_CHECK(!request || static_cast<TComRequestResponsePort&>(port).ReadLength <=
                                    TComRequestResponsePort::MaxReadLength);
     }

@@ -17,25 +17,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     const std::size_t chunk = input.Byte() % 90 + 1;
     std::string_view bytes = input.Rest();
-    std::string held;
+    TDeviceBytes held;
     while (!bytes.empty()) {
         const std::string_view read = bytes.substr(0, chunk);
         bytes.remove_prefix(read.size());
-        Uad8Replies.Feed(held, read);
-        while (const std::optional<std::string> reply = Uad8Replies.Take(held)) {
-            FUZZ_CHECK(reply->size() <= Uad8Replies.Limit);
-            FUZZ_CHECK(static_cast<Byte>(reply->back()) == ElvEtx);
-            if (const auto millivolts = Uad8Millivolts(*reply)) {
+        Uad8Replies.Feed(held, TDeviceBytes(read));
+        while (const std::optional<TDeviceBytes> frame = Uad8Replies.Take(held)) {
+            const std::string_view reply = frame->View();
+            FUZZ_CHECK(reply.size() <= Uad8Replies.Limit);
+            FUZZ_CHECK(static_cast<Byte>(reply.back()) == ElvEtx);
+            if (const auto millivolts = Uad8Millivolts(reply)) {
                 FUZZ_CHECK(*millivolts <= 9999);
                 // Never too long while its ETX was on its way, from its STX.
-                const std::size_t stx = reply->find(char(ElvStx));
-                FUZZ_CHECK(!Uad8Overlong(std::string_view(*reply).substr(stx, reply->size() - 1 - stx)));
+                const std::size_t stx = reply.find(char(ElvStx));
+                FUZZ_CHECK(!Uad8Overlong(reply.substr(stx, reply.size() - 1 - stx)));
                 char digits[11];
                 std::snprintf(digits, sizeof digits, "%04u", unsigned(*millivolts));
                 FUZZ_CHECK(Uad8Millivolts(ElvFrame(digits).View()) == millivolts);
             }
         }
-        FUZZ_CHECK(held.size() <= Uad8Replies.Limit);
+        FUZZ_CHECK(held.Size() <= Uad8Replies.Limit);
     }
     return 0;
 }

@@ -62,15 +62,15 @@ void CheckBounds(TIOInterface& device)
 {
     for (const auto& port : device.Ports) {
         if (auto* in = dynamic_cast<TIR365RFPort*>(port.get()))
-            FUZZ_CHECK(in->FrameText.size() <= TIR365RFPort::FrameLimit);
+            FUZZ_CHECK(in->FrameText.Size() <= TIR365RFPort::FrameLimit);
         if (auto* in = dynamic_cast<TELV_SLA1DInPort*>(port.get()))
-            FUZZ_CHECK(in->FrameText.size() <= TELV_SLA1DInPort::FrameLimit);
+            FUZZ_CHECK(in->FrameText.Size() <= TELV_SLA1DInPort::FrameLimit);
         if (auto* in = dynamic_cast<TBK1856DDataPort*>(port.get()))
-            FUZZ_CHECK(in->LineBuffer.size() <= TBK1856DDataPort::LineLimit);
+            FUZZ_CHECK(in->LineBuffer.Size() <= TBK1856DDataPort::LineLimit);
         if (auto* in = dynamic_cast<TIBPAInPort*>(port.get()))
-            FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
+            FUZZ_CHECK(in->LineText.Size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<TUserInterfacePort*>(port.get()))
-            FUZZ_CHECK(in->LineText.size() <= ValueLineLimit);
+            FUZZ_CHECK(in->LineText.Size() <= ValueLineLimit);
         if (auto* in = dynamic_cast<THTronic_BT_ModulAInPort*>(port.get()))
             FUZZ_CHECK(in->Reply.Size() < THTronic_BT_ModulAInPort::ReplyLength);
         if (auto* out = dynamic_cast<THTronic_BT_ModulDOutPort*>(port.get()))
@@ -106,12 +106,12 @@ void Decode(std::string_view bytes)
         counter.TakeByte(b);
         rd30.TakeChange(b);
     }
-    user.TakeBytes(bytes);
-    FUZZ_CHECK(ir.FrameText.size() <= TIR365RFPort::FrameLimit);
-    FUZZ_CHECK(sla1.FrameText.size() <= TELV_SLA1DInPort::FrameLimit);
-    (void)DecodeIR365Frame(bytes);
-    (void)DecodeSLA1Frame(bytes);
-    (void)DecodeBK1856DLine(bytes);
+    user.TakeBytes(TDeviceBytes(bytes));
+    FUZZ_CHECK(ir.FrameText.Size() <= TIR365RFPort::FrameLimit);
+    FUZZ_CHECK(sla1.FrameText.Size() <= TELV_SLA1DInPort::FrameLimit);
+    (void)DecodeIR365Frame(TDeviceBytes(bytes));
+    (void)DecodeSLA1Frame(TDeviceBytes(bytes));
+    (void)DecodeBK1856DLine(TDeviceBytes(bytes));
 
     TPSVCGetPort psp;
     for (std::size_t at = 0; at + 3 <= bytes.size(); at += 3)

@@ -33,15 +33,15 @@ void Frames(TFuzzInput& input)
     framing.Length = input.Value<std::int16_t>();
     const std::string_view delimiter = input.Text(255);
     framing.Delimiter = AnsiString(delimiter);
-    std::string received(input.Rest());
+    TDeviceBytes received(input.Rest());
     const TLineFramer framer = framing.Framer();
     for (;;) {
-        const std::size_t before = received.size();
-        const std::optional<std::string> frame = framer.Take(received);
+        const std::size_t before = received.Size();
+        const std::optional<TDeviceBytes> frame = framer.Take(received);
         if (!frame)
             break;
-        FUZZ_CHECK(frame->size() <= TFraming::MaxFrameLength);
-        FUZZ_CHECK(received.size() < before);
+        FUZZ_CHECK(frame->Size() <= TFraming::MaxFrameLength);
+        FUZZ_CHECK(received.Size() < before);
     }
 }
 

@@ -48,13 +48,13 @@ std::vector<const TDeviceRow*> BK1856DRows()
     return DeviceRowList(BKRows);
 }
 
-TBK1856DReading DecodeBK1856DLine(std::string_view line)
+TBK1856DReading DecodeBK1856DLine(const TDeviceBytes& line)
 {
     TBK1856DReading reading;
     // The counter's bytes are characters of their own: bytes that would
     // spell another script's digits are no digits of the value.
-    reading.Data = TDeviceBytes(line.substr(0, 10)).Text();
-    reading.Unit = TDeviceBytes(line.substr(std::min<std::size_t>(10, line.size()), 4)).Text();
+    reading.Data = line.Part(0, 10).Text();
+    reading.Unit = line.Part(10, 4).Text();
     reading.Value = StrToValue(reading.Data);
     AnsiString upper = reading.Unit;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
@@ -138,8 +138,8 @@ TBK1856DDataPort::TBK1856DDataPort()
 
 void TBK1856DDataPort::TakeByte(Byte value)
 {
-    Lines.Feed(LineBuffer, std::string_view(reinterpret_cast<const char*>(&value), 1), &Refused);
-    const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused);
+    Lines.Feed(LineBuffer, TDeviceBytes::Of(value), &Refused);
+    const std::optional<TDeviceBytes> line = Lines.Take(LineBuffer, &Refused);
     if (!line)
         return;
     const TBK1856DReading reading = DecodeBK1856DLine(*line);

@@ -16,7 +16,7 @@ struct TBK1856DReading {
 };
 
 // A line without its CR.
-TBK1856DReading DecodeBK1856DLine(std::string_view line);
+TBK1856DReading DecodeBK1856DLine(const TDeviceBytes& line);
 
 class TBK1856DControlPort : public TSerialPort {
     ZK_CLASS(TBK1856DControlPort, TSerialPort)
@@ -40,7 +40,7 @@ public:
 
     TBK1856DDataPort();
 
-    std::string LineBuffer;
+    TDeviceBytes LineBuffer;
     TRefusedBytes Refused;   // the bytes of a line past its limit
 
     void TakeByte(Byte value);

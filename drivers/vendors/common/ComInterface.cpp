@@ -308,7 +308,7 @@ void TComDelimitedInPort::SetSyncString(const AnsiString& text)
 void TComDelimitedInPort::SimStart()
 {
     // Nothing an earlier run received begins this run's first reception.
-    RxBuffer.clear();
+    RxBuffer.Clear();
     Refused.Start();
     TComInPort::SimStart();
 }
@@ -337,7 +337,7 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
                              .Length = end == TEnd::Length ? length : 0,
                              .Limit = window,
                              .AtLimit = TLineFramer::TAtLimit::KeepEnd};
-    std::string collected;
+    TDeviceBytes collected;
     bool pieces = false;
     const auto burstEnd = std::chrono::steady_clock::now() + BurstBudget;
     TComTransport line(comm);
@@ -346,17 +346,17 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
         if (c.Size() != 1)
             break;
         framer.Feed(RxBuffer, c, &Refused);
-        std::optional<std::string> frame = framer.Take(RxBuffer, &Refused);
+        std::optional<TDeviceBytes> frame = framer.Take(RxBuffer, &Refused);
         if (!frame)
             continue;
         if (end != TEnd::Burst) {
-            received = TDeviceBytes(std::move(*frame));
+            received = std::move(*frame);
             Busy = false;
             return true;
         }
         // A burst: the next delimited piece may follow at once.
         if (pieces)
-            collected += delimiter;
+            collected.AppendBytes(delimiter);
         collected += *frame;
         pieces = true;
         std::this_thread::sleep_for(QuietCheck);
@@ -369,7 +369,7 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
     // a piece the burst cut is delivered whole there.
     if (!pieces)
         return false;
-    received = TDeviceBytes(std::move(collected));
+    received = std::move(collected);
     Busy = false;
     return true;
 }

@@ -104,7 +104,7 @@ class TComDelimitedInPort : public TComInPort {
 public:
     TByteDefinitionBuffer DelimiterBytes{};
     Integer DelimiterCount = 0;
-    AnsiString RxBuffer;
+    TDeviceBytes RxBuffer;
     AnsiString SyncString;   // the delimiter's definition; set it through SetSyncString
     TRefusedBytes Refused;   // bytes older than the window of a reception
     void SetSyncString(const AnsiString& text);

@@ -69,7 +69,7 @@ void TIBPAInPort::SendText(std::string_view text)
 void TIBPAInPort::SimStart()
 {
     SilentTicks = 0;
-    LineText.clear();
+    LineText.Clear();
     Refused.Start();
     TSerialPort::SimStart();
     ModuleSleep(IBPSettleMs);
@@ -113,9 +113,9 @@ void TIBPAInPort::ReceiveLine()
     if (Running && Transport().Available() > 0) {
         // An answer line ends with a line feed; one that does not end keeps its start.
         ValueLines.Feed(LineText, Transport().Read(IBPReadChunk), &Refused);
-        while (const std::optional<std::string> line = ValueLines.Take(LineText, &Refused)) {
+        while (const std::optional<TDeviceBytes> line = ValueLines.Take(LineText, &Refused)) {
             SilentTicks = 0;
-            SetChannelsFromLine(*this, *line, '/');
+            SetChannelsFromLine(*this, line->View(), '/');
             WaitMs(IBPLineWaitMs);
             AwaitingLine = false;
             if (!Running)
@@ -140,8 +140,8 @@ void TIBPAInPort::MachEsJetzt()
         if (!AwaitingLine) {
             // What waits, and a line begun, answer no poll: the start of
             // the next answer must not join them.
-            Refused.Add(LineText.size() + std::size_t(std::max(Transport().Available(), 0)));
-            LineText.clear();
+            Refused.Add(LineText.Size() + std::size_t(std::max(Transport().Available(), 0)));
+            LineText.Clear();
             Transport().Purge();
             SendText("hdm\r");
             AwaitingLine = true;

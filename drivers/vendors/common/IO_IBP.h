@@ -21,7 +21,7 @@ public:
 
     bool AwaitingLine = false;
     Integer SilentTicks = 0;   // seconds without a complete line
-    std::string LineText;
+    TDeviceBytes LineText;
     // The bytes past a line's limit, and those that wait or began a line
     // when the next poll goes out (they answer no poll).
     TRefusedBytes Refused;

@@ -101,23 +101,25 @@ void TUserInterfacePort::SimStart()
         Transport().Purge();
 }
 
-void TUserInterfacePort::TakeBytes(std::string_view bytes)
+void TUserInterfacePort::TakeBytes(const TDeviceBytes& bytes)
 {
     // Lines end with a line feed or a carriage return (taken as a line
     // feed); an empty line is none.
-    std::string fed(bytes);
-    std::replace(fed.begin(), fed.end(), '\r', '\n');
+    TDeviceBytes fed;
+    fed.Reserve(bytes.Size());
+    for (const Byte b : bytes)
+        fed.Append(b == '\r' ? Byte('\n') : b);
     ValueLines.Feed(LineText, fed, &Refused);
-    while (const std::optional<std::string> line = ValueLines.Take(LineText, &Refused))
-        if (!line->empty())
-            SetChannelsFromLine(*this, *line, Separator.empty() ? '\\' : Separator[0]);
+    while (const std::optional<TDeviceBytes> line = ValueLines.Take(LineText, &Refused))
+        if (!line->Empty())
+            SetChannelsFromLine(*this, line->View(), Separator.empty() ? '\\' : Separator[0]);
 }
 
 void TUserInterfacePort::MachEsJetzt()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
-    TakeBytes(Transport().Read(UserBytesPerStep).View());
+    TakeBytes(Transport().Read(UserBytesPerStep));
     // Every channel's value again: its time stamp tells when the receiver last looked.
     for (const auto& pin : Pins)
         pin->SetValue(pin->Value);

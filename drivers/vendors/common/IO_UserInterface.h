@@ -19,13 +19,13 @@ public:
     TUserInterfacePort();
 
     AnsiString Separator = "\\";
-    std::string LineText;
+    TDeviceBytes LineText;
     TRefusedBytes Refused;   // the bytes of lines past their limit
 
     // n new channels in place of the present ones.
     void SetChannelCount(Integer count);
     // Received bytes: each line they end sets the channels.
-    void TakeBytes(std::string_view bytes);
+    void TakeBytes(const TDeviceBytes& bytes);
     void MachEsJetzt() override;
     void SimStart() override;
     std::optional<TRefusedReport> RefusedReport() override;

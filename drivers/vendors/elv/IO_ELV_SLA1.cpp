@@ -36,16 +36,16 @@ std::vector<const TDeviceRow*> ElvSla1Rows()
     return DeviceRowList(Sla1Rows);
 }
 
-std::optional<TSLA1Value> DecodeSLA1Frame(std::string_view frame)
+std::optional<TSLA1Value> DecodeSLA1Frame(const TDeviceBytes& frame)
 {
-    if (frame.size() < SLA1FrameLength || static_cast<Byte>(frame[0]) != SLA1Stx)
+    if (frame.Size() < SLA1FrameLength || frame[0] != SLA1Stx)
         return std::nullopt;
-    const Byte channel = static_cast<Byte>(frame[1]);
+    const Byte channel = frame[1];
     if (channel > 3)
         return std::nullopt;
     std::uint32_t raw = 0;
     for (std::size_t i = 0; i < 4; ++i)
-        raw |= static_cast<std::uint32_t>(static_cast<Byte>(frame[4 + i])) << (8 * i);
+        raw |= static_cast<std::uint32_t>(frame[4 + i]) << (8 * i);
     return TSLA1Value{.Channel = channel, .Value = static_cast<std::int32_t>(raw) / 100.0L};
 }
 
@@ -68,13 +68,13 @@ void TELV_SLA1DInPort::TakeByte(Byte value)
     // An STX after a whole frame's fields, or in bytes that began with no
     // STX, begins the next frame: the one before lost or garbled its ETX,
     // and costs only itself.
-    const bool begun = !FrameText.empty() && static_cast<Byte>(FrameText[0]) == SLA1Stx;
-    if (value == SLA1Stx && !escaped && (!begun || FrameText.size() >= SLA1FrameLength - 1)) {
-        Refused.Add(FrameText.size());
-        FrameText.clear();
+    const bool begun = !FrameText.Empty() && FrameText[0] == SLA1Stx;
+    if (value == SLA1Stx && !escaped && (!begun || FrameText.Size() >= SLA1FrameLength - 1)) {
+        Refused.Add(FrameText.Size());
+        FrameText.Clear();
     }
-    if (FrameText.size() < FrameLimit)
-        FrameText += static_cast<char>(value);
+    if (FrameText.Size() < FrameLimit)
+        FrameText.Append(value);
     else
         Refused.Add(1);
     if (value != SLA1Etx || escaped)
@@ -82,8 +82,8 @@ void TELV_SLA1DInPort::TakeByte(Byte value)
     if (const std::optional<TSLA1Value> frame = DecodeSLA1Frame(FrameText))
         ChannelAt(frame->Channel).SetValue(frame->Value);
     else
-        Refused.Add(FrameText.size());
-    FrameText.clear();
+        Refused.Add(FrameText.Size());
+    FrameText.Clear();
 }
 
 void TELV_SLA1DInPort::SimStart()

@@ -16,7 +16,7 @@ struct TSLA1Value {
 
 // The value of a frame as received (DLEs taken out, STX .. ETX); none for a
 // frame without STX, shorter than nine bytes or for a channel above 3.
-std::optional<TSLA1Value> DecodeSLA1Frame(std::string_view frame);
+std::optional<TSLA1Value> DecodeSLA1Frame(const TDeviceBytes& frame);
 
 // Off the shared framer: its frames are byte-stuffed (a DLE escapes an end byte) and an STX is a value byte too, so they are found byte by byte.
 class TELV_SLA1DInPort : public TSerialDInPort {
@@ -28,7 +28,7 @@ public:
 
     TELV_SLA1DInPort();
 
-    std::string FrameText;
+    TDeviceBytes FrameText;
     Byte Previous = 0;
     TRefusedBytes Refused;   // frames that read as no value, bytes past the limit
 

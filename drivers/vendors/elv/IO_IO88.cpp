@@ -109,16 +109,16 @@ void TIO88DInPort::TakeAnswers()
     // pauses cannot hold the step, nor a reply without its 03h grow.
     Answers.Feed(ReplyText, Transport().Read(StepReadLimit), &Refused);
     const Cardinal now = GetTickCount();
-    while (const std::optional<std::string> answer = Answers.Take(ReplyText, &Refused)) {
+    while (const std::optional<TDeviceBytes> answer = Answers.Take(ReplyText, &Refused)) {
         // A malformed answer is dropped at its 03h, counted; so is one
         // beyond the askings it could answer (sent after the answer), but
         // for a copy of the answer, which tells nothing new.
-        const std::optional<Byte> inputs = IO88Inputs(*answer);
+        const std::optional<Byte> inputs = IO88Inputs(answer->View());
         if (inputs && Asked.Answered(now)) {
             SetPinsFromMask16(*inputs);
             LastAnswer = *answer;
         } else if (*answer != LastAnswer) {
-            Refused.Add(answer->size());
+            Refused.Add(answer->Size());
         }
     }
 }
@@ -126,9 +126,9 @@ void TIO88DInPort::TakeAnswers()
 void TIO88DInPort::SimStart()
 {
     TSerialDInPort::SimStart();
-    ReplyText.clear();
+    ReplyText.Clear();
     Asked.Clear();
-    LastAnswer.clear();
+    LastAnswer.Clear();
     Refused.Start();
 }
 

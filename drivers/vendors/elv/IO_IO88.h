@@ -38,11 +38,11 @@ public:
     // not end keeps its start.
     static inline const TLineFramer Answers{.Delimiter = "\x03", .Limit = ReplyLimit,
                                             .AtLimit = TLineFramer::TAtLimit::KeepStart, .KeepDelimiter = true};
-    std::string ReplyText;
+    TDeviceBytes ReplyText;
     TRefusedBytes Refused;   // the bytes of answers of another shape, or of none asked
     // The input requests whose answers may still come.
     TOpenAskings Asked;
-    std::string LastAnswer;   // the last answer taken
+    TDeviceBytes LastAnswer;   // the last answer taken
     void Transfer();
     // The whole answers queued, each taken for the oldest asking left.
     void TakeAnswers();

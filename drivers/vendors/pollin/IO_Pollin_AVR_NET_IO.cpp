@@ -79,11 +79,10 @@ TLineFramer AvrNetIo::AnswerFramer()
     return framer;
 }
 
-AnsiString AvrNetIo::AnswerText(std::string line)
+AnsiString AvrNetIo::AnswerText(const TDeviceBytes& line)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return TDeviceBytes(std::move(line)).Text();
+    const bool cr = !line.Empty() && line[line.Size() - 1] == '\r';
+    return line.Part(0, line.Size() - cr).Text();
 }
 
 std::optional<bool> AvrNetIo::InputLevel(const AnsiString& answer)
@@ -214,8 +213,8 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
 {
     const TLineFramer framer = AvrNetIo::AnswerFramer();
     TTcpTransport line(Connection->Client, ReconnectTimeoutMs, framer.Span());
-    Dropped += answer_.size();
-    answer_.clear();
+    Dropped += answer_.Size();
+    answer_.Clear();
     std::optional<AnsiString> answer;
     bool asked = false;
     const auto exchange = [&] {
@@ -231,17 +230,17 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
             Lost = true;
             return;
         }
-        const std::size_t before = answer_.size();
-        answer_ += line.Read(framer.Span() - std::min(before, framer.Span())).View();
-        const std::size_t held = answer_.size();
-        auto text = framer.Take(answer_);
+        const std::size_t before = answer_.Size();
+        answer_ += line.Read(framer.Span() - std::min(before, framer.Span()));
+        const std::size_t held = answer_.Size();
+        const std::optional<TDeviceBytes> bytes = framer.Take(answer_);
         // What the framer let go besides the line and its line feed: the
         // rest of an answer longer than any.
-        const std::size_t over = held - answer_.size() - (text ? text->size() + 1 : 0);
+        const std::size_t over = held - answer_.Size() - (bytes ? bytes->Size() + 1 : 0);
         Dropped += over;
-        if (text) {
+        if (bytes) {
             Wait.Taken();
-            answer = AvrNetIo::AnswerText(std::move(*text));
+            answer = AvrNetIo::AnswerText(*bytes);
         } else if (over > 0) {
             // No answer is that long: given up at once, or a peer that never
             // ends its line would hold the step (each byte moves the wait on)
@@ -329,7 +328,7 @@ void TNetAVRTCP::SimStart()
     AnalogPort().NextCommand = 0;
     Wait = TReplyWait::Within(Cardinal(std::max<Integer>(Timeout, 0)));
     Wait.Start();
-    answer_.clear();
+    answer_.Clear();
     Dropped = 0;
     droppedReported_ = false;
 }

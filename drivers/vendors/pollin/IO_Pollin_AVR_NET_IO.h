@@ -19,7 +19,7 @@ constexpr std::size_t MaxAnswer = 64;
 // The line framer of the answers: up to a line feed, a carriage return
 // before it dropped by AnswerText.
 TLineFramer AnswerFramer();
-AnsiString AnswerText(std::string line);
+AnsiString AnswerText(const TDeviceBytes& line);
 // "GETPORT": the first character "1" or "0"; anything else: none.
 std::optional<bool> InputLevel(const AnsiString& answer);
 // "GETADC": a decimal integer of at most 9 digits (a sign allowed); none
@@ -110,7 +110,7 @@ protected:
 
 private:
     bool droppedReported_ = false;
-    std::string answer_;   // the answer line so far
+    TDeviceBytes answer_;   // the answer line so far
 };
 
 std::vector<const TDeviceRow*> AvrNetIoRows();

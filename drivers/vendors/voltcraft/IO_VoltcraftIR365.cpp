@@ -25,11 +25,11 @@ std::vector<const TDeviceRow*> IR365Rows()
     return DeviceRowList(IR365DeviceRows);
 }
 
-std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles)
+std::optional<TIR365Reading> DecodeIR365Frame(const TDeviceBytes& nibbles)
 {
-    if (nibbles.size() != IR365FrameNibbles)
+    if (nibbles.Size() != IR365FrameNibbles)
         return std::nullopt;
-    const auto c = [&](std::size_t i) { return static_cast<Integer>(static_cast<Byte>(nibbles[i]) & 0x0F); };
+    const auto c = [&](std::size_t i) { return static_cast<Integer>(nibbles[i] & 0x0F); };
     Integer value = c(5) + c(4) * 16 + c(7) * 256 + c(6) * 4096;
     if (c(9) & 1)
         value = -value;
@@ -48,29 +48,29 @@ TIR365RFPort::TIR365RFPort()
 void TIR365RFPort::TakeByte(Byte value)
 {
     const bool end = (value & 0xE0) == 0xE0;
-    if (FrameText.size() == FrameLimit) {
+    if (FrameText.Size() == FrameLimit) {
         Refused.Add(1);
-        FrameText.erase(0, 1);
+        FrameText.DropFront(1);
         EndBytes >>= 1;
     }
     if (end)
-        EndBytes |= std::uint32_t{1} << FrameText.size();
-    FrameText += static_cast<char>(value & 0x0F);
-    const std::size_t size = FrameText.size();
+        EndBytes |= std::uint32_t{1} << FrameText.Size();
+    FrameText.Append(value & 0x0F);
+    const std::size_t size = FrameText.Size();
     if (!end || size < IR365FrameNibbles)
         return;
     const bool follows = size == IR365FrameNibbles || size >= 2 * IR365FrameNibbles - 1 ||
                          (EndBytes >> (size - IR365FrameNibbles - 1) & 1) != 0;
     if (follows) {
         Refused.Add(size - IR365FrameNibbles);
-        const TIR365Reading reading = *DecodeIR365Frame(std::string_view(FrameText).substr(size - IR365FrameNibbles));
+        const TIR365Reading reading = *DecodeIR365Frame(FrameText.Part(size - IR365FrameNibbles));
         ChannelAt(0).SetValue(reading.Temperature);
         ChannelAt(1).SetLogic(reading.Fahrenheit);
         ChannelAt(2).SetValue(reading.Mode);
     } else {
         Refused.Add(size);
     }
-    FrameText.clear();
+    FrameText.Clear();
     EndBytes = 0;
 }
 
@@ -88,7 +88,7 @@ std::optional<TRefusedReport> TIR365RFPort::RefusedReport()
 void TIR365RFPort::SimStart()
 {
     TSerialPort::SimStart();
-    FrameText.clear();
+    FrameText.Clear();
     EndBytes = 0;
     Refused.Start();
     Transport().Purge();

@@ -17,7 +17,7 @@ struct TIR365Reading {
 };
 
 // The reading of a frame of exactly fourteen nibbles (one character each).
-std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles);
+std::optional<TIR365Reading> DecodeIR365Frame(const TDeviceBytes& nibbles);
 
 // Off the shared framer: an end byte is told by its top bits, not by a value, and one before fourteen nibbles is a nibble.
 // A frame is the fourteen nibbles before an end byte when they follow the
@@ -35,7 +35,7 @@ public:
 
     TIR365RFPort();
 
-    std::string FrameText;   // one character per nibble received
+    TDeviceBytes FrameText;   // one byte per nibble received
     std::uint32_t EndBytes = 0;   // bit i: nibble i of the text came in an end byte
     // The nibbles of frames that were not fourteen long at their end byte
     // (a reception that started inside one, a byte lost or added).

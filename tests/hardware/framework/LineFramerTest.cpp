@@ -95,16 +95,16 @@ class LineFramerTest : public ::testing::TestWithParam<TFramerCase> {};
 TEST_P(LineFramerTest, FramesAndWhatWaits)
 {
     const TFramerCase& c = GetParam();
-    std::string held;
+    TDeviceBytes held;
     std::vector<std::string> frames;
     TRefusedBytes refused;
     for (const std::string& read : c.Reads) {
-        c.Framer.Feed(held, read, &refused);
-        while (std::optional<std::string> frame = c.Framer.Take(held, &refused))
-            frames.push_back(std::move(*frame));
+        c.Framer.Feed(held, TDeviceBytes(read), &refused);
+        while (std::optional<TDeviceBytes> frame = c.Framer.Take(held, &refused))
+            frames.emplace_back(frame->View());
     }
     EXPECT_EQ(frames, c.Frames);
-    EXPECT_EQ(held, c.Held);
+    EXPECT_EQ(held.View(), c.Held);
     EXPECT_EQ(refused.Count(), c.Refused);
 }
 

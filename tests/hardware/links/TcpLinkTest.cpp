@@ -193,11 +193,11 @@ TEST(TcpFramingTest, FramesAreCutAsTheModeSays)
         {{TFraming::Delimited, "\r", 1}, std::string(1000, 'a') + "\r", true, std::string(1000, 'a'), ""},
     };
     for (const TCase& c : cases) {
-        std::string input = c.Input;
-        const std::optional<std::string> frame = c.Framing.Framer().Take(input);
+        TDeviceBytes input(c.Input);
+        const std::optional<TDeviceBytes> frame = c.Framing.Framer().Take(input);
         EXPECT_EQ(frame.has_value(), c.Taken) << c.Input.size();
-        EXPECT_EQ(frame.value_or(""), c.Frame);
-        EXPECT_EQ(input, c.Rest);
+        EXPECT_EQ(frame.value_or(TDeviceBytes()).View(), c.Frame);
+        EXPECT_EQ(input.View(), c.Rest);
     }
 }
 

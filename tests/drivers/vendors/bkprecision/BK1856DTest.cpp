@@ -175,9 +175,9 @@ TEST(BK1856DLineTest, AStreamWithoutCRKeepsAtMostItsLimit)
     TBK1856DDataPort port;
     for (std::size_t i = 0; i < TBK1856DDataPort::LineLimit + 10; ++i)
         port.TakeByte('7');
-    EXPECT_EQ(port.LineBuffer.size(), TBK1856DDataPort::LineLimit);
+    EXPECT_EQ(port.LineBuffer.Size(), TBK1856DDataPort::LineLimit);
     port.TakeByte('\r');
-    EXPECT_TRUE(port.LineBuffer.empty());
+    EXPECT_TRUE(port.LineBuffer.Empty());
     EXPECT_EQ(port.Pins[1]->Text, "7777777777");
 }
 

@@ -112,11 +112,11 @@ TEST_F(UserInterfaceTest, SettingsRowsAndTheRecordKeepLineChannelsAndSeparator)
 TEST(UserInterfaceLineTest, AStreamWithoutLineEndKeepsAtMostItsLimit)
 {
     TUserInterfacePort port;
-    port.TakeBytes(std::string(ValueLineLimit + 10, '5'));
-    EXPECT_EQ(port.LineText.size(), ValueLineLimit);
+    port.TakeBytes(TDeviceBytes(std::string(ValueLineLimit + 10, '5')));
+    EXPECT_EQ(port.LineText.Size(), ValueLineLimit);
     EXPECT_EQ(port.Refused.Count(), 10u);
-    port.TakeBytes("\n");
-    EXPECT_TRUE(port.LineText.empty());
+    port.TakeBytes(TDeviceBytes::FromText("\n"));
+    EXPECT_TRUE(port.LineText.Empty());
     EXPECT_GT(port.Pins[0]->GetValue(), 1e100L);
 }
 

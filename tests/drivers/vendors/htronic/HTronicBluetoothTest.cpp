@@ -400,9 +400,9 @@ TEST_F(HTronicTest, SLA1StreamWithoutEtxKeepsAtMostItsLimit)
     TELV_SLA1DInPort port;
     for (std::size_t i = 0; i < TELV_SLA1DInPort::FrameLimit + 100; ++i)
         port.TakeByte(0x55);
-    EXPECT_EQ(port.FrameText.size(), TELV_SLA1DInPort::FrameLimit);
+    EXPECT_EQ(port.FrameText.Size(), TELV_SLA1DInPort::FrameLimit);
     port.TakeByte(0x03);
-    EXPECT_TRUE(port.FrameText.empty());
+    EXPECT_TRUE(port.FrameText.Empty());
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(VoltcraftTest, IR365FramesOfFourteenNibblesGiveModeTemperatureAndUnit)
         EXPECT_NEAR(double(port.Pins[0]->GetValue()), double(c.Temperature), 1e-9) << Hex(c.Bytes);
         EXPECT_EQ(port.Pins[1]->GetLogic(), c.Fahrenheit) << Hex(c.Bytes);
         EXPECT_EQ(port.Pins[2]->GetValue(), c.Mode) << Hex(c.Bytes);
-        EXPECT_TRUE(port.FrameText.empty());
+        EXPECT_TRUE(port.FrameText.Empty());
     }
     // The dropped nibbles are reported once in the run.
     QCoreApplication::processEvents();
@@ -75,11 +75,11 @@ TEST_F(VoltcraftTest, IR365StreamWithoutEndByteKeepsAtMostItsLimit)
     TIR365RFPort port;
     for (std::size_t i = 0; i < TIR365RFPort::FrameLimit + 5000; ++i)
         port.TakeByte(0x05);
-    EXPECT_EQ(port.FrameText.size(), TIR365RFPort::FrameLimit);
+    EXPECT_EQ(port.FrameText.Size(), TIR365RFPort::FrameLimit);
     // The frame after the run reads whole.
     for (const char c : IR365Bytes({0, 3, 0, 0, 2, 5, 0, 0, 0, 1, 0, 0, 0, 14}))
         port.TakeByte(static_cast<Byte>(c));
-    EXPECT_TRUE(port.FrameText.empty());
+    EXPECT_TRUE(port.FrameText.Empty());
     EXPECT_NEAR(double(port.Pins[0]->GetValue()), -3.7, 1e-9);
     EXPECT_EQ(port.Pins[2]->GetValue(), 3.0L);
 }
