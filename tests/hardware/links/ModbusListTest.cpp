@@ -363,12 +363,15 @@ INSTANTIATE_TEST_SUITE_P(Sweep, ModbusListLate, ::testing::ValuesIn(LateRows()),
 
 // A unit on a line (RTU, then ASCII) that let one request go unanswered,
 // then answers as ever: the next request to it, a write of each function
-// right after, a write 500 ms or ten time-outs later, from the same list or
-// from another on the line, reaches the unit once and is written; a read
-// ten time-outs later goes out once too (the unanswered one's answer had its
-// time), and so does a read right after, once the unanswered one's answer
-// can no longer come, and shows the unit's registers. The list gives up after
-// 300 ms.
+// right after, a write 500 ms or 3 s later, from the same list or from
+// another on the line, reaches the unit once and is written; a read 3 s
+// later goes out once too (the unanswered one's answer had its time), and so
+// does a read right after, once the unanswered one's answer can no longer
+// come, and shows the unit's registers. The list gives up after 2 s: what is
+// tested is a request the unit let go, and this machine's pseudo-terminals
+// stall up to about 0.7 s under load, which would lose a request of a
+// shorter time-out on the way (the list purges its port when it closes it).
+constexpr Integer AfterLossTimeOutMs = 2000;
 struct TAfterLossRow {
     const char* Name;
     Byte Lost;          // the function index of the unanswered request
@@ -391,13 +394,13 @@ const TAfterLossRow AfterLossRows[] = {
     {"WriteCoilsThenThemAgain", 6, 6, 0, false},
     {"WriteRegistersThenThemAgain", 7, 7, 0, false},
     {"WriteRegisterThenItAgainHalfASecondLater", 5, 5, 500, false},
-    {"WriteRegisterThenItAgainTenTimeOutsLater", 5, 5, 3000, false},
+    {"WriteRegisterThenItAgainThreeSecondsLater", 5, 5, 3000, false},
     {"WriteRegisterThenItAgainFromAnotherList", 5, 5, 0, true},
     {"ReadThenWriteRegisterFromAnotherListHalfASecondLater", 2, 5, 500, true},
     {"ReadThenReadAtOnce", 2, 2, 0, false},
     {"ReadThenReadAtOnceFromAnotherList", 2, 2, 0, true},
-    {"ReadThenReadTenTimeOutsLater", 2, 2, 3000, false},
-    {"ReadThenReadTenTimeOutsLaterFromAnotherList", 2, 2, 3000, true},
+    {"ReadThenReadThreeSecondsLater", 2, 2, 3000, false},
+    {"ReadThenReadThreeSecondsLaterFromAnotherList", 2, 2, 3000, true},
 };
 
 class ModbusListAfterALoss : public ModbusListTest, public ::testing::WithParamInterface<TAfterLossRow> {};
@@ -419,7 +422,7 @@ TEST_P(ModbusListAfterALoss, TheNextRequestReachesTheUnitOnce)
         const auto request = [&](TModbusList& list, const char* name, Byte function) -> TModbusRequest& {
             TModbusRequest& added = Add(list, name, function, 21);
             added.VarCount = 2;
-            added.ResponseTimeout = 300;
+            added.ResponseTimeout = AfterLossTimeOutMs;
             added.Connection->Kind = kind;
             added.Connection->ComNumber = Com;
             return added;
