@@ -147,8 +147,12 @@ protected:
             written_ += bytes.size() - 1;
             // A meter's bytes reach the line within its frame time whatever
             // the machine does; this writer is a thread that a loaded machine
-            // may hold up past the window. Within half the window the frame
-            // came as the row says; later, the line was no meter's.
+            // may hold up past the window, and a pseudo-terminal hands bytes
+            // over through the kernel's work queue, which under load has
+            // taken 0.4 s. Once the port holds them all within half the
+            // window, the frame came as the row says; later, the line was no
+            // meter's.
+            WaitFor([&] { return decoder().Comm().BytesRead() + LineHolds() >= written_; });
             missedWindow_ = std::chrono::steady_clock::now() - first >=
                             std::chrono::milliseconds(decoder().Row().WindowMs / 2);
             const bool read = WaitFor([&] { return decoder().Comm().BytesRead() >= written_ && !decoder().WindowOpen(); });
