@@ -9,8 +9,20 @@
 #include <QLocale>
 
 #include <optional>
+#include <string_view>
+#include <type_traits>
 
 namespace {
+
+// A reply is read from its bytes: a string or a literal handed to a reader
+// does not compile.
+static_assert(std::is_invocable_v<decltype(&LeadingNumber), const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&LeadingNumber), const std::string&> &&
+              !std::is_invocable_v<decltype(&LeadingNumber), std::string_view> &&
+              !std::is_invocable_v<decltype(&LeadingNumber), const char*>);
+static_assert(std::is_invocable_v<decltype(&DecodeMXGLine), const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&DecodeMXGLine), const std::string&> &&
+              !std::is_invocable_v<decltype(&DecodeMXGLine), const char*>);
 
 // The power supply: CR-ended commands; queries answered with a line, set
 // commands with "OK".
@@ -303,17 +315,17 @@ TEST_F(LabInstrumentsTest, TheCounterLineOfTwentyThreeCharacters)
 {
     const std::string line = CounterLine("1.23456789", 'K', 'A', "10", "FRQ");
     ASSERT_EQ(line.size(), 23u);
-    const auto reading = DecodeMXGLine(line);
+    const auto reading = DecodeMXGLine(TDeviceBytes(line));
     ASSERT_TRUE(reading);
     EXPECT_NEAR(double(reading->Frequency), 1234.56789, 1e-9);
     EXPECT_EQ(reading->GateTime, 10.0L);
     EXPECT_TRUE(reading->ChannelAB);
     EXPECT_FALSE(reading->Hold);
     EXPECT_FALSE(reading->Attenuator);
-    EXPECT_TRUE(DecodeMXGLine(CounterLine("5", 'G', ' ', " 1", "FRQ", 'H', ' ', 'B'))->Attenuator);
-    EXPECT_EQ(DecodeMXGLine(CounterLine("5", 'M', ' ', " 1", "FRQ"))->Frequency, 5e6L);
-    EXPECT_FALSE(DecodeMXGLine(CounterLine("5", 'M', ' ', " 1", "PER")));
-    EXPECT_FALSE(DecodeMXGLine(line + " "));
+    EXPECT_TRUE(DecodeMXGLine(TDeviceBytes(CounterLine("5", 'G', ' ', " 1", "FRQ", 'H', ' ', 'B')))->Attenuator);
+    EXPECT_EQ(DecodeMXGLine(TDeviceBytes(CounterLine("5", 'M', ' ', " 1", "FRQ")))->Frequency, 5e6L);
+    EXPECT_FALSE(DecodeMXGLine(TDeviceBytes(CounterLine("5", 'M', ' ', " 1", "PER"))));
+    EXPECT_FALSE(DecodeMXGLine(TDeviceBytes(line + " ")));
 }
 
 TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAgainWhenSilent)
