@@ -9,6 +9,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 namespace {
@@ -123,8 +124,8 @@ TEST_F(UserInterfaceTest, ASeparatorBeyondAsciiIsTheByteTheDeviceSends)
     } cases[] = {{"§"_ansi, 0xA7, "§"_ansi},
                  {"€"_ansi, 0x80, "€"_ansi},
                  {"ü"_ansi, 0xFC, "ü"_ansi},
-                 {QStringToAnsi(QString::fromUtf8("Ж")), '?', "?"},
-                 {QStringToAnsi(QString::fromUtf8("→")), '?', "?"}};
+                 {QStringToAnsi(QString::fromUtf8("Ж"_utf8)), '?', "?"},
+                 {QStringToAnsi(QString::fromUtf8("→"_utf8)), '?', "?"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Sent));
         auto bench = Bench("TUserInterface");
