@@ -311,6 +311,34 @@ TEST_F(LabInstrumentsTest, LineNoiseIsNoReply)
     }
 }
 
+// A reply's number is the one at its start, as the program reads every
+// number ("," a decimal point as well); what follows it (a unit, a word)
+// adds nothing, and a reply that starts with no digit, or with bytes that
+// would spell another script's digits as UTF-8, reads 0.
+TEST(LabInstrumentsReplyTest, TheNumberAtTheStartOfAReply)
+{
+    const struct {
+        std::string Bytes;
+        Extended Value;
+    } cases[] = {
+        {"12.50", 12.5L},
+        {" \n12,50 V", 12.5L},
+        {"+7.5A", 7.5L},
+        {"-.5", -0.5L},
+        {"1.2.3", 1.2L},
+        {"5 TRUE", 5},
+        {"257", 257},
+        {"V 12", 0},
+        {"$10", 0},
+        {"\x81\xD9\xA1\x81\xD9\xA2", 0},
+        {std::string(5000, '9'), 0},   // beyond what a value holds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Hex(c.Bytes));
+        EXPECT_EQ(LeadingNumber(TDeviceBytes(c.Bytes)), c.Value);
+    }
+}
+
 TEST_F(LabInstrumentsTest, TheCounterLineOfTwentyThreeCharacters)
 {
     const std::string line = CounterLine("1.23456789", 'K', 'A', "10", "FRQ");
