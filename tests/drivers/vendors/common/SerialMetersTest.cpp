@@ -13,8 +13,17 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <string_view>
+#include <type_traits>
 
 namespace {
+
+// The replies are read as their bytes: a string or a literal handed to a
+// decoder does not compile.
+static_assert(std::is_invocable_v<decltype(&DecodeLCRReply), const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&DecodeLCRReply), const std::string&> &&
+              !std::is_invocable_v<decltype(&DecodeAN80Record), std::string_view> &&
+              !std::is_invocable_v<decltype(&DecodeHTronicReply), const char*>);
 
 // Answers each complete request with its reply.
 class TPolledMeter : public TBoardModel {

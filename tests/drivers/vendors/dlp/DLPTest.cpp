@@ -17,7 +17,14 @@
 #include <QTest>
 #include <QThread>
 
+#include <string_view>
+#include <type_traits>
+
 namespace {
+
+static_assert(std::is_invocable_v<decltype(&DLPAnswerValue), Byte, Integer, Integer, const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&DLPAnswerValue), Byte, Integer, Integer, std::string_view> &&
+              !std::is_invocable_v<decltype(&DLPAnswerValue), Byte, Integer, Integer, const char*>);
 
 TEST(DLPAnswerTest, AnswersConvertedByModeSensorAndUnit)
 {

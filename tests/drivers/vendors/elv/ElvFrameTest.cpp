@@ -1,8 +1,11 @@
 // The ELV frame codec's decisions on frames that are not whole: what a body
 // reads as, and what collecting a reply byte by byte keeps.
+#include "drivers/vendors/elv/ELV_CSI8Frame.h"
 #include "drivers/vendors/elv/ElvFrame.h"
 #include "drivers/vendors/elv/IO_ELVInterface.h"
+#include "drivers/vendors/elv/IO_ELV_BAT.h"
 #include "drivers/vendors/elv/IO_IO88.h"
+#include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/elv/IO_UIO88.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +27,11 @@ concept ReadsOnlyBytes = ReadsBytes<Reader, TDeviceBytes> && !ReadsBytes<Reader,
                          !ReadsBytes<Reader, std::string_view> && !ReadsBytes<Reader, const char*>;
 static_assert(ReadsOnlyBytes<decltype(&Uad8Millivolts)> && ReadsOnlyBytes<decltype(&Uad8Overlong)> &&
               ReadsOnlyBytes<decltype(&Uio88Inputs)> && ReadsOnlyBytes<decltype(&ElvFrameBody)> &&
-              ReadsOnlyBytes<decltype(&IO88Inputs)> && ReadsOnlyBytes<decltype(&ElvFrame)>);
+              ReadsOnlyBytes<decltype(&IO88Inputs)> && ReadsOnlyBytes<decltype(&ElvFrame)> &&
+              ReadsOnlyBytes<decltype(&Csi8Inputs)> && ReadsOnlyBytes<decltype(&Csi8Unescaped)> &&
+              ReadsOnlyBytes<decltype(&M232DigitalValue)> && ReadsOnlyBytes<decltype(&M232AnalogValue)>);
+static_assert(std::is_invocable_v<decltype(&TakeElvBatInput), const TDeviceBytes&, TElvBatInput&> &&
+              !std::is_invocable_v<decltype(&TakeElvBatInput), std::string_view, TElvBatInput&>);
 static_assert(std::is_invocable_v<decltype(&FramedInputs), const TFramedProtocol&, const TDeviceBytes&> &&
               !std::is_invocable_v<decltype(&FramedInputs), const TFramedProtocol&, const std::string&> &&
               !std::is_invocable_v<decltype(&FramedOverlong), const TFramedProtocol&, std::string_view>);
