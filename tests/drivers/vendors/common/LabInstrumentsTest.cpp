@@ -330,7 +330,7 @@ TEST(LabInstrumentsReplyTest, TheNumberAtTheStartOfAReply)
         {"257", 257},
         {"V 12", 0},
         {"$10", 0},
-        {"\x81\xD9\xA1\x81\xD9\xA2", 0},
+        {Bytes({0x81, 0xD9, 0xA1, 0x81, 0xD9, 0xA2}), 0},   // two digits in the program's kept form
         {std::string(5000, '9'), 0},   // beyond what a value holds
     };
     for (const auto& c : cases) {
