@@ -101,7 +101,7 @@ BENCHMARK(BM_SnmpgetGets)->UseRealTime()->MinTime(2.0);
 Snmp::TMessage BenchResponse()
 {
     Snmp::TMessage message;
-    message.Community = "tarvel";
+    message.Community = TDeviceBytes::FromText("tarvel");
     message.PduType = Snmp::GetResponse;
     message.RequestId = 4711;
     for (int i = 1; i <= 12; ++i)
@@ -120,11 +120,11 @@ BENCHMARK(BM_SnmpEncode);
 
 void BM_SnmpDecode(benchmark::State& state)
 {
-    const std::string bytes = *Snmp::Encode(BenchResponse());
+    const TDeviceBytes bytes = *Snmp::Encode(BenchResponse());
     for (auto _ : state)
         benchmark::DoNotOptimize(Snmp::Decode(bytes));
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.Size()));
 }
 BENCHMARK(BM_SnmpDecode);
 

@@ -216,6 +216,11 @@ Extended ParseValueText(const AnsiString& text)
     return ascii ? ParseAsciiValueText(*ascii) : 0.0L;
 }
 
+Extended ParseValueText(const TDeviceBytes& bytes)
+{
+    return ParseValueText(bytes.Text());
+}
+
 std::optional<Extended> ReadValueText(const AnsiString& text)
 {
     const auto ascii = AnsiAsciiDigits(text);

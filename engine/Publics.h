@@ -3,6 +3,7 @@
 // data-file look-up and the web add-on's data folder.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/NumberText.h"
 #include "platform/SysTypes.h"
 
@@ -13,6 +14,10 @@
 // "FALSE" = 0, else the first decimal number found ("U=-12,5V" gives -12.5).
 // Never fails; no number gives 0.
 Extended ParseValueText(const AnsiString& text);
+// The same reading of a device's bytes, each byte a character of its own:
+// bytes that would spell another script's digits in some encoding are no
+// digits, and no text is taken for them.
+Extended ParseValueText(const TDeviceBytes& bytes);
 // ParseValueText, but 5 whenever the text contains "TRUE" in any case.
 Extended StrToValue(const AnsiString& text);
 

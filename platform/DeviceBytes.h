@@ -59,6 +59,13 @@ public:
         bytes_.append(reinterpret_cast<const char*>(bytes), count);
         return *this;
     }
+    // For a protocol that writes a length before what it measures: the byte
+    // at i (one of those held) replaced, count bytes inserted before at.
+    void Put(std::size_t i, Byte byte) { bytes_[i] = static_cast<char>(byte); }
+    void Insert(std::size_t at, std::size_t count, Byte byte)
+    {
+        bytes_.insert(std::min(at, bytes_.size()), count, static_cast<char>(byte));
+    }
     // Bytes a protocol built in a string of its own (a PDU, a record), as
     // the constructor takes them: never a text.
     TDeviceBytes& AppendBytes(std::string_view bytes)

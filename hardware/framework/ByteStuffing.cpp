@@ -19,17 +19,17 @@ Byte TByteStuffing::Unstuff(Byte code) const
     return 0;
 }
 
-bool TByteStuffing::Take(std::string_view text, std::size_t& at, Byte& value) const
+bool TByteStuffing::Take(const TDeviceBytes& bytes, std::size_t& at, Byte& value) const
 {
-    if (at >= text.size())
+    if (at >= bytes.Size())
         return false;
-    const Byte first = static_cast<Byte>(text[at++]);
+    const Byte first = bytes[at++];
     if (first != Escape) {
         value = first;
         return true;
     }
-    if (at >= text.size())
+    if (at >= bytes.Size())
         return false;
-    value = Unstuff(static_cast<Byte>(text[at++]));
+    value = Unstuff(bytes[at++]);
     return true;
 }

@@ -8,8 +8,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
-#include <string_view>
 #include <utility>
 
 struct TByteStuffing {
@@ -19,9 +17,9 @@ struct TByteStuffing {
     void Append(TDeviceBytes& frame, Byte value) const;
     // The data byte of a code; 0 for a code not in the table.
     Byte Unstuff(Byte code) const;
-    // The data byte at at (unstuffing an escape pair), at moved past it;
-    // false when the text ends first.
-    bool Take(std::string_view text, std::size_t& at, Byte& value) const;
+    // The data byte of a frame's bytes at at (unstuffing an escape pair),
+    // at moved past it; false when the bytes end first.
+    bool Take(const TDeviceBytes& bytes, std::size_t& at, Byte& value) const;
 };
 
 // ELV's framed modules, on a COM port and on USB alike: 02h, 03h and 05h

@@ -11,50 +11,49 @@ constexpr Byte TagSequence = 0x30;
 // Lengths up to 4 bytes of length field: a datagram is far shorter.
 constexpr std::size_t MaxLengthBytes = 4;
 
-// ---- Writing, in place into one string: an element is opened with a
+// ---- Writing, in place into one frame: an element is opened with a
 // one-byte length and closed once its content is written, the length
 // widened there when the content needs more.
 
-std::size_t Open(std::string& out, Byte tag)
+std::size_t Open(TDeviceBytes& out, Byte tag)
 {
-    out += char(tag);
-    out += '\0';
-    return out.size();
+    out.Append(tag).Append(0);
+    return out.Size();
 }
 
-void Close(std::string& out, std::size_t contentStart)
+void Close(TDeviceBytes& out, std::size_t contentStart)
 {
-    std::size_t length = out.size() - contentStart;
+    std::size_t length = out.Size() - contentStart;
     if (length < 0x80) {
-        out[contentStart - 1] = char(length);
+        out.Put(contentStart - 1, Byte(length));
         return;
     }
     std::size_t count = 0;
     for (std::size_t rest = length; rest > 0; rest >>= 8)
         ++count;
-    out[contentStart - 1] = char(0x80 | count);
-    out.insert(contentStart, count, '\0');
+    out.Put(contentStart - 1, Byte(0x80 | count));
+    out.Insert(contentStart, count, 0);
     for (std::size_t i = count; i-- > 0; length >>= 8)
-        out[contentStart + i] = char(length & 0xFF);
+        out.Put(contentStart + i, Byte(length & 0xFF));
 }
 
 // The shortest two's complement form.
-void PutSigned(std::string& out, std::int64_t value)
+void PutSigned(TDeviceBytes& out, std::int64_t value)
 {
-    char bytes[8];
+    Byte bytes[8];
     std::size_t first = sizeof bytes;
     for (;;) {
-        bytes[--first] = char(value & 0xFF);
+        bytes[--first] = Byte(value & 0xFF);
         const std::int64_t rest = value >> 8;
         const bool sign = (bytes[first] & 0x80) != 0;
         if ((rest == 0 && !sign) || (rest == -1 && sign))
             break;
         value = rest;
     }
-    out.append(bytes + first, sizeof bytes - first);
+    out.Append(bytes + first, sizeof bytes - first);
 }
 
-void PutInteger(std::string& out, std::int64_t value)
+void PutInteger(TDeviceBytes& out, std::int64_t value)
 {
     const std::size_t content = Open(out, TagInteger);
     PutSigned(out, value);
@@ -86,17 +85,17 @@ std::size_t ForEachDottedPart(std::string_view text, F&& part)
     }
 }
 
-void PutBase128(std::string& out, std::uint64_t value)
+void PutBase128(TDeviceBytes& out, std::uint64_t value)
 {
-    char bytes[10];
+    Byte bytes[10];
     std::size_t first = sizeof bytes;
-    bytes[--first] = char(value & 0x7F);
+    bytes[--first] = Byte(value & 0x7F);
     for (value >>= 7; value > 0; value >>= 7)
-        bytes[--first] = char(0x80 | (value & 0x7F));
-    out.append(bytes + first, sizeof bytes - first);
+        bytes[--first] = Byte(0x80 | (value & 0x7F));
+    out.Append(bytes + first, sizeof bytes - first);
 }
 
-bool PutOid(std::string& out, std::string_view text)
+bool PutOid(TDeviceBytes& out, std::string_view text)
 {
     std::size_t count = 0;
     ForEachDottedPart(text, [&](std::string_view) { return ++count <= MaxOidArcs; });
@@ -125,7 +124,7 @@ bool PutOid(std::string& out, std::string_view text)
     }) != 0;
 }
 
-bool PutValue(std::string& out, const TBinding& binding)
+bool PutValue(TDeviceBytes& out, const TBinding& binding)
 {
     switch (binding.Type) {
     case TagInteger:
@@ -144,7 +143,7 @@ bool PutValue(std::string& out, const TBinding& binding)
         return false;
     case TagOctetString:
     case TagOpaque:
-        out += binding.Value;
+        out += TDeviceBytes::FromText(binding.Value);
         return true;
     case TagNull:
         return true;
@@ -159,7 +158,7 @@ bool PutValue(std::string& out, const TBinding& binding)
             const auto octet = NumberOf<std::uint8_t>(part);
             if (!octet)
                 return false;
-            out += char(*octet);
+            out.Append(*octet);
             return true;
         }) != 0;
     }
@@ -317,7 +316,7 @@ bool ValueText(Byte tag, std::string_view content, AnsiString& text)
         return false;
     case TagOctetString:
     case TagOpaque:
-        text.assign(content);
+        text = TDeviceBytes(content).Text();
         return true;
     case TagNull:
         return content.empty();
@@ -375,9 +374,9 @@ bool TMessage::operator==(const TMessage& other) const
            Bindings == other.Bindings;
 }
 
-bool Encode(const TMessage& message, std::string& out)
+bool Encode(const TMessage& message, TDeviceBytes& out)
 {
-    out.clear();
+    out.Clear();
     if (!IsPduType(message.PduType) || message.Bindings.size() > MaxBindings)
         return false;
     const std::size_t body = Open(out, TagSequence);
@@ -408,18 +407,18 @@ bool Encode(const TMessage& message, std::string& out)
     return true;
 }
 
-std::optional<std::string> Encode(const TMessage& message)
+std::optional<TDeviceBytes> Encode(const TMessage& message)
 {
-    std::string out;
+    TDeviceBytes out;
     if (!Encode(message, out))
         return std::nullopt;
     return out;
 }
 
-bool Decode(std::string_view bytes, TMessage& message)
+bool Decode(const TDeviceBytes& bytes, TMessage& message)
 {
     message.Clear();
-    TBerReader outer(bytes);
+    TBerReader outer(bytes.View());
     std::string_view body;
     if (!outer.Expect(TagSequence, body) || !outer.Done())
         return false;
@@ -430,7 +429,7 @@ bool Decode(std::string_view bytes, TMessage& message)
     if (!fields.Int32(message.Version) || !fields.Expect(TagOctetString, community) || !fields.Next(pduType, pdu)
         || !fields.Done() || !IsPduType(pduType))
         return false;
-    message.Community.assign(community);
+    message.Community = TDeviceBytes(community);
     message.PduType = pduType;
     TBerReader head(pdu);
     std::string_view list;
@@ -456,7 +455,7 @@ bool Decode(std::string_view bytes, TMessage& message)
     return true;
 }
 
-std::optional<TMessage> Decode(std::string_view bytes)
+std::optional<TMessage> Decode(const TDeviceBytes& bytes)
 {
     TMessage message;
     if (!Decode(bytes, message))
@@ -464,14 +463,14 @@ std::optional<TMessage> Decode(std::string_view bytes)
     return message;
 }
 
-std::size_t FirstMessageSize(std::string_view bytes)
+std::size_t FirstMessageSize(const TDeviceBytes& bytes)
 {
-    TBerReader reader(bytes);
+    TBerReader reader(bytes.View());
     Byte tag = 0;
     std::string_view content;
     if (!reader.Next(tag, content) || tag != TagSequence)
         return 0;
-    return std::size_t(content.data() + content.size() - bytes.data());
+    return std::size_t(content.data() + content.size() - bytes.Data());
 }
 
 } // namespace Snmp

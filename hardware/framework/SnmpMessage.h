@@ -1,13 +1,16 @@
 // SNMP version 1 messages (RFC 1157) as the network I/O modules exchange
 // them: get and set requests out, responses in. A message is held with its
 // bindings' values as texts and their type tags, so a device reads a reply
-// the way it reads any other text. Replies are outside bytes: the decoder
+// the way it reads any other text: a string's bytes become a text, each
+// byte a character of its own, in the decoder, and a text becomes single
+// bytes in the encoder. The community is bytes, compared byte by byte. Replies are outside bytes: the decoder
 // checks every length against what encloses it, takes only definite
 // lengths, refuses integers wider than 32 bits and OIDs with more arcs or
 // larger sub-identifiers than SNMP allows, and never nests deeper than the
 // message's fixed shape.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <cstddef>
@@ -44,7 +47,7 @@ constexpr std::size_t MaxBindings = 256;
 
 struct TBinding {
     AnsiString Oid;     // dotted, "1.3.6.1.4.1.38783.3.4.0"
-    AnsiString Value;   // decimal for the numbers, dotted for OIDs and addresses, the bytes of a string
+    AnsiString Value;   // decimal for the numbers, dotted for OIDs and addresses, a string's bytes as a text
     Byte Type = TagNull;
 
     bool operator==(const TBinding&) const = default;
@@ -52,7 +55,7 @@ struct TBinding {
 
 struct TMessage {
     Integer Version = 0;   // 0: version 1
-    AnsiString Community;
+    TDeviceBytes Community;
     Byte PduType = GetRequest;
     Integer RequestId = 0;
     Integer ErrorStatus = 0;
@@ -77,15 +80,15 @@ private:
 // The message's bytes into out (its storage reused); false when a binding
 // cannot be written (an OID text that is no OID, a number text that is no
 // number of its type, a type this codec does not know).
-bool Encode(const TMessage& message, std::string& out);
-std::optional<std::string> Encode(const TMessage& message);
+bool Encode(const TMessage& message, TDeviceBytes& out);
+std::optional<TDeviceBytes> Encode(const TMessage& message);
 // The message the bytes hold as a whole into message (its storage reused);
 // false when they are not one, and message holds no reply then.
-bool Decode(std::string_view bytes, TMessage& message);
-std::optional<TMessage> Decode(std::string_view bytes);
+bool Decode(const TDeviceBytes& bytes, TMessage& message);
+std::optional<TMessage> Decode(const TDeviceBytes& bytes);
 // The size of the first message of bytes that hold whole datagrams one after
 // the other, taken from its outer length; 0 when its header is malformed or
 // says more than the bytes hold.
-std::size_t FirstMessageSize(std::string_view bytes);
+std::size_t FirstMessageSize(const TDeviceBytes& bytes);
 
 } // namespace Snmp

@@ -2,40 +2,46 @@
 
 #include "engine/Publics.h"
 #include "hardware/framework/IO_Port.h"
-#include "platform/AnsiUtf8.h"
-#include "platform/DeviceBytes.h"
 
 #include <algorithm>
 
 namespace {
 
-bool TrimmedFromValue(char c)
+bool TrimmedFromValue(Byte b)
 {
-    return static_cast<Byte>(c) <= ' ';
+    return b <= ' ';
 }
 
 } // namespace
 
-std::vector<AnsiString> SplitValueLine(std::string_view line, char separator)
+std::vector<AnsiString> SplitValueLine(const TDeviceBytes& line, Byte separator)
 {
     std::vector<AnsiString> parts;
-    for (std::size_t at = 0;;) {
-        const std::size_t end = std::min(line.find(separator, at), line.size());
-        std::string_view part = line.substr(at, end - at);
-        while (!part.empty() && TrimmedFromValue(part.front()))
-            part.remove_prefix(1);
-        while (!part.empty() && TrimmedFromValue(part.back()))
-            part.remove_suffix(1);
-        parts.emplace_back(part);
-        if (end == line.size())
+    const Byte* const stop = line.end();
+    for (const Byte* at = line.begin();;) {
+        const Byte* const end = std::find(at, stop, separator);
+        const Byte* first = at;
+        const Byte* last = end;
+        while (first != last && TrimmedFromValue(*first))
+            ++first;
+        while (last != first && TrimmedFromValue(*(last - 1)))
+            --last;
+        parts.push_back(TDeviceBytes(first, std::size_t(last - first)).Text());
+        if (end == stop)
             return parts;
         at = end + 1;
     }
 }
 
-void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator)
+void SetChannelsFromLine(TIOPort& port, const TDeviceBytes& line, Byte separator)
 {
     const std::vector<AnsiString> parts = SplitValueLine(line, separator);
     for (std::size_t i = 0; i < port.Pins.size(); ++i)
-        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(TDeviceBytes(parts[i]).Text()) : 0.0L);
+        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(parts[i]) : 0.0L);
+}
+
+Byte ValueLineSeparator(const AnsiString& typed, Byte fallback)
+{
+    const TDeviceBytes bytes = TDeviceBytes::FromText(typed);
+    return bytes.Empty() ? fallback : bytes[0];
 }

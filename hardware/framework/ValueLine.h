@@ -4,10 +4,10 @@
 #pragma once
 
 #include "hardware/framework/LineFramer.h"
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 class TIOPort;
@@ -20,10 +20,14 @@ inline constexpr std::size_t ValueLineLimit = 65536;
 inline const TLineFramer ValueLines{.Delimiter = "\n", .Limit = ValueLineLimit,
                                     .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
-// The line cut at every separator into its parts, each trimmed of blanks
-// and control characters (k separators give k + 1 parts).
-std::vector<AnsiString> SplitValueLine(std::string_view line, char separator);
-// The parts' values on the port's channels in order, each read from its
-// bytes as characters of their own; a channel without a part gets 0, a part
+// The line cut at every separator byte into its parts, each trimmed of
+// blanks and control characters (k separators give k + 1 parts), each part
+// a text of its bytes as characters of their own.
+std::vector<AnsiString> SplitValueLine(const TDeviceBytes& line, Byte separator);
+// The parts' values on the port's channels in order, read as every value
+// text is read (ParseValueText); a channel without a part gets 0, a part
 // without a channel is left.
-void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator);
+void SetChannelsFromLine(TIOPort& port, const TDeviceBytes& line, Byte separator);
+// The byte a user's separator is on the line: its character as a receiver
+// of single bytes gets it; none typed: fallback.
+Byte ValueLineSeparator(const AnsiString& typed, Byte fallback);

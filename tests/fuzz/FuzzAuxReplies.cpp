@@ -8,11 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     TFuzzInput input(data, size);
-    const std::string_view reply = input.Rest();
+    const TDeviceBytes reply(input.Rest());
     TQUORIN_AUX_NET aux;
     aux.Ports[TQUORIN_AUX_NET::Read]->SetPinsFromMask16(0x1FFF);
     const bool taken = aux.TakeReply(reply);
-    FUZZ_CHECK(taken == (reply.size() == 4));
+    FUZZ_CHECK(taken == (reply.Size() == 4));
     const Word mask = aux.Ports[TQUORIN_AUX_NET::Read]->GetPinsAsMask16();
     FUZZ_CHECK((mask & ~0x1FFF) == 0);
     FUZZ_CHECK(taken || mask == 0x1FFF);

@@ -93,8 +93,8 @@ void Decode(std::string_view bytes)
         humidity.ParseLine(line);
         weather.ParseLine(line);
         (void)WeatherPressure(line);
-        (void)DecodeMXGLine(line.View());
-        FUZZ_CHECK(std::isfinite(LeadingNumber(line.View())));
+        (void)DecodeMXGLine(line);
+        FUZZ_CHECK(std::isfinite(LeadingNumber(line)));
         at = end + 1;
     }
     TMotech_LPS305StatusPort status;

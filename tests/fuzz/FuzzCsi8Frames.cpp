@@ -8,34 +8,32 @@
 
 #include "drivers/vendors/elv/ELV_CSI8Frame.h"
 
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     TFuzzInput input(data, size);
     const Byte outputs = input.Byte();
-    const std::string_view bytes = input.Rest();
+    const TDeviceBytes bytes(input.Rest());
 
-    const std::string escaped = Csi8Escaped(bytes);
-    FUZZ_CHECK(escaped.find(char(Csi8FrameStart)) == std::string::npos);
-    FUZZ_CHECK(escaped.find(char(Csi8FrameEnd)) == std::string::npos);
+    const TDeviceBytes escaped = Csi8Escaped(bytes);
+    FUZZ_CHECK(escaped.View().find(char(Csi8FrameStart)) == std::string::npos);
+    FUZZ_CHECK(escaped.View().find(char(Csi8FrameEnd)) == std::string::npos);
     FUZZ_CHECK(Csi8Unescaped(escaped) == bytes);
-    FUZZ_CHECK(Csi8Unescaped(bytes).size() <= bytes.size());
+    FUZZ_CHECK(Csi8Unescaped(bytes).Size() <= bytes.Size());
 
-    const std::string frame = Csi8OutputFrame(outputs);
-    FUZZ_CHECK(Byte(frame.front()) == Csi8FrameStart && Byte(frame.back()) == Csi8FrameEnd);
-    const std::string_view body = std::string_view(frame).substr(1, frame.size() - 2);
-    FUZZ_CHECK(body.find(char(Csi8FrameStart)) == std::string::npos);
-    FUZZ_CHECK(body.find(char(Csi8FrameEnd)) == std::string::npos);
-    const char command[] = {0x41, char(outputs), char(outputs ^ 0x40)};
-    FUZZ_CHECK(Csi8Unescaped(body) == std::string_view(command, sizeof command));
+    const TDeviceBytes frame = Csi8OutputFrame(outputs);
+    FUZZ_CHECK(frame[0] == Csi8FrameStart && frame[frame.Size() - 1] == Csi8FrameEnd);
+    const TDeviceBytes body = frame.Part(1, frame.Size() - 2);
+    FUZZ_CHECK(body.View().find(char(Csi8FrameStart)) == std::string::npos);
+    FUZZ_CHECK(body.View().find(char(Csi8FrameEnd)) == std::string::npos);
+    FUZZ_CHECK(Csi8Unescaped(body) == TDeviceBytes::Of({0x41, outputs, Byte(outputs ^ 0x40)}));
 
     // Whatever a frame holds, at most its input byte comes of it; the reply
     // to an input request gives its input byte.
     if (const std::optional<Byte> inputs = Csi8Inputs(bytes))
-        FUZZ_CHECK(Byte(bytes[0]) == Csi8FrameStart && bytes.size() >= 2);
-    const std::string reply = char(Csi8FrameStart) + Csi8Escaped({reinterpret_cast<const char*>(&outputs), 1});
+        FUZZ_CHECK(bytes[0] == Csi8FrameStart && bytes.Size() >= 2);
+    const TDeviceBytes reply = TDeviceBytes::Of(Csi8FrameStart) + Csi8Escaped(TDeviceBytes::Of(outputs));
     FUZZ_CHECK(Csi8Inputs(reply) == outputs);
-    FUZZ_CHECK(!Csi8Inputs(std::string(1, char(Csi8FrameStart))));
+    FUZZ_CHECK(!Csi8Inputs(TDeviceBytes::Of(Csi8FrameStart)));
     return 0;
 }

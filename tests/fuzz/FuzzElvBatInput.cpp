@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Integer read = transport.ReadReport(report);
         FUZZ_CHECK(read >= 0 && read <= Integer(ElvBatReportSize) && std::size_t(read) == report.Size());
         TElvBatInput taken{};
-        if (!TakeElvBatInput(report.View(), taken))
+        if (!TakeElvBatInput(report, taken))
             continue;
         FUZZ_CHECK(read == 8 && taken[1] == 5);
         bat.ApplyInput(taken);

@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string_view reply = frame->View();
             FUZZ_CHECK(reply.size() <= Uad8Replies.Limit);
             FUZZ_CHECK(static_cast<Byte>(reply.back()) == ElvEtx);
-            if (const auto millivolts = Uad8Millivolts(reply)) {
+            if (const auto millivolts = Uad8Millivolts(*frame)) {
                 FUZZ_CHECK(*millivolts <= 9999);
                 // Never too long while its ETX was on its way, from its STX.
                 const std::size_t stx = reply.find(char(ElvStx));
-                FUZZ_CHECK(!Uad8Overlong(reply.substr(stx, reply.size() - 1 - stx)));
+                FUZZ_CHECK(!Uad8Overlong(frame->Part(stx, reply.size() - 1 - stx)));
                 char digits[11];
                 std::snprintf(digits, sizeof digits, "%04u", unsigned(*millivolts));
-                FUZZ_CHECK(Uad8Millivolts(ElvFrame(digits).View()) == millivolts);
+                FUZZ_CHECK(Uad8Millivolts(ElvFrame(TDeviceBytes(std::string_view(digits)))) == millivolts);
             }
         }
         FUZZ_CHECK(held.Size() <= Uad8Replies.Limit);

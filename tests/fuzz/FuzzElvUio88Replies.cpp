@@ -14,20 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TFuzzInput input(data, size);
     const Byte output = input.Byte();
-    const TDeviceBytes command = ElvFrame(std::string{'o', static_cast<char>(output)});
-    FUZZ_CHECK(ElvFrameBody(command.View()) == std::string({'o', static_cast<char>(output)}));
-    std::string text;
+    const TDeviceBytes command = ElvFrame(TDeviceBytes::Of({Byte('o'), output}));
+    FUZZ_CHECK(ElvFrameBody(command) == TDeviceBytes::Of({Byte('o'), output}));
+    TDeviceBytes held;
     for (const char c : input.Rest()) {
-        const bool complete = ElvCollect(text, static_cast<Byte>(c), Uio88ReplyMaxSize);
-        FUZZ_CHECK(text.size() <= Uio88ReplyMaxSize);
+        const bool complete = ElvCollect(held, static_cast<Byte>(c), Uio88ReplyMaxSize);
+        FUZZ_CHECK(held.Size() <= Uio88ReplyMaxSize);
         if (!complete)
             continue;
-        FUZZ_CHECK(static_cast<Byte>(text.front()) == ElvStx && static_cast<Byte>(text.back()) == ElvEtx);
-        if (const auto body = ElvFrameBody(text))
-            FUZZ_CHECK(ElvFrameBody(ElvFrame(*body).View()) == body);
-        if (const auto inputs = Uio88Inputs(text))
-            FUZZ_CHECK(Uio88Inputs(ElvFrame(std::string{'I', static_cast<char>(*inputs)}).View()) == inputs);
-        text.clear();
+        FUZZ_CHECK(held[0] == ElvStx && held[held.Size() - 1] == ElvEtx);
+        if (const auto body = ElvFrameBody(held))
+            FUZZ_CHECK(ElvFrameBody(ElvFrame(*body)) == body);
+        if (const auto inputs = Uio88Inputs(held))
+            FUZZ_CHECK(Uio88Inputs(ElvFrame(TDeviceBytes::Of({Byte('I'), *inputs}))) == inputs);
+        held.Clear();
     }
     return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string reply(input.Rest().substr(0, TFreqProtocol::ReplySize));
     reply.resize(TFreqProtocol::ReplySize, '\0');
     TQuorinFreq freq;
-    freq.Freq.TakeReply(freq, reply);
+    freq.Freq.TakeReply(freq, TDeviceBytes(reply));
     for (const auto& pin : freq.Ports[TFreqProtocol::Counter]->Pins) {
         const Extended value = pin->GetValue();
         FUZZ_CHECK(std::isfinite(double(value)) && value >= 0);

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     TFuzzInput input(data, size);
-    const std::string_view line = input.Rest();
+    const TDeviceBytes line(input.Rest());
     TQUORIN_Kalvo kalvo;
     for (const auto& port : kalvo.Ports)
         for (const auto& pin : port->Pins)
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Integer i = 0; i < KalvoChannels; ++i)
         texts += kalvo.Kalvo.Config.Channel(i).LiveText.size();
     // "AUS" may become "false": at most two more characters for every three.
-    FUZZ_CHECK(texts <= line.size() * 2);
+    FUZZ_CHECK(texts <= line.Size() * 2);
     if (!taken)
         for (Integer port = TKalvoProtocol::ReadB; port <= TKalvoProtocol::ReadC; ++port)
             for (const auto& pin : kalvo.Ports[std::size_t(port)]->Pins)
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t raw = 0;
     for (Integer i = 0; i < KalvoChannels; ++i)
         raw += config.Channel(i).LiveText.size();
-    FUZZ_CHECK(raw <= line.size());
+    FUZZ_CHECK(raw <= line.Size());
     return 0;
 }

@@ -128,14 +128,14 @@ void Decode(std::string_view bytes)
 
     for (Byte mode = 0; mode < 3; ++mode)
         for (Integer sensor = 0; sensor < 3; ++sensor)
-            if (const auto value = DLPAnswerValue(mode, sensor, sensor, bytes))
+            if (const auto value = DLPAnswerValue(mode, sensor, sensor, TDeviceBytes(bytes)))
                 FUZZ_CHECK(std::isfinite(double(*value)));
 
-    const std::vector<AnsiString> parts = SplitValueLine(bytes, '/');
+    const std::vector<AnsiString> parts = SplitValueLine(TDeviceBytes(bytes), '/');
     FUZZ_CHECK(!parts.empty());
     TIBPAInPort ibp;
     ibp.SetChannelCount(TIBPAInPort::MaxChannels);
-    SetChannelsFromLine(ibp, bytes, '/');
+    SetChannelsFromLine(ibp, TDeviceBytes(bytes), '/');
 
     // A frame of the bytes: unescaped it is the frame again.
     Extended address = 0;
@@ -146,7 +146,7 @@ void Decode(std::string_view bytes)
     const TDeviceBytes sent = ChromoFlexEscaped(frame);
     TDeviceBytes decoded = sent.Part(0, 1);
     Byte value = 0;
-    for (std::size_t at = 1; ChromoFlexEscaping.Take(sent.View(), at, value);)
+    for (std::size_t at = 1; ChromoFlexEscaping.Take(sent, at, value);)
         decoded.Append(value);
     FUZZ_CHECK(decoded == frame);
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string reply(input.Rest().substr(0, TPindleProtocol::ReplySize));
     reply.resize(TPindleProtocol::ReplySize, '\0');
     TQUORIN_Pindle pindle;
-    pindle.Pindle.TakeReply(pindle, reply);
+    pindle.Pindle.TakeReply(pindle, TDeviceBytes(reply));
     for (Integer k = 0; k < 3; ++k)
         FUZZ_CHECK((pindle.Ports[std::size_t(TPindleProtocol::ReadB + k)]->GetPinsAsMask16() & ~0x3F) == 0);
     for (std::size_t k = 0; k < 6; ++k) {

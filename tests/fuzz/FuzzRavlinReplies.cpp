@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         garlo.Garlo.VRefMv = 1100;
         std::string reply(rest.substr(0, TQUORIN_Multi::ReadBackSize));
         reply.resize(TGarloProtocol::ReplySize, '\0');
-        garlo.Garlo.TakeReply(garlo, reply);
+        garlo.Garlo.TakeReply(garlo, TDeviceBytes(reply));
         for (Integer k = 0; k < 3; ++k)
             FUZZ_CHECK((garlo.Ports[TGarloProtocol::ReadB + k]->GetPinsAsMask16() & ~0x3F) == 0);
         for (const auto& pin : garlo.Ports[TGarloProtocol::Analog]->Pins)

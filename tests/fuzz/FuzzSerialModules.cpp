@@ -100,18 +100,18 @@ void Decode(std::string_view bytes)
         auto device = MakeDevice<TSerialModule>(*row);
         const TFramedProtocol& protocol = static_cast<TFramedIOInterface&>(*device).Protocol();
         // A reply read whole was never too long while its 04h was on its way.
-        const bool overlong = FramedOverlong(protocol, bytes.substr(0, bytes.empty() ? 0 : bytes.size() - 1));
-        FUZZ_CHECK(!FramedInputs(protocol, bytes) || !overlong);
+        const TDeviceBytes held(bytes.substr(0, bytes.empty() ? 0 : bytes.size() - 1));
+        FUZZ_CHECK(!FramedInputs(protocol, TDeviceBytes(bytes)) || !FramedOverlong(protocol, held));
     }
-    (void)IO88Inputs(bytes);
-    (void)M232DigitalValue(bytes);
-    const Integer analog = M232AnalogValue(bytes);
+    (void)IO88Inputs(TDeviceBytes(bytes));
+    (void)M232DigitalValue(TDeviceBytes(bytes));
+    const Integer analog = M232AnalogValue(TDeviceBytes(bytes));
     FUZZ_CHECK(analog >= 0 && analog <= 0xFFF);
-    for (const Extended value : DecodeLCRReply(bytes))
+    for (const Extended value : DecodeLCRReply(TDeviceBytes(bytes)))
         FUZZ_CHECK(!std::isnan(value));
-    if (const auto record = DecodeAN80Record(bytes))
+    if (const auto record = DecodeAN80Record(TDeviceBytes(bytes)))
         FUZZ_CHECK(bytes.size() >= 15);
-    for (const Integer count : DecodeHTronicReply(bytes))
+    for (const Integer count : DecodeHTronicReply(TDeviceBytes(bytes)))
         FUZZ_CHECK(count >= 0 && count <= 1023);
     TSensorReceiver receiver;
     for (const char c : bytes) {

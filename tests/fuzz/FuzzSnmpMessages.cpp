@@ -11,13 +11,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view bytes = TFuzzInput(data, size).Rest();
+    const TDeviceBytes bytes(TFuzzInput(data, size).Rest());
     const std::size_t first = Snmp::FirstMessageSize(bytes);
-    FUZZ_CHECK(first <= bytes.size());
+    FUZZ_CHECK(first <= bytes.Size());
     const auto message = Snmp::Decode(bytes);
     if (!message)
         return 0;
-    FUZZ_CHECK(first == bytes.size());
+    FUZZ_CHECK(first == bytes.Size());
     FUZZ_CHECK(message->Bindings.size() <= Snmp::MaxBindings);
     for (const Snmp::TBinding& binding : message->Bindings)
         FUZZ_CHECK(std::size_t(std::count(binding.Oid.begin(), binding.Oid.end(), '.')) < Snmp::MaxOidArcs);

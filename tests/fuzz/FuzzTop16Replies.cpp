@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Integer channel = static_cast<std::int8_t>(input.Byte());
     const Byte value = input.Byte();
     const Cardinal total = input.Value<Cardinal>();
-    const std::string_view reply = input.Rest();
+    const TDeviceBytes reply(input.Rest());
 
     const auto read = Top16ReplyValue(function, channel, reply);
-    FUZZ_CHECK(read.has_value() == (reply.size() == Top16ReplyLength(function)));
+    FUZZ_CHECK(read.has_value() == (reply.Size() == Top16ReplyLength(function)));
     if (read) {
         switch (function) {
         case TTop16Function::DigitalIn:
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t first = 1; first <= 3; ++first)
         FUZZ_CHECK(Top16HexField(reply, first, first + 1) <= 0xFF);
 
-    const std::string command = Top16Command(function, channel, value);
-    FUZZ_CHECK(command.size() >= 4 && command.front() == '#' && command.back() == '\r');
+    const TDeviceBytes command = Top16Command(function, channel, value);
+    FUZZ_CHECK(command.Size() >= 4 && command[0] == '#' && command[command.Size() - 1] == '\r');
     const Integer number = std::clamp(channel, 1, Top16Channels);
     switch (function) {
     case TTop16Function::DigitalOut:
@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     if (function != TTop16Function::DigitalIn && function != TTop16Function::DigitalOut)
-        FUZZ_CHECK(command[command.size() - (function == TTop16Function::PwmOut ? 4 : 2)] == char('0' + number));
+        FUZZ_CHECK(command[command.Size() - (function == TTop16Function::PwmOut ? 4 : 2)] == Byte('0' + number));
     return 0;
 }

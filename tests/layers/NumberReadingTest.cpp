@@ -106,7 +106,6 @@ const TAllowed Allowed[] = {
     {"drivers/instruments/MM_MeterText.cpp", "from_chars", "a meter's reply, digits by its protocol"},
     {"drivers/instruments/MM_Multimeter.cpp", "from_chars", "a meter's reply, digits by its protocol"},
     {"drivers/vendors/etdl/IO_ETDL.cpp", "from_chars", "a logger's reply, digits by its protocol"},
-    {"drivers/vendors/common/IO_LabInstruments.cpp", "from_chars", "an instrument's reply, digits by its protocol"},
     {"drivers/vendors/common/IO_SerialMeters.cpp", "from_chars", "a meter's reply field, digits by its protocol"},
     {"drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.cpp", "from_chars", "the board's reply, digits by its protocol"},
 };

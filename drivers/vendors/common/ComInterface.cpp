@@ -394,7 +394,7 @@ void TComZahlInPort::MachEsJetzt()
         return;
     TDeviceBytes bytes;
     if (Receive(*Comm, ValueWindow, TEnd::Delimiter, 0, bytes))
-        setPinValue(0, ParseValueText(bytes.Text()));
+        setPinValue(0, ParseValueText(bytes));
     if (!Busy)
         setPinValue(1, 0.0L);
 }

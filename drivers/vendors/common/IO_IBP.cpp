@@ -115,7 +115,7 @@ void TIBPAInPort::ReceiveLine()
         ValueLines.Feed(LineText, Transport().Read(IBPReadChunk), &Refused);
         while (const std::optional<TDeviceBytes> line = ValueLines.Take(LineText, &Refused)) {
             SilentTicks = 0;
-            SetChannelsFromLine(*this, line->View(), '/');
+            SetChannelsFromLine(*this, *line, '/');
             WaitMs(IBPLineWaitMs);
             AwaitingLine = false;
             if (!Running)

@@ -130,20 +130,47 @@ std::vector<const TDeviceRow*> LabInstrumentRows()
     return rows;
 }
 
-Extended LeadingNumber(std::string_view text)
+namespace {
+
+bool IsDigit(Byte b)
 {
-    // Blanks and control characters first: also the line feed of a CR LF
-    // whose CR ended the line before.
+    return b >= '0' && b <= '9';
+}
+
+// Where the number at the start of a field stands: from its sign (after
+// blanks and control characters) to the end of its digits, points and
+// commas.
+struct TNumberAtStart {
+    std::size_t First = 0;
+    std::size_t End = 0;
+    bool Digits = false;
+};
+
+TNumberAtStart NumberAtStart(const TDeviceBytes& field)
+{
+    TNumberAtStart number;
     std::size_t at = 0;
-    while (at < text.size() && static_cast<Byte>(text[at]) <= ' ')
+    while (at < field.Size() && field[at] <= ' ')
         ++at;
-    std::string number(text.substr(at));
-    std::replace(number.begin(), number.end(), ',', '.');
-    if (!number.empty() && number[0] == '+')
-        number.erase(0, 1);
-    long double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return error == std::errc() && std::isfinite(value) ? value : 0.0L;
+    number.First = at;
+    if (at < field.Size() && (field[at] == '+' || field[at] == '-'))
+        ++at;
+    for (; at < field.Size() && (IsDigit(field[at]) || field[at] == '.' || field[at] == ','); ++at)
+        number.Digits = number.Digits || IsDigit(field[at]);
+    number.End = at;
+    return number;
+}
+
+} // namespace
+
+Extended LeadingNumber(const TDeviceBytes& field)
+{
+    const TNumberAtStart number = NumberAtStart(field);
+    if (!number.Digits)
+        return 0.0L;
+    // Digits beyond what a value holds read as none.
+    const Extended value = ParseValueText(field.Part(number.First, number.End - number.First));
+    return std::isfinite(value) ? value : 0.0L;
 }
 
 // ---- The LPS control port
@@ -258,56 +285,60 @@ namespace {
 
 // Whether a line answers a query: the set commands' "OK" and "ERROR" lines
 // (and empty ones) answer none.
-bool AnswersQuery(std::string_view line)
+bool AnswersQuery(const TDeviceBytes& line)
 {
-    return !line.empty() && line.find("ERROR") == std::string_view::npos && line.find("OK") == std::string_view::npos;
+    const std::string_view bytes = line.View();
+    return !bytes.empty() && bytes.find("ERROR") == std::string_view::npos &&
+           bytes.find("OK") == std::string_view::npos;
+}
+
+bool IsLetter(Byte b)
+{
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
 
 // Whether a line has a query's reply's shape: a decimal number, blanks (and
 // the line feed of the CR LF before) around it and at most a unit of letters
 // after it. Line noise that ended in a CR has other bytes.
-bool IsReplyShape(std::string_view line)
+bool IsReplyShape(const TDeviceBytes& line)
 {
-    std::size_t at = line.find_first_not_of(" \t\n");
-    if (at == std::string_view::npos)
-        return false;
-    if (line[at] == '+' || line[at] == '-')
-        ++at;
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    bool digits = false;
-    for (; at < line.size() && (digit(line[at]) || line[at] == '.' || line[at] == ','); ++at)
-        digits = digits || digit(line[at]);
-    return digits && line.find_first_not_of(" \tABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at) ==
-                         std::string_view::npos;
+    const TNumberAtStart number = NumberAtStart(line);
+    const auto blank = [](Byte b) { return b == ' ' || b == '\t'; };
+    for (std::size_t at = 0; at < number.First; ++at)
+        if (!blank(line[at]) && line[at] != '\n')
+            return false;
+    for (std::size_t at = number.End; at < line.Size(); ++at)
+        if (!blank(line[at]) && !IsLetter(line[at]))
+            return false;
+    return number.Digits;
 }
 
 } // namespace
 
 void TMotech_LPS305StatusPort::ParseReply(const TDeviceBytes& reply)
 {
-    const std::string_view line = reply.View();
-    if (!AnswersQuery(line))
+    if (!AnswersQuery(reply))
         return;
     if (!ReplyWait.Awaiting()) {
-        ReplyWait.Dropped(line.size() + 2);   // with its CR and LF
+        ReplyWait.Dropped(reply.Size() + 2);   // with its CR and LF
         return;
     }
-    if (!IsReplyShape(line)) {
+    if (!IsReplyShape(reply)) {
         // Never shown as a value: refused, told, and the query asked again.
         ReplyWait.Refuse();
         return;
     }
     switch (QueryState) {
     case 0:
-        ChannelAt(0).SetValue(LeadingNumber(line));
+        ChannelAt(0).SetValue(LeadingNumber(reply));
         QueryState = 1;
         break;
     case 1:
-        ChannelAt(1).SetValue(LeadingNumber(line));
+        ChannelAt(1).SetValue(LeadingNumber(reply));
         QueryState = 2;
         break;
     default: {
-        const Extended number = LeadingNumber(line);
+        const Extended number = LeadingNumber(reply);
         const Word w = static_cast<Word>(static_cast<int64_t>(std::trunc(std::clamp(number, -1e9L, 1e9L))));
         const auto bit = [w](int n) { return ((w >> n) & 1u) != 0; };
         static constexpr int Bits[] = {0, 1, -1, -1, 4, 5, 6, 7, 8, 9, 10};
@@ -337,7 +368,7 @@ void TMotech_LPS305StatusPort::TakeLines()
     std::optional<TDeviceBytes> reply;
     bool twice = false;
     while (const std::optional<TDeviceBytes> line = Lines.Take(LineBuffer, &passed)) {
-        if (!AnswersQuery(line->View()))
+        if (!AnswersQuery(*line))
             continue;
         if (ReplyWait.Awaiting() && !reply && !twice) {
             reply = *line;
@@ -395,9 +426,9 @@ void TMotech_LPS305::MachEsJetzt()
 
 // ---- The frequency counter
 
-std::optional<TMXGReading> DecodeMXGLine(std::string_view line)
+std::optional<TMXGReading> DecodeMXGLine(const TDeviceBytes& line)
 {
-    if (line.size() != 23 || line.substr(17, 3) != "FRQ")
+    if (line.Size() != 23 || line.View().substr(17, 3) != "FRQ")
         return std::nullopt;
     Extended prefix = 1;
     switch (line[10]) {
@@ -414,8 +445,8 @@ std::optional<TMXGReading> DecodeMXGLine(std::string_view line)
         break;
     }
     TMXGReading reading;
-    reading.Frequency = LeadingNumber(line.substr(0, 10)) * prefix;
-    reading.GateTime = LeadingNumber(line.substr(15, 2));
+    reading.Frequency = LeadingNumber(line.Part(0, 10)) * prefix;
+    reading.GateTime = LeadingNumber(line.Part(15, 2));
     reading.ChannelAB = line[13] == 'A';
     reading.Hold = line[20] == 'H';
     reading.Attenuator = line[21] == 'A' || line[22] == 'B';
@@ -456,7 +487,7 @@ void TVoltcraft_MXG9810AStatusPort::ParseReply(const TDeviceBytes& line)
         ReplyWait.Dropped(line.Size() + 1);   // with its CR
         return;
     }
-    if (const std::optional<TMXGReading> reading = DecodeMXGLine(line.View())) {
+    if (const std::optional<TMXGReading> reading = DecodeMXGLine(line)) {
         const Int64 stamp = QueryPerformanceCounter();
         const Extended values[] = {reading->Frequency, reading->GateTime, Flag(reading->ChannelAB),
                                    Flag(reading->Hold), Flag(reading->Attenuator)};

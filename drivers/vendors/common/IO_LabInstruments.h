@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-// The number at the start of a reply (after blanks and control
-// characters): the decimal number there, 0 when it starts with none; what
-// follows it is ignored.
-Extended LeadingNumber(std::string_view text);
+// The number at the start of a reply's field (after blanks and control
+// characters): its sign, digits and "." or "," read as every value text is
+// read (ParseValueText), 0 when the field starts with none or with more
+// digits than a value holds; what follows them is ignored.
+Extended LeadingNumber(const TDeviceBytes& field);
 
 class TMotech_LPS305ControlPort : public TSerialPort {
     ZK_CLASS(TMotech_LPS305ControlPort, TSerialPort)
@@ -100,7 +101,7 @@ struct TMXGReading {
     bool Hold = false;
     bool Attenuator = false;
 };
-std::optional<TMXGReading> DecodeMXGLine(std::string_view line);
+std::optional<TMXGReading> DecodeMXGLine(const TDeviceBytes& line);
 
 class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
     ZK_CLASS(TVoltcraft_MXG9810AStatusPort, TSerialPort)

@@ -311,7 +311,7 @@ void TP500InPort::MachEsJetzt()
     if (!line)
         return;
     if (TPin* pin = PinAt(0))
-        pin->SetValue(ParseValueText(line->Text()));
+        pin->SetValue(ParseValueText(*line));
 }
 
 void TP500InPort::SimStart()

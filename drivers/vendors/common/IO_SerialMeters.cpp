@@ -51,15 +51,15 @@ constexpr std::size_t StepReadLimit = 101;
 
 // ---- The LCR meter's reply
 
-Byte At(std::string_view reply, std::size_t i)
+Byte At(const TDeviceBytes& reply, std::size_t i)
 {
-    return i < reply.size() ? static_cast<Byte>(reply[i]) : 0;
+    return i < reply.Size() ? reply[i] : 0;
 }
 
 // Digits (low nibbles) of bytes first..first+count-1 with the point standing
 // as character p of the text (p = 1 before the first digit, beyond the last
 // digit no point).
-Extended Reading(std::string_view reply, std::size_t first, std::size_t count, Integer p)
+Extended Reading(const TDeviceBytes& reply, std::size_t first, std::size_t count, Integer p)
 {
     Extended digits = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -141,7 +141,7 @@ std::vector<const TDeviceRow*> SerialMeterRows()
     return DeviceRowList(Rows);
 }
 
-TLCRValues DecodeLCRReply(std::string_view reply)
+TLCRValues DecodeLCRReply(const TDeviceBytes& reply)
 {
     const Byte function = At(reply, 0);
     const Byte secondary = At(reply, 1);
@@ -212,8 +212,9 @@ bool AN80RecordFits(std::string_view record)
            DecimalField(record.substr(7, 8)).has_value();
 }
 
-std::optional<TAN80Record> DecodeAN80Record(std::string_view record)
+std::optional<TAN80Record> DecodeAN80Record(const TDeviceBytes& bytes)
 {
+    const std::string_view record = bytes.View();
     if (record.size() < AN80Fields)
         return std::nullopt;
     const std::optional<Integer> value = DecimalField(record.substr(7, 8));
@@ -242,7 +243,7 @@ std::optional<TAN80Record> DecodeAN80Record(std::string_view record)
     return TAN80Record{code, result};
 }
 
-std::array<Integer, 8> DecodeHTronicReply(std::string_view reply)
+std::array<Integer, 8> DecodeHTronicReply(const TDeviceBytes& reply)
 {
     std::array<Integer, 8> counts{};
     for (std::size_t i = 0; i < counts.size(); ++i)
@@ -322,7 +323,7 @@ void TLCR4080DataPort::Exchange()
         ReplyWait.Refuse();
         return;
     }
-    const TLCRValues values = DecodeLCRReply(ReplyBytes.View());
+    const TLCRValues values = DecodeLCRReply(ReplyBytes);
     for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
         ChannelAt(i).SetValue(values[i]);
     ReplyBytes.Clear();
@@ -354,7 +355,7 @@ void TAN80Port::MachEsJetzt()
     static const TLineFramer records{.Length = RecordLength, .Fits = AN80RecordFits, .Loose = 1};
     records.Feed(ReplyBytes, Transport().Read(StepReadLimit));
     while (const std::optional<TDeviceBytes> record = records.Take(ReplyBytes, &Refused))
-        Show(*DecodeAN80Record(record->View()));
+        Show(*DecodeAN80Record(*record));
 }
 
 std::optional<TRefusedReport> TAN80Port::RefusedReport()
@@ -441,7 +442,7 @@ void THTronic_USB_ModulAInPort::Exchange()
     ReplyBytes += *bytes;
     if (ReplyBytes.Size() < ReplyLength)
         return;
-    const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyBytes.View());
+    const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyBytes);
     for (std::size_t i = 0; i < counts.size() && i < Pins.size(); ++i)
         ChannelAt(i).SetRawValue(counts[i]);
     ReplyBytes.Clear();

@@ -18,7 +18,7 @@
 // The 27 channels of an LCR meter reply of at least 37 bytes (shorter
 // replies read their missing bytes as 0).
 using TLCRValues = std::array<Extended, 27>;
-TLCRValues DecodeLCRReply(std::string_view reply);
+TLCRValues DecodeLCRReply(const TDeviceBytes& reply);
 
 // An anemometer record read from its first 15 characters (the 16th carries
 // nothing); none when fewer came or the value field is not a decimal
@@ -27,15 +27,15 @@ struct TAN80Record {
     Integer Code = 0;    // characters 4..5
     Extended Value = 0;
 };
-std::optional<TAN80Record> DecodeAN80Record(std::string_view record);
+std::optional<TAN80Record> DecodeAN80Record(const TDeviceBytes& record);
 // The record's fields are what an anemometer sends: a two-digit code and a
 // decimal value (the sign and decimals characters may be any: only "1" and
 // "1".."4" mean something). A stream is cut into records by them: nothing
-// else marks where one begins.
+// else marks where one begins (the framer judges the bytes it looks at).
 bool AN80RecordFits(std::string_view record);
 
 // The eight 10-bit counts of a 17-byte reply of the analogue module.
-std::array<Integer, 8> DecodeHTronicReply(std::string_view reply);
+std::array<Integer, 8> DecodeHTronicReply(const TDeviceBytes& reply);
 
 // ---- Ports
 

@@ -112,7 +112,7 @@ void TUserInterfacePort::TakeBytes(const TDeviceBytes& bytes)
     ValueLines.Feed(LineText, fed, &Refused);
     while (const std::optional<TDeviceBytes> line = ValueLines.Take(LineText, &Refused))
         if (!line->Empty())
-            SetChannelsFromLine(*this, line->View(), Separator.empty() ? '\\' : Separator[0]);
+            SetChannelsFromLine(*this, *line, ValueLineSeparator(Separator, '\\'));
 }
 
 void TUserInterfacePort::MachEsJetzt()
@@ -165,7 +165,8 @@ void TUserInterface::writeToStream(TStream& stream, TWriter& writer)
     TUserInterfacePort& in = In();
     if (in.Separator.empty())
         in.Separator = "\\";
-    in.ChannelAt(0).DriverInts[SeparatorInt] = static_cast<Byte>(in.Separator[0]);
+    // Its code is the byte it is on the line, as the device sends it.
+    in.ChannelAt(0).DriverInts[SeparatorInt] = ValueLineSeparator(in.Separator, '\\');
     BuildPinList();   // the device's copy of the channel carries it too
     TIOInterface::writeToStream(stream, writer);
     for (const Integer value : {ComNumber, BaudIndex, DataBitsIndex, StopBitsIndex, ParityIndex})
@@ -191,7 +192,7 @@ void TUserInterface::readFromStream(TStream& stream, TReader& reader)
     updatePorts();
     TUserInterfacePort& in = In();
     const Integer code = in.Pins.empty() ? 0 : in.ChannelAt(0).DriverInts[SeparatorInt];
-    in.Separator = code > 0 && code < 256 ? AnsiString(1, static_cast<char>(code)) : AnsiString("\\");
+    in.Separator = code > 0 && code < 256 ? TDeviceBytes::Of(Byte(code)).Text() : AnsiString("\\");
     // More channels than offered damage nothing: the port keeps at most its limit.
     if (static_cast<Integer>(in.Pins.size()) > TUserInterfacePort::MaxChannels) {
         in.Pins.resize(TUserInterfacePort::MaxChannels);

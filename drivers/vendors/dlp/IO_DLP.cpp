@@ -56,12 +56,12 @@ std::vector<const TDeviceRow*> DLPRows()
     return DeviceRowList(DLPDeviceRows);
 }
 
-std::optional<Extended> DLPAnswerValue(Byte mode, Integer sensor, Integer unit, std::string_view answer)
+std::optional<Extended> DLPAnswerValue(Byte mode, Integer sensor, Integer unit, const TDeviceBytes& answer)
 {
     const std::size_t length = mode == DLPDigital ? 1 : 2;
-    if (answer.size() < length)
+    if (answer.Size() < length)
         return std::nullopt;
-    const auto byte = [&](std::size_t i) { return static_cast<Byte>(answer[i]); };
+    const auto byte = [&](std::size_t i) { return answer[i]; };
     if (mode == DLPDigital)
         return byte(0) != 0 ? 5.0L : 0.0L;
     if (mode != DLPTemperature)
@@ -138,7 +138,7 @@ void TDLP_IO8Port::Turn()
     if (!answer)
         return;
     if (const std::optional<Extended> value =
-            DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], answer->View()))
+            DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], *answer))
         pin.SetValue(*value);
     ReplyWait.Taken();
     Next();

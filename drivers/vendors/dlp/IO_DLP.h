@@ -20,7 +20,7 @@ inline constexpr std::size_t DLPDisabledInt = 3;   // 1: the channel is left out
 
 // The value of an answer for a channel of that mode, sensor and unit; none
 // while the answer is shorter than its mode's.
-std::optional<Extended> DLPAnswerValue(Byte mode, Integer sensor, Integer unit, std::string_view answer);
+std::optional<Extended> DLPAnswerValue(Byte mode, Integer sensor, Integer unit, const TDeviceBytes& answer);
 
 class TDLP_IO8Port : public TSerialPort {
     ZK_CLASS(TDLP_IO8Port, TSerialPort)

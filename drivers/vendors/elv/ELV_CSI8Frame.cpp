@@ -19,51 +19,48 @@ Byte Csi8EscapedByte(Byte second)
 
 } // namespace
 
-std::string Csi8Escaped(std::string_view bytes)
+TDeviceBytes Csi8Escaped(const TDeviceBytes& bytes)
 {
-    std::string escaped;
-    for (const char c : bytes) {
-        const Byte b = Byte(c);
-        if (b == Csi8FrameStart || b == Csi8FrameEnd || b == Csi8Escape) {
-            escaped += char(Csi8Escape);
-            escaped += char(b + 0x10);
-        } else {
-            escaped += c;
-        }
+    TDeviceBytes escaped;
+    for (const Byte b : bytes) {
+        if (b == Csi8FrameStart || b == Csi8FrameEnd || b == Csi8Escape)
+            escaped.Append(Csi8Escape).Append(Byte(b + 0x10));
+        else
+            escaped.Append(b);
     }
     return escaped;
 }
 
-std::string Csi8Unescaped(std::string_view bytes)
+TDeviceBytes Csi8Unescaped(const TDeviceBytes& bytes)
 {
-    std::string plain;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const Byte b = Byte(bytes[i]);
-        const Byte escaped = b == Csi8Escape && i + 1 < bytes.size() ? Csi8EscapedByte(Byte(bytes[i + 1])) : 0;
+    TDeviceBytes plain;
+    for (std::size_t i = 0; i < bytes.Size(); ++i) {
+        const Byte b = bytes[i];
+        const Byte escaped = b == Csi8Escape && i + 1 < bytes.Size() ? Csi8EscapedByte(bytes[i + 1]) : 0;
         if (escaped) {
-            plain += char(escaped);
+            plain.Append(escaped);
             ++i;
         } else {
-            plain += char(b);
+            plain.Append(b);
         }
     }
     return plain;
 }
 
-std::string Csi8OutputFrame(Byte outputs)
+TDeviceBytes Csi8OutputFrame(Byte outputs)
 {
-    const char body[] = {0x41, char(outputs), char(outputs ^ 0x40)};
-    return char(Csi8FrameStart) + Csi8Escaped({body, sizeof body}) + char(Csi8FrameEnd);
+    return TDeviceBytes::Of(Csi8FrameStart) + Csi8Escaped(TDeviceBytes::Of({0x41, outputs, Byte(outputs ^ 0x40)})) +
+           TDeviceBytes::Of(Csi8FrameEnd);
 }
 
-std::string Csi8InputRequest()
+TDeviceBytes Csi8InputRequest()
 {
-    return {char(Csi8FrameStart), 0x44, 0x45, char(Csi8FrameEnd)};
+    return TDeviceBytes::Of({Csi8FrameStart, 0x44, 0x45, Csi8FrameEnd});
 }
 
-std::optional<Byte> Csi8Inputs(std::string_view frame)
+std::optional<Byte> Csi8Inputs(const TDeviceBytes& frame)
 {
-    if (frame.size() < 2 || Byte(frame[0]) != Csi8FrameStart)
+    if (frame.Size() < 2 || frame[0] != Csi8FrameStart)
         return std::nullopt;
-    return Byte(Csi8Unescaped(frame.substr(1, 2))[0]);
+    return Csi8Unescaped(frame.Part(1, 2))[0];
 }

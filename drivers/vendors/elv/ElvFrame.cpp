@@ -2,58 +2,58 @@
 
 #include <algorithm>
 
-TDeviceBytes ElvFrame(std::string_view body)
+TDeviceBytes ElvFrame(const TDeviceBytes& body)
 {
     TDeviceBytes frame = TDeviceBytes::Of(ElvStx);
-    for (const char c : body)
-        ElvEscaping.Append(frame, static_cast<Byte>(c));
+    for (const Byte b : body)
+        ElvEscaping.Append(frame, b);
     frame.Append(ElvEtx);
     return frame;
 }
 
-std::optional<std::string> ElvFrameBody(std::string_view frame)
+std::optional<TDeviceBytes> ElvFrameBody(const TDeviceBytes& frame)
 {
-    if (frame.size() < 2 || static_cast<Byte>(frame.front()) != ElvStx || static_cast<Byte>(frame.back()) != ElvEtx)
+    if (frame.Size() < 2 || frame[0] != ElvStx || frame[frame.Size() - 1] != ElvEtx)
         return std::nullopt;
-    const std::string_view inside = frame.substr(1, frame.size() - 2);
-    std::string body;
-    for (std::size_t at = 0; at < inside.size();) {
-        const Byte raw = static_cast<Byte>(inside[at]);
+    const TDeviceBytes inside = frame.Part(1, frame.Size() - 2);
+    TDeviceBytes body;
+    for (std::size_t at = 0; at < inside.Size();) {
+        const Byte raw = inside[at];
         if (raw == ElvStx || raw == ElvEtx)
             return std::nullopt;
         Byte value = 0;
         if (!ElvEscaping.Take(inside, at, value))
             return std::nullopt;
-        body += static_cast<char>(value);
+        body.Append(value);
     }
     return body;
 }
 
-bool ElvCollect(std::string& text, Byte value, std::size_t maxSize)
+bool ElvCollect(TDeviceBytes& held, Byte value, std::size_t maxSize)
 {
     if (value == ElvStx)
-        text.clear();
-    else if (text.empty())
+        held.Clear();
+    else if (held.Empty())
         return false;
-    text += static_cast<char>(value);
+    held.Append(value);
     if (value == ElvEtx)
         return true;
-    if (text.size() >= maxSize)
-        text.clear();
+    if (held.Size() >= maxSize)
+        held.Clear();
     return false;
 }
 
-std::optional<Word> Uad8Millivolts(std::string_view reply)
+std::optional<Word> Uad8Millivolts(const TDeviceBytes& reply)
 {
-    std::string text;
-    for (const char c : reply)
-        if (c != 0)
-            text += c;
-    if (text.size() != Uad8ReplySize || static_cast<Byte>(text[0]) != ElvStx ||
-        static_cast<Byte>(text[Uad8ReplySize - 1]) != ElvEtx)
+    TDeviceBytes shown;
+    for (const Byte b : reply)
+        if (b != 0)
+            shown.Append(b);
+    if (shown.Size() != Uad8ReplySize || shown[0] != ElvStx || shown[Uad8ReplySize - 1] != ElvEtx)
         return std::nullopt;
     Word millivolts = 0;
-    for (const char digit : text.substr(1, Uad8ReplySize - 2)) {
+    for (std::size_t i = 1; i + 1 < Uad8ReplySize; ++i) {
+        const Byte digit = shown[i];
         if (digit < '0' || digit > '9')
             return std::nullopt;
         millivolts = Word(millivolts * 10 + (digit - '0'));
@@ -61,16 +61,16 @@ std::optional<Word> Uad8Millivolts(std::string_view reply)
     return millivolts;
 }
 
-bool Uad8Overlong(std::string_view held)
+bool Uad8Overlong(const TDeviceBytes& held)
 {
-    return !held.empty() &&
-           std::size_t(std::count_if(held.begin() + 1, held.end(), [](char c) { return c != 0; })) > Uad8ReplySize - 2;
+    return !held.Empty() &&
+           std::size_t(std::count_if(held.begin() + 1, held.end(), [](Byte b) { return b != 0; })) > Uad8ReplySize - 2;
 }
 
-std::optional<Byte> Uio88Inputs(std::string_view frame)
+std::optional<Byte> Uio88Inputs(const TDeviceBytes& frame)
 {
     const auto body = ElvFrameBody(frame);
-    if (!body || body->size() != 2 || (*body)[0] != 'I')
+    if (!body || body->Size() != 2 || (*body)[0] != 'I')
         return std::nullopt;
-    return static_cast<Byte>((*body)[1]);
+    return (*body)[1];
 }

@@ -10,24 +10,22 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
-#include <string_view>
 
 inline constexpr Byte ElvStx = 0x02;
 inline constexpr Byte ElvEtx = 0x03;
 
 // STX, the body's bytes escaped, ETX: the bytes that go out.
-TDeviceBytes ElvFrame(std::string_view body);
+TDeviceBytes ElvFrame(const TDeviceBytes& body);
 // The body of one whole frame unescaped (an escape with an unknown code
-// gives 0). None when the text is not STX .. ETX, holds a bare STX or ETX
-// inside, or ends within an escape.
-std::optional<std::string> ElvFrameBody(std::string_view frame);
+// gives 0). None when the bytes are not STX .. ETX, hold a bare STX or ETX
+// inside, or end within an escape.
+std::optional<TDeviceBytes> ElvFrameBody(const TDeviceBytes& frame);
 
-// Collects a reply byte by byte into text: a STX starts the frame anew,
-// bytes before it belong to no frame and are dropped, and text that reaches
-// maxSize without its ETX is dropped. True when the byte was the ETX
-// that ends the frame in text.
-bool ElvCollect(std::string& text, Byte value, std::size_t maxSize);
+// Collects a reply byte by byte into held: a STX starts the frame anew,
+// bytes before it belong to no frame and are dropped, and bytes that reach
+// maxSize without their ETX are dropped. True when the byte was the ETX
+// that ends the frame in held.
+bool ElvCollect(TDeviceBytes& held, Byte value, std::size_t maxSize);
 
 // The UAD 8's reply: STX, four decimal digits (millivolts), ETX; the zero
 // bytes the converter may add carry nothing. Its frames end with ETX; one
@@ -38,12 +36,12 @@ inline const TLineFramer Uad8Replies{.Delimiter = "\x03", .Limit = 2 * Uad8Reply
                                      .AtLimit = TLineFramer::TAtLimit::KeepEnd, .KeepDelimiter = true};
 // The millivolts of a reply frame (zero bytes, which carry nothing, left
 // out); none when it is not exactly STX, four digits and ETX.
-std::optional<Word> Uad8Millivolts(std::string_view reply);
+std::optional<Word> Uad8Millivolts(const TDeviceBytes& reply);
 // Whether a reply begun on held (its STX first, its ETX not yet come) holds
 // more than its four digits (zero bytes left out): no byte after them but
 // the ETX is part of it.
-bool Uad8Overlong(std::string_view held);
+bool Uad8Overlong(const TDeviceBytes& held);
 
 // The UIO88's input reply: STX, "I", the input byte (escaped), ETX.
 inline constexpr std::size_t Uio88ReplyMaxSize = 5;
-std::optional<Byte> Uio88Inputs(std::string_view frame);
+std::optional<Byte> Uio88Inputs(const TDeviceBytes& frame);

@@ -103,13 +103,13 @@ TDeviceBytes FramedSetFrame(const TFramedProtocol& protocol, Word mask)
     return frame;
 }
 
-std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_view reply)
+std::optional<Word> FramedInputs(const TFramedProtocol& protocol, const TDeviceBytes& frame)
 {
     // The data bytes stand between the 01h and the closing 04h, and nothing
     // else does: a frame of another shape is no reply.
-    if (!reply.empty() && static_cast<Byte>(reply.back()) == FrameEnd)
-        reply.remove_suffix(1);
-    if (reply.empty() || static_cast<Byte>(reply.front()) != FrameStart)
+    const bool ended = !frame.Empty() && frame[frame.Size() - 1] == FrameEnd;
+    const TDeviceBytes reply = frame.Part(0, frame.Size() - (ended ? 1 : 0));
+    if (reply.Empty() || reply[0] != FrameStart)
         return std::nullopt;
     std::size_t at = 1;
     Word mask = 0;
@@ -119,21 +119,21 @@ std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_vi
             return std::nullopt;
         mask |= static_cast<Word>(data << (8 * i));
     }
-    if (at != reply.size())
+    if (at != reply.Size())
         return std::nullopt;
     return mask;
 }
 
-bool FramedOverlong(const TFramedProtocol& protocol, std::string_view held)
+bool FramedOverlong(const TFramedProtocol& protocol, const TDeviceBytes& held)
 {
-    if (held.empty())
+    if (held.Empty())
         return false;
     std::size_t at = 1;
     Byte data = 0;
     for (Integer i = 0; i < protocol.MaskBytes; ++i)
         if (!protocol.Stuffing.Take(held, at, data))
             return false;
-    return at < held.size();
+    return at < held.Size();
 }
 
 namespace {
@@ -213,16 +213,16 @@ void TFramedDInPort::MachEsJetzt()
     // noise, a late 04h of the outputs) is dropped and the wait goes on.
     const TFramedProtocol& protocol = *Protocol;
     const std::optional<TDeviceBytes> reply = AnswerOf(*this, *Wait, ReplyBytes, [&protocol](const TDeviceBytes& frame) {
-        return FramedInputs(protocol, frame.View()).has_value();
+        return FramedInputs(protocol, frame).has_value();
     });
     if (!reply) {
         // A byte where the 04h had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost 04h) is no part of it.
-        if (FramedOverlong(*Protocol, ReplyBytes.View()))
+        if (FramedOverlong(*Protocol, ReplyBytes))
             Wait->Refuse();
         return;
     }
-    SetPinsFromMask16(*FramedInputs(*Protocol, reply->View()));
+    SetPinsFromMask16(*FramedInputs(*Protocol, *reply));
     Wait->Taken();
 }
 

@@ -43,11 +43,11 @@ TDeviceBytes FramedSetFrame(const TFramedProtocol& protocol, Word mask);
 // The input bits of a read reply (from its 01h to its 04h): the data bytes
 // after the 01h, unstuffed; none when the reply is not exactly 01h, its data
 // bytes and the 04h.
-std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_view reply);
+std::optional<Word> FramedInputs(const TFramedProtocol& protocol, const TDeviceBytes& reply);
 // Whether a read reply begun on held (its 01h first, its 04h not yet come)
 // holds more bytes than its data bytes: no byte after them but the 04h is
 // part of it.
-bool FramedOverlong(const TFramedProtocol& protocol, std::string_view held);
+bool FramedOverlong(const TFramedProtocol& protocol, const TDeviceBytes& held);
 
 class TFramedDOutPort : public TSerialPort {
     ZK_CLASS(TFramedDOutPort, TSerialPort)

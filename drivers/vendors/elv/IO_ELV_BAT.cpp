@@ -91,11 +91,11 @@ std::vector<const TDeviceRow*> ElvBatRows()
     return DeviceRowList(ElvBatRowTable);
 }
 
-bool TakeElvBatInput(std::string_view report, TElvBatInput& input)
+bool TakeElvBatInput(const TDeviceBytes& report, TElvBatInput& input)
 {
-    if (report.size() != input.size() || report[1] != 5)
+    if (report.Size() != input.size() || report[1] != 5)
         return false;
-    std::memcpy(input.data(), report.data(), input.size());
+    std::copy(report.begin(), report.end(), input.begin());
     return true;
 }
 
@@ -287,7 +287,7 @@ void TELV_BAT::SimStart()
                 continue;
             }
             TElvBatInput input;
-            if (!TakeElvBatInput(report.View(), input))
+            if (!TakeElvBatInput(report, input))
                 continue;
             TElvBatInput oldest;
             if (inputs_.Size() >= ElvBatPendingInputs)

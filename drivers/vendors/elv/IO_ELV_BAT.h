@@ -30,7 +30,7 @@ using TElvBatInput = std::array<Byte, 8>;
 
 // The panel's input report out of a report read: only exactly 8 bytes with
 // byte 1 = 5 are one.
-bool TakeElvBatInput(std::string_view report, TElvBatInput& input);
+bool TakeElvBatInput(const TDeviceBytes& report, TElvBatInput& input);
 
 // An output report: byte 0 = 1, then the body, the rest 0 up to 64 bytes.
 // Written and followed by the pause the panel needs before the next one.

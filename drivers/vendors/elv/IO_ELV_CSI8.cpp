@@ -55,15 +55,15 @@ TELV_CSI8::TELV_CSI8(const TDeviceRow& row) : TFTDIDevice(row, "ELV CSI 8")
     BuildPinList();
 }
 
-bool TELV_CSI8::SendFrame(const std::string& frame)
+bool TELV_CSI8::SendFrame(const TDeviceBytes& frame)
 {
     if (!Handle)
         return false;
     RxBuffer.Clear();
     // One byte in a write of its own; a frame that did not go out whole
     // awaits no answer.
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        if (!Line.Write(TDeviceBytes::Of(static_cast<Byte>(frame[i]))))
+    for (const Byte b : frame)
+        if (!Line.Write(TDeviceBytes::Of(b)))
             return false;
     ReplyWait.Await();
     return true;
@@ -84,11 +84,11 @@ void TELV_CSI8::ReadReply()
     const bool outputs = Phase == 0;
     const std::optional<TDeviceBytes> reply =
         ReplyWait.AnswerFrame(Line, Csi8Replies, RxBuffer, [outputs](const TDeviceBytes& frame) {
-            return outputs ? frame.Empty() : Csi8Inputs(frame.View()).has_value();
+            return outputs ? frame.Empty() : Csi8Inputs(frame).has_value();
         }, Csi8FrameStart);
     if (!reply)
         return;
-    if (const std::optional<Byte> inputs = outputs ? std::nullopt : Csi8Inputs(reply->View())) {
+    if (const std::optional<Byte> inputs = outputs ? std::nullopt : Csi8Inputs(*reply)) {
         for (Integer i = 0; i < 8; ++i)
             Inputs().ChannelAt(i).SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
     }

@@ -45,7 +45,7 @@ public:
     TELV_CSI8_DIN_Port& Inputs() const { return static_cast<TELV_CSI8_DIN_Port&>(*Ports[1]); }
     // A frame, each byte in a write of its own, its answer awaited; false
     // when it did not go out whole (nothing while the module is not open).
-    bool SendFrame(const std::string& frame);
+    bool SendFrame(const TDeviceBytes& frame);
     void RequestInputs();
     // The newest whole answer that came, when it is the awaited one's.
     void ReadReply();

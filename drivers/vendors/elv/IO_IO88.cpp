@@ -46,15 +46,14 @@ TDeviceBytes IO88SetFrame(Byte data)
     return frame;
 }
 
-std::optional<Byte> IO88Inputs(std::string_view answer)
+std::optional<Byte> IO88Inputs(const TDeviceBytes& answer)
 {
-    if (answer.size() < 3 || static_cast<Byte>(answer.front()) != Stx || static_cast<Byte>(answer.back()) != Etx ||
-        answer[1] != 'I')
+    if (answer.Size() < 3 || answer[0] != Stx || answer[answer.Size() - 1] != Etx || answer[1] != 'I')
         return std::nullopt;
     std::size_t at = 2;
     Byte data = 0;
     // The data byte must stand before the closing 03h.
-    if (!ElvEscaping.Take(answer.substr(0, answer.size() - 1), at, data))
+    if (!ElvEscaping.Take(answer.Part(0, answer.Size() - 1), at, data))
         return std::nullopt;
     return data;
 }
@@ -107,13 +106,13 @@ void TIO88DInPort::TakeAnswers()
 {
     // What is queued when the step looks, and no more: a line that never
     // pauses cannot hold the step, nor a reply without its 03h grow.
-    Answers.Feed(ReplyText, Transport().Read(StepReadLimit), &Refused);
+    Answers.Feed(ReplyBytes, Transport().Read(StepReadLimit), &Refused);
     const Cardinal now = GetTickCount();
-    while (const std::optional<TDeviceBytes> answer = Answers.Take(ReplyText, &Refused)) {
+    while (const std::optional<TDeviceBytes> answer = Answers.Take(ReplyBytes, &Refused)) {
         // A malformed answer is dropped at its 03h, counted; so is one
         // beyond the askings it could answer (sent after the answer), but
         // for a copy of the answer, which tells nothing new.
-        const std::optional<Byte> inputs = IO88Inputs(answer->View());
+        const std::optional<Byte> inputs = IO88Inputs(*answer);
         if (inputs && Asked.Answered(now)) {
             SetPinsFromMask16(*inputs);
             LastAnswer = *answer;
@@ -126,7 +125,7 @@ void TIO88DInPort::TakeAnswers()
 void TIO88DInPort::SimStart()
 {
     TSerialDInPort::SimStart();
-    ReplyText.Clear();
+    ReplyBytes.Clear();
     Asked.Clear();
     LastAnswer.Clear();
     Refused.Start();

@@ -14,7 +14,7 @@
 // The frames the board reads, and the inputs of one answer (02h "I" data
 // 03h, the data unescaped); none for an answer of another shape.
 TDeviceBytes IO88SetFrame(Byte data);
-std::optional<Byte> IO88Inputs(std::string_view answer);
+std::optional<Byte> IO88Inputs(const TDeviceBytes& answer);
 
 class TIO88DOutPort : public TSerialDOutPort {
     ZK_CLASS(TIO88DOutPort, TSerialDOutPort)
@@ -38,7 +38,7 @@ public:
     // not end keeps its start.
     static inline const TLineFramer Answers{.Delimiter = "\x03", .Limit = ReplyLimit,
                                             .AtLimit = TLineFramer::TAtLimit::KeepStart, .KeepDelimiter = true};
-    TDeviceBytes ReplyText;
+    TDeviceBytes ReplyBytes;   // the answer begun
     TRefusedBytes Refused;   // the bytes of answers of another shape, or of none asked
     // The input requests whose answers may still come.
     TOpenAskings Asked;

@@ -130,14 +130,26 @@ TDeviceBytes M232SetOutputs(Byte mask)
     return Command(std::string("W") + hex);
 }
 
-Byte M232DigitalValue(std::string_view reply)
+namespace {
+
+// The hexadecimal digits of count bytes of a reply from first: a byte is a
+// character of its own, so bytes that would spell another script's digits
+// in some encoding are none.
+Integer ReplyHexDigits(const TDeviceBytes& reply, std::size_t first, std::size_t count)
 {
-    return static_cast<Byte>(ParseHexByte(reply.substr(0, 2)));
+    return ParseHexByte(reply.Part(first, count).Text());
 }
 
-Integer M232AnalogValue(std::string_view reply)
+} // namespace
+
+Byte M232DigitalValue(const TDeviceBytes& reply)
 {
-    return ParseHexByte(reply.substr(0, 1)) * 256 + ParseHexByte(reply.substr(std::min<std::size_t>(1, reply.size()), 2));
+    return static_cast<Byte>(ReplyHexDigits(reply, 0, 2));
+}
+
+Integer M232AnalogValue(const TDeviceBytes& reply)
+{
+    return ReplyHexDigits(reply, 0, 1) * 256 + ReplyHexDigits(reply, 1, 2);
 }
 
 // ---- Ports
@@ -177,7 +189,7 @@ void TM232DInPort::MachEsJetzt()
     const std::optional<TDeviceBytes> reply = TakeReply(*this, *Wait, ReplyBytes, 2);
     if (!reply)
         return;
-    const Byte bits = M232DigitalValue(reply->View());
+    const Byte bits = M232DigitalValue(*reply);
     Integer pin = 0;
     for (Integer line = 0; line < 8; ++line) {
         if (!LineIsInput[static_cast<std::size_t>(line)])
@@ -220,7 +232,7 @@ void TM232AInPort::MachEsJetzt()
     if (!reply)
         return;
     if (TPin* pin = PinAt(Channel))
-        pin->SetRawValue(M232AnalogValue(reply->View()));
+        pin->SetRawValue(M232AnalogValue(*reply));
     Channel = (Channel + 1) % ChannelCount;
 }
 

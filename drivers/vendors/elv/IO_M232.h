@@ -14,10 +14,11 @@
 
 // The commands and replies of the module.
 TDeviceBytes M232SetOutputs(Byte mask);
-// A digital reply (the characters before its 06h): the line bits.
-Byte M232DigitalValue(std::string_view reply);
+// A digital reply (the bytes before its 06h): the line bits of its first two
+// hexadecimal digits, each byte a character of its own.
+Byte M232DigitalValue(const TDeviceBytes& reply);
 // An analogue reply: the count 0..4095 of three hexadecimal digits.
-Integer M232AnalogValue(std::string_view reply);
+Integer M232AnalogValue(const TDeviceBytes& reply);
 
 using TLineDirections = std::array<bool, 8>;   // true: the line is an input
 

@@ -51,7 +51,7 @@ void TUAD8::SimStart()
     if (!StartConverter(38400))
         return;
     // The converter's start command.
-    Send(ElvFrame("k/"));
+    Send(ElvFrame(TDeviceBytes::Of({Byte('k'), Byte('/')})));
 }
 
 void TUAD8::SimStop()
@@ -86,7 +86,7 @@ void TUAD8::RequestChannel()
         NextChannel();
     }
     ReplyBytes.Clear();
-    Send(ElvFrame(std::string(1, char('0' + Channel))));
+    Send(ElvFrame(TDeviceBytes::Of(Byte('0' + Channel))));
     ReplyWait.Await();
 }
 
@@ -97,7 +97,7 @@ void TUAD8::ReceiveReply()
     bool malformed = false;
     const std::optional<TDeviceBytes> reply =
         ReplyWait.AnswerFrame(Line, Uad8Replies, ReplyBytes, [&malformed](const TDeviceBytes& frame) {
-            const bool fits = Uad8Millivolts(frame.View()).has_value();
+            const bool fits = Uad8Millivolts(frame).has_value();
             malformed = malformed || !fits;
             return fits;
         }, ElvStx);
@@ -105,11 +105,11 @@ void TUAD8::ReceiveReply()
         malformed_ += malformed;
         // A byte where the ETX had to come ends the reply as a wrong one:
         // what follows (a stray byte after a lost ETX) is no part of it.
-        if (Uad8Overlong(ReplyBytes.View()))
+        if (Uad8Overlong(ReplyBytes))
             ReplyWait.Refuse();
         return;
     }
-    Port().ChannelAt(Channel - 1).SetValue(*Uad8Millivolts(reply->View()) / 1000.0L);
+    Port().ChannelAt(Channel - 1).SetValue(*Uad8Millivolts(*reply) / 1000.0L);
     malformed_ = 0;
     ReplyWait.Taken();
     NextChannel();

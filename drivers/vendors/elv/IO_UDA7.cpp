@@ -74,5 +74,5 @@ void TUDA7::MachEsJetzt()
     if (value == pin.LastSentValue)
         return;
     pin.LastSentValue = value;
-    Send(ElvFrame(std::string{char('0' + Channel), char(UDA7ValueByte(value))}));
+    Send(ElvFrame(TDeviceBytes::Of({Byte('0' + Channel), Byte(UDA7ValueByte(value))})));
 }

@@ -63,7 +63,7 @@ void TUIO88DOutPort::MachEsJetzt()
     const Byte data = Byte(GetPinsAsMask16() & 0xFF);
     // Only a byte that went out counts as sent: a module plugged in again
     // gets it at the next start.
-    if (data != LastSent && Line.Write(ElvFrame(std::string{'o', char(data)})))
+    if (data != LastSent && Line.Write(ElvFrame(TDeviceBytes::Of({Byte('o'), data}))))
         LastSent = data;
     WaitMs(UIO88TurnWaitMs);
 }
@@ -75,7 +75,7 @@ TUIO88DInPort::TUIO88DInPort()
 
 void TUIO88DInPort::SimStart()
 {
-    ReplyText.clear();
+    ReplyBytes.Clear();
     ReplyWait.Start();
     TDInPort::SimStart();
 }
@@ -86,7 +86,7 @@ void TUIO88DInPort::MachEsJetzt()
         return;
     const auto turn = ReplyWait.Turn(Line, [this] {
         if (!ReplyWait.Awaiting()) {
-            Line.Write(ElvFrame("I"));
+            Line.Write(ElvFrame(TDeviceBytes::Of(Byte('I'))));
             ReplyWait.Await();
             WaitMs(UIO88TurnWaitMs);
             return;
@@ -94,7 +94,7 @@ void TUIO88DInPort::MachEsJetzt()
         ReadReply();
     });
     if (turn == TReplyWait::TTurn::Refused)
-        ReplyText.clear();
+        ReplyBytes.Clear();
 }
 
 void TUIO88DInPort::ReadReply()
@@ -104,25 +104,25 @@ void TUIO88DInPort::ReadReply()
     // goes on for the reply.
     std::vector<TDeviceBytes> frames;
     std::size_t outside = 0;
-    for (const char c : Line.Read(UIO88ReadLimit)) {
-        const bool framed = !ReplyText.empty() || Byte(c) == ElvStx;
-        if (ElvCollect(ReplyText, Byte(c), Uio88ReplyMaxSize)) {
-            frames.emplace_back(ReplyText);
-            ReplyText.clear();
+    for (const Byte c : Line.Read(UIO88ReadLimit)) {
+        const bool framed = !ReplyBytes.Empty() || Byte(c) == ElvStx;
+        if (ElvCollect(ReplyBytes, Byte(c), Uio88ReplyMaxSize)) {
+            frames.push_back(ReplyBytes);
+            ReplyBytes.Clear();
         } else {
             outside += !framed;
         }
     }
     ReplyWait.Dropped(outside);
     const std::optional<TDeviceBytes> reply =
-        ReplyWait.Answer(std::move(frames), 0, !ReplyText.empty(),
-                         [](const TDeviceBytes& frame) { return Uio88Inputs(frame.View()).has_value(); });
+        ReplyWait.Answer(std::move(frames), 0, !ReplyBytes.Empty(),
+                         [](const TDeviceBytes& frame) { return Uio88Inputs(frame).has_value(); });
     if (!reply)
         return;
     // What began after the answer answers nothing.
-    ReplyWait.Dropped(ReplyText.size());
-    ReplyText.clear();
-    SetPinsFromMask16(*Uio88Inputs(reply->View()));
+    ReplyWait.Dropped(ReplyBytes.Size());
+    ReplyBytes.Clear();
+    SetPinsFromMask16(*Uio88Inputs(*reply));
     ReplyWait.Taken();
 }
 

@@ -37,7 +37,7 @@ public:
 
     FT_HANDLE Handle = 0;
     TFtdiTransport Line{Handle};
-    AnsiString ReplyText;
+    TDeviceBytes ReplyBytes;   // the reply frame begun
     // No time-out of its own, and a prompt module: at 9600 baud the request
     // (3 bytes) and reply (up to 5) take 9 ms, each turn's wait 10 ms, the
     // FTDI chip's latency timer 16 ms; a reply that stays incomplete is given

@@ -95,11 +95,14 @@ void TQUORIN_AUX_NET::SendStep()
     Sent(NetLink().Write(TDeviceBytes::FromText("GETAUX")));
 }
 
-bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
+bool TQUORIN_AUX_NET::TakeReply(const TDeviceBytes& reply)
 {
-    if (reply.size() != std::size_t(ReplySize))
+    if (reply.Size() != std::size_t(ReplySize))
         return false;
-    Ports[Read]->SetPinsFromMask16(AuxReadMask(ParseHexText(AnsiString(reply.substr(0, reply.find('\0'))))));
+    // The hexadecimal digits before a zero byte, a byte each (any other
+    // byte is no digit), as the module writes its lines' mask.
+    const std::string_view bytes = reply.View();
+    Ports[Read]->SetPinsFromMask16(AuxReadMask(ParseHexText(AnsiString(bytes.substr(0, bytes.find('\0'))))));
     return true;
 }
 

@@ -29,7 +29,7 @@ public:
     Integer RequestDelay = 200;   // ms
 
     // The reply's four characters onto the READ pins; false for any other length.
-    bool TakeReply(std::string_view reply);
+    bool TakeReply(const TDeviceBytes& reply);
 
     // "Optionen" with the request delay, the module's record.
     std::span<const TDeviceField> Fields() const override;

@@ -81,10 +81,10 @@ constexpr double FreqGen1Clock[8] = {0, 18432000, 2304000, 288000, 72000, 18000,
 // Generator 2's time base by its select.
 constexpr double FreqGen2Base[4] = {0.000125, 0.0005, 0.005, 0.5};
 
-Cardinal FreqLong(std::string_view reply, std::size_t at)
+Cardinal FreqLong(const TDeviceBytes& reply, std::size_t at)
 {
-    return Cardinal(Byte(reply[at])) | Cardinal(Byte(reply[at + 1])) << 8 | Cardinal(Byte(reply[at + 2])) << 16 |
-           Cardinal(Byte(reply[at + 3])) << 24;
+    return Cardinal(reply[at]) | Cardinal(reply[at + 1]) << 8 | Cardinal(reply[at + 2]) << 16 |
+           Cardinal(reply[at + 3]) << 24;
 }
 
 } // namespace
@@ -222,14 +222,14 @@ TDeviceBytes TFreqProtocol::Request(TIOInterface& device, bool prohibitWrite) co
     return TDeviceBytes(request, RequestSize);
 }
 
-void TFreqProtocol::TakeReply(TIOInterface& device, std::string_view reply) const
+void TFreqProtocol::TakeReply(TIOInterface& device, const TDeviceBytes& reply) const
 {
     TIOPort& counter = *device.Ports[Counter];
     const Cardinal a = FreqLong(reply, 0);
     const Cardinal b = FreqLong(reply, 4);
     const Cardinal c = FreqLong(reply, 8);
     const Cardinal n = FreqLong(reply, 12);
-    const Integer gate = Byte(reply[19]);
+    const Integer gate = reply[19];
     Extended rate = gate != 0 ? n / (gate / 100.0L) : 0;
     const Extended period = Cardinal(b - a) / Extended(TimerHz) * 256;
     const Extended elapsed = Cardinal(c - b) / Extended(TimerHz) * 256;

@@ -53,7 +53,7 @@ public:
     // The request as the pins stand; takes the falling edges of "Counter
     // Reset" and "Trigger/ Sync" and sets the generators' derived pins.
     TDeviceBytes Request(TIOInterface& device, bool prohibitWrite) const;
-    void TakeReply(TIOInterface& device, std::string_view reply) const;
+    void TakeReply(TIOInterface& device, const TDeviceBytes& reply) const;
 };
 
 class TQuorinFreq : public TQuorinModule {

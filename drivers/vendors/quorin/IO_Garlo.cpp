@@ -136,9 +136,9 @@ TDeviceBytes TGarloProtocol::Request(const TIOInterface& device) const
     return TDeviceBytes(request, RequestSize);
 }
 
-void TGarloProtocol::TakeReply(TIOInterface& device, std::string_view reply) const
+void TGarloProtocol::TakeReply(TIOInterface& device, const TDeviceBytes& reply) const
 {
-    const auto byte = [&](std::size_t i) { return Byte(reply[i]); };
+    const auto byte = [&](std::size_t i) { return reply[i]; };
     TIOPort& analog = *device.Ports[Analog];
     for (Integer i = 0; i < GarloLines; ++i) {
         TPin& pin = analog.ChannelAt(i);
@@ -236,7 +236,7 @@ void TQUORIN_Multi::ReceiveStep()
             return;
         replies.Feed(Reply, *bytes);
         if (const auto reply = replies.Take(Reply)) {
-            Garlo.TakeReply(*this, reply->View());
+            Garlo.TakeReply(*this, *reply);
             SerialReplyTaken();
         }
         return;

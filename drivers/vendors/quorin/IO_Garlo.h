@@ -49,7 +49,7 @@ public:
     // the ports as the pins stand.
     TDeviceBytes Request(const TIOInterface& device) const;
     // Inputs and converter values of the first 15 bytes.
-    void TakeReply(TIOInterface& device, std::string_view reply) const;
+    void TakeReply(TIOInterface& device, const TDeviceBytes& reply) const;
 };
 
 // The converters' references: "EXTERNAL", "VCC", "INTERNAL 1.1 V".

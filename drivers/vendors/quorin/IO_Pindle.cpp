@@ -131,9 +131,9 @@ void TPindleProtocol::ForgetRegisters()
     SentZ.reset();
 }
 
-void TPindleProtocol::TakeReply(TIOInterface& device, std::string_view reply) const
+void TPindleProtocol::TakeReply(TIOInterface& device, const TDeviceBytes& reply) const
 {
-    const auto byte = [&](std::size_t i) { return Byte(reply[i]); };
+    const auto byte = [&](std::size_t i) { return reply[i]; };
     for (Integer k = 0; k < 3; ++k)
         device.Ports[std::size_t(ReadB + k)]->SetPinsFromMask16(GarloMask(k, byte(std::size_t(k))));
     for (Integer k = 0; k < 3; ++k) {

@@ -59,7 +59,7 @@ public:
     TDeviceBytes Command(TIOInterface& device, Integer edge);
     // "Z" and "Y" go out again after a start.
     void ForgetRegisters();
-    void TakeReply(TIOInterface& device, std::string_view reply) const;
+    void TakeReply(TIOInterface& device, const TDeviceBytes& reply) const;
 };
 
 // The module has no write bar.

@@ -120,7 +120,7 @@ TKalvoBlock TKalvoProtocol::Poll(TIOInterface& device, bool prohibitWrite)
     return KalvoPoll(outputs);
 }
 
-bool TKalvoProtocol::TakeLine(TIOInterface& device, std::string_view line)
+bool TKalvoProtocol::TakeLine(TIOInterface& device, const TDeviceBytes& line)
 {
     if (!IsKalvoValueLine(line))
         return false;
@@ -242,7 +242,7 @@ void TQUORIN_Kalvo::ReceiveStep()
     const std::optional<TDeviceBytes> line = AnswerSerialFrame(KalvoLines, ReplyBytes);
     if (!line)
         return;
-    if (!Kalvo.TakeLine(*this, line->View())) {
+    if (!Kalvo.TakeLine(*this, *line)) {
         // Another line ends the wait as well; its values are not taken.
         ReplyRejected();
         return;

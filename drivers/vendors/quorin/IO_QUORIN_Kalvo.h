@@ -37,7 +37,7 @@ public:
     // Output pins as "1"/"0", or all "x" where the module must not be written.
     static TKalvoBlock Poll(TIOInterface& device, bool prohibitWrite);
     // A whole value line onto the Read pins; false (pins kept) for another line.
-    bool TakeLine(TIOInterface& device, std::string_view line);
+    bool TakeLine(TIOInterface& device, const TDeviceBytes& line);
     // The configuration dialog's row (before: the form takes the device's
     // configuration; after OK: the device takes the form's).
     void AddConfigRow(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,

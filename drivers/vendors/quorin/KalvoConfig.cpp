@@ -481,8 +481,9 @@ AnsiString TKalvoConfig::ReceiveReply(TUdpTransport& link)
     return TDeviceBytes(reply, KalvoLineSize).Text();
 }
 
-void TKalvoConfig::ParseValueLine(std::string_view line)
+void TKalvoConfig::ParseValueLine(const TDeviceBytes& bytes)
 {
+    const std::string_view line = bytes.View();
     std::size_t at = 0;
     for (Integer i = 0; i < KalvoChannels; ++i) {
         AnsiString& live = Channel(i).LiveText;
@@ -492,7 +493,7 @@ void TKalvoConfig::ParseValueLine(std::string_view line)
             live.clear();
             continue;
         }
-        live = TDeviceBytes(line.substr(skip + 1, end - skip - 1)).Text();
+        live = bytes.Part(skip + 1, end - skip - 1).Text();
         at = end + 1;
     }
 }
@@ -564,9 +565,9 @@ TKalvoBlock KalvoPoll(std::string_view outputs)
     return block;
 }
 
-bool IsKalvoValueLine(std::string_view line)
+bool IsKalvoValueLine(const TDeviceBytes& line)
 {
-    return line.size() == KalvoLineSize && line[KalvoLineSize - 2] == '\r';
+    return line.Size() == KalvoLineSize && line[KalvoLineSize - 2] == '\r';
 }
 
 Extended KalvoValue(AnsiString& text)

@@ -6,6 +6,7 @@
 // both configuration dialogs each own one.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <array>
@@ -109,7 +110,7 @@ public:
     AnsiString ReadReplyLine(TComTransport& port);
     // Exactly 226 bytes within the link's answer time, else empty and Failed.
     AnsiString ReceiveReply(TUdpTransport& link);
-    void ParseValueLine(std::string_view line);
+    void ParseValueLine(const TDeviceBytes& line);
 
     static AnsiString EncodeLcdText(AnsiString text);
     static AnsiString DecodeLcdText(AnsiString text);
@@ -142,7 +143,7 @@ TKalvoFileTrailer ReadKalvoFile(TStream& stream, TKalvoConfig& config);
 TKalvoBlock KalvoPoll(std::string_view outputs);
 
 // Whether line is a whole value line: 226 characters, CR in its place.
-bool IsKalvoValueLine(std::string_view line);
+bool IsKalvoValueLine(const TDeviceBytes& line);
 
 // A channel's value text as a pin takes it: "AUS"/"OFF" false, "EIN"/"ON"
 // true, "ERR" 1e12, a number read as one; text keeps the replaced form.

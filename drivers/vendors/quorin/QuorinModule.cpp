@@ -191,23 +191,23 @@ void TQuorinModule::SendRequest(const TDeviceBytes& request, std::size_t replySi
                          Byte(replySize)));
 }
 
-std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
+const TDeviceBytes* TQuorinModule::TakeReply(std::size_t replySize)
 {
     if (Serial()) {
         TComTransport line(GetComm());
         if (line.Available() < Integer(replySize))
-            return std::nullopt;
+            return nullptr;
         std::optional<TDeviceBytes> reply = replyWait_.ReadRest(line, {}, replySize, replySize);
         if (!reply)
-            return std::nullopt;
+            return nullptr;
         SerialReplyTaken();
         reply_.Swap(*reply);
-        return reply_.View();
+        return &reply_;
     }
     return TakeDatagram(replySize);
 }
 
-std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySize)
+const TDeviceBytes* TQuorinModule::TakeDatagram(std::size_t replySize)
 {
     TUdpTransport& link = NetLink();
     bool taken = false;
@@ -232,17 +232,17 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
         if (!Running) {
             // Stopped inside the wait: no answer of this run can come.
             replyWait_.LineRenewed();
-            return std::nullopt;
+            return nullptr;
         }
         // A turn after every datagram too, so a flood ends the wait in time.
         switch (replyWait_.Turn(link, look)) {
         case TReplyWait::TTurn::Over:
             if (taken)
-                return reply_.View();
-            return std::nullopt;
+                return &reply_;
+            return nullptr;
         case TReplyWait::TTurn::Refused:
             BackOff = BackOffMs;
-            return std::nullopt;
+            return nullptr;
         case TReplyWait::TTurn::Waiting:
             break;
         }

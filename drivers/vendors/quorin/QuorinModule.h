@@ -130,14 +130,15 @@ protected:
     // The reply of replySize: on the COM port once all of it is queued (none
     // before; a reply that stays short for the reply wait's time-out, or
     // more bytes than one reply but its copies, are refused and asked again), on the
-    // network as TakeDatagram. The bytes stay the module's until its next reply.
-    std::optional<std::string_view> TakeReply(std::size_t replySize);
+    // network as TakeDatagram. The bytes stay the module's until its next
+    // reply; none: null.
+    const TDeviceBytes* TakeReply(std::size_t replySize);
     // On the network: the reply datagram of replySize bytes (1..254), waited
     // for while the board steps, up to the link's answer time. A datagram of
     // another length is refused, and so is silence for that time; either
     // backs off (a taken reply clears the back-off). None: refused, or the
     // run stopped inside the wait.
-    std::optional<std::string_view> TakeDatagram(std::size_t replySize);
+    const TDeviceBytes* TakeDatagram(std::size_t replySize);
     // On the COM port: the whole frame that answers the awaited request, the
     // bytes read onto held (TReplyWait::AnswerFrame).
     std::optional<TDeviceBytes> AnswerSerialFrame(const TLineFramer& framer, TDeviceBytes& held);

@@ -153,8 +153,7 @@ void TTop16::SendCommand()
     case TTop16Function::CounterIn:
         break;
     }
-    const std::string command = Top16Command(Function(), Channel, value);
-    if (Line.Write(TDeviceBytes::FromText(command))) {
+    if (Line.Write(Top16Command(Function(), Channel, value))) {
         Top16PendingList.push_back(this);
         ReplyWait.Await(Top16ReplyLength(Function()));
     }
@@ -196,7 +195,7 @@ void TTop16::ReceiveReply()
     }
     if (Reply.Size() < length)
         return;
-    const auto value = Top16ReplyValue(function, Channel, Reply.View());
+    const auto value = Top16ReplyValue(function, Channel, Reply);
     Reply.Clear();
     if (!value) {
         ReplyWait.Refuse();

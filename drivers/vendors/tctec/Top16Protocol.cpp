@@ -32,7 +32,7 @@ Byte Top16PinByte(Extended value)
     return Byte(Integer(low < 0 ? low + 256.0L : low));
 }
 
-std::string Top16Command(TTop16Function function, Integer channel, Byte value)
+TDeviceBytes Top16Command(TTop16Function function, Integer channel, Byte value)
 {
     channel = Top16LimitedChannel(channel);
     const std::string number = std::to_string(channel);
@@ -55,12 +55,12 @@ std::string Top16Command(TTop16Function function, Integer channel, Byte value)
         command = "#I" + number;
         break;
     }
-    return command + '\r';
+    return TDeviceBytes::FromText(command + '\r');
 }
 
-Cardinal Top16HexField(std::string_view text, std::size_t first, std::size_t last)
+Cardinal Top16HexField(const TDeviceBytes& reply, std::size_t first, std::size_t last)
 {
-    if (first < 1 || last < first || last > text.size())
+    if (first < 1 || last < first || last > reply.Size())
         return 0;
     const std::size_t digits = last - first + 1;
     const Extended largest = digits >= 8 ? Extended(std::numeric_limits<Cardinal>::max())
@@ -68,7 +68,7 @@ Cardinal Top16HexField(std::string_view text, std::size_t first, std::size_t las
     // The board's digits as the number reading of the program takes them; a
     // field with other characters reads what that reading makes of it, each
     // byte a character of its own.
-    const Extended value = ParseValueText("$" + TDeviceBytes(text.substr(first - 1, digits)).Text());
+    const Extended value = ParseValueText("$" + reply.Part(first - 1, digits).Text());
     if (!(value > 0))
         return 0;
     return Cardinal(std::nearbyint(std::min(value, largest)));
@@ -79,9 +79,9 @@ std::size_t Top16ReplyLength(TTop16Function function)
     return function == TTop16Function::PwmOut ? 4 : 6;
 }
 
-std::optional<Cardinal> Top16ReplyValue(TTop16Function function, Integer channel, std::string_view reply)
+std::optional<Cardinal> Top16ReplyValue(TTop16Function function, Integer channel, const TDeviceBytes& reply)
 {
-    if (reply.size() != Top16ReplyLength(function))
+    if (reply.Size() != Top16ReplyLength(function))
         return std::nullopt;
     switch (function) {
     case TTop16Function::DigitalIn:

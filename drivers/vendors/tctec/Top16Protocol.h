@@ -4,6 +4,7 @@
 // can hold.
 #pragma once
 
+#include "platform/DeviceBytes.h"
 #include "platform/SysTypes.h"
 
 #include <optional>
@@ -23,16 +24,16 @@ Byte Top16PinByte(Extended value);
 // The command with its CR; channel 1..8 (limited to it). value: the output's
 // level (0 off) for a digital output, the gain byte for an analogue input
 // (above Top16MaxGain counts as it), the PWM byte; the other functions take none.
-std::string Top16Command(TTop16Function function, Integer channel, Byte value);
-// The characters first..last (1-based) of a text read as a hexadecimal number,
+TDeviceBytes Top16Command(TTop16Function function, Integer channel, Byte value);
+// The bytes first..last (1-based) of a reply read as a hexadecimal number,
 // as the board writes its values, limited to 0..the largest such a field holds;
-// a field the text does not reach reads 0.
-Cardinal Top16HexField(std::string_view text, std::size_t first, std::size_t last);
+// a field the reply does not reach reads 0.
+Cardinal Top16HexField(const TDeviceBytes& reply, std::size_t first, std::size_t last);
 // The length of the function's reply.
 std::size_t Top16ReplyLength(TTop16Function function);
 // The value a reply carries: the input's level (0/1) of a digital channel,
 // 0..65535 of an analogue input or a counter's count since the last reply, 0
 // for the PWM acknowledgement; none for a reply of another length.
-std::optional<Cardinal> Top16ReplyValue(TTop16Function function, Integer channel, std::string_view reply);
+std::optional<Cardinal> Top16ReplyValue(TTop16Function function, Integer channel, const TDeviceBytes& reply);
 // A counter's total with a reply's count added; it stops at the largest.
 Cardinal Top16CountUp(Cardinal total, Cardinal count);

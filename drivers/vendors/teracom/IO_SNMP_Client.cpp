@@ -117,8 +117,7 @@ bool TSNMPC::Send()
         return false;
     // Answers to earlier requests are no answer to this one.
     socket_->Purge();
-    bytes_.Clear();
-    return socket_->Write(bytes_.AppendBytes(encoded_));
+    return socket_->Write(encoded_);
 }
 
 bool TSNMPC::Receive()
@@ -128,7 +127,7 @@ bool TSNMPC::Receive()
         return false;
     // The transport's queue bounds what one step looks at.
     while (socket_->ReadDatagram(bytes_))
-        if (Snmp::Decode(bytes_.View(), incoming_) && incoming_.PduType == Snmp::GetResponse &&
+        if (Snmp::Decode(bytes_, incoming_) && incoming_.PduType == Snmp::GetResponse &&
             incoming_.RequestId == Request.RequestId)
             return true;
     return false;

@@ -76,10 +76,10 @@ private:
     bool Receive();
 
     std::unique_ptr<TUdpTransport> socket_;
-    // The request as encoded, the bytes on the wire (the request out, each
-    // datagram in) and the message decoded from one: kept from request to
-    // request, so a running device allocates nothing for them.
-    std::string encoded_;
+    // The request as encoded, each datagram in and the message decoded from
+    // one: kept from request to request, so a running device allocates
+    // nothing for them.
+    TDeviceBytes encoded_;
     TDeviceBytes bytes_;
     Snmp::TMessage incoming_;
     bool dueNow_ = false;   // the next request goes out in the next idle step

@@ -351,7 +351,7 @@ void TTeracomSNMP::AddGetBindings()
 {
     // The agent compares the community byte for byte: single bytes, a letter
     // beyond them '?', never the mark of a kept letter.
-    Request.Community = TDeviceBytes::FromText(ReadCommunity).View();
+    Request.Community = TDeviceBytes::FromText(ReadCommunity);
     Request.PduType = Snmp::GetRequest;
     const Integer count = Integer(std::min(ReadOIDs.size(), StatusReadPort().Pins.size()));
     Integer first = 0;
@@ -368,7 +368,7 @@ void TTeracomSNMP::AddGetBindings()
 
 void TTeracomSNMP::AddSetBindings()
 {
-    Request.Community = TDeviceBytes::FromText(WriteCommunity).View();
+    Request.Community = TDeviceBytes::FromText(WriteCommunity);
     Request.PduType = Snmp::SetRequest;
     const auto triggers = Model().Triggers;
     Cardinal relays = 0;
@@ -400,10 +400,10 @@ void TTeracomSNMP::OnReply()
         const std::size_t i = std::size_t(found - ReadOIDs.begin());
         if (found == ReadOIDs.end() || i >= reads.Pins.size())
             continue;
-        // The number is read from the bytes as characters: a module's bytes
+        // A string's bytes came as characters of their own: a module's bytes
         // that would spell another script's digits are no digits.
         TPin& channel = reads.ChannelAt(i);
-        channel.Text = TDeviceBytes(binding.Value).Text();
+        channel.Text = binding.Value;
         channel.SetValue(TeracomValue(channel.Text, Model().Reads[i].Conversion));
     }
 }

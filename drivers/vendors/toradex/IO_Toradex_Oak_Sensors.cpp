@@ -123,11 +123,11 @@ std::vector<const TDeviceRow*> OakRows()
     return DeviceRowList(OakRowTable);
 }
 
-bool OakFieldValue(std::string_view report, const TOakField& field, Extended& value)
+bool OakFieldValue(const TDeviceBytes& report, const TOakField& field, Extended& value)
 {
-    if (report.size() < std::size_t(field.Offset) + 2)
+    if (report.Size() < std::size_t(field.Offset) + 2)
         return false;
-    const Word raw = Word(Byte(report[field.Offset]) | Byte(report[field.Offset + 1]) << 8);
+    const Word raw = Word(report[field.Offset] | report[field.Offset + 1] << 8);
     value = (field.Signed ? Extended(std::int16_t(raw)) : Extended(raw)) * field.Multiplier / field.Divisor;
     return true;
 }
@@ -234,7 +234,7 @@ void THID_OAK_Port::MachEsJetzt()
         ReadReport();
         for (std::size_t i = 0; i < Pins.size(); ++i) {
             Extended value = 0;
-            if (OakFieldValue(report_.View(), row_.Pins[i].Field, value))
+            if (OakFieldValue(report_, row_.Pins[i].Field, value))
                 ChannelAt(i).SetValue(value);
         }
         break;
@@ -243,7 +243,7 @@ void THID_OAK_Port::MachEsJetzt()
         ReadReport();
         for (std::size_t n = 0; n < Pins.size(); ++n) {
             Extended value = 0;
-            if (OakFieldValue(report_.View(), {Byte(3 + 2 * n), true, 1, 1000}, value))
+            if (OakFieldValue(report_, {Byte(3 + 2 * n), true, 1, 1000}, value))
                 ChannelAt(n).SetValue(value);
         }
         WaitMs(1);

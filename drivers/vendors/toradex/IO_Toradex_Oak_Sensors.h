@@ -51,7 +51,7 @@ struct TOakRow {
 
 // A field's value out of a report (the number first); false when the report
 // ends before the field.
-bool OakFieldValue(std::string_view report, const TOakField& field, Extended& value);
+bool OakFieldValue(const TDeviceBytes& report, const TOakField& field, Extended& value);
 
 class THID_OAK_Port : public THIDPort {
     ZK_CLASS(THID_OAK_Port, THIDPort)

@@ -174,10 +174,10 @@ TEST_F(FramedIOTest, AChecksumThatIsAFrameByteIsStuffed)
 TEST_F(FramedIOTest, RepliesTooShortForTheirDataLeaveTheInputsAsTheyWere)
 {
     const TFramedProtocol& pcIo = Make<TFramedIOInterface>("TELVInterface")->Protocol();
-    EXPECT_EQ(FramedInputs(pcIo, Bytes({0x01, 0x10, 0x81, 0x10, 0x90, 0x04})), 0x1001);
-    EXPECT_EQ(FramedInputs(pcIo, Bytes({0x01, 0x05, 0x04})), std::nullopt);
-    EXPECT_EQ(FramedInputs(pcIo, Bytes({0x01, 0x05, 0x10, 0x04})), std::nullopt);
-    EXPECT_EQ(FramedInputs(pcIo, Bytes({0x04})), std::nullopt);
+    EXPECT_EQ(FramedInputs(pcIo, DeviceBytes({0x01, 0x10, 0x81, 0x10, 0x90, 0x04})), 0x1001);
+    EXPECT_EQ(FramedInputs(pcIo, DeviceBytes({0x01, 0x05, 0x04})), std::nullopt);
+    EXPECT_EQ(FramedInputs(pcIo, DeviceBytes({0x01, 0x05, 0x10, 0x04})), std::nullopt);
+    EXPECT_EQ(FramedInputs(pcIo, DeviceBytes({0x04})), std::nullopt);
 }
 
 TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterItsBoundAndToldOnce)

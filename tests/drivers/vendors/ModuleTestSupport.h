@@ -57,6 +57,12 @@ inline std::string Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
+// The same bytes as a device gives them.
+inline TDeviceBytes DeviceBytes(std::initializer_list<int> values)
+{
+    return TDeviceBytes(Bytes(values));
+}
+
 // A board on the device end of the pty: everything the program wrote is
 // handed to Take, which answers through Answer.
 class TBoardModel {

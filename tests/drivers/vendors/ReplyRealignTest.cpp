@@ -482,7 +482,7 @@ public:
     {
         std::string replies;
         for (std::size_t end; (end = arrived.find('\x04')) != std::string::npos; arrived.erase(0, end + 1))
-            replies += arrived.substr(0, end + 1) == Csi8InputRequest() ? std::string(Then("\x01\x5A\x04", "\x01\xA5\x04"))
+            replies += arrived.substr(0, end + 1) == Csi8InputRequest().View() ? std::string(Then("\x01\x5A\x04", "\x01\xA5\x04"))
                                                                         : "\x04";
         return replies;
     }
@@ -519,7 +519,7 @@ public:
     bool Ages() const override { return true; }
     TOutputChecks Outputs(TIOInterface& device) const override
     {
-        const TLCRValues values = DecodeLCRReply(Reading);
+        const TLCRValues values = DecodeLCRReply(TDeviceBytes(Reading));
         TOutputChecks checks;
         for (std::size_t i = 0; i < values.size(); ++i)
             checks.push_back({&device.Ports[0]->ChannelAt(Integer(i)), TOutputCheck::Value, values[i]});

@@ -20,6 +20,12 @@ std::string Tlv(const char* tag, const std::string& content)
     return Hex(tag) + length + content;
 }
 
+// Bytes as a module sends them.
+TDeviceBytes Datagram(const std::string& bytes)
+{
+    return TDeviceBytes(bytes);
+}
+
 // A message around one binding's bytes: version 0, community "public",
 // response id 1, no error.
 std::string ResponseAround(const std::string& binding)
@@ -31,14 +37,14 @@ std::string ResponseAround(const std::string& binding)
 TEST(SnmpMessageTest, GetRequestBytes)
 {
     Snmp::TMessage request;
-    request.Community = "public";
+    request.Community = TDeviceBytes::FromText("public");
     request.RequestId = 1;
     request.Add("1.3.6.1.2.1.1.1.0", "", Snmp::TagNull);
-    const std::string bytes = Hex("3026 020100 0406") + "public"
-                            + Hex("A019 020101 020100 020100 300E 300C 0608 2B06010201010100 0500");
+    const TDeviceBytes bytes = Datagram(Hex("3026 020100 0406") + "public"
+                                        + Hex("A019 020101 020100 020100 300E 300C 0608 2B06010201010100 0500"));
     EXPECT_EQ(Snmp::Encode(request), bytes);
     EXPECT_EQ(Snmp::Decode(bytes), request);
-    EXPECT_EQ(Snmp::FirstMessageSize(bytes + bytes), bytes.size());
+    EXPECT_EQ(Snmp::FirstMessageSize(bytes + bytes), bytes.Size());
 }
 
 TEST(SnmpMessageTest, ValuesOfEveryType)
@@ -66,10 +72,13 @@ TEST(SnmpMessageTest, ValuesOfEveryType)
         {Hex("420101"), Snmp::TagGauge, "1"},
         {Hex("4303 01E240"), Snmp::TagTimeTicks, "123456"},
         {Hex("4402 0102"), Snmp::TagOpaque, Hex("0102")},
+        // A string's bytes are characters of their own, whatever they would
+        // spell as UTF-8, and go out as the same bytes.
+        {Hex("0404 81C49BFF"), Snmp::TagOctetString, TDeviceBytes(Hex("81C49BFF")).Text()},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
-        const std::string bytes = ResponseAround(teracomOid + c.Value);
+        const TDeviceBytes bytes = Datagram(ResponseAround(teracomOid + c.Value));
         const auto reply = Snmp::Decode(bytes);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->PduType, Snmp::GetResponse);
@@ -83,13 +92,14 @@ TEST(SnmpMessageTest, ValuesOfEveryType)
 TEST(SnmpMessageTest, LongLengths)
 {
     Snmp::TMessage message;
-    message.Community = std::string(300, 'c');
+    message.Community = TDeviceBytes(std::string(300, 'c'));
     message.Add("1.3.6.1.4.1.17095.3.1.0", std::string(200, 's'), Snmp::TagOctetString);
     const auto bytes = Snmp::Encode(message);
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->substr(0, 2), Hex("3082"));   // two length bytes follow
-    EXPECT_NE(bytes->find(Hex("04 82012C") + std::string(300, 'c')), std::string::npos);
-    EXPECT_NE(bytes->find(Hex("04 81C8") + std::string(200, 's')), std::string::npos);
+    const std::string_view sent = bytes->View();
+    EXPECT_EQ(sent.substr(0, 2), Hex("3082"));   // two length bytes follow
+    EXPECT_NE(sent.find(Hex("04 82012C") + std::string(300, 'c')), std::string::npos);
+    EXPECT_NE(sent.find(Hex("04 81C8") + std::string(200, 's')), std::string::npos);
     EXPECT_EQ(Snmp::Decode(*bytes), message);
 }
 
@@ -110,9 +120,10 @@ TEST(SnmpMessageTest, ReusedMessagesAndBuffersHoldOnlyTheLast)
         Tlv("30", Hex("020100 0401") + "p" + Tlv("A2", Hex("020103 020100 020100 3000"))),
     };
     Snmp::TMessage reused;
-    std::string bytes = std::string(300, 'x');
-    for (const std::string& datagram : datagrams) {
-        SCOPED_TRACE(datagram.size());
+    TDeviceBytes bytes(std::string(300, 'x'));
+    for (const std::string& sent : datagrams) {
+        SCOPED_TRACE(sent.size());
+        const TDeviceBytes datagram(sent);
         const auto fresh = Snmp::Decode(datagram);
         EXPECT_EQ(Snmp::Decode(datagram, reused), fresh.has_value());
         if (!fresh)
@@ -127,7 +138,7 @@ TEST(SnmpMessageTest, MalformedRepliesAreRefused)
 {
     const std::string oid = Hex("0603 2B0601");
     const std::string good = ResponseAround(oid + Hex("020105"));
-    ASSERT_TRUE(Snmp::Decode(good));
+    ASSERT_TRUE(Snmp::Decode(Datagram(good)));
     struct TCase {
         const char* Name;
         std::string Bytes;
@@ -156,11 +167,11 @@ TEST(SnmpMessageTest, MalformedRepliesAreRefused)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_FALSE(Snmp::Decode(c.Bytes));
+        EXPECT_FALSE(Snmp::Decode(Datagram(c.Bytes)));
     }
     // 128 arcs are the most an OID may have.
-    EXPECT_TRUE(Snmp::Decode(ResponseAround(Tlv("06", Hex("2B") + std::string(126, '\x01')) + Hex("0500"))));
-    EXPECT_EQ(Snmp::FirstMessageSize(Hex("3084FFFFFFFF") + good.substr(2)), 0u);
+    EXPECT_TRUE(Snmp::Decode(Datagram(ResponseAround(Tlv("06", Hex("2B") + std::string(126, '\x01')) + Hex("0500")))));
+    EXPECT_EQ(Snmp::FirstMessageSize(Datagram(Hex("3084FFFFFFFF") + good.substr(2))), 0u);
 }
 
 TEST(SnmpMessageTest, UnwritableBindingsAreRefused)

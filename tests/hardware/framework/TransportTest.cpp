@@ -2,9 +2,12 @@
 // a listening socket and a datagram socket on 127.0.0.1, and a scripted HID
 // device. Every transport keeps the same contract (open, write, wait, read
 // in parts, purge, close); the UDP socket's datagrams are checked apart.
+#include "hardware/framework/ByteStuffing.h"
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/ReplyWait.h"
+#include "hardware/framework/SnmpMessage.h"
 #include "hardware/framework/Transport.h"
+#include "hardware/framework/ValueLine.h"
 #include "platform/UdpClient.h"
 
 #include "fakes/ComPortFolder.h"
@@ -81,6 +84,29 @@ static_assert(std::is_same_v<decltype(std::declval<const TLineFramer&>().Take(st
 template <class Report>
 concept ReportInto = requires(THidTransport& hid, Report& report) { hid.ReadReport(report); };
 static_assert(ReportInto<TDeviceBytes> && !ReportInto<std::string>);
+// The readers of what a device sent (a value line, a stuffed frame, a
+// datagram) take its bytes: a string or a literal handed to one does not
+// compile, and the packet that goes out is the device's bytes.
+template <class Reader, class... Args>
+concept ReadsWith = std::is_invocable_v<Reader, Args...>;
+static_assert(ReadsWith<decltype(&SetChannelsFromLine), TIOPort&, const TDeviceBytes&, Byte> &&
+              !ReadsWith<decltype(&SetChannelsFromLine), TIOPort&, const std::string&, Byte> &&
+              !ReadsWith<decltype(&SetChannelsFromLine), TIOPort&, std::string_view, Byte> &&
+              !ReadsWith<decltype(&SetChannelsFromLine), TIOPort&, const char*, Byte>);
+static_assert(ReadsWith<decltype(&SplitValueLine), const TDeviceBytes&, Byte> &&
+              !ReadsWith<decltype(&SplitValueLine), const std::string&, Byte> &&
+              !ReadsWith<decltype(&SplitValueLine), const char (&)[4], Byte>);
+static_assert(ReadsWith<decltype(&TByteStuffing::Take), const TByteStuffing&, const TDeviceBytes&, std::size_t&, Byte&> &&
+              !ReadsWith<decltype(&TByteStuffing::Take), const TByteStuffing&, std::string_view, std::size_t&, Byte&>);
+template <class Bytes>
+concept SnmpDecodes = requires(const Bytes& bytes, Snmp::TMessage& message) { Snmp::Decode(bytes, message); };
+static_assert(SnmpDecodes<TDeviceBytes> && !SnmpDecodes<std::string> && !SnmpDecodes<std::string_view>);
+template <class Bytes>
+concept SnmpEncodesInto = requires(const Snmp::TMessage& message, Bytes& out) { Snmp::Encode(message, out); };
+static_assert(SnmpEncodesInto<TDeviceBytes> && !SnmpEncodesInto<std::string>);
+static_assert(std::is_same_v<decltype(Snmp::Encode(std::declval<const Snmp::TMessage&>())),
+                             std::optional<TDeviceBytes>>);
+static_assert(std::is_same_v<decltype(Snmp::TMessage::Community), TDeviceBytes>);
 
 constexpr int PeerWaitMs = 5000;
 // The longest reply of the test's TCP protocol.

@@ -16,10 +16,13 @@ namespace {
 
 TEST(ValueLineTest, PartsAreTrimmedOfBlanksAndControlCharacters)
 {
-    EXPECT_EQ(SplitValueLine(" 1.5 / 2,25/ -3\r\n", '/'), (std::vector<AnsiString>{"1.5", "2,25", "-3"}));
-    EXPECT_EQ(SplitValueLine("", '/'), std::vector<AnsiString>{""});
-    EXPECT_EQ(SplitValueLine("//", '/'), (std::vector<AnsiString>{"", "", ""}));
-    EXPECT_EQ(SplitValueLine("\t a \x01", ';'), std::vector<AnsiString>{"a"});
+    const auto split = [](std::string_view line, Byte separator) {
+        return SplitValueLine(TDeviceBytes(line), separator);
+    };
+    EXPECT_EQ(split(" 1.5 / 2,25/ -3\r\n", '/'), (std::vector<AnsiString>{"1.5", "2,25", "-3"}));
+    EXPECT_EQ(split("", '/'), std::vector<AnsiString>{""});
+    EXPECT_EQ(split("//", '/'), (std::vector<AnsiString>{"", "", ""}));
+    EXPECT_EQ(split("\t a \x01", ';'), std::vector<AnsiString>{"a"});
 }
 
 TEST(ValueLineTest, EachChannelTakesItsPartAndThoseWithoutOneZero)
@@ -43,7 +46,7 @@ TEST(ValueLineTest, EachChannelTakesItsPartAndThoseWithoutOneZero)
         TIOPort port;
         for (int i = 0; i < 4; ++i)
             port.AddPin("c", "c", 0, 5, false).Value = 9;
-        SetChannelsFromLine(port, c.Line, c.Separator);
+        SetChannelsFromLine(port, TDeviceBytes(c.Line), Byte(c.Separator));
         for (std::size_t i = 0; i < c.Values.size(); ++i)
             EXPECT_EQ(port.ChannelAt(Integer(i)).Value, c.Values[i]) << "channel " << i + 1;
     }

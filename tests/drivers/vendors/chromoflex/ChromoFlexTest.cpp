@@ -33,7 +33,7 @@ TEST(ChromoFlexFrameTest, FramesWithTheirCrcAndEscapes)
         // The receiver's view: every byte after the start unescaped gives the frame back.
         TDeviceBytes decoded = sent.Part(0, 1);
         Byte value = 0;
-        for (std::size_t at = 1; ChromoFlexEscaping.Take(sent.View(), at, value);)
+        for (std::size_t at = 1; ChromoFlexEscaping.Take(sent, at, value);)
             decoded.Append(value);
         EXPECT_EQ(decoded, frame);
     }

@@ -202,10 +202,10 @@ TEST_F(ByteCommandTest, TheIO88EscapesItsFramesAndTakesItsAnswersWhileTheCircuit
     EXPECT_EQ(Hex(IO88SetFrame(0x02).View()), "02 6F 05 12 03");
     EXPECT_EQ(Hex(IO88SetFrame(0x05).View()), "02 6F 05 15 03");
     EXPECT_EQ(Hex(IO88SetFrame(0x80).View()), "02 6F 80 03");
-    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x49, 0x05, 0x13, 0x03})), 0x03);
-    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x49, 0x05, 0x20, 0x03})), 0x00);
-    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x48, 0x07, 0x03})), std::nullopt);
-    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x49, 0x03})), std::nullopt);
+    EXPECT_EQ(IO88Inputs(DeviceBytes({0x02, 0x49, 0x05, 0x13, 0x03})), 0x03);
+    EXPECT_EQ(IO88Inputs(DeviceBytes({0x02, 0x49, 0x05, 0x20, 0x03})), 0x00);
+    EXPECT_EQ(IO88Inputs(DeviceBytes({0x02, 0x48, 0x07, 0x03})), std::nullopt);
+    EXPECT_EQ(IO88Inputs(DeviceBytes({0x02, 0x49, 0x03})), std::nullopt);
 
     auto device = Make<TIO88>("TIO88");
     EXPECT_EQ(device->getInputShortName(0), "DO0");

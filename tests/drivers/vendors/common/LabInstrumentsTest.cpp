@@ -9,8 +9,20 @@
 #include <QLocale>
 
 #include <optional>
+#include <string_view>
+#include <type_traits>
 
 namespace {
+
+// A reply is read from its bytes: a string or a literal handed to a reader
+// does not compile.
+static_assert(std::is_invocable_v<decltype(&LeadingNumber), const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&LeadingNumber), const std::string&> &&
+              !std::is_invocable_v<decltype(&LeadingNumber), std::string_view> &&
+              !std::is_invocable_v<decltype(&LeadingNumber), const char*>);
+static_assert(std::is_invocable_v<decltype(&DecodeMXGLine), const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&DecodeMXGLine), const std::string&> &&
+              !std::is_invocable_v<decltype(&DecodeMXGLine), const char*>);
 
 // The power supply: CR-ended commands; queries answered with a line, set
 // commands with "OK".
@@ -299,21 +311,49 @@ TEST_F(LabInstrumentsTest, LineNoiseIsNoReply)
     }
 }
 
+// A reply's number is the one at its start, as the program reads every
+// number ("," a decimal point as well); what follows it (a unit, a word)
+// adds nothing, and a reply that starts with no digit, or with bytes that
+// would spell another script's digits as UTF-8, reads 0.
+TEST(LabInstrumentsReplyTest, TheNumberAtTheStartOfAReply)
+{
+    const struct {
+        std::string Bytes;
+        Extended Value;
+    } cases[] = {
+        {"12.50", 12.5L},
+        {" \n12,50 V", 12.5L},
+        {"+7.5A", 7.5L},
+        {"-.5", -0.5L},
+        {"1.2.3", 1.2L},
+        {"5 TRUE", 5},
+        {"257", 257},
+        {"V 12", 0},
+        {"$10", 0},
+        {Bytes({0x81, 0xD9, 0xA1, 0x81, 0xD9, 0xA2}), 0},   // two digits in the program's kept form
+        {std::string(5000, '9'), 0},   // beyond what a value holds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Hex(c.Bytes));
+        EXPECT_EQ(LeadingNumber(TDeviceBytes(c.Bytes)), c.Value);
+    }
+}
+
 TEST_F(LabInstrumentsTest, TheCounterLineOfTwentyThreeCharacters)
 {
     const std::string line = CounterLine("1.23456789", 'K', 'A', "10", "FRQ");
     ASSERT_EQ(line.size(), 23u);
-    const auto reading = DecodeMXGLine(line);
+    const auto reading = DecodeMXGLine(TDeviceBytes(line));
     ASSERT_TRUE(reading);
     EXPECT_NEAR(double(reading->Frequency), 1234.56789, 1e-9);
     EXPECT_EQ(reading->GateTime, 10.0L);
     EXPECT_TRUE(reading->ChannelAB);
     EXPECT_FALSE(reading->Hold);
     EXPECT_FALSE(reading->Attenuator);
-    EXPECT_TRUE(DecodeMXGLine(CounterLine("5", 'G', ' ', " 1", "FRQ", 'H', ' ', 'B'))->Attenuator);
-    EXPECT_EQ(DecodeMXGLine(CounterLine("5", 'M', ' ', " 1", "FRQ"))->Frequency, 5e6L);
-    EXPECT_FALSE(DecodeMXGLine(CounterLine("5", 'M', ' ', " 1", "PER")));
-    EXPECT_FALSE(DecodeMXGLine(line + " "));
+    EXPECT_TRUE(DecodeMXGLine(TDeviceBytes(CounterLine("5", 'G', ' ', " 1", "FRQ", 'H', ' ', 'B')))->Attenuator);
+    EXPECT_EQ(DecodeMXGLine(TDeviceBytes(CounterLine("5", 'M', ' ', " 1", "FRQ")))->Frequency, 5e6L);
+    EXPECT_FALSE(DecodeMXGLine(TDeviceBytes(CounterLine("5", 'M', ' ', " 1", "PER"))));
+    EXPECT_FALSE(DecodeMXGLine(TDeviceBytes(line + " ")));
 }
 
 TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAgainWhenSilent)

@@ -13,8 +13,17 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <string_view>
+#include <type_traits>
 
 namespace {
+
+// The replies are read as their bytes: a string or a literal handed to a
+// decoder does not compile.
+static_assert(std::is_invocable_v<decltype(&DecodeLCRReply), const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&DecodeLCRReply), const std::string&> &&
+              !std::is_invocable_v<decltype(&DecodeAN80Record), std::string_view> &&
+              !std::is_invocable_v<decltype(&DecodeHTronicReply), const char*>);
 
 // Answers each complete request with its reply.
 class TPolledMeter : public TBoardModel {
@@ -101,18 +110,18 @@ TEST_F(SerialMetersTest, TheLcrPointAndFactorFollowFrequencyFunctionAndRange)
         reply[0] = c.Function;
         reply[2] = c.Frequency;
         reply[10] = c.Range;
-        EXPECT_NEAR(double(DecodeLCRReply(reply)[0]), c.Main, std::abs(c.Main) * 1e-12)
+        EXPECT_NEAR(double(DecodeLCRReply(TDeviceBytes(reply))[0]), c.Main, std::abs(c.Main) * 1e-12)
             << c.Frequency << c.Function << c.Range;
     }
     // A secondary resistance with code 3 to 5 is in kilo-ohms.
     std::string reply = LcrReply();
     reply[1] = 'R';
     reply[15] = '3';
-    EXPECT_NEAR(double(DecodeLCRReply(reply)[5]), 1.234 * 1000, 1e-9);   // p 2
+    EXPECT_NEAR(double(DecodeLCRReply(TDeviceBytes(reply))[5]), 1.234 * 1000, 1e-9);   // p 2
     // The main overload mark is a 9 in the low nibble of byte 5.
     reply[5] = 0x39;
-    EXPECT_EQ(DecodeLCRReply(reply)[1], 5.0L);
-    EXPECT_EQ(DecodeLCRReply("")[0], 0.0L);
+    EXPECT_EQ(DecodeLCRReply(TDeviceBytes(reply))[1], 5.0L);
+    EXPECT_EQ(DecodeLCRReply(TDeviceBytes())[0], 0.0L);
 }
 
 TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSecondsWithoutAByte)
@@ -167,7 +176,7 @@ TEST_F(SerialMetersTest, TheAnemometerTakesWholeRecordsAndDropsOthers)
     ASSERT_TRUE(send("ABC08" "0" "0" "0000 099" "X"));
     ASSERT_TRUE(send("ABC77" "0" "0" "00000099" "X"));
     EXPECT_EQ(device->getOutputValue(0), 7.0L);
-    EXPECT_EQ(DecodeAN80Record("ABC08" "0" "0" "-0000099" "X")->Value, -99.0L);
+    EXPECT_EQ(DecodeAN80Record(TDeviceBytes::FromText("ABC08" "0" "0" "-0000099" "X"))->Value, -99.0L);
     // Character 6 other than "1" is no minus, character 7 other than "1".."4"
     // no decimals: whatever they are, the record reads.
     ASSERT_TRUE(send("ABC08" "X" "9" "00000042" "X"));

@@ -8,6 +8,8 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
+#include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 namespace {
@@ -107,6 +109,52 @@ TEST_F(UserInterfaceTest, SettingsRowsAndTheRecordKeepLineChannelsAndSeparator)
     EXPECT_EQ(read.ComNumber, ModuleCom);
     EXPECT_EQ(read.DataBitsIndex, 3);
     EXPECT_TRUE(bench->CancelRestores([](TSettingsPage& page) { SetChannelCount(page, 40); }));
+}
+
+// A separator typed beyond ASCII is the byte a device of single bytes
+// sends for it ("?" for a letter no single byte holds): its lines are cut
+// there, and the project keeps that byte as the separator's code and reads
+// it back as that character.
+TEST_F(UserInterfaceTest, ASeparatorBeyondAsciiIsTheByteTheDeviceSends)
+{
+    const struct {
+        AnsiString Typed;
+        Byte Sent;
+        AnsiString ReadBack;
+    } cases[] = {{"§"_ansi, 0xA7, "§"_ansi},
+                 {"€"_ansi, 0x80, "€"_ansi},
+                 {"ü"_ansi, 0xFC, "ü"_ansi},
+                 {QStringToAnsi(QString::fromUtf8("Ж"_utf8)), '?', "?"},
+                 {QStringToAnsi(QString::fromUtf8("→"_utf8)), '?', "?"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Sent));
+        auto bench = Bench("TUserInterface");
+        bench->Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
+            SetChannelCount(page, 3);
+            page.SetText("ASCII-Separator", c.Typed);
+        });
+        auto& in = Receiver(*bench).In();
+        ASSERT_EQ(in.Separator, c.Typed);
+        TTextSource source(pty_.Device);
+        bench->Start();
+        const char separator = char(c.Sent);
+        const std::string line = std::string("1.5") + separator + "2,5" + separator + "-3\n";
+        source.Answer(line);
+        QElapsedTimer waited;
+        waited.start();
+        while (in.Transport().Available() < Integer(line.size()) && waited.elapsed() < 5000)
+            QThread::usleep(200);
+        bench->Step();
+        EXPECT_EQ(in.Pins[0]->GetValue(), 1.5L);
+        EXPECT_EQ(in.Pins[1]->GetValue(), 2.5L);
+        EXPECT_EQ(in.Pins[2]->GetValue(), -3.0L);
+        bench->Stop();
+        const std::vector<Byte> record = bench->Record();
+        EXPECT_EQ(Receiver(*bench).In().ChannelAt(0).DriverInts[8], Integer(c.Sent));
+        auto copy = std::make_unique<TDriverBench>("TUserInterface");
+        copy->ReadRecord(record);
+        EXPECT_EQ(Receiver(*copy).In().Separator, c.ReadBack);
+    }
 }
 
 TEST(UserInterfaceLineTest, AStreamWithoutLineEndKeepsAtMostItsLimit)

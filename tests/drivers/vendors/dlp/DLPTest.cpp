@@ -17,7 +17,14 @@
 #include <QTest>
 #include <QThread>
 
+#include <string_view>
+#include <type_traits>
+
 namespace {
+
+static_assert(std::is_invocable_v<decltype(&DLPAnswerValue), Byte, Integer, Integer, const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&DLPAnswerValue), Byte, Integer, Integer, std::string_view> &&
+              !std::is_invocable_v<decltype(&DLPAnswerValue), Byte, Integer, Integer, const char*>);
 
 TEST(DLPAnswerTest, AnswersConvertedByModeSensorAndUnit)
 {
@@ -37,11 +44,11 @@ TEST(DLPAnswerTest, AnswersConvertedByModeSensorAndUnit)
         {DLPTemperature, 2, 0, {0xF0, 0xFF}, -1.0L},
     };
     for (const auto& c : cases) {
-        const std::optional<Extended> value = DLPAnswerValue(c.Mode, c.Sensor, c.Unit, Bytes(c.Answer));
+        const std::optional<Extended> value = DLPAnswerValue(c.Mode, c.Sensor, c.Unit, TDeviceBytes(Bytes(c.Answer)));
         ASSERT_TRUE(value.has_value());
         EXPECT_NEAR(double(*value), double(c.Value), 1e-12) << int(c.Mode) << " " << Hex(Bytes(c.Answer));
     }
-    EXPECT_FALSE(DLPAnswerValue(DLPAnalog, 0, 0, "\x03").has_value());
+    EXPECT_FALSE(DLPAnswerValue(DLPAnalog, 0, 0, TDeviceBytes::Of(0x03)).has_value());
     EXPECT_NEAR(double(512 * 5.0L / 1023), 2.502, 1e-3);
 }
 

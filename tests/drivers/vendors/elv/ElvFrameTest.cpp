@@ -1,13 +1,44 @@
 // The ELV frame codec's decisions on frames that are not whole: what a body
 // reads as, and what collecting a reply byte by byte keeps.
+#include "drivers/vendors/elv/ELV_CSI8Frame.h"
 #include "drivers/vendors/elv/ElvFrame.h"
+#include "drivers/vendors/elv/IO_ELVInterface.h"
+#include "drivers/vendors/elv/IO_ELV_BAT.h"
+#include "drivers/vendors/elv/IO_IO88.h"
+#include "drivers/vendors/elv/IO_M232.h"
+#include "drivers/vendors/elv/IO_UIO88.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace {
+
+// The modules' replies and frames are read as their bytes: a string or a
+// literal handed to a reader does not compile, and a reply begun is held
+// as bytes.
+template <class Reader, class Bytes>
+concept ReadsBytes = std::is_invocable_v<Reader, const Bytes&>;
+template <class Reader>
+concept ReadsOnlyBytes = ReadsBytes<Reader, TDeviceBytes> && !ReadsBytes<Reader, std::string> &&
+                         !ReadsBytes<Reader, std::string_view> && !ReadsBytes<Reader, const char*>;
+static_assert(ReadsOnlyBytes<decltype(&Uad8Millivolts)> && ReadsOnlyBytes<decltype(&Uad8Overlong)> &&
+              ReadsOnlyBytes<decltype(&Uio88Inputs)> && ReadsOnlyBytes<decltype(&ElvFrameBody)> &&
+              ReadsOnlyBytes<decltype(&IO88Inputs)> && ReadsOnlyBytes<decltype(&ElvFrame)> &&
+              ReadsOnlyBytes<decltype(&Csi8Inputs)> && ReadsOnlyBytes<decltype(&Csi8Unescaped)> &&
+              ReadsOnlyBytes<decltype(&M232DigitalValue)> && ReadsOnlyBytes<decltype(&M232AnalogValue)>);
+static_assert(std::is_invocable_v<decltype(&TakeElvBatInput), const TDeviceBytes&, TElvBatInput&> &&
+              !std::is_invocable_v<decltype(&TakeElvBatInput), std::string_view, TElvBatInput&>);
+static_assert(std::is_invocable_v<decltype(&FramedInputs), const TFramedProtocol&, const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&FramedInputs), const TFramedProtocol&, const std::string&> &&
+              !std::is_invocable_v<decltype(&FramedOverlong), const TFramedProtocol&, std::string_view>);
+static_assert(std::is_invocable_v<decltype(&ElvCollect), TDeviceBytes&, Byte, std::size_t> &&
+              !std::is_invocable_v<decltype(&ElvCollect), std::string&, Byte, std::size_t>);
+static_assert(std::is_same_v<decltype(TUIO88DInPort::ReplyBytes), TDeviceBytes> &&
+              std::is_same_v<decltype(TIO88DInPort::ReplyBytes), TDeviceBytes>);
 
 TEST(ElvFrameTest, BodiesOfFrames)
 {
@@ -30,9 +61,12 @@ TEST(ElvFrameTest, BodiesOfFrames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Frame));
-        EXPECT_EQ(ElvFrameBody(c.Frame), c.Body);
+        const std::optional<TDeviceBytes> body = ElvFrameBody(TDeviceBytes(c.Frame));
+        EXPECT_EQ(body.has_value(), c.Body.has_value());
         if (c.Body) {
-            EXPECT_EQ(ElvFrameBody(ElvFrame(*c.Body).View()), c.Body);
+            ASSERT_TRUE(body);
+            EXPECT_EQ(body->View(), *c.Body);
+            EXPECT_EQ(ElvFrameBody(ElvFrame(*body)), body);
         }
     }
 }
@@ -52,12 +86,12 @@ TEST(ElvFrameTest, CollectedReplies)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Bytes));
-        std::string text;
-        std::string last;
+        TDeviceBytes held;
+        TDeviceBytes last;
         for (const char byte : c.Bytes)
-            if (ElvCollect(text, Byte(byte), Uio88ReplyMaxSize))
-                last = text;
-        EXPECT_EQ(last, c.Frame);
+            if (ElvCollect(held, Byte(byte), Uio88ReplyMaxSize))
+                last = held;
+        EXPECT_EQ(last.View(), c.Frame);
     }
 }
 

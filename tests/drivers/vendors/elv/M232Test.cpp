@@ -98,10 +98,10 @@ TEST_F(M232Test, AllLinesInputsSendAllOnesAndTheAnalogueChannelsTakeTheirTurns)
     EXPECT_EQ(board.Commands[4], "WFF");   // sent on every turn, unchanged or not
     EXPECT_EQ(board.Commands[9], "a2");
     EXPECT_NEAR(double(device->getOutputValue(10)), 1023 * 5.0 / 1024, 1e-12);   // AN2
-    EXPECT_EQ(M232AnalogValue("3FF"), 1023);
-    EXPECT_EQ(M232AnalogValue("xZ"), 0);
-    EXPECT_EQ(M232DigitalValue("1F"), 0x1F);
-    EXPECT_EQ(M232DigitalValue("G1F"), 0x01);   // the first two characters only
+    EXPECT_EQ(M232AnalogValue(TDeviceBytes::FromText("3FF")), 1023);
+    EXPECT_EQ(M232AnalogValue(TDeviceBytes::FromText("xZ")), 0);
+    EXPECT_EQ(M232DigitalValue(TDeviceBytes::FromText("1F")), 0x1F);
+    EXPECT_EQ(M232DigitalValue(TDeviceBytes::FromText("G1F")), 0x01);   // the first two characters only
 }
 
 // No time-out of its own, and a prompt module (some 38 ms on its line at

@@ -343,7 +343,7 @@ TEST(KalvoConfig, ValueLineGivesEachChannelItsText)
         SCOPED_TRACE(c.Name);
         for (Integer i = 0; i < KalvoChannels; ++i)
             config.Channel(i).LiveText = "old";
-        config.ParseValueLine(c.Line);
+        config.ParseValueLine(TDeviceBytes(c.Line));
         for (std::size_t i = 0; i < 16; ++i)
             EXPECT_EQ(config.Channel(Integer(i)).LiveText, i < c.Texts.size() ? c.Texts[i] : "") << i;
     }

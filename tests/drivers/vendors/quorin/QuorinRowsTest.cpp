@@ -4,10 +4,32 @@
 #include "QuorinTestSupport.h"
 #include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "drivers/vendors/quorin/DLL_Tolva.h"
+#include "drivers/vendors/quorin/IO_AuxNet.h"
+#include "drivers/vendors/quorin/IO_Freq.h"
+#include "drivers/vendors/quorin/IO_Garlo.h"
+#include "drivers/vendors/quorin/IO_Pindle.h"
+#include "drivers/vendors/quorin/IO_QUORIN_Kalvo.h"
+#include "drivers/vendors/quorin/KalvoConfig.h"
 #include "engine/Language.h"
 #include "hardware/framework/DeviceRow.h"
 
+#include <string_view>
+#include <type_traits>
+
 namespace {
+
+// The families' replies are read as the module's bytes: a string or a
+// literal handed to a reader does not compile.
+template <class Reader, class... Args>
+concept Reads = std::is_invocable_v<Reader, Args...>;
+static_assert(Reads<decltype(&TFreqProtocol::TakeReply), const TFreqProtocol&, TIOInterface&, const TDeviceBytes&> &&
+              !Reads<decltype(&TFreqProtocol::TakeReply), const TFreqProtocol&, TIOInterface&, std::string_view> &&
+              !Reads<decltype(&TPindleProtocol::TakeReply), const TPindleProtocol&, TIOInterface&, const std::string&> &&
+              !Reads<decltype(&TGarloProtocol::TakeReply), const TGarloProtocol&, TIOInterface&, std::string_view> &&
+              !Reads<decltype(&TQUORIN_AUX_NET::TakeReply), TQUORIN_AUX_NET&, const char*> &&
+              !Reads<decltype(&TKalvoProtocol::TakeLine), TKalvoProtocol&, TIOInterface&, std::string_view>);
+static_assert(Reads<decltype(&IsKalvoValueLine), const TDeviceBytes&> && !Reads<decltype(&IsKalvoValueLine), const char*> &&
+              !Reads<decltype(&TKalvoConfig::ParseValueLine), TKalvoConfig&, const std::string&>);
 
 template <class Library>
 TFakeVendorState& FakeOf(TDriverBench& bench)

@@ -13,9 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// A reply is read as its bytes, and a command is bytes.
+static_assert(std::is_invocable_v<decltype(&Top16ReplyValue), TTop16Function, Integer, const TDeviceBytes&> &&
+              !std::is_invocable_v<decltype(&Top16ReplyValue), TTop16Function, Integer, std::string_view> &&
+              !std::is_invocable_v<decltype(&Top16HexField), const char*, std::size_t, std::size_t>);
+static_assert(std::is_same_v<decltype(Top16Command(TTop16Function::DigitalIn, 1, 0)), TDeviceBytes>);
 
 using TCalls = std::vector<std::string>;
 

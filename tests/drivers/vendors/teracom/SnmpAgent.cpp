@@ -32,15 +32,15 @@ Word FreeUdpPort()
 bool Answers(Word port, const AnsiString& oid, int waitMs)
 {
     Snmp::TMessage request;
-    request.Community = "tarvel";
+    request.Community = TDeviceBytes::FromText("tarvel");
     request.Add(oid, "", Snmp::TagNull);
-    const std::string bytes = *Snmp::Encode(request);
+    const TDeviceBytes bytes = *Snmp::Encode(request);
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in agent{};
     agent.sin_family = AF_INET;
     agent.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     agent.sin_port = htons(port);
-    ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
+    ::sendto(s, bytes.Data(), bytes.Size(), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
     pollfd ready{s, POLLIN, 0};
     const bool answered = ::poll(&ready, 1, waitMs) > 0;
     ::close(s);

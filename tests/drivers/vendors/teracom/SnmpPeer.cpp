@@ -38,7 +38,7 @@ std::optional<Snmp::TMessage> TSnmpPeer::Take(int waitMs)
     if (got < 0)
         return std::nullopt;
     bytes.resize(std::size_t(got));
-    auto request = Snmp::Decode(bytes);
+    auto request = Snmp::Decode(TDeviceBytes(bytes));
     EXPECT_TRUE(request) << "the device sent no SNMP message";
     return request;
 }

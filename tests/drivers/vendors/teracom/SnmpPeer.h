@@ -29,6 +29,7 @@ public:
     // No request waits (after a short look).
     bool Quiet();
     void Send(const std::string& bytes);
+    void Send(const TDeviceBytes& bytes) { Send(std::string(bytes.View())); }
     // The response to request: every binding whose OID has a value in values
     // (type and text), the others left out.
     void Answer(const Snmp::TMessage& request, const std::map<AnsiString, Snmp::TBinding>& values,

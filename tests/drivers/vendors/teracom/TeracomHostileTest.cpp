@@ -37,14 +37,15 @@ class TNumberedAnswers {
 public:
     std::optional<std::string> operator()(const std::string& request)
     {
-        const auto message = Snmp::Decode(request);
+        const auto message = Snmp::Decode(TDeviceBytes(request));
         if (!message)
             return std::nullopt;
         const std::string number = std::to_string(++count_);
         std::vector<Snmp::TBinding> bindings;
         for (const Snmp::TBinding& asked : message->Bindings)
             bindings.push_back({asked.Oid, number, Snmp::TagOctetString});
-        return Snmp::Encode(ResponseTo(*message, bindings));
+        const auto reply = Snmp::Encode(ResponseTo(*message, bindings));
+        return reply ? std::optional<std::string>(reply->View()) : std::nullopt;
     }
     int Count() const { return count_; }
 

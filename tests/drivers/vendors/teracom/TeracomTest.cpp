@@ -50,7 +50,7 @@ TEST_F(TeracomTest, PollOneRequestInFlightIntervalAndWait)
     auto request = peer.Take();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Version, 0);
-    EXPECT_EQ(request->Community, "tarvel");
+    EXPECT_EQ(request->Community.View(), "tarvel");
     EXPECT_EQ(request->PduType, Snmp::GetRequest);
     EXPECT_EQ(OidsOf(*request), (std::vector<AnsiString>{Prefix1 + ".3.1.1.0", Prefix1 + ".3.3.1.0",
                                                          Prefix1 + ".3.2.1.0", Prefix1 + ".3.4.0"}));
@@ -211,7 +211,7 @@ TEST_F(TeracomTest, WriteWhileARequestIsOutGoesAfterTheReply)
     bench.Step();
     const auto set = peer.Take();
     ASSERT_TRUE(set);
-    EXPECT_EQ(set->Community, "mondrak");
+    EXPECT_EQ(set->Community.View(), "mondrak");
     EXPECT_EQ(set->PduType, Snmp::SetRequest);
     EXPECT_EQ(set->Bindings, (std::vector<TBinding>{{Prefix1 + ".3.1.1.0", "1", Snmp::TagInteger}}));
     // Its answer is followed by a get at once: the module read back.
@@ -240,7 +240,7 @@ TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
         {"no message", [](TSnmpPeer& p, const Snmp::TMessage&) { p.Send("\x30\x05garbage"); }, true},
         {"message cut short",
          [](TSnmpPeer& p, const Snmp::TMessage& r) {
-             const std::string bytes = *Snmp::Encode(ResponseTo(r, {}));
+             const std::string bytes(Snmp::Encode(ResponseTo(r, {}))->View());
              p.Send(bytes.substr(0, bytes.size() - 1));
          },
          true},
