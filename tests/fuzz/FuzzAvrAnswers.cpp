@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         held += TDeviceBytes(bytes.substr(at, 7));
         while (auto line = framer.Take(held)) {
             FUZZ_CHECK(line->Size() <= AvrNetIo::MaxAnswer);
-            const AnsiString answer = AvrNetIo::AnswerText(*line);
+            const TDeviceBytes answer = AvrNetIo::Answer(*line);
             if (const auto level = AvrNetIo::InputLevel(answer))
                 FUZZ_CHECK(answer[0] == (*level ? '1' : '0'));
             if (const auto count = AvrNetIo::AdcCount(answer)) {
                 FUZZ_CHECK(*count > -1000000000 && *count < 1000000000);
-                FUZZ_CHECK(AvrNetIo::AdcCount(std::to_string(*count)) == count);
+                FUZZ_CHECK(AvrNetIo::AdcCount(TDeviceBytes(std::to_string(*count))) == count);
             }
         }
         FUZZ_CHECK(held.Size() <= AvrNetIo::MaxAnswer);

@@ -79,21 +79,22 @@ TLineFramer AvrNetIo::AnswerFramer()
     return framer;
 }
 
-AnsiString AvrNetIo::AnswerText(const TDeviceBytes& line)
+TDeviceBytes AvrNetIo::Answer(const TDeviceBytes& line)
 {
     const bool cr = !line.Empty() && line[line.Size() - 1] == '\r';
-    return line.Part(0, line.Size() - cr).Text();
+    return line.Part(0, line.Size() - cr);
 }
 
-std::optional<bool> AvrNetIo::InputLevel(const AnsiString& answer)
+std::optional<bool> AvrNetIo::InputLevel(const TDeviceBytes& answer)
 {
-    if (answer.empty() || (answer[0] != '0' && answer[0] != '1'))
+    if (answer.Empty() || (answer[0] != '0' && answer[0] != '1'))
         return std::nullopt;
     return answer[0] == '1';
 }
 
-std::optional<Integer> AvrNetIo::AdcCount(const AnsiString& answer)
+std::optional<Integer> AvrNetIo::AdcCount(const TDeviceBytes& bytes)
 {
+    const std::string_view answer = bytes.View();
     const std::size_t digits = answer.size() - (!answer.empty() && (answer[0] == '-' || answer[0] == '+'));
     if (digits == 0 || digits > 9)
         return std::nullopt;
@@ -179,7 +180,7 @@ void TNetAVRDINPort::MachEsJetzt()
 {
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         const auto answer = Device->Ask("GETPORT " + AvrChannel(i));
-        if (!answer || answer->empty())
+        if (!answer || answer->Empty())
             return;
         if (const auto level = AvrNetIo::InputLevel(*answer))
             ChannelAt(i).SetLogic(*level);
@@ -209,13 +210,13 @@ bool TNetAVRTCP::PortsFit() const
            Ports[2]->Pins.size() == 4 && InputCount == 8;
 }
 
-std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
+std::optional<TDeviceBytes> TNetAVRTCP::Ask(const AnsiString& command)
 {
     const TLineFramer framer = AvrNetIo::AnswerFramer();
     TTcpTransport line(Connection->Client, ReconnectTimeoutMs, framer.Span());
     Dropped += answer_.Size();
     answer_.Clear();
-    std::optional<AnsiString> answer;
+    std::optional<TDeviceBytes> answer;
     bool asked = false;
     const auto exchange = [&] {
         if (!asked) {
@@ -240,7 +241,7 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
         Dropped += over;
         if (bytes) {
             Wait.Taken();
-            answer = AvrNetIo::AnswerText(*bytes);
+            answer = AvrNetIo::Answer(*bytes);
         } else if (over > 0) {
             // No answer is that long: given up at once, or a peer that never
             // ends its line would hold the step (each byte moves the wait on)

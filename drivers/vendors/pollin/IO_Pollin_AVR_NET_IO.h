@@ -17,14 +17,14 @@ namespace AvrNetIo {
 // The longest answer line taken; a longer one is cut there.
 constexpr std::size_t MaxAnswer = 64;
 // The line framer of the answers: up to a line feed, a carriage return
-// before it dropped by AnswerText.
+// before it dropped by Answer.
 TLineFramer AnswerFramer();
-AnsiString AnswerText(const TDeviceBytes& line);
-// "GETPORT": the first character "1" or "0"; anything else: none.
-std::optional<bool> InputLevel(const AnsiString& answer);
+TDeviceBytes Answer(const TDeviceBytes& line);
+// "GETPORT": the first byte "1" or "0"; anything else: none.
+std::optional<bool> InputLevel(const TDeviceBytes& answer);
 // "GETADC": a decimal integer of at most 9 digits (a sign allowed); none
 // otherwise.
-std::optional<Integer> AdcCount(const AnsiString& answer);
+std::optional<Integer> AdcCount(const TDeviceBytes& answer);
 } // namespace AvrNetIo
 
 class TNetAVRTCP;
@@ -90,7 +90,7 @@ public:
     // command at its next turn), and no command goes out until the line
     // stayed quiet for the time-out, so its late answer is dropped, never
     // taken for the next command.
-    std::optional<AnsiString> Ask(const AnsiString& command);
+    std::optional<TDeviceBytes> Ask(const AnsiString& command);
     // A port's transfer lost the connection.
     bool Lost = false;
     // The rest of answers longer than MaxAnswer, dropped in this run.

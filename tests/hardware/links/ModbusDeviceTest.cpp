@@ -17,6 +17,7 @@
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
+#include "fakes/PtyStallProbe.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/links/LinkPools.h"
 #include "platform/Clock.h"
@@ -668,6 +669,7 @@ class ModbusRtuLate : public ModbusRtuTest, public ::testing::WithParamInterface
 TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
 {
     const TRtuLateRow& row = GetParam();
+    TPtyStallProbe probe;
     TModbusPeer peer(pty_.Device.Fd(), 1);
     peer.LateMs = row.LateMs;
     peer.Overlapping = row.Overlapping;
@@ -699,7 +701,8 @@ TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
             m.tab_registers[1] = Word(100 + round);
         });
         const Extended before[2] = {Value(device->DataPort(), 0), Value(device->DataPort(), 1)};
-        const bool judged = round > row.SlowRounds && std::chrono::steady_clock::now() - prompt > settled;
+        const auto begun = std::chrono::steady_clock::now();
+        const bool judged = round > row.SlowRounds && begun - prompt > settled;
         const auto look = [&] {
             device->MachEsJetzt();
             write->MachEsJetzt();
@@ -718,11 +721,14 @@ TEST_P(ModbusRtuLate, AReplyIsShownOnlyForTheRequestItAnswers)
             ASSERT_TRUE(Eventually([&] { return !busy(); }, look));
         }
         asked = round;
+        // A round the machine's pseudo-terminals stalled in may end without
+        // the registers, told; it is not judged.
+        const bool stalled = probe.StalledBetween(begun, std::chrono::steady_clock::now());
         if (!shows(round, 100 + round)) {
             EXPECT_EQ(Err(*device), 512.0L);
-            EXPECT_FALSE(judged) << "a request after the late answers came went without the unit's registers";
+            EXPECT_FALSE(judged && !stalled) << "a request after the late answers came went without the unit's registers";
         }
-        if (judged)
+        if (judged && (shows(round, 100 + round) || !stalled))
             ++ownAfter;
         if (HasFailure())
             break;

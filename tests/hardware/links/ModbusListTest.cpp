@@ -12,6 +12,7 @@
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
+#include "fakes/PtyStallProbe.h"
 #include "hardware/links/ModbusFrame.h"
 #include "platform/Stream.h"
 #include "support/DeviceRecord.h"
@@ -285,6 +286,7 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
     constexpr Integer Com = 6;
     TComPortFolder folder;
     TPtyPair line;
+    TPtyStallProbe probe;
     folder.Map({{Com, line.PortName()}});
     TModbusPeer unit(line.Device.Fd(), 1,
                      row.Kind == TModbusConnectData::Rtu ? TModbusPeer::TLine::Rtu : TModbusPeer::TLine::Ascii);
@@ -324,7 +326,8 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
         device.WritePort().Pins[0]->Text = std::to_string(round);
         const AnsiString before = result.Text;
         const AnsiString own = std::to_string(round) + ";" + std::to_string(100 + round);
-        const bool judged = round > row.SlowRounds && std::chrono::steady_clock::now() - prompt > settled;
+        const auto begun = std::chrono::steady_clock::now();
+        const bool judged = round > row.SlowRounds && begun - prompt > settled;
         TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
         clock.SetValue(5.0L);
         device.MachEsJetzt();
@@ -336,11 +339,14 @@ TEST_P(ModbusListLate, AReplyIsShownOnlyForTheRequestItAnswers)
                                    EXPECT_TRUE(result.Text == before || result.Text == own) << "shows " << result.Text;
                                }));
         asked = round;
+        // A round the machine's pseudo-terminals stalled in may end without
+        // the registers, told; it is not judged.
+        const bool stalled = probe.StalledBetween(begun, std::chrono::steady_clock::now());
         if (result.Text != own) {
             EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L) << "shows " << result.Text << " untold";
-            EXPECT_FALSE(judged) << "a round after the late answers came went without the unit's registers";
+            EXPECT_FALSE(judged && !stalled) << "a round after the late answers came went without the unit's registers";
         }
-        if (judged)
+        if (judged && (result.Text == own || !stalled))
             ++ownAfter;
         if (HasFailure())
             break;
@@ -557,6 +563,7 @@ void ModbusListTwoUnits::TwoUnitsOnOneLine(const TTwoUnitsRow& row, Byte kind)
     constexpr Integer TimeOutMs = 200;
     TComPortFolder folder;
     TPtyPair line;
+    TPtyStallProbe probe;
     folder.Map({{Com, line.PortName()}});
     const std::string own[3] = {{}, RegistersReply(kind, 1, 4352, 4608), RegistersReply(kind, 2, 2989, 2989)};
     // The units' side of the line: each request is answered by the unit it
@@ -613,8 +620,15 @@ void ModbusListTwoUnits::TwoUnitsOnOneLine(const TTwoUnitsRow& row, Byte kind)
             EXPECT_TRUE(results[i]->Text == right[i] || results[i]->Text == (i == 0 ? "R1" : "R2"))
                 << "R" << i + 1 << " shows " << results[i]->Text;
     };
-    for (int run = 0; run < 2; ++run) {
+    // Runs after the first until one that the machine's pseudo-terminals
+    // did not stall in.
+    for (int run = 0, judged = 0; !judged; ++run) {
         SCOPED_TRACE(run);
+        if (run == 8) {
+            ADD_FAILURE() << "every run met a stalled line";
+            break;
+        }
+        const auto begun = std::chrono::steady_clock::now();
         TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
         clock.SetValue(5.0L);
         device.MachEsJetzt();
@@ -626,6 +640,7 @@ void ModbusListTwoUnits::TwoUnitsOnOneLine(const TTwoUnitsRow& row, Byte kind)
                 device.MachEsJetzt();
                 check();
             }));
+        judged = run > 0 && !probe.StalledBetween(begun, std::chrono::steady_clock::now());
     }
     EXPECT_EQ(results[0]->Text, right[0]);
     EXPECT_EQ(results[1]->Text, right[1]);

@@ -7,6 +7,7 @@
 #include "drivers/vendors/elv/IO_IO88.h"
 #include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/elv/IO_UIO88.h"
+#include "support/ReadsBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,8 @@
 
 namespace {
 
-// The modules' replies and frames are read as their bytes: a string or a
-// literal handed to a reader does not compile, and a reply begun is held
-// as bytes.
-template <class Reader, class Bytes>
-concept ReadsBytes = std::is_invocable_v<Reader, const Bytes&>;
-template <class Reader>
-concept ReadsOnlyBytes = ReadsBytes<Reader, TDeviceBytes> && !ReadsBytes<Reader, std::string> &&
-                         !ReadsBytes<Reader, std::string_view> && !ReadsBytes<Reader, const char*>;
+// The modules' replies and frames are read as their bytes, and a reply
+// begun is held as bytes.
 static_assert(ReadsOnlyBytes<decltype(&Uad8Millivolts)> && ReadsOnlyBytes<decltype(&Uad8Overlong)> &&
               ReadsOnlyBytes<decltype(&Uio88Inputs)> && ReadsOnlyBytes<decltype(&ElvFrameBody)> &&
               ReadsOnlyBytes<decltype(&IO88Inputs)> && ReadsOnlyBytes<decltype(&ElvFrame)> &&

@@ -8,6 +8,7 @@
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "platform/Clock.h"
 #include "support/DriverBench.h"
+#include "support/ReadsBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// The board's answers are read as its bytes.
+static_assert(ReadsOnlyBytes<decltype(&AvrNetIo::InputLevel)> && ReadsOnlyBytes<decltype(&AvrNetIo::AdcCount)> &&
+              ReadsOnlyBytes<decltype(&AvrNetIo::Answer)>);
 
 namespace {
 
