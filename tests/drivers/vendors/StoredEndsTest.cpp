@@ -13,6 +13,7 @@
 #include "platform/StoredLimits.h"
 #include "platform/Stream.h"
 #include "support/DriverBench.h"
+#include "support/SameRow.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ std::vector<std::string> EndsThatDoNotComeBack(const char* deviceClass)
             ends = {row.Min, row.Max};
         for (const Integer end : ends) {
             const std::string where = row.Caption + " at " + std::to_string(end);
+            bool given = false;   // the row was set to the end
             try {
                 bench->Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
                     const auto& shown = page.Dialog().Props->Rows;
@@ -72,13 +74,25 @@ std::vector<std::string> EndsThatDoNotComeBack(const char* deviceClass)
                         combo->Combo->setCurrentIndex(end);
                     else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
                         spin->Spin->SetValue(end);
+                    given = true;
                 });
-            } catch (const EConvertError&) {
-                continue;   // a page that refuses the combination of its rows changes nothing
+            } catch (const EConvertError& refused) {
+                // The page offered it: OK takes it.
+                faults.push_back(where + ": the page refuses a value it offers: " + refused.what());
+                bench.reset();
+                bench.emplace(deviceClass, EveryFakeLibrary);
+                continue;
+            }
+            if (bench->StayedOpen) {
+                faults.push_back(where + ": the page stays open on a value it offers");
+                continue;
             }
             // The page's Cancel reads its record back too.
             try {
                 bench->Settings(TDriverBench::Cancel);
+                if (const std::optional<Integer> kept = ValueOfSameRow(bench->LastRows, rows, r);
+                    given && kept && *kept != end)
+                    faults.push_back(where + ": the page shows " + std::to_string(*kept) + " after OK");
                 const std::vector<std::string> before = Shown(bench->LastRows);
                 bench->ReadComponentRecord(bench->ComponentRecord());
                 bench->Settings(TDriverBench::Cancel);
