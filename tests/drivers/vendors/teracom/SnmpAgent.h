@@ -42,8 +42,7 @@ private:
     QTemporaryDir folder_;
     AnsiString probeOid_;
     std::string configuration_;   // the agent's lines after its address
-    Word port_ = 0;
-    bool served_ = false;   // it has answered on port_ once
+    Word port_ = 0;   // 0 until the agent first bound one
     std::unique_ptr<TChildProcess> process_;
 };
 
