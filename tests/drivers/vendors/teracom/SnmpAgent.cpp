@@ -131,7 +131,8 @@ bool TSnmpAgent::Start()
     const std::string dir = Folder();
     // The first start binds a port the system gives the agent, which no other
     // test process can hold; the agent's sockets tell which. A start after a
-    // stop takes that port again.
+    // stop takes that port again, held for it meanwhile.
+    held_.reset();
     WriteFile(dir + "/agent.conf", "[snmp] persistentDir " + dir + "/state\n"
                                    "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n" + configuration_);
     std::vector<std::string> arguments = SnmpEnvironment(dir);
@@ -148,6 +149,13 @@ bool TSnmpAgent::Start()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+void TSnmpAgent::Stop()
+{
+    process_.reset();
+    if (port_ != 0)
+        held_ = std::make_unique<TUdpPeer>("127.0.0.1", port_);
 }
 
 std::vector<AnsiString> TSnmpAgent::Sets() const
