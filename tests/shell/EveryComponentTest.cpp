@@ -459,8 +459,9 @@ std::optional<std::vector<TOutputsSeen>> OutputsOnBytes(TForm1& form, const std:
 
 // What the byte sweep finds wrong with a class: a text output holding a
 // letter made of received bytes (each stays a byte, as a door of single
-// bytes sends it back), or a number output that changes when the received
-// bytes spell no UTF-8 sequence; nothing for a class without a text input.
+// bytes sends it back), or a text output's length in bytes or a number
+// output that changes when the received bytes spell no UTF-8 sequence;
+// nothing for a class without a text input.
 std::vector<std::string> ByteFaults(TForm1& form, const std::string& name, const std::function<TBauteil*()>& place,
                                     bool& swept)
 {
@@ -479,8 +480,16 @@ std::vector<std::string> ByteFaults(TForm1& form, const std::string& name, const
             const AnsiString& out = seen[o].first;
             if (AnsiFromDeviceBytes(AnsiToDeviceBytes(out)) != out)
                 faults.push_back(name + ": text output " + std::to_string(o) + " holds a letter made of bytes" + after);
+            const bool compared = noUtf8 && step < noUtf8->size() && o < (*noUtf8)[step].size();
+            // Bytes taken as bytes give a text of as many bytes whatever their
+            // values; one cut or counted by UTF-8 letters does not.
+            const std::size_t bytes = AnsiToDeviceBytes(out).size();
+            const std::size_t otherBytes = compared ? AnsiToDeviceBytes((*noUtf8)[step][o].first).size() : bytes;
+            if (bytes != otherBytes)
+                faults.push_back(name + ": text output " + std::to_string(o) + " has " + std::to_string(bytes) +
+                                 " bytes, " + std::to_string(otherBytes) + " for bytes that spell no UTF-8" + after);
             const Extended value = seen[o].second;
-            const Extended other = noUtf8 && step < noUtf8->size() && o < (*noUtf8)[step].size() ? (*noUtf8)[step][o].second : value;
+            const Extended other = compared ? (*noUtf8)[step][o].second : value;
             if (!(value == other || (value != value && other != other)))
                 faults.push_back(name + ": number output " + std::to_string(o) + " is " +
                                  QString::number(double(value), 'g', 17).toStdString() + ", " +
@@ -494,8 +503,8 @@ std::vector<std::string> ByteFaults(TForm1& form, const std::string& name, const
 // Bytes a device or peer sent (tests/support/ByteSweep.h) on every text
 // input of every class, every other input switching between 5 and 0 so that
 // triggers and clocks act on them: no text output holds a letter made of the
-// bytes, and no number output changes when the same bytes spell no UTF-8
-// sequence. Reaching the class through the registry, a new class is swept
+// bytes, and no text output's length in bytes and no number output changes
+// when the same bytes spell no UTF-8 sequence. Reaching the class through the registry, a new class is swept
 // without being listed here.
 TEST_F(EveryComponentTest, EachClassTakesReceivedBytesOnItsTextInputsAsBytes)
 {

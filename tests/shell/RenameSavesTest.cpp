@@ -309,6 +309,7 @@ const std::map<QString, const char*> OpeningSources = {
     {"platform/CpuUsage.cpp", "reads the system's counters"},
     {"platform/HeldFolder.cpp", "opens folders, read-only"},
     {"platform/HeldProgram.cpp", "opens folders, read-only, on the way up from the compile's folder"},
+    {"platform/HtmlHelp.cpp", "the desktop opener's output goes to the null device"},
     {"platform/Hid.cpp", "reads a device's report descriptor"},
     {"platform/LibraryFiles.cpp", "private copies in a fresh folder of the user's runtime folder; reads a library's list"},
     {"platform/NamedFile.cpp", "the one way to read a named file"},
@@ -369,7 +370,8 @@ TEST_F(RenameSavesTest, NoFileIsWrittenButThroughTheSaveBesideOrSomewhereOfItsOw
 
 // The check against objects built for it, each writing a file in a way of
 // its own (tests/shell/planted/): a mode of QFile's flags, the base class's
-// read-write flag, the system's open. Each is reported at its line.
+// read-write flag, the system's open, a folder's rename, a program's output
+// sent to a file, a document writer. Each is reported at its line.
 TEST_F(RenameSavesTest, TheCheckSeesAFileWriteHoweverItIsSpelled)
 {
     const std::vector<TFileOpeningCall> calls =
@@ -377,13 +379,17 @@ TEST_F(RenameSavesTest, TheCheckSeesAFileWriteHoweverItIsSpelled)
     if (std::all_of(calls.begin(), calls.end(), [](const TFileOpeningCall& call) { return call.Line == 0; }))
         GTEST_SKIP() << "the objects hold no debug lines (a build without them): nothing places the calls";
     const std::vector<std::string> faults = UnlistedOpenings(calls, OpeningSources, false);
-    for (const char* planted : {"tests/shell/planted/TruncatingWrite.cpp", "tests/shell/planted/ReadWriteOpen.cpp",
-                                "tests/shell/planted/PosixWrite.cpp"})
+    const char* const plantedSources[] = {"tests/shell/planted/TruncatingWrite.cpp", "tests/shell/planted/ReadWriteOpen.cpp",
+                                          "tests/shell/planted/PosixWrite.cpp",
+                                          "tests/shell/planted/RenamingWrite.cpp",
+                                          "tests/shell/planted/RedirectedWrite.cpp",
+                                          "tests/shell/planted/DocumentWrite.cpp"};
+    for (const char* planted : plantedSources)
         EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
                                 [&](const std::string& fault) { return fault.rfind(planted, 0) == 0; }),
                   1)
             << planted;
-    EXPECT_EQ(faults.size(), 3u);
+    EXPECT_EQ(faults.size(), std::size(plantedSources));
 }
 
 } // namespace

@@ -51,6 +51,7 @@
 #include "shell/MaterialsList.h"
 #include "support/AccessKeys.h"
 #include "support/ProjectRig.h"
+#include "support/SameRow.h"
 #include "support/TestComponents.h"
 #include "support/TestNames.h"
 #include "support/TypedNumbers.h"
@@ -73,6 +74,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -3009,6 +3011,7 @@ void SettingsRowsSweep::CheckRowEnds(TForm1& form, const AnsiString& file, const
         for (const Integer end : rowEnds) {
             const std::string where =
                 name + ": " + AnsiToQString(row.Caption).toStdString() + " at " + std::to_string(end);
+            bool given = false;   // the row was set to the end
             try {
                 OpenSheet(object, element, [&](TModalForm& form) {
                     TDefault_Dlg* sheet = SharedSheet(form);
@@ -3019,17 +3022,25 @@ void SettingsRowsSweep::CheckRowEnds(TForm1& form, const AnsiString& file, const
                         combo->Combo->setCurrentIndex(end);
                     else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
                         spin->Spin->SetValue(end);
+                    given = true;
                     ClickIfShown(FormButton(form, "OKBtn", {"OK"}));
                 });
-            } catch (const EConvertError&) {
-                continue;   // a sheet that refuses the combination of its rows changes nothing
+            } catch (const EConvertError& refused) {
+                // The sheet offered it: OK takes it.
+                differences.push_back(where + ": the sheet refuses a value it offers: " + refused.what());
+                continue;
             }
             std::vector<std::string> before;
+            std::optional<Integer> kept;
             OpenSheet(object, element, [&](TModalForm& form) {
-                if (TDefault_Dlg* sheet = SharedSheet(form))
+                if (TDefault_Dlg* sheet = SharedSheet(form)) {
                     before = ShownRows(*sheet);
+                    kept = ValueOfSameRow(TSettingsPage(*sheet).Rows(), rows, r);
+                }
                 ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
             });
+            if (given && kept && *kept != end)
+                differences.push_back(where + ": the sheet shows " + std::to_string(*kept) + " after OK");
             QFile out(QString::fromStdString(file));
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(SavedBytes(form));

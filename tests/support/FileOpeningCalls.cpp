@@ -22,10 +22,12 @@ const QRegularExpression& OpeningFunction()
         "open|open64|openat|openat64|__open_2|__open64_2|__openat_2|__openat64_2|creat|creat64|"
         "fopen|fopen64|freopen|freopen64|fdopen|rename|renameat|renameat2|link|linkat|symlink|symlinkat|"
         "truncate|truncate64|mkstemp|mkstemp64|mkstemps|mkostemp|mkostemp64|mkostemps|tmpfile|tmpfile64|"
-        // Qt's files, their writers and settings.
+        // Qt's files, their writers and settings, and a program's output sent to a file.
         "_ZN5QFileC[12]E.*|_ZN5QFile(?:4open|4copy|6rename|4link|6resize)E.*|_ZN11QFileDevice6resizeE.*|"
         "_ZN9QSaveFile.*|_ZN14QTemporaryFile.*|_ZN9QLockFile.*|_ZN9QSettingsC[12]E.*|"
+        "_ZN4QDir6renameE.*|_ZN8QProcess2[01]setStandard(?:Output|Error)FileE.*|"
         "_ZNK6QImage4saveE.*|_ZNK7QPixmap4saveE.*|_ZN12QImageWriter.*|_ZN10QPdfWriterC[12]E.*|"
+        "_ZN19QTextDocumentWriter.*|_ZN8QPicture4saveE.*|_ZN13QSvgGenerator11setFileNameE.*|"
         "_ZN8QPrinter17setOutputFileNameE.*|"
         // The C++ library's file streams and file system.
         "_ZNSt14basic_ofstream.*|_ZNSt13basic_fstream.*|_ZNSt13basic_filebuf.*4open.*|"

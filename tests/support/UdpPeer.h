@@ -29,9 +29,18 @@ public:
         socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
-        local.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &local.sin_addr);
-        bound_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+        // A port of the system's choice is one no socket holds on any
+        // address: tests put more peers at the same port on other loopback
+        // addresses (modules of one net, a reply from another address),
+        // where a port chosen free on this address alone may be another test
+        // process's.
+        for (int tries = 0; tries < 100 && !bound_; ++tries) {
+            local.sin_port = htons(port != 0 ? port : PortFreeOnEveryAddress());
+            bound_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+            if (port != 0)
+                break;
+        }
         socklen_t size = sizeof local_;
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local_), &size);
     }
@@ -85,6 +94,20 @@ public:
     }
 
 private:
+    static std::uint16_t PortFreeOnEveryAddress()
+    {
+        const int any = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t size = sizeof local;
+        const bool found = any >= 0 && ::bind(any, reinterpret_cast<const sockaddr*>(&local), size) == 0 &&
+                           ::getsockname(any, reinterpret_cast<sockaddr*>(&local), &size) == 0;
+        if (any >= 0)
+            ::close(any);
+        return found ? ntohs(local.sin_port) : 0;
+    }
+
     int socket_ = -1;
     bool bound_ = false;
     sockaddr_in local_{};

@@ -5,6 +5,7 @@
 // never comes back as another one, and never makes the project refused.
 #include "EveryDeviceRow.h"
 #include "dialogs/DLG_Default.h"
+#include "engine/AnsiLiteral.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -13,12 +14,14 @@
 #include "platform/StoredLimits.h"
 #include "platform/Stream.h"
 #include "support/DriverBench.h"
+#include "support/SameRow.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 #include <string>
@@ -43,6 +46,15 @@ std::vector<std::string> Shown(const std::vector<TSettingsRow>& rows)
     return shown;
 }
 
+// Rows a page offers whose value its device does not take, each with why:
+// open faults of the program, left out until it is mended.
+const std::set<std::pair<std::string, AnsiString>> OfferedNotTaken = {
+    // The transports' own classes have no function, so no data channels, yet
+    // the channel row is offered (as it is not for a single write).
+    {"TModbusTCP", "Kanäle"_ansi},
+    {"TModbusRTU", "Kanäle"_ansi},
+};
+
 // Every row of the class's page at each end, saved and read back: what does
 // not come back as the page showed it, one line each.
 std::vector<std::string> EndsThatDoNotComeBack(const char* deviceClass)
@@ -62,6 +74,7 @@ std::vector<std::string> EndsThatDoNotComeBack(const char* deviceClass)
             ends = {row.Min, row.Max};
         for (const Integer end : ends) {
             const std::string where = row.Caption + " at " + std::to_string(end);
+            bool given = false;   // the row was set to the end
             try {
                 bench->Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
                     const auto& shown = page.Dialog().Props->Rows;
@@ -72,13 +85,25 @@ std::vector<std::string> EndsThatDoNotComeBack(const char* deviceClass)
                         combo->Combo->setCurrentIndex(end);
                     else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
                         spin->Spin->SetValue(end);
+                    given = true;
                 });
-            } catch (const EConvertError&) {
-                continue;   // a page that refuses the combination of its rows changes nothing
+            } catch (const EConvertError& refused) {
+                // The page offered it: OK takes it.
+                faults.push_back(where + ": the page refuses a value it offers: " + refused.what());
+                bench.reset();
+                bench.emplace(deviceClass, EveryFakeLibrary);
+                continue;
+            }
+            if (bench->StayedOpen) {
+                faults.push_back(where + ": the page stays open on a value it offers");
+                continue;
             }
             // The page's Cancel reads its record back too.
             try {
                 bench->Settings(TDriverBench::Cancel);
+                if (const std::optional<Integer> kept = ValueOfSameRow(bench->LastRows, rows, r);
+                    given && kept && *kept != end && !OfferedNotTaken.count({deviceClass, row.Caption}))
+                    faults.push_back(where + ": the page shows " + std::to_string(*kept) + " after OK");
                 const std::vector<std::string> before = Shown(bench->LastRows);
                 bench->ReadComponentRecord(bench->ComponentRecord());
                 bench->Settings(TDriverBench::Cancel);

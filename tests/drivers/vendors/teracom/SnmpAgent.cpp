@@ -10,22 +10,38 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
 
 namespace {
 
-// A UDP port nothing listens on now.
-Word FreeUdpPort()
+// The port on 127.0.0.1 a UDP socket of the process is bound to; 0 while it
+// has none.
+Word BoundUdpPort(pid_t pid)
 {
-    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(s);
-    return ntohs(address.sin_port);
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::set<std::string> sockets;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(process + "/fd", error)) {
+        std::error_code unread;
+        const std::string target = std::filesystem::read_symlink(fd.path(), unread).string();
+        if (target.starts_with("socket:[") && target.ends_with("]"))
+            sockets.insert(target.substr(8, target.size() - 9));
+    }
+    std::ifstream table(process + "/net/udp");
+    std::string line;
+    std::getline(table, line);   // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (sockets.count(inode) && local.starts_with("0100007F:"))
+            return static_cast<Word>(std::stoul(local.substr(9), nullptr, 16));
+    }
+    return 0;
 }
 
 // One get of oid to the agent; true when a response came within waitMs.
@@ -68,7 +84,6 @@ std::vector<std::string> SnmpEnvironment(const std::string& folder)
 
 TSnmpAgent::TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, AnsiString>& values,
                        const std::vector<std::string>& communities)
-    : port_(FreeUdpPort())
 {
     const std::string dir = Folder();
     std::string lines;
@@ -114,25 +129,33 @@ std::string TSnmpAgent::Folder() const
 bool TSnmpAgent::Start()
 {
     const std::string dir = Folder();
-    // A port found free may be taken by another test's agent before this one
-    // binds it: the agent then ends at once, and until it has served once it
-    // tries the next free port. Once it has served it keeps its port.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        WriteFile(dir + "/agent.conf", "[snmp] persistentDir " + dir + "/state\n"
-                                       "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n" + configuration_);
-        std::vector<std::string> arguments = SnmpEnvironment(dir);
-        arguments.insert(arguments.end(), {Program, "-f", "-C", "-c", dir + "/agent.conf", "-Lf", dir + "/log"});
-        process_ = std::make_unique<TChildProcess>("env", arguments);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline && !process_->Ended()) {
-            if (Answers(port_, probeOid_, 200))
-                return served_ = true;
+    // The first start binds a port the system gives the agent, which no other
+    // test process can hold; the agent's sockets tell which. A start after a
+    // stop takes that port again, held for it meanwhile.
+    held_.reset();
+    WriteFile(dir + "/agent.conf", "[snmp] persistentDir " + dir + "/state\n"
+                                   "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n" + configuration_);
+    std::vector<std::string> arguments = SnmpEnvironment(dir);
+    arguments.insert(arguments.end(), {Program, "-f", "-C", "-c", dir + "/agent.conf", "-Lf", dir + "/log"});
+    process_ = std::make_unique<TChildProcess>("env", arguments);
+    const Word given = port_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && !process_->Ended()) {
+        const Word bound = BoundUdpPort(process_->Pid());
+        if (bound != 0 && (given == 0 || bound == given) && Answers(bound, probeOid_, 200)) {
+            port_ = bound;
+            return true;
         }
-        if (served_ || !process_->Ended())
-            return false;
-        port_ = FreeUdpPort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+void TSnmpAgent::Stop()
+{
+    process_.reset();
+    if (port_ != 0)
+        held_ = std::make_unique<TUdpPeer>("127.0.0.1", port_);
 }
 
 std::vector<AnsiString> TSnmpAgent::Sets() const

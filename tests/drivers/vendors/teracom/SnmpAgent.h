@@ -9,6 +9,7 @@
 
 #include "platform/SysTypes.h"
 #include "support/ChildProcess.h"
+#include "support/UdpPeer.h"
 
 #include <QTemporaryDir>
 
@@ -33,7 +34,8 @@ public:
     Word Port() const { return port_; }
     // Starts it and waits until it answers; false when it does not.
     bool Start();
-    void Stop() { process_.reset(); }
+    // Stopped, its port held for its next start.
+    void Stop();
     // The set requests it was sent: "OID value" each.
     std::vector<AnsiString> Sets() const;
     std::string Folder() const;
@@ -42,9 +44,9 @@ private:
     QTemporaryDir folder_;
     AnsiString probeOid_;
     std::string configuration_;   // the agent's lines after its address
-    Word port_ = 0;
-    bool served_ = false;   // it has answered on port_ once
+    Word port_ = 0;   // 0 until the agent first bound one
     std::unique_ptr<TChildProcess> process_;
+    std::unique_ptr<TUdpPeer> held_;   // the port while the agent is stopped
 };
 
 // The environment the snmp programs of a test run in: their files in folder,
