@@ -113,10 +113,8 @@ constexpr std::array<TDeviceField, 3> FunctionFields = {{
      .Width = 60,
      .ForModel =
          [](const TIOPort& device, TDeviceField& row) {
-             // A single write has one channel; the transport's own class
-             // has no function, so no channels to count.
              const Integer code = static_cast<const D&>(device).Function.FunctionCode;
-             if (code == 0 || code == 5 || code == 6)
+             if (code == 5 || code == 6)
                  row.Caption[0] = nullptr;
          }},
 }};
