@@ -65,6 +65,16 @@ inline TDeviceBytes DeviceBytes(std::initializer_list<int> values)
 
 // A board on the device end of the pty: everything the program wrote is
 // handed to Take, which answers through Answer.
+
+// Waits (ms at most) until the port holds count bytes: a pty hands bytes on
+// later on a loaded machine, and the next step must find them.
+inline void AwaitAvailable(TSerialPort& port, Integer count, int ms = 2000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (port.Transport().Available() < count && waited.elapsed() < ms)
+        QThread::usleep(200);
+}
 class TBoardModel {
 public:
     explicit TBoardModel(const TPtyEnd& end) : end_(end) {}
@@ -88,11 +98,7 @@ public:
         const Integer queued = port.Transport().Available();
         const std::size_t answered = Answered;
         Serve(waitMs);
-        const auto expected = queued + static_cast<Integer>(Answered - answered);
-        QElapsedTimer waited;
-        waited.start();
-        while (port.Transport().Available() < expected && waited.elapsed() < 2000)
-            QThread::usleep(200);
+        AwaitAvailable(port, queued + static_cast<Integer>(Answered - answered));
     }
     void Answer(std::string_view bytes)
     {

@@ -140,10 +140,7 @@ TEST_F(UserInterfaceTest, ASeparatorBeyondAsciiIsTheByteTheDeviceSends)
         const char separator = char(c.Sent);
         const std::string line = std::string("1.5") + separator + "2,5" + separator + "-3\n";
         source.Answer(line);
-        QElapsedTimer waited;
-        waited.start();
-        while (in.Transport().Available() < Integer(line.size()) && waited.elapsed() < 5000)
-            QThread::usleep(200);
+        AwaitAvailable(in, Integer(line.size()), 5000);
         bench->Step();
         EXPECT_EQ(in.Pins[0]->GetValue(), 1.5L);
         EXPECT_EQ(in.Pins[1]->GetValue(), 2.5L);

@@ -386,10 +386,7 @@ TEST_F(HTronicTest, SLA1FramesSetTheirChannelAndBadFramesAreDropped)
     for (const auto& c : cases) {
         const std::string bytes = Bytes(c.Bytes);
         module.Answer(bytes);
-        QElapsedTimer waited;
-        waited.start();
-        while (port.Transport().Available() < Integer(bytes.size()) && waited.elapsed() < 2000)
-            QThread::usleep(200);
+        AwaitAvailable(port, Integer(bytes.size()));
         bench->Step();
         EXPECT_EQ(pins(), c.Pins) << Hex(bytes);
     }
